@@ -1,0 +1,158 @@
+#include "linalg/vorlavector.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+
+namespace {
+
+template <class T>
+class VectorStorage : public testing::Test
+{
+};
+
+using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
+                                    double, long double>;
+TYPED_TEST_SUITE(VectorStorage, ElementTypes);
+
+template <class T>
+Vector<T> make(std::initializer_list<int> values)
+{
+    Vector<T> v(static_cast<unsigned int>(values.size()));
+    int i = 0;
+    for (int x : values) v[i++] = static_cast<T>(x);
+    return v;
+}
+
+TYPED_TEST(VectorStorage, ConstructionAndSizing)
+{
+    using T = TypeParam;
+    Vector<T> empty;
+    EXPECT_EQ(empty.getSize(), 0);
+    EXPECT_EQ(empty.data(), nullptr);
+    EXPECT_FALSE(empty.isShallow());
+    EXPECT_EQ(Vector<T>(0).data(), nullptr);
+    EXPECT_EQ(Vector<T>(3).getSize(), 3);
+
+    Vector<T> v = make<T>({1, 0, 1, 1, 0});
+    const T* before = v.data();
+    v.setSize(5);
+    EXPECT_EQ(v.data(), before);
+    EXPECT_EQ(v, (make<T>({1, 0, 1, 1, 0})));
+    v.setSize(4);
+    EXPECT_EQ(v.getSize(), 4);
+    v.setSize(-2);
+    EXPECT_EQ(v.getSize(), -2);
+    EXPECT_EQ(v.data(), nullptr);
+    Vector<T> copy(v);
+    EXPECT_EQ(copy.getSize(), -2);
+    EXPECT_EQ(copy.data(), nullptr);
+    EXPECT_TRUE(copy == v);
+}
+
+TYPED_TEST(VectorStorage, AssignmentCopiesAndKeepsViews)
+{
+    using T = TypeParam;
+    Vector<T> source = make<T>({1, 0, 1});
+    Vector<T> target = make<T>({0, 0, 0, 0, 0});
+    target = source;
+    EXPECT_EQ(target, source);
+    source[0] = T(0);
+    EXPECT_EQ(target[0], T(1));
+    target = target;
+    EXPECT_EQ(target.getSize(), 3);
+
+    T memory[3] = {T(0), T(0), T(0)};
+    Vector<T> view = Vector<T>::view(memory, 3);
+    EXPECT_TRUE(view.isShallow());
+    view = make<T>({1, 1, 0});
+    EXPECT_EQ(memory[0], T(1));
+    EXPECT_EQ(memory[2], T(0));
+    try {
+        view = make<T>({1, 1, 1, 1});
+        FAIL() << "resizing a view must fail";
+    } catch (UsageError& e) {
+        EXPECT_EQ(e.getWhere(), "void Vector<T>::setSize(const int)");
+        EXPECT_EQ(e.getWhat(), "This is a shallow vector (cannot be resized)");
+    }
+    EXPECT_EQ(view.getSize(), 3);
+    EXPECT_EQ(view.data(), memory);
+
+    Vector<T> owned(view);
+    EXPECT_FALSE(owned.isShallow());
+    EXPECT_NE(owned.data(), memory);
+}
+
+TYPED_TEST(VectorStorage, Swap)
+{
+    using T = TypeParam;
+    Vector<T> a = make<T>({1, 0});
+    Vector<T> b = make<T>({0, 1, 1, 0, 1, 1, 1});
+    const T* da = a.data();
+    a.swap(b);
+    EXPECT_EQ(a.getSize(), 7);
+    EXPECT_EQ(b.getSize(), 2);
+    EXPECT_EQ(b.data(), da);
+
+    T memory[2] = {T(0), T(1)};
+    Vector<T> view = Vector<T>::view(memory, 2);
+    Vector<T> owned = make<T>({1, 0});
+    const T* dOwned = owned.data();
+    view.swap(owned);
+    EXPECT_EQ(memory[0], T(1));
+    EXPECT_EQ(memory[1], T(0));
+    EXPECT_EQ(owned, (make<T>({0, 1})));
+    EXPECT_EQ(owned.data(), dOwned);
+    EXPECT_TRUE(view.isShallow());
+    try {
+        view.swap(a);
+        FAIL();
+    } catch (UsageError& e) {
+        EXPECT_EQ(e.getWhere(), "void Vector<T>::swap(Vector&)");
+        EXPECT_EQ(e.getWhat(), "Vector size differ and at least one of them is shallow");
+    }
+}
+
+TYPED_TEST(VectorStorage, Equality)
+{
+    using T = TypeParam;
+    EXPECT_TRUE(Vector<T>() == Vector<T>());
+    EXPECT_FALSE(Vector<T>() != Vector<T>());
+    EXPECT_FALSE((make<T>({1, 1})) == (make<T>({1, 1, 1})));
+    EXPECT_TRUE((make<T>({1, 1})) != (make<T>({1, 0})));
+}
+
+TEST(VectorStorageFloat, ExactFloatingEquality)
+{
+    Vector<float> a(1), b(1);
+    a[0] = std::numeric_limits<float>::quiet_NaN();
+    b[0] = a[0];
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a != b);
+    a[0] = 0.0f;
+    b[0] = -0.0f;
+    EXPECT_TRUE(a == b);
+}
+
+TEST(VectorStorageColumns, LongAndStringColumns)
+{
+    Vector<std::string> names(2);
+    names[0] = "a";
+    names[1] = "b";
+    Vector<std::string> longer(3);
+    longer.paste(1, names);
+    EXPECT_EQ(longer[2], "b");
+    Vector<std::string> other;
+    other.swap(longer);
+    EXPECT_EQ(other.getSize(), 3);
+    Vector<long> counts(1);
+    counts[0] = 1L << 40;
+    Vector<long> copy(counts);
+    EXPECT_EQ(copy[0], 1L << 40);
+}
+
+}  // namespace
