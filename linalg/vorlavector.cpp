@@ -1,8 +1,13 @@
 #include "linalg/vorlavector.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "foundation/exception.h"
+#include "numerics/randomgenerator.h"
 
 // ---------------------------------------------------------------------------
 // Storage, views and element access
@@ -93,7 +98,86 @@ bool Vector<T>::operator!=(const Vector<T>& v) const
 }
 
 // ---------------------------------------------------------------------------
+// Filling, sequences and conversions
+
+template <class T>
+void Vector<T>::fill(T x)
+{
+    for (int i = 0; i < size_; ++i) data_[i] = x;
+}
+
+template <class T>
+void Vector<T>::setZeros()
+{
+    fill(T(0));
+}
+
+template <class T>
+void Vector<T>::setZeros(int n)
+{
+    setSize(n);
+    fill(T(0));
+}
+
+template <class T>
+void Vector<T>::setOnes()
+{
+    fill(T(1));
+}
+
+template <class T>
+void Vector<T>::setOnes(int n)
+{
+    setSize(n);
+    fill(T(1));
+}
+
+// Integer sequences are formed in 32-bit unsigned arithmetic and narrowed modulo the
+// element width, which gives the wrap-around of int arithmetic without signed
+// overflow. For bool, a and b are 0 or 1 and the sum never wraps to 0.
+template <class T>
+void Vector<T>::setSequence(T a)
+{
+    for (int i = 0; i < size_; ++i) {
+        if constexpr (vorla::isFloating<T>)
+            data_[i] = static_cast<T>(i) * a;
+        else
+            data_[i] = static_cast<T>(static_cast<unsigned int>(i) * static_cast<unsigned int>(a));
+    }
+}
+
+template <class T>
+void Vector<T>::setSequence(T a, T b)
+{
+    for (int i = 0; i < size_; ++i) {
+        if constexpr (vorla::isFloating<T>) {
+            const T step = static_cast<T>(i) * b;
+            data_[i] = step + a;
+        } else {
+            data_[i] = static_cast<T>(static_cast<unsigned int>(a) +
+                                      static_cast<unsigned int>(i) * static_cast<unsigned int>(b));
+        }
+    }
+}
+
+template <class T>
+void Vector<T>::setCanonical(int k)
+{
+    fill(T(0));
+    data_[k] = T(1);
+}
+
+// ---------------------------------------------------------------------------
 // Building, slicing and rearranging
+
+template <class T>
+Vector<T> Vector<T>::copy(int i, int j) const
+{
+    const long long n = static_cast<long long>(j) - i + 1;
+    Vector<T> result(n > 0 ? static_cast<unsigned int>(n) : 0u);
+    for (int k = 0; k < result.size_; ++k) result.data_[k] = data_[i + k];
+    return result;
+}
 
 template <class T>
 void Vector<T>::paste(int p, const Vector<T>& v)
@@ -102,6 +186,108 @@ void Vector<T>::paste(int p, const Vector<T>& v)
     if (static_cast<long long>(p) + m > size_)
         raise<SizeError>("Vector Vector<T>::paste(...)", "Vector to large to be pasted at specified position");
     for (int k = 0; k < m; ++k) data_[p + k] = v.data_[k];
+}
+
+namespace {
+
+// Combined size of two vectors; sizes of 0 or below count as empty.
+int joinedSize(int n, int m, const char* where)
+{
+    const long long total = static_cast<long long>(n > 0 ? n : 0) + (m > 0 ? m : 0);
+    if (total > INT_MAX) raise<SizeError>(where, "Combined size exceeds the largest vector size");
+    return static_cast<int>(total);
+}
+
+}  // namespace
+
+template <class T>
+void Vector<T>::append(const Vector<T>& v)
+{
+    const char* where = "void Vector<T>::append(const Vector&)";
+    if (shallow_) raise<UsageError>(where, "This is a shallow vector (cannot be resized)");
+    Vector<T> t(static_cast<unsigned int>(joinedSize(size_, v.size_, where)));
+    const int n = size_ > 0 ? size_ : 0;
+    for (int k = 0; k < n; ++k) t.data_[k] = data_[k];
+    t.paste(n, v);
+    swap(t);
+}
+
+template <class T>
+void Vector<T>::prepend(const Vector<T>& v)
+{
+    const char* where = "void Vector<T>::prepend(const Vector&)";
+    if (shallow_) raise<UsageError>(where, "This is a shallow vector (cannot be resized)");
+    Vector<T> t(static_cast<unsigned int>(joinedSize(size_, v.size_, where)));
+    const int m = v.size_ > 0 ? v.size_ : 0;
+    t.paste(0, v);
+    for (int k = 0; k < t.size_ - m; ++k) t.data_[m + k] = data_[k];
+    swap(t);
+}
+
+template <class T>
+void Vector<T>::reverse()
+{
+    for (int i = 0; i < size_ - 1 - i; ++i) std::swap(data_[i], data_[size_ - 1 - i]);
+}
+
+// The comparison ranks NaN neither below nor equal to anything, which is no order
+// at all; NaNs are therefore gathered at the end first and the rest is sorted, so
+// the library sort only ever sees a consistent order.
+template <class T>
+void Vector<T>::sort()
+{
+    int n = size_;
+    if (n < 2) return;
+    if constexpr (vorla::isFloating<T>) {
+        int kept = 0;
+        for (int i = 0; i < n; ++i)
+            if (!std::isnan(data_[i])) std::swap(data_[kept++], data_[i]);
+        n = kept;
+    }
+    std::qsort(data_, static_cast<std::size_t>(n), sizeof(T), &Vector<T>::__compare);
+}
+
+template <class T>
+int Vector<T>::__compare(const void* a, const void* b)
+{
+    const T x = *static_cast<const T*>(a);
+    const T y = *static_cast<const T*>(b);
+    if (x == y) return 0;
+    if (x < y) return -1;
+    return 1;
+}
+
+template <class T>
+void Vector<T>::shuffle(RandomGenerator& g)
+{
+    const int n = size_;
+    for (int k = 0; k < n; ++k) {
+        const int a = static_cast<int>(g.uniformL(n));
+        const int b = static_cast<int>(g.uniformL(n));
+        if (a != b) std::swap(data_[a], data_[b]);
+    }
+}
+
+template <class T>
+void Vector<T>::shuffle(const Vector<int>& p)
+{
+    if (p.getSize() != size_)
+        raise<SizeError>("void Vector<T>::shuffle(const Vector<int>&)",
+                         "Permutation size differs from number of elements");
+    if (size_ <= 0) return;
+    const Vector<T> x(*this);
+    for (int i = 0; i < size_; ++i) data_[i] = x.data_[p[i]];
+}
+
+template <class T>
+void Vector<T>::unshuffle(const Vector<int>& p)
+{
+    if (p.getSize() != size_)
+        raise<SizeError>("void Vector<T>::unshuffle(const Vector<int>&)",
+                         "Permutation size differs from number of elements");
+    if (size_ <= 0) return;
+    const Vector<T> x(*this);
+    for (int i = 0; i < size_; ++i) data_[p[i]] = x.data_[i];
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,72 @@
+#include "linalg/maths.h"
+
+#include "foundation/exception.h"
+#include "linalg/vorlavector.h"
+
+template <class T>
+Vector<int> Maths::fround(const Vector<T>& v)
+{
+    const int n = v.getSize() > 0 ? v.getSize() : 0;
+    Vector<int> result(static_cast<unsigned int>(n));
+    for (int i = 0; i < n; ++i) result[i] = fround<T>(v[i]);
+    return result;
+}
+
+template <class T>
+Vector<T> Maths::fround(const Vector<T>& v, T step)
+{
+    const int n = v.getSize() > 0 ? v.getSize() : 0;
+    Vector<T> result(static_cast<unsigned int>(n));
+    for (int i = 0; i < n; ++i) result[i] = fround<T>(v[i], step);
+    return result;
+}
+
+int Maths::nextPowerOfTwo(int n)
+{
+    if (n > (1 << 30)) raise<RangeError>("int Maths::nextPowerOfTwo(int)", "Next power of two out of range");
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+float Maths::logFactorial(int n)
+{
+    float s = 0.0f;
+    for (int i = 2; i <= n; ++i) s += std::log(static_cast<float>(i));
+    return s;
+}
+
+int Maths::factorial(int n)
+{
+    const float e = std::exp(logFactorial(n));
+    return vorla::truncToInt(std::floor(static_cast<double>(e) + 0.5));
+}
+
+float Maths::pdfPoisson(float lambda, unsigned int k)
+{
+    float s = std::log(lambda) * static_cast<float>(k);
+    s = s - lambda;
+    s = s - logFactorial(static_cast<int>(k));
+    return std::exp(s);
+}
+
+namespace {
+constexpr double pi = 3.141592653589793;
+}
+
+float Maths::toRadians(float degrees)
+{
+    return static_cast<float>(static_cast<double>(degrees) * pi / 180.0);
+}
+
+float Maths::toDegrees(float radians)
+{
+    return static_cast<float>(static_cast<double>(radians) * 180.0 / pi);
+}
+
+template Vector<int> Maths::fround<float>(const Vector<float>&);
+template Vector<int> Maths::fround<double>(const Vector<double>&);
+template Vector<int> Maths::fround<long double>(const Vector<long double>&);
+template Vector<float> Maths::fround<float>(const Vector<float>&, float);
+template Vector<double> Maths::fround<double>(const Vector<double>&, double);
+template Vector<long double> Maths::fround<long double>(const Vector<long double>&, long double);
