@@ -142,6 +142,31 @@ protected:
     Vector<T>* rows_;
 };
 
+// Conversion between int, float, double and long double: real values truncate
+// toward zero to int, everything else converts by the rounding of the target type.
+template <class T>
+template <class U>
+Matrix<U> Matrix<T>::toType() const
+{
+    constexpr bool fromOffered = std::is_same_v<T, int> || std::is_floating_point_v<T>;
+    constexpr bool toOffered = std::is_same_v<U, int> || std::is_floating_point_v<U>;
+    static_assert(fromOffered && toOffered && !std::is_same_v<T, U>,
+                  "Matrix<T>::toType: conversion not offered for this pair of element types");
+    Matrix<U> result;
+    result.setSize(n_, p_);
+    for (int i = 0; i < n_; ++i) {
+        const Vector<T>& row = rows_[i];
+        Vector<U>& target = result[i];
+        for (int j = 0; j < p_; ++j) {
+            if constexpr (std::is_floating_point_v<T> && std::is_same_v<U, int>)
+                target[j] = vorla::truncToInt(row[j]);
+            else
+                target[j] = static_cast<U>(row[j]);
+        }
+    }
+    return result;
+}
+
 extern template class Matrix<bool>;
 extern template class Matrix<char>;
 extern template class Matrix<unsigned char>;

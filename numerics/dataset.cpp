@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "foundation/atomicfile.h"
 #include "foundation/exception.h"
 #include "foundation/fileinfo.h"
 
@@ -480,13 +481,9 @@ void DataSet::save(const std::string& fileName, bool overwrite) const
 {
     const char* where = "void DataSet::save(const string&, const bool) const";
     if (!overwrite && FileInfo::fileExists(fileName)) raise<FileWriteError>(where, "File exists");
-    std::ofstream out(fileName, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) raiseFile<FileWriteError>(where, "Cannot open the file for writing", fileName);
-    out.imbue(std::locale::classic());
-    out << *this;
-    if (!out) raiseFile<FileWriteError>(where, "Error writing the file", fileName);
-    out.close();
-    if (out.fail()) raiseFile<FileWriteError>(where, "Error closing the file", fileName);
+    AtomicFile file(fileName, where);
+    file.stream() << *this;
+    file.commit();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "numerics/dataset.h"
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -329,14 +330,31 @@ TEST(DataSetFile, SaveFailuresNameTheFile)
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    if (std::filesystem::exists("/dev/full")) {
-        try {
-            t.save("/dev/full", true);
-            FAIL();
-        } catch (const FileWriteError& e) {
-            EXPECT_EQ(e.getFile(), "/dev/full");
-        }
+    // A target that cannot be replaced fails without leaving the temporary file behind.
+    const std::string directory = dir.file("sub");
+    std::filesystem::create_directory(directory);
+    try {
+        t.save(directory, true);
+        FAIL();
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.getFile(), directory);
     }
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(DataSetFile, OverwriteReplacesTheWholeFile)
+{
+    TempDir dir;
+    const std::string name = dir.file("t.txt");
+    writeFile(name, "a much longer previous version of the file\nwith two lines\n");
+    DataSet t;
+    t.setValue<int>("n", 0, 7);
+    t.save(name, true);
+    EXPECT_EQ(readFile(name), "n\n7\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(DataSetFile, LoadFailures)

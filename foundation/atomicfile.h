@@ -1,0 +1,33 @@
+#ifndef FOUNDATION_ATOMICFILE_H
+#define FOUNDATION_ATOMICFILE_H
+
+#include <fstream>
+#include <string>
+
+// Writes a file through a temporary file in the same directory, renamed over the
+// target by commit(); until then (and when anything fails) the previous version of
+// the target stays as it was. Failures raise FileWriteError with the target's name
+// and the given where text.
+class AtomicFile
+{
+public:
+    AtomicFile(const std::string& fileName, const std::string& where);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // The stream to write to, in the classic locale.
+    std::ofstream& stream() { return out_; }
+
+    // Checks every write, closes the temporary file and renames it over the target.
+    void commit();
+
+private:
+    std::string fileName_;
+    std::string where_;
+    std::string tempName_;
+    std::ofstream out_;
+    bool committed_;
+};
+
+#endif
