@@ -1,4 +1,5 @@
 #include "linalg/numbers.h"
+#include "linalg/vorlainstantiate.h"
 
 #include <ostream>
 #include <string>
@@ -105,13 +106,4 @@ std::ostream& operator<<(std::ostream& out, const Numbers<float>& n)
     return out;
 }
 
-template class Numbers<bool>;
-template class Numbers<char>;
-template class Numbers<unsigned char>;
-template class Numbers<short>;
-template class Numbers<unsigned short>;
-template class Numbers<int>;
-template class Numbers<unsigned int>;
-template class Numbers<float>;
-template class Numbers<double>;
-template class Numbers<long double>;
+VORLA_INSTANTIATE(Numbers)

@@ -4,6 +4,8 @@
 #include <iosfwd>
 #include <optional>
 
+#include "linalg/vorlainstantiate.h"
+
 template <class T>
 class Numbers;
 
@@ -53,15 +55,6 @@ private:
     std::optional<T> stddev_;
 };
 
-extern template class Numbers<bool>;
-extern template class Numbers<char>;
-extern template class Numbers<unsigned char>;
-extern template class Numbers<short>;
-extern template class Numbers<unsigned short>;
-extern template class Numbers<int>;
-extern template class Numbers<unsigned int>;
-extern template class Numbers<float>;
-extern template class Numbers<double>;
-extern template class Numbers<long double>;
+VORLA_EXTERN_TEMPLATE(Numbers)
 
 #endif

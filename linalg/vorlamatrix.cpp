@@ -1,4 +1,5 @@
 #include "linalg/vorlamatrix.h"
+#include "linalg/vorlainstantiate.h"
 
 #include <climits>
 #include <memory>
@@ -294,13 +295,4 @@ void Matrix<T>::swapRows(int i, int j)
 
 // ---------------------------------------------------------------------------
 
-template class Matrix<bool>;
-template class Matrix<char>;
-template class Matrix<unsigned char>;
-template class Matrix<short>;
-template class Matrix<unsigned short>;
-template class Matrix<int>;
-template class Matrix<unsigned int>;
-template class Matrix<float>;
-template class Matrix<double>;
-template class Matrix<long double>;
+VORLA_INSTANTIATE(Matrix)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "linalg/vorlavector.h"
+#include "linalg/vorlainstantiate.h"
 
 template <class T>
 class SquareMatrix;
@@ -167,15 +168,6 @@ Matrix<U> Matrix<T>::toType() const
     return result;
 }
 
-extern template class Matrix<bool>;
-extern template class Matrix<char>;
-extern template class Matrix<unsigned char>;
-extern template class Matrix<short>;
-extern template class Matrix<unsigned short>;
-extern template class Matrix<int>;
-extern template class Matrix<unsigned int>;
-extern template class Matrix<float>;
-extern template class Matrix<double>;
-extern template class Matrix<long double>;
+VORLA_EXTERN_TEMPLATE(Matrix)
 
 #endif

@@ -1,5 +1,6 @@
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
+#include "linalg/vorlainstantiate.h"
 
 // ---------------------------------------------------------------------------
 // Sums, differences, negation and comparison
@@ -203,13 +204,4 @@ Matrix<T> Matrix<T>::pointwiseProduct(const Matrix<T>& m) const
 
 // ---------------------------------------------------------------------------
 
-template class Matrix<bool>;
-template class Matrix<char>;
-template class Matrix<unsigned char>;
-template class Matrix<short>;
-template class Matrix<unsigned short>;
-template class Matrix<int>;
-template class Matrix<unsigned int>;
-template class Matrix<float>;
-template class Matrix<double>;
-template class Matrix<long double>;
+VORLA_INSTANTIATE(Matrix)

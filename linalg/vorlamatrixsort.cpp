@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "linalg/sortrowdata.h"
+#include "linalg/vorlainstantiate.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
@@ -66,13 +67,4 @@ void Matrix<T>::sortRows(int first, int last, int column)
     }
 }
 
-template class Matrix<bool>;
-template class Matrix<char>;
-template class Matrix<unsigned char>;
-template class Matrix<short>;
-template class Matrix<unsigned short>;
-template class Matrix<int>;
-template class Matrix<unsigned int>;
-template class Matrix<float>;
-template class Matrix<double>;
-template class Matrix<long double>;
+VORLA_INSTANTIATE(Matrix)

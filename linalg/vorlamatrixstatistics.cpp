@@ -4,6 +4,7 @@
 
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
+#include "linalg/vorlainstantiate.h"
 #include "linalg/vorlatypes.h"
 #include "linalg/vorlavector.h"
 
@@ -139,13 +140,4 @@ Vector<unsigned int> Matrix<T>::histogram(T min, T width, unsigned int bins) con
 
 // ---------------------------------------------------------------------------
 
-template class Matrix<bool>;
-template class Matrix<char>;
-template class Matrix<unsigned char>;
-template class Matrix<short>;
-template class Matrix<unsigned short>;
-template class Matrix<int>;
-template class Matrix<unsigned int>;
-template class Matrix<float>;
-template class Matrix<double>;
-template class Matrix<long double>;
+VORLA_INSTANTIATE(Matrix)

@@ -1,4 +1,5 @@
 #include "linalg/vorlavector.h"
+#include "linalg/vorlainstantiate.h"
 
 #include <climits>
 #include <cmath>
@@ -292,16 +293,7 @@ void Vector<T>::unshuffle(const Vector<int>& p)
 
 // ---------------------------------------------------------------------------
 
-template class Vector<bool>;
-template class Vector<char>;
-template class Vector<unsigned char>;
-template class Vector<short>;
-template class Vector<unsigned short>;
-template class Vector<int>;
-template class Vector<unsigned int>;
-template class Vector<float>;
-template class Vector<double>;
-template class Vector<long double>;
+VORLA_INSTANTIATE(Vector)
 
 // Column storage of data tables: only storage, access, swap and paste.
 #define VORLA_STORAGE_ONLY(T)                                   \

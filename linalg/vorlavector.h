@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "linalg/vorlaarithmetic.h"
+#include "linalg/vorlainstantiate.h"
 
 template <class T>
 class Matrix;
@@ -177,15 +178,6 @@ Vector<U> Vector<T>::toType() const
 // Shorthand of the system's texts for the counter vectors of histograms.
 using Vectorui = Vector<unsigned int>;
 
-extern template class Vector<bool>;
-extern template class Vector<char>;
-extern template class Vector<unsigned char>;
-extern template class Vector<short>;
-extern template class Vector<unsigned short>;
-extern template class Vector<int>;
-extern template class Vector<unsigned int>;
-extern template class Vector<float>;
-extern template class Vector<double>;
-extern template class Vector<long double>;
+VORLA_EXTERN_TEMPLATE(Vector)
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
+#include "linalg/vorlainstantiate.h"
 #include "linalg/vorlatypes.h"
 #include "linalg/vorlavector.h"
 
@@ -293,13 +294,4 @@ int Vector<T>::closestAxis() const
 
 // ---------------------------------------------------------------------------
 
-template class Vector<bool>;
-template class Vector<char>;
-template class Vector<unsigned char>;
-template class Vector<short>;
-template class Vector<unsigned short>;
-template class Vector<int>;
-template class Vector<unsigned int>;
-template class Vector<float>;
-template class Vector<double>;
-template class Vector<long double>;
+VORLA_INSTANTIATE(Vector)

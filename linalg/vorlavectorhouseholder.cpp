@@ -1,4 +1,5 @@
 #include "linalg/vorlavector.h"
+#include "linalg/vorlainstantiate.h"
 
 #include <cmath>
 
@@ -81,13 +82,4 @@ T Vector<T>::epsilon()
 
 // ---------------------------------------------------------------------------
 
-template class Vector<bool>;
-template class Vector<char>;
-template class Vector<unsigned char>;
-template class Vector<short>;
-template class Vector<unsigned short>;
-template class Vector<int>;
-template class Vector<unsigned int>;
-template class Vector<float>;
-template class Vector<double>;
-template class Vector<long double>;
+VORLA_INSTANTIATE(Vector)

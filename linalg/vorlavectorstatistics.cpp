@@ -2,6 +2,7 @@
 
 #include "foundation/exception.h"
 #include "linalg/maths.h"
+#include "linalg/vorlainstantiate.h"
 #include "linalg/numbers.h"
 #include "linalg/vorlatypes.h"
 #include "linalg/vorlavector.h"
@@ -256,13 +257,4 @@ Numbers<T> Vector<T>::numbers() const
     return record;
 }
 
-template class Vector<bool>;
-template class Vector<char>;
-template class Vector<unsigned char>;
-template class Vector<short>;
-template class Vector<unsigned short>;
-template class Vector<int>;
-template class Vector<unsigned int>;
-template class Vector<float>;
-template class Vector<double>;
-template class Vector<long double>;
+VORLA_INSTANTIATE(Vector)
