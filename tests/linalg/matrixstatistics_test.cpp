@@ -9,14 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
 namespace {
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
+using ElementTypes = VorlaElementTypes;
 using FloatingTypes = testing::Types<float, double, long double>;
 
 template <class T, class U>
@@ -33,19 +34,9 @@ Matrix<T> rowsOf(std::initializer_list<std::initializer_list<U>> rows)
     return m;
 }
 
-// The values converted to T: integer types take them modulo their width.
-template <class T, class U>
-Vector<T> vec(std::initializer_list<U> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (U x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
-
 Vectorui counts(std::initializer_list<unsigned int> values)
 {
-    return vec<unsigned int>(values);
+    return vectorOf<unsigned int>(values);
 }
 
 template <class T>
@@ -66,16 +57,16 @@ TYPED_TEST(MatrixStatisticsTyped, RowExtremesSumsAndProductsWrapInTheElementType
     Matrix<T> m;
     if constexpr (std::is_same_v<T, bool>) {
         m = rowsOf<T>({{1, 1, 1}, {1, 0, 1}});
-        EXPECT_EQ(m.min(), (vec<T>({1, 0})));
-        EXPECT_EQ(m.max(), (vec<T>({1, 1})));
-        EXPECT_EQ(m.sum(), (vec<T>({3, 2})));
-        EXPECT_EQ(m.prod(), (vec<T>({1, 0})));
+        EXPECT_EQ(m.min(), (vectorOf<T>({1, 0})));
+        EXPECT_EQ(m.max(), (vectorOf<T>({1, 1})));
+        EXPECT_EQ(m.sum(), (vectorOf<T>({3, 2})));
+        EXPECT_EQ(m.prod(), (vectorOf<T>({1, 0})));
     } else {
         m = rowsOf<T>({{100, 100, 100}, {3, 0, 7}});
-        EXPECT_EQ(m.min(), (vec<T>({100, 0})));
-        EXPECT_EQ(m.max(), (vec<T>({100, 7})));
-        EXPECT_EQ(m.sum(), (vec<T>({300, 10})));
-        EXPECT_EQ(m.prod(), (vec<T>({1000000, 0})));
+        EXPECT_EQ(m.min(), (vectorOf<T>({100, 0})));
+        EXPECT_EQ(m.max(), (vectorOf<T>({100, 7})));
+        EXPECT_EQ(m.sum(), (vectorOf<T>({300, 10})));
+        EXPECT_EQ(m.prod(), (vectorOf<T>({1000000, 0})));
     }
 }
 
@@ -89,7 +80,7 @@ TYPED_TEST(MatrixStatisticsTyped, RangeAndSquaredNorm)
     extremes(0, 1) = T(0);
     extremes(1, 0) = high;
     extremes(1, 1) = low;
-    EXPECT_EQ(extremes.range(), (vec<T>({low, high})));
+    EXPECT_EQ(extremes.range(), (vectorOf<T>({low, high})));
 
     if constexpr (std::is_same_v<T, bool>) {
         EXPECT_EQ((rowsOf<T>({{0, 0}, {0, 1}}).snorm()), true);
@@ -97,7 +88,7 @@ TYPED_TEST(MatrixStatisticsTyped, RangeAndSquaredNorm)
     } else {
         // The second row lowers the minimum and raises the maximum at once.
         const Matrix<T> m = rowsOf<T>({{1, 2}, {0, 5}});
-        EXPECT_EQ(m.range(), (vec<T>({0, 5})));
+        EXPECT_EQ(m.range(), (vectorOf<T>({0, 5})));
         EXPECT_EQ(m.snorm(), T(30));
     }
 }
@@ -151,12 +142,12 @@ TYPED_TEST(MatrixStatisticsFloating, RowAndWholeStatistics)
 {
     using T = TypeParam;
     const Matrix<T> m = rowsOf<T>({{1, 2}, {0, 5}});
-    EXPECT_EQ(m.min(), (vec<T>({1, 0})));
-    EXPECT_EQ(m.max(), (vec<T>({2, 5})));
-    EXPECT_EQ(m.sum(), (vec<T>({3, 5})));
-    EXPECT_EQ(m.mean(), (vec<T>({1.5, 2.5})));
-    EXPECT_EQ(m.var(), (vec<T>({0.25, 6.25})));
-    EXPECT_EQ(m.std(), (vec<T>({0.5, 2.5})));
+    EXPECT_EQ(m.min(), (vectorOf<T>({1, 0})));
+    EXPECT_EQ(m.max(), (vectorOf<T>({2, 5})));
+    EXPECT_EQ(m.sum(), (vectorOf<T>({3, 5})));
+    EXPECT_EQ(m.mean(), (vectorOf<T>({1.5, 2.5})));
+    EXPECT_EQ(m.var(), (vectorOf<T>({0.25, 6.25})));
+    EXPECT_EQ(m.std(), (vectorOf<T>({0.5, 2.5})));
     EXPECT_EQ(m.mean2(), T(2));
     EXPECT_EQ(m.var2(), T(3.5));
     EXPECT_EQ(m.std2(), std::sqrt(T(3.5)));

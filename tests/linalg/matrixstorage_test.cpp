@@ -6,22 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
 namespace {
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
-
-template <class T>
-Vector<T> ints(std::initializer_list<int> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (int x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
+using ElementTypes = VorlaElementTypes;
 
 // Element (i, j): i * 10 + j, or for bool whether i + j is even.
 template <class T>
@@ -82,7 +74,7 @@ TYPED_TEST(MatrixStorage, ConstructionAndSizeQueries)
     const Matrix<T> wide(0, 5);  // int arguments meet a single sized constructor
     EXPECT_EQ(wide.getSize1(), 0);
     EXPECT_EQ(wide.getSize2(), 5);
-    EXPECT_EQ(wide.getSize(), (ints<int>({0, 5})));
+    EXPECT_EQ(wide.getSize(), (vectorOf<int>({0, 5})));
 
     Matrix<T> m(2u, 3u);
     fillMatrix(m);
@@ -99,8 +91,8 @@ TYPED_TEST(MatrixStorage, ConstructionAndSizeQueries)
     const Matrix<T>& c = m;
     EXPECT_EQ(&c[1], &m[1]);
     EXPECT_EQ(&c(1, 2), &m[1][2]);
-    EXPECT_EQ(&m(ints<int>({1, 2, 7})), &m[1][2]);
-    EXPECT_EQ(&c(ints<int>({0, 1})), &m[0][1]);
+    EXPECT_EQ(&m(vectorOf<int>({1, 2, 7})), &m[1][2]);
+    EXPECT_EQ(&c(vectorOf<int>({0, 1})), &m[0][1]);
 }
 
 TYPED_TEST(MatrixStorage, Resizing)
@@ -125,7 +117,7 @@ TYPED_TEST(MatrixStorage, Resizing)
     EXPECT_EQ(m.getSize1(), -2);
     EXPECT_EQ(m.getSize2(), 4);
 
-    m.setSize(ints<int>({4, 2, 9}));
+    m.setSize(vectorOf<int>({4, 2, 9}));
     EXPECT_EQ(m.getSize1(), 4);
     EXPECT_EQ(m.getSize2(), 2);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(m[i].getSize(), 2);
@@ -181,7 +173,7 @@ TYPED_TEST(MatrixStorage, AssignmentResizesThroughTheVirtualSetSize)
     EXPECT_THROW(base = oblong, SizeError);
     EXPECT_EQ(square.calls, 1);
     EXPECT_TRUE(holds(square, 2, 2));
-    EXPECT_THROW(base.setSize(ints<int>({1, 2})), SizeError);
+    EXPECT_THROW(base.setSize(vectorOf<int>({1, 2})), SizeError);
     EXPECT_TRUE(holds(square, 2, 2));
 
     Matrix<T> three(3, 3);
@@ -200,7 +192,7 @@ TYPED_TEST(MatrixStorage, AssignmentResizesThroughTheVirtualSetSize)
 TYPED_TEST(MatrixStorage, RowAndColumnFromVector)
 {
     using T = TypeParam;
-    const Vector<T> v = ints<T>({1, 2, 3});
+    const Vector<T> v = vectorOf<T>({1, 2, 3});
     const Matrix<T> row(v, true);
     ASSERT_EQ(row.getSize1(), 1);
     EXPECT_EQ(row.getSize2(), 3);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/quaternion.h"
 #include "linalg/vorlamatrix.h"
@@ -21,15 +23,6 @@ namespace {
 using FullTypes = testing::Types<int, float, double, long double>;
 using FloatingTypes = testing::Types<float, double, long double>;
 using SizeRuleTypes = testing::Types<bool, char, unsigned char, short, unsigned short, unsigned int>;
-
-template <class T>
-Vector<T> vec(std::initializer_list<double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 template <class T>
 SquareMatrix<T> square(std::initializer_list<std::initializer_list<double>> rows)
@@ -124,7 +117,7 @@ TYPED_TEST(SquareMatrixConstruction, SizeRuleRefusesUnequalCountsAndKeepsTheMatr
     Matrix<T>& base = m;
     expectError<SizeError>([&] { base = wide; }, kSizeRuleWhere, kSizeRuleWhat);
     EXPECT_TRUE(numbered(m, 4));
-    expectError<SizeError>([&] { base.setSize(vec<int>({5, 4})); }, kSizeRuleWhere, kSizeRuleWhat);
+    expectError<SizeError>([&] { base.setSize(vectorOf<int>({5, 4})); }, kSizeRuleWhere, kSizeRuleWhat);
     EXPECT_TRUE(numbered(m, 4));
 
     Matrix<T> three(3, 3);
@@ -132,7 +125,7 @@ TYPED_TEST(SquareMatrixConstruction, SizeRuleRefusesUnequalCountsAndKeepsTheMatr
     base = three;
     EXPECT_TRUE(numbered(m, 3));
     EXPECT_EQ(m.getSize(), 3);
-    base.setSize(vec<int>({2, 2}));
+    base.setSize(vectorOf<int>({2, 2}));
     EXPECT_EQ(m.getSize1(), 2);
     EXPECT_EQ(m.getSize2(), 2);
 }
@@ -404,24 +397,24 @@ TYPED_TEST(SquareMatrixFill, StructuredFillsFromVectors)
     using T = TypeParam;
     SquareMatrix<T> m(3);
     numberElements(m);
-    m.setTridiagonal(vec<T>({1, 2, 3}), vec<T>({4, 5}), vec<T>({6, 7}));
+    m.setTridiagonal(vectorOf<T>({1, 2, 3}), vectorOf<T>({4, 5}), vectorOf<T>({6, 7}));
     EXPECT_TRUE(equals(m, {{1, 4, 0}, {6, 2, 5}, {0, 7, 3}}));
     numberElements(m);
-    m.setUpperBidiagonal(vec<T>({1, 2, 3}), vec<T>({4, 5}));
+    m.setUpperBidiagonal(vectorOf<T>({1, 2, 3}), vectorOf<T>({4, 5}));
     EXPECT_TRUE(equals(m, {{1, 4, 0}, {0, 2, 5}, {0, 0, 3}}));
     numberElements(m);
-    m.setLowerBidiagonal(vec<T>({1, 2, 3}), vec<T>({4, 5}));
+    m.setLowerBidiagonal(vectorOf<T>({1, 2, 3}), vectorOf<T>({4, 5}));
     EXPECT_TRUE(equals(m, {{1, 0, 0}, {4, 2, 0}, {0, 5, 3}}));
     numberElements(m);
-    m.setDiagonal(vec<T>({7, 8, 9}));
+    m.setDiagonal(vectorOf<T>({7, 8, 9}));
     EXPECT_TRUE(equals(m, {{7, 0, 0}, {0, 8, 0}, {0, 0, 9}}));
 
     SquareMatrix<T> one(1);
-    one.setUpperBidiagonal(vec<T>({7}), Vector<T>());
+    one.setUpperBidiagonal(vectorOf<T>({7}), Vector<T>());
     EXPECT_TRUE(equals(one, {{7}}));
-    one.setLowerBidiagonal(vec<T>({6}), Vector<T>());
+    one.setLowerBidiagonal(vectorOf<T>({6}), Vector<T>());
     EXPECT_TRUE(equals(one, {{6}}));
-    one.setTridiagonal(vec<T>({5}), Vector<T>(), Vector<T>());
+    one.setTridiagonal(vectorOf<T>({5}), Vector<T>(), Vector<T>());
     EXPECT_TRUE(equals(one, {{5}}));
 
     SquareMatrix<T> empty;
@@ -437,8 +430,8 @@ TYPED_TEST(SquareMatrixFill, WrongVectorSizesFailBeforeWriting)
     const std::string upperWhere = "void SquareMatrix<T>::setUpperBidiagonal(const Vector<T>&, const Vector<T>&)";
     const std::string lowerWhere = "void SquareMatrix<T>::setLowerBidiagonal(const Vector<T>&, const Vector<T>&)";
     const std::string triWhere = "void SquareMatrix<T>::setTridiagonal(...)";
-    const Vector<T> d2 = vec<T>({1, 2}), d3 = vec<T>({1, 2, 3}), d4 = vec<T>({1, 2, 3, 4}), e2 = vec<T>({1, 2}),
-                    e1 = vec<T>({1}), e3 = vec<T>({1, 2, 3});
+    const Vector<T> d2 = vectorOf<T>({1, 2}), d3 = vectorOf<T>({1, 2, 3}), d4 = vectorOf<T>({1, 2, 3, 4}), e2 = vectorOf<T>({1, 2}),
+                    e1 = vectorOf<T>({1}), e3 = vectorOf<T>({1, 2, 3});
     SquareMatrix<T> m(3);
     numberElements(m);
     expectError<SizeError>([&] { m.setDiagonal(d2); }, diagonalWhere, undocumented);
@@ -530,7 +523,7 @@ TYPED_TEST(SquareMatrixDiagonal, PastingOnSmallMatrices)
             if (n < reach) {
                 // No vector fits: n - reach is negative.
                 expectError<SizeError>([&] { (m.*c.paste)(Vector<T>()); }, c.where, kPasteWhat);
-                expectError<SizeError>([&] { (m.*c.paste)(vec<T>({1})); }, c.where, kPasteWhat);
+                expectError<SizeError>([&] { (m.*c.paste)(vectorOf<T>({1})); }, c.where, kPasteWhat);
             } else if (n == reach) {
                 (m.*c.paste)(Vector<T>());  // an empty diagonal: nothing written
             }
@@ -544,14 +537,14 @@ TYPED_TEST(SquareMatrixDiagonal, ReadingDiagonals)
     using T = TypeParam;
     SquareMatrix<T> m(3);
     numberElements(m);
-    EXPECT_EQ(m.diagonal(), vec<T>({1, 12, 23}));
-    EXPECT_EQ(m.upperDiagonal(), vec<T>({2, 13}));
-    EXPECT_EQ(m.lowerDiagonal(), vec<T>({11, 22}));
+    EXPECT_EQ(m.diagonal(), vectorOf<T>({1, 12, 23}));
+    EXPECT_EQ(m.upperDiagonal(), vectorOf<T>({2, 13}));
+    EXPECT_EQ(m.lowerDiagonal(), vectorOf<T>({11, 22}));
     EXPECT_TRUE(numbered(m, 3));
 
     SquareMatrix<T> one(1);
     numberElements(one);
-    EXPECT_EQ(one.diagonal(), vec<T>({1}));
+    EXPECT_EQ(one.diagonal(), vectorOf<T>({1}));
     EXPECT_EQ(one.upperDiagonal().getSize(), 0);
     EXPECT_EQ(one.lowerDiagonal().getSize(), 0);
 
@@ -562,10 +555,10 @@ TYPED_TEST(SquareMatrixDiagonal, ReadingDiagonals)
 
     // Reading back what the fills wrote.
     SquareMatrix<T> tri(4);
-    tri.setTridiagonal(vec<T>({1, 2, 3, 4}), vec<T>({5, 6, 7}), vec<T>({8, 9, 10}));
-    EXPECT_EQ(tri.diagonal(), vec<T>({1, 2, 3, 4}));
-    EXPECT_EQ(tri.upperDiagonal(), vec<T>({5, 6, 7}));
-    EXPECT_EQ(tri.lowerDiagonal(), vec<T>({8, 9, 10}));
+    tri.setTridiagonal(vectorOf<T>({1, 2, 3, 4}), vectorOf<T>({5, 6, 7}), vectorOf<T>({8, 9, 10}));
+    EXPECT_EQ(tri.diagonal(), vectorOf<T>({1, 2, 3, 4}));
+    EXPECT_EQ(tri.upperDiagonal(), vectorOf<T>({5, 6, 7}));
+    EXPECT_EQ(tri.lowerDiagonal(), vectorOf<T>({8, 9, 10}));
 }
 
 // ---------------------------------------------------------------------------

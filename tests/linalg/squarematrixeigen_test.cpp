@@ -10,21 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
-
-template <class T>
-Vector<T> vec(std::initializer_list<long double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (long double x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 template <class T>
 SquareMatrix<T> square(std::initializer_list<std::initializer_list<long double>> rows)
@@ -203,7 +196,7 @@ TYPED_TEST(SquareMatrixEigen, TwoByTwoWithEqualDiagonalRotatesByFortyFiveDegrees
     SquareMatrix<T> v;
     a.eigenJacobi(d, v, false);
 
-    EXPECT_EQ(d, vec<T>({3, 1}));
+    EXPECT_EQ(d, vectorOf<T>({3, 1}));
     const long double r = 1.0L / std::sqrt(2.0L);
     const long double tol = 4 * std::numeric_limits<T>::epsilon();
     ASSERT_EQ(v.getSize1(), 2);
@@ -224,11 +217,11 @@ TYPED_TEST(SquareMatrixEigen, TwoByTwoWithEqualDiagonalRotatesByFortyFiveDegrees
 TYPED_TEST(SquareMatrixEigen, EigenvaluesAloneSortedOrNot)
 {
     using T = TypeParam;
-    EXPECT_EQ(square<T>({{2, 1}, {1, 2}}).eigenValues(true), vec<T>({3, 1}));
-    EXPECT_EQ(square<T>({{1, 2}, {2, 1}}).eigenValues(true), vec<T>({3, -1}));
-    EXPECT_EQ(square<T>({{1, 2}, {2, 1}}).eigenValues(false), vec<T>({3, -1}));
-    EXPECT_EQ(square<T>({{1, 0}, {0, 3}}).eigenValues(false), vec<T>({1, 3}));
-    EXPECT_EQ(square<T>({{1, 0}, {0, 3}}).eigenValues(true), vec<T>({3, 1}));
+    EXPECT_EQ(square<T>({{2, 1}, {1, 2}}).eigenValues(true), vectorOf<T>({3, 1}));
+    EXPECT_EQ(square<T>({{1, 2}, {2, 1}}).eigenValues(true), vectorOf<T>({3, -1}));
+    EXPECT_EQ(square<T>({{1, 2}, {2, 1}}).eigenValues(false), vectorOf<T>({3, -1}));
+    EXPECT_EQ(square<T>({{1, 0}, {0, 3}}).eigenValues(false), vectorOf<T>({1, 3}));
+    EXPECT_EQ(square<T>({{1, 0}, {0, 3}}).eigenValues(true), vectorOf<T>({3, 1}));
 }
 
 TYPED_TEST(SquareMatrixEigen, DiagonalMatrixSortsWithTheMovedColumnNegated)
@@ -238,11 +231,11 @@ TYPED_TEST(SquareMatrixEigen, DiagonalMatrixSortsWithTheMovedColumnNegated)
     Vector<T> d;
     SquareMatrix<T> v;
     a.eigenJacobi(d, v, false);
-    EXPECT_EQ(d, vec<T>({1, 3}));
+    EXPECT_EQ(d, vectorOf<T>({1, 3}));
     expectMatrixEq<T>(v, {{1, 0}, {0, 1}});
 
     a.eigenJacobi(d, v, true);
-    EXPECT_EQ(d, vec<T>({3, 1}));
+    EXPECT_EQ(d, vectorOf<T>({3, 1}));
     expectMatrixEq<T>(v, {{0, -1}, {1, 0}});
     EXPECT_EQ(determinant(v), 1.0L);
 }
@@ -250,10 +243,10 @@ TYPED_TEST(SquareMatrixEigen, DiagonalMatrixSortsWithTheMovedColumnNegated)
 TYPED_TEST(SquareMatrixEigen, OneByOneAndEmpty)
 {
     using T = TypeParam;
-    Vector<T> d = vec<T>({9, 9, 9});
+    Vector<T> d = vectorOf<T>({9, 9, 9});
     SquareMatrix<T> v = square<T>({{5, 5}, {5, 5}});
     square<T>({{-4.5}}).eigenJacobi(d, v, true);
-    EXPECT_EQ(d, vec<T>({-4.5}));
+    EXPECT_EQ(d, vectorOf<T>({-4.5}));
     expectMatrixEq<T>(v, {{1}});
 
     SquareMatrix<T>().eigenJacobi(d, v, true);
@@ -270,7 +263,7 @@ TYPED_TEST(SquareMatrixEigen, OutputsAreOverwrittenAndTheInputKept)
     const SquareMatrix<T> a = randomSymmetric<T>(4, engine, 1.0);
     const SquareMatrix<T> before = a;
 
-    Vector<T> d = vec<T>({7, 7, 7, 7, 7, 7});
+    Vector<T> d = vectorOf<T>({7, 7, 7, 7, 7, 7});
     SquareMatrix<T> v = square<T>({{3, 3}, {3, 3}});
     a.eigenJacobi(d, v, true);
     expectSameMatrix(a, before);
@@ -366,7 +359,7 @@ TYPED_TEST(SquareMatrixEigen, StructuredMatrices)
         Vector<T> d;
         SquareMatrix<T> v;
         a.eigenJacobi(d, v, true);
-        EXPECT_EQ(d, vec<T>({1, 1, 1, 1}));
+        EXPECT_EQ(d, vectorOf<T>({1, 1, 1, 1}));
         expectSameMatrix(v, a);
     }
     {
@@ -456,31 +449,31 @@ TYPED_TEST(SquareMatrixEigen, JacobiRotateUsesBothOldValues)
 TYPED_TEST(SquareMatrixEigen, SortSelectsTheLargestFirstAndKeepsTheDeterminant)
 {
     using T = TypeParam;
-    Vector<T> d = vec<T>({1, 2, 3});
+    Vector<T> d = vectorOf<T>({1, 2, 3});
     SquareMatrix<T> v(3);
     v.setIdentity();
     SquareMatrix<T>::eigenSort(d, v);
-    EXPECT_EQ(d, vec<T>({3, 2, 1}));
+    EXPECT_EQ(d, vectorOf<T>({3, 2, 1}));
     expectMatrixEq<T>(v, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}});
     EXPECT_EQ(determinant(v), 1.0L);
 
     // Equal values stay where they are.
-    d = vec<T>({2, 2});
+    d = vectorOf<T>({2, 2});
     v.setIdentity(2);
     SquareMatrix<T>::eigenSort(d, v);
-    EXPECT_EQ(d, vec<T>({2, 2}));
+    EXPECT_EQ(d, vectorOf<T>({2, 2}));
     expectMatrixEq<T>(v, {{1, 0}, {0, 1}});
 
     // The sort covers as many values as the vector holds; the columns move in full.
-    d = vec<T>({1, 4});
+    d = vectorOf<T>({1, 4});
     v = square<T>({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     SquareMatrix<T>::eigenSort(d, v);
-    EXPECT_EQ(d, vec<T>({4, 1}));
+    EXPECT_EQ(d, vectorOf<T>({4, 1}));
     expectMatrixEq<T>(v, {{2, -1, 3}, {5, -4, 6}, {8, -7, 9}});
 
     // A NaN is never taken as the largest.
     const T nan = std::numeric_limits<T>::quiet_NaN();
-    d = vec<T>({1, 0, 2});
+    d = vectorOf<T>({1, 0, 2});
     d[1] = nan;
     v.setIdentity(3);
     SquareMatrix<T>::eigenSort(d, v);
@@ -516,11 +509,11 @@ TEST(SquareMatrixEigenInt, RotationAndSortInIntegers)
     // 3 - 2 (5 + 3 * 3) and 5 + 2 (3 - 5 * 3)
     expectMatrixEq<int>(m, {{-25, 0}, {0, -19}});
 
-    Vector<int> d = vec<int>({-1, 7, 7});
+    Vector<int> d = vectorOf<int>({-1, 7, 7});
     SquareMatrix<int> v = square<int>({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     SquareMatrix<int>::eigenSort(d, v);
     // Of the equal largest values the first is taken.
-    EXPECT_EQ(d, vec<int>({7, 7, -1}));
+    EXPECT_EQ(d, vectorOf<int>({7, 7, -1}));
     expectMatrixEq<int>(v, {{2, 3, 1}, {5, 6, 4}, {8, 9, 7}});
 }
 

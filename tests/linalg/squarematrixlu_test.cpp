@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
@@ -31,15 +33,6 @@ SquareMatrix<T> square(std::initializer_list<std::initializer_list<double>> rows
         ++i;
     }
     return m;
-}
-
-template <class T>
-Vector<T> vec(std::initializer_list<double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = static_cast<T>(x);
-    return v;
 }
 
 template <class T>
@@ -115,15 +108,15 @@ TYPED_TEST(SquareMatrixLU, TiesGoToTheLaterRow)
     const SquareMatrix<T> original = m;
     Vector<int> p;
     EXPECT_EQ(m.luDecomp(p, T(0)), -1);
-    EXPECT_EQ(p, vec<int>({1, 1}));
+    EXPECT_EQ(p, vectorOf<int>({1, 1}));
     EXPECT_TRUE(same(m, square<T>({{1, 1}, {1, -1}})));
-    Vector<T> b = vec<T>({1, 2});
+    Vector<T> b = vectorOf<T>({1, 2});
     m.luSolve(b, p);
-    EXPECT_EQ(b, vec<T>({1, 1}));
+    EXPECT_EQ(b, vectorOf<T>({1, 1}));
     // One decomposition serves several right-hand sides.
-    Vector<T> c = vec<T>({3, 5});
+    Vector<T> c = vectorOf<T>({3, 5});
     m.luSolve(c, p);
-    EXPECT_EQ(c, vec<T>({3, 2}));
+    EXPECT_EQ(c, vectorOf<T>({3, 2}));
     EXPECT_EQ(original.det(), T(1));
 }
 
@@ -134,7 +127,7 @@ TYPED_TEST(SquareMatrixLU, ScaledPivotChoiceDeterminantAndInverse)
     SquareMatrix<T> lu = m;
     Vector<int> p;
     EXPECT_EQ(lu.luDecomp(p, T(kTolerance)), 1);
-    EXPECT_EQ(p, vec<int>({0, 1}));
+    EXPECT_EQ(p, vectorOf<int>({0, 1}));
     EXPECT_EQ(m.det(), T(5));
     const SquareMatrix<T> inv = m.inverse();
     const double expected[2][2] = {{0.6, -0.2}, {-0.2, 0.4}};
@@ -152,7 +145,7 @@ TYPED_TEST(SquareMatrixLU, ScaleFactorsFollowTheExchangedRows)
     SquareMatrix<T> lu = m;
     Vector<int> p;
     EXPECT_EQ(lu.luDecomp(p, T(0)), -1);
-    EXPECT_EQ(p, vec<int>({2, 1, 2}));
+    EXPECT_EQ(p, vectorOf<int>({2, 1, 2}));
     EXPECT_NEAR(static_cast<double>(m.det()), 199.0, 199 * 16 * eps<T>());
 }
 
@@ -160,7 +153,7 @@ TYPED_TEST(SquareMatrixLU, EmptyMatrix)
 {
     using T = TypeParam;
     SquareMatrix<T> m;
-    Vector<int> p = vec<int>({7, 7, 7});
+    Vector<int> p = vectorOf<int>({7, 7, 7});
     EXPECT_EQ(m.luDecomp(p, T(0)), 1);
     EXPECT_EQ(p.getSize(), 0);
     EXPECT_EQ(m.det(), T(1));
@@ -353,7 +346,7 @@ TEST(SquareMatrixLUInt, IsRefused)
     const SquareMatrix<int> original = m;
     const std::string what = "Method not available for type 'int'";
     const std::string where = "int SquareMatrix<int>::luDecomp(...)";
-    Vector<int> p = vec<int>({4, 5, 6});
+    Vector<int> p = vectorOf<int>({4, 5, 6});
     try {
         m.luDecomp(p, 0);
         ADD_FAILURE() << "luDecomp accepted int";
@@ -361,16 +354,16 @@ TEST(SquareMatrixLUInt, IsRefused)
         EXPECT_EQ(e.getWhere(), where);
         EXPECT_EQ(e.getWhat(), what);
     }
-    EXPECT_EQ(p, vec<int>({4, 5, 6}));
-    Vector<int> b = vec<int>({1, 2});
+    EXPECT_EQ(p, vectorOf<int>({4, 5, 6}));
+    Vector<int> b = vectorOf<int>({1, 2});
     try {
-        m.luSolve(b, vec<int>({0, 1}));
+        m.luSolve(b, vectorOf<int>({0, 1}));
         ADD_FAILURE() << "luSolve accepted int";
     } catch (const TypeError& e) {
         EXPECT_EQ(e.getWhere(), "void SquareMatrix<int>::luSolve(...) const");
         EXPECT_EQ(e.getWhat(), what);
     }
-    EXPECT_EQ(b, vec<int>({1, 2}));
+    EXPECT_EQ(b, vectorOf<int>({1, 2}));
     // inverse and det catch only MathError: the refusal passes unchanged, without a trail entry.
     try {
         (void)m.inverse();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
@@ -17,15 +19,6 @@ using FloatingTypes = testing::Types<float, double, long double>;
 
 const std::string kSolveWhere = "void SquareMatrix<T>::tridiagSolve(...)";
 const std::string kNullPivot = "Null pivoting element found.";
-
-template <class T>
-Vector<T> vec(std::initializer_list<double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 template <class T>
 long double eps()
@@ -123,26 +116,26 @@ TYPED_TEST_SUITE(SquareMatrixTridiag, FloatingTypes);
 TYPED_TEST(SquareMatrixTridiag, SmallSystems)
 {
     using T = TypeParam;
-    Vector<T> x = vec<T>({3, 4, 3});
-    SquareMatrix<T>::tridiagSolve(x, vec<T>({2, 2, 2}), vec<T>({1, 1}), vec<T>({1, 1}));
+    Vector<T> x = vectorOf<T>({3, 4, 3});
+    SquareMatrix<T>::tridiagSolve(x, vectorOf<T>({2, 2, 2}), vectorOf<T>({1, 1}), vectorOf<T>({1, 1}));
     EXPECT_TRUE(near(x, {1, 1, 1}, 4 * eps<T>()));
 
     // Upper and lower diagonals in their places: [[1, 2], [0, 1]] and [[1, 0], [2, 1]].
-    x = vec<T>({5, 2});
-    SquareMatrix<T>::tridiagSolve(x, vec<T>({1, 1}), vec<T>({2}), vec<T>({0}));
-    EXPECT_EQ(x, vec<T>({1, 2}));
-    x = vec<T>({5, 2});
-    SquareMatrix<T>::tridiagSolve(x, vec<T>({1, 1}), vec<T>({0}), vec<T>({2}));
-    EXPECT_EQ(x, vec<T>({5, -8}));
+    x = vectorOf<T>({5, 2});
+    SquareMatrix<T>::tridiagSolve(x, vectorOf<T>({1, 1}), vectorOf<T>({2}), vectorOf<T>({0}));
+    EXPECT_EQ(x, vectorOf<T>({1, 2}));
+    x = vectorOf<T>({5, 2});
+    SquareMatrix<T>::tridiagSolve(x, vectorOf<T>({1, 1}), vectorOf<T>({0}), vectorOf<T>({2}));
+    EXPECT_EQ(x, vectorOf<T>({5, -8}));
 
-    x = vec<T>({3});
-    SquareMatrix<T>::tridiagSolve(x, vec<T>({4}), Vector<T>(), Vector<T>());
-    EXPECT_EQ(x, vec<T>({0.75}));
+    x = vectorOf<T>({3});
+    SquareMatrix<T>::tridiagSolve(x, vectorOf<T>({4}), Vector<T>(), Vector<T>());
+    EXPECT_EQ(x, vectorOf<T>({0.75}));
 
     // Entries beyond the order are ignored, and x keeps its size.
-    x = vec<T>({5, 2, 99});
-    SquareMatrix<T>::tridiagSolve(x, vec<T>({1, 1}), vec<T>({2, 7}), vec<T>({0, 7}));
-    EXPECT_EQ(x, vec<T>({1, 2, 99}));
+    x = vectorOf<T>({5, 2, 99});
+    SquareMatrix<T>::tridiagSolve(x, vectorOf<T>({1, 1}), vectorOf<T>({2, 7}), vectorOf<T>({0, 7}));
+    EXPECT_EQ(x, vectorOf<T>({1, 2, 99}));
 }
 
 TYPED_TEST(SquareMatrixTridiag, NullPivotsWithoutExchanges)
@@ -150,21 +143,21 @@ TYPED_TEST(SquareMatrixTridiag, NullPivotsWithoutExchanges)
     using T = TypeParam;
     const T epsilon = Vector<T>::epsilon();
     for (T pivot : {epsilon, -epsilon, T(0), epsilon / 2}) {
-        Vector<T> x = vec<T>({1, 1});
-        expectNullPivot([&] { SquareMatrix<T>::tridiagSolve(x, single(pivot), vec<T>({1}), vec<T>({1})); });
-        EXPECT_EQ(x, vec<T>({1, 1}));
+        Vector<T> x = vectorOf<T>({1, 1});
+        expectNullPivot([&] { SquareMatrix<T>::tridiagSolve(x, single(pivot), vectorOf<T>({1}), vectorOf<T>({1})); });
+        EXPECT_EQ(x, vectorOf<T>({1, 1}));
     }
     const T small = std::nextafter(epsilon, T(1));
-    Vector<T> one = vec<T>({1});
+    Vector<T> one = vectorOf<T>({1});
     SquareMatrix<T>::tridiagSolve(one, single(small), Vector<T>(), Vector<T>());
     EXPECT_EQ(one[0], T(1) / small);
 
     // [[0, 1], [1, 0]] is regular but has a zero leading element.
-    Vector<T> x = vec<T>({1, 2});
-    expectNullPivot([&] { SquareMatrix<T>::tridiagSolve(x, vec<T>({0, 0}), vec<T>({1}), vec<T>({1})); });
+    Vector<T> x = vectorOf<T>({1, 2});
+    expectNullPivot([&] { SquareMatrix<T>::tridiagSolve(x, vectorOf<T>({0, 0}), vectorOf<T>({1}), vectorOf<T>({1})); });
     // A later pivot: [[1, 1], [1, 1]].
-    x = vec<T>({1, 2});
-    expectNullPivot([&] { SquareMatrix<T>::tridiagSolve(x, vec<T>({1, 1}), vec<T>({1}), vec<T>({1})); });
+    x = vectorOf<T>({1, 2});
+    expectNullPivot([&] { SquareMatrix<T>::tridiagSolve(x, vectorOf<T>({1, 1}), vectorOf<T>({1}), vectorOf<T>({1})); });
 }
 
 TYPED_TEST(SquareMatrixTridiag, AgreesWithTheDenseSolution)
@@ -186,19 +179,19 @@ TYPED_TEST(SquareMatrixTridiag, AgreesWithTheDenseSolution)
 TYPED_TEST(SquareMatrixTridiag, CyclicSmallSystems)
 {
     using T = TypeParam;
-    Vector<T> x = vec<T>({4, 4, 4});
-    SquareMatrix<T>::cyclicTridiagSolve(x, vec<T>({2, 2, 2}), vec<T>({1, 1}), vec<T>({1, 1}), T(1), T(1));
+    Vector<T> x = vectorOf<T>({4, 4, 4});
+    SquareMatrix<T>::cyclicTridiagSolve(x, vectorOf<T>({2, 2, 2}), vectorOf<T>({1, 1}), vectorOf<T>({1, 1}), T(1), T(1));
     EXPECT_TRUE(near(x, {1, 1, 1}, 8 * eps<T>()));
 
     // [[2, 1, 0.5], [1, 2, 1], [3, 1, 2]] applied to (1, 2, 3).
-    x = vec<T>({5.5, 8, 11});
-    SquareMatrix<T>::cyclicTridiagSolve(x, vec<T>({2, 2, 2}), vec<T>({1, 1}), vec<T>({1, 1}), T(3), T(0.5));
+    x = vectorOf<T>({5.5, 8.0, 11.0});
+    SquareMatrix<T>::cyclicTridiagSolve(x, vectorOf<T>({2, 2, 2}), vectorOf<T>({1, 1}), vectorOf<T>({1, 1}), T(3), T(0.5));
     EXPECT_TRUE(near(x, {1, 2, 3}, 16 * eps<T>()));
 
     // A zero leading element gives a zero modified pivot.
-    x = vec<T>({1, 1, 1});
+    x = vectorOf<T>({1, 1, 1});
     expectNullPivot([&] {
-        SquareMatrix<T>::cyclicTridiagSolve(x, vec<T>({0, 2, 2}), vec<T>({1, 1}), vec<T>({1, 1}), T(1), T(1));
+        SquareMatrix<T>::cyclicTridiagSolve(x, vectorOf<T>({0, 2, 2}), vectorOf<T>({1, 1}), vectorOf<T>({1, 1}), T(1), T(1));
     });
 }
 
@@ -206,15 +199,15 @@ TYPED_TEST(SquareMatrixTridiag, SingularCyclicSystem)
 {
     using T = TypeParam;
     // Corners and diagonals add up to [[1, 1], [1, 1]]: the modified system is 2 I and q is 0.
-    Vector<T> x = vec<T>({3, 5});
+    Vector<T> x = vectorOf<T>({3, 5});
     try {
-        SquareMatrix<T>::cyclicTridiagSolve(x, vec<T>({1, 1}), vec<T>({0}), vec<T>({0}), T(1), T(1));
+        SquareMatrix<T>::cyclicTridiagSolve(x, vectorOf<T>({1, 1}), vectorOf<T>({0}), vectorOf<T>({0}), T(1), T(1));
         ADD_FAILURE() << "no MathError";
     } catch (const MathError& e) {
         EXPECT_EQ(e.getWhere(), "void SquareMatrix<T>::cyclicTridiagSolve(...)");
         EXPECT_EQ(e.getWhat(), "Singular cyclic tridiagonal matrix.");
     }
-    EXPECT_EQ(x, vec<T>({1.5, 2.5}));  // the solution of the modified system
+    EXPECT_EQ(x, vectorOf<T>({1.5, 2.5}));  // the solution of the modified system
 }
 
 TYPED_TEST(SquareMatrixTridiag, CyclicAgreesWithTheDenseSolution)
@@ -238,20 +231,20 @@ TYPED_TEST(SquareMatrixTridiag, InverseSmallCases)
 {
     using T = TypeParam;
     SquareMatrix<T> r;
-    SquareMatrix<T>::tridiagInverse(r, vec<T>({2, 2}), vec<T>({1}), vec<T>({1}));
+    SquareMatrix<T>::tridiagInverse(r, vectorOf<T>({2, 2}), vectorOf<T>({1}), vectorOf<T>({1}));
     ASSERT_EQ(r.getSize(), 2);
     const double two[2][2] = {{2.0 / 3, -1.0 / 3}, {-1.0 / 3, 2.0 / 3}};
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) EXPECT_NEAR(static_cast<double>(r(i, j)), two[i][j], 4 * eps<T>());
 
     // Upper (1, 1) above and lower (5, 1) below the diagonal (2, 3, 4).
-    SquareMatrix<T>::tridiagInverse(r, vec<T>({2, 3, 4}), vec<T>({1, 1}), vec<T>({5, 1}));
+    SquareMatrix<T>::tridiagInverse(r, vectorOf<T>({2, 3, 4}), vectorOf<T>({1, 1}), vectorOf<T>({5, 1}));
     ASSERT_EQ(r.getSize(), 3);
     const double three[3][3] = {{5.5, -2, 0.5}, {-10, 4, -1}, {2.5, -1, 0.5}};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(static_cast<double>(r(i, j)), three[i][j], 64 * eps<T>());
 
-    SquareMatrix<T>::tridiagInverse(r, vec<T>({4}), Vector<T>(), Vector<T>());
+    SquareMatrix<T>::tridiagInverse(r, vectorOf<T>({4}), Vector<T>(), Vector<T>());
     ASSERT_EQ(r.getSize(), 1);
     EXPECT_EQ(r(0, 0), T(0.25));
 }
@@ -278,10 +271,10 @@ TYPED_TEST(SquareMatrixTridiag, InverseAgreesWithTheDenseInverse)
 TYPED_TEST(SquareMatrixTridiag, InverseNullPivotIsAPlainException)
 {
     using T = TypeParam;
-    for (const Vector<T>& d : {vec<T>({1, 1}), vec<T>({0, 1})}) {
+    for (const Vector<T>& d : {vectorOf<T>({1, 1}), vectorOf<T>({0, 1})}) {
         SquareMatrix<T> r(5);
         try {
-            SquareMatrix<T>::tridiagInverse(r, d, vec<T>({1}), vec<T>({1}));
+            SquareMatrix<T>::tridiagInverse(r, d, vectorOf<T>({1}), vectorOf<T>({1}));
             ADD_FAILURE() << "no error";
         } catch (const MathError&) {
             ADD_FAILURE() << "raised as MathError";
@@ -298,8 +291,8 @@ TYPED_TEST(SquareMatrixTridiag, InverseNullPivotIsAPlainException)
 TEST(SquareMatrixTridiagInt, IsRefused)
 {
     const std::string what = "Method not available for type 'int'";
-    Vector<int> x = vec<int>({3, 4});
-    const Vector<int> d = vec<int>({2, 2}), e = vec<int>({1}), f = vec<int>({1});
+    Vector<int> x = vectorOf<int>({3, 4});
+    const Vector<int> d = vectorOf<int>({2, 2}), e = vectorOf<int>({1}), f = vectorOf<int>({1});
     try {
         SquareMatrix<int>::tridiagSolve(x, d, e, f);
         ADD_FAILURE() << "tridiagSolve accepted int";
@@ -314,7 +307,7 @@ TEST(SquareMatrixTridiagInt, IsRefused)
         EXPECT_EQ(err.getWhere(), "void SquareMatrix<int>::cyclicTridiagSolve(...)");
         EXPECT_EQ(err.getWhat(), what);
     }
-    EXPECT_EQ(x, vec<int>({3, 4}));
+    EXPECT_EQ(x, vectorOf<int>({3, 4}));
     SquareMatrix<int> r(3);
     try {
         SquareMatrix<int>::tridiagInverse(r, d, e, f);

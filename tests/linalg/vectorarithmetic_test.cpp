@@ -10,32 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 
 namespace {
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
-
-template <class T>
-Vector<T> make(std::initializer_list<T> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (T x : values) v[i++] = x;
-    return v;
-}
-
-// Small integer values converted to T; for bool a non-zero value is true, so sums and
-// products of non-negative values agree with logical or and and.
-template <class T>
-Vector<T> ints(std::initializer_list<int> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (int x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
+using ElementTypes = VorlaElementTypes;
 
 // Exact equality that also matches NaN with NaN and tells the signs of zeros apart.
 template <class T>
@@ -202,25 +183,25 @@ TYPED_TEST(VectorArithmetic, ElementResultsOfEachType)
 
     // The scalar forms, one row at a time, with b as the scalar.
     for (const Row<T>& r : table) {
-        const Vector<T> x = make<T>({r.a});
+        const Vector<T> x = vectorOf<T>({r.a});
         SCOPED_TRACE(testing::Message() << "row " << +r.a << ", " << +r.b);
-        EXPECT_TRUE(sameVector(x + r.b, make<T>({r.sum})));
-        EXPECT_TRUE(sameVector(x - r.b, make<T>({r.diff})));
-        EXPECT_TRUE(sameVector(x * r.b, make<T>({r.prod})));
-        EXPECT_TRUE(sameVector(x / r.b, make<T>({r.quot})));
+        EXPECT_TRUE(sameVector(x + r.b, vectorOf<T>({r.sum})));
+        EXPECT_TRUE(sameVector(x - r.b, vectorOf<T>({r.diff})));
+        EXPECT_TRUE(sameVector(x * r.b, vectorOf<T>({r.prod})));
+        EXPECT_TRUE(sameVector(x / r.b, vectorOf<T>({r.quot})));
         Vector<T> y(x);
         y += r.b;
-        EXPECT_TRUE(sameVector(y, make<T>({r.sum})));
+        EXPECT_TRUE(sameVector(y, vectorOf<T>({r.sum})));
         y = x;
         y -= r.b;
-        EXPECT_TRUE(sameVector(y, make<T>({r.diff})));
+        EXPECT_TRUE(sameVector(y, vectorOf<T>({r.diff})));
         y = x;
         y *= r.b;
-        EXPECT_TRUE(sameVector(y, make<T>({r.prod})));
+        EXPECT_TRUE(sameVector(y, vectorOf<T>({r.prod})));
         y = x;
         y /= r.b;
-        EXPECT_TRUE(sameVector(y, make<T>({r.quot})));
-        EXPECT_TRUE(sameVector(x, make<T>({r.a})));
+        EXPECT_TRUE(sameVector(y, vectorOf<T>({r.quot})));
+        EXPECT_TRUE(sameVector(x, vectorOf<T>({r.a})));
     }
 }
 
@@ -247,10 +228,10 @@ TYPED_TEST(VectorArithmetic, SizeMismatchRaisesAndChangesNothing)
         {"void Vector<T>::operator-=(const Vector&)", incompatible, [](Vector<T>& a, const Vector<T>& b) { a -= b; }},
         {"void Vector<T>::operator/=(const Vector&)", incompatible, [](Vector<T>& a, const Vector<T>& b) { a /= b; }},
     };
-    const Vector<T> original = ints<T>({1, 0, 1});
+    const Vector<T> original = vectorOf<T>({1, 0, 1});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        for (const Vector<T>& other : {ints<T>({1, 1, 1, 1}), Vector<T>()}) {
+        for (const Vector<T>& other : {vectorOf<T>({1, 1, 1, 1}), Vector<T>()}) {
             Vector<T> target(original);
             try {
                 c.op(target, other);
@@ -262,7 +243,7 @@ TYPED_TEST(VectorArithmetic, SizeMismatchRaisesAndChangesNothing)
             EXPECT_TRUE(sameVector(target, original));
         }
         Vector<T> empty;
-        EXPECT_THROW(c.op(empty, ints<T>({1})), SizeError);
+        EXPECT_THROW(c.op(empty, vectorOf<T>({1})), SizeError);
         EXPECT_NO_THROW(c.op(empty, Vector<T>()));
         EXPECT_EQ(empty.getSize(), 0);
     }
@@ -277,19 +258,19 @@ TYPED_TEST(VectorArithmetic, SizeMismatchRaisesAndChangesNothing)
 TYPED_TEST(VectorArithmetic, InPlaceOperationsWriteThroughViews)
 {
     using T = TypeParam;
-    Vector<T> owner = ints<T>({0, 1, 0, 1, 0, 1});
+    Vector<T> owner = vectorOf<T>({0, 1, 0, 1, 0, 1});
     Vector<T> view = Vector<T>::view(owner.data() + 2, 3);
 
-    view += ints<T>({1, 1, 1});
-    EXPECT_TRUE(sameVector(owner, ints<T>({0, 1, 1, 2, 1, 1})));
-    view -= ints<T>({0, 0, 0});
+    view += vectorOf<T>({1, 1, 1});
+    EXPECT_TRUE(sameVector(owner, vectorOf<T>({0, 1, 1, 2, 1, 1})));
+    view -= vectorOf<T>({0, 0, 0});
     view *= T(1);
-    view /= ints<T>({1, 1, 1});
+    view /= vectorOf<T>({1, 1, 1});
     view /= T(1);
     view -= T(0);
-    EXPECT_TRUE(sameVector(owner, ints<T>({0, 1, 1, 2, 1, 1})));
+    EXPECT_TRUE(sameVector(owner, vectorOf<T>({0, 1, 1, 2, 1, 1})));
     view += T(1);
-    EXPECT_TRUE(sameVector(owner, ints<T>({0, 1, 2, 3, 2, 1})));
+    EXPECT_TRUE(sameVector(owner, vectorOf<T>({0, 1, 2, 3, 2, 1})));
     EXPECT_TRUE(view.isShallow());
     EXPECT_EQ(view.data(), owner.data() + 2);
 
@@ -299,15 +280,15 @@ TYPED_TEST(VectorArithmetic, InPlaceOperationsWriteThroughViews)
         EXPECT_EQ(r.getSize(), 3);
         EXPECT_NE(r.data(), owner.data() + 2);
     }
-    EXPECT_TRUE(sameVector(view + T(1), ints<T>({3, 4, 3})));
-    EXPECT_TRUE(sameVector(-view, ints<T>({-2, -3, -2})));
+    EXPECT_TRUE(sameVector(view + T(1), vectorOf<T>({3, 4, 3})));
+    EXPECT_TRUE(sameVector(-view, vectorOf<T>({-2, -3, -2})));
     EXPECT_TRUE(sameVector(owner, before));
 
-    Vector<T> v = ints<T>({1, 2, 3});
+    Vector<T> v = vectorOf<T>({1, 2, 3});
     v += v;
-    EXPECT_TRUE(sameVector(v, ints<T>({2, 4, 6})));
+    EXPECT_TRUE(sameVector(v, vectorOf<T>({2, 4, 6})));
     v -= v;
-    EXPECT_TRUE(sameVector(v, ints<T>({0, 0, 0})));
+    EXPECT_TRUE(sameVector(v, vectorOf<T>({0, 0, 0})));
 }
 
 template <class T>
@@ -332,19 +313,19 @@ TYPED_TEST(VectorArithmetic, ApplyCallsOncePerElementInOrder)
     empty.apply(&recordAndDouble<T>);
     EXPECT_TRUE(applyLog<T>().empty());
 
-    Vector<T> owner = ints<T>({9, 1, 2, 3});
+    Vector<T> owner = vectorOf<T>({9, 1, 2, 3});
     Vector<T> view = Vector<T>::view(owner.data() + 1, 3);
     view.apply(&recordAndDouble<T>);
     EXPECT_EQ(applyLog<T>(), (std::vector<T>{T(1), T(2), T(3)}));
-    EXPECT_TRUE(sameVector(owner, ints<T>({9, 2, 4, 6})));
+    EXPECT_TRUE(sameVector(owner, vectorOf<T>({9, 2, 4, 6})));
 }
 
 TEST(VectorArithmeticFloating, RoundingInTheElementPrecision)
 {
     const long double tiny = std::ldexp(1.0L, -60);
-    Vector<long double> x = make<long double>({1.0L});
+    Vector<long double> x = vectorOf<long double>({1.0L});
     EXPECT_EQ(((x + tiny) - 1.0L)[0], tiny);
-    Vector<double> y = make<double>({1.0});
+    Vector<double> y = vectorOf<double>({1.0});
     EXPECT_EQ(((y + static_cast<double>(tiny)) - 1.0)[0], 0.0);
 
     // Division by a scalar is the correctly rounded quotient, not a product with the
@@ -353,12 +334,12 @@ TEST(VectorArithmeticFloating, RoundingInTheElementPrecision)
     for (int k = 1; k <= 1000 && a == 0; ++k)
         if (float(k) / 3.0f != float(k) * (1.0f / 3.0f)) a = float(k);
     ASSERT_NE(a, 0.0f);
-    Vector<float> z = make<float>({a, a});
+    Vector<float> z = vectorOf<float>({a, a});
     EXPECT_EQ((z / 3.0f)[0], static_cast<float>(double(a) / 3.0));
     z /= 3.0f;
     EXPECT_EQ(z[1], static_cast<float>(double(a) / 3.0));
 
-    Vector<float> w = make<float>({2.0f, 0.0f, -3.0f});
+    Vector<float> w = vectorOf<float>({2.0f, 0.0f, -3.0f});
     w /= w;
     EXPECT_EQ(w[0], 1.0f);
     EXPECT_TRUE(std::isnan(w[1]));
@@ -368,13 +349,13 @@ TEST(VectorArithmeticFloating, RoundingInTheElementPrecision)
 TEST(VectorArithmeticBool, LogicalOperations)
 {
     const bool T = true, F = false;
-    EXPECT_EQ(make<bool>({T, F, F}) + make<bool>({T, T, F}), make<bool>({T, T, F}));
-    EXPECT_EQ(make<bool>({T, F, T}) - make<bool>({T, T, F}), make<bool>({F, T, T}));
-    EXPECT_EQ(make<bool>({T, F}).pointwiseProduct(make<bool>({T, T})), make<bool>({T, F}));
-    EXPECT_EQ(-make<bool>({T, F}), make<bool>({T, F}));
-    EXPECT_EQ(make<bool>({T, F}) / make<bool>({T, T}), make<bool>({T, F}));
-    EXPECT_EQ(make<bool>({T, F}) * T, make<bool>({T, F}));
-    EXPECT_EQ(make<bool>({T, F}) * F, make<bool>({F, F}));
+    EXPECT_EQ(vectorOf<bool>({T, F, F}) + vectorOf<bool>({T, T, F}), vectorOf<bool>({T, T, F}));
+    EXPECT_EQ(vectorOf<bool>({T, F, T}) - vectorOf<bool>({T, T, F}), vectorOf<bool>({F, T, T}));
+    EXPECT_EQ(vectorOf<bool>({T, F}).pointwiseProduct(vectorOf<bool>({T, T})), vectorOf<bool>({T, F}));
+    EXPECT_EQ(-vectorOf<bool>({T, F}), vectorOf<bool>({T, F}));
+    EXPECT_EQ(vectorOf<bool>({T, F}) / vectorOf<bool>({T, T}), vectorOf<bool>({T, F}));
+    EXPECT_EQ(vectorOf<bool>({T, F}) * T, vectorOf<bool>({T, F}));
+    EXPECT_EQ(vectorOf<bool>({T, F}) * F, vectorOf<bool>({F, F}));
 }
 
 }  // namespace

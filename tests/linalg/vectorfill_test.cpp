@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 
 namespace {
@@ -17,18 +19,8 @@ class VectorFill : public testing::Test
 {
 };
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
+using ElementTypes = VorlaElementTypes;
 TYPED_TEST_SUITE(VectorFill, ElementTypes);
-
-template <class T>
-Vector<T> make(std::initializer_list<long double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (long double x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 void expectResizeRefused(const UsageError& e)
 {
@@ -41,15 +33,15 @@ TYPED_TEST(VectorFill, FillsWriteEveryElement)
     using T = TypeParam;
     Vector<T> v(5);
     v.fill(T(1));
-    EXPECT_EQ(v, (make<T>({1, 1, 1, 1, 1})));
+    EXPECT_EQ(v, (vectorOf<T>({1, 1, 1, 1, 1})));
     v.setZeros();
-    EXPECT_EQ(v, (make<T>({0, 0, 0, 0, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({0, 0, 0, 0, 0})));
     v.setOnes();
-    EXPECT_EQ(v, (make<T>({1, 1, 1, 1, 1})));
+    EXPECT_EQ(v, (vectorOf<T>({1, 1, 1, 1, 1})));
     v.setCanonical(2);
-    EXPECT_EQ(v, (make<T>({0, 0, 1, 0, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({0, 0, 1, 0, 0})));
     v.setCanonical(0);
-    EXPECT_EQ(v, (make<T>({1, 0, 0, 0, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 0, 0, 0})));
 }
 
 TYPED_TEST(VectorFill, FillsLeaveEmptyVectorsAlone)
@@ -91,17 +83,17 @@ TYPED_TEST(VectorFill, FillsWriteThroughViews)
 TYPED_TEST(VectorFill, SizedZerosAndOnes)
 {
     using T = TypeParam;
-    Vector<T> v = make<T>({1, 1, 1, 1});
+    Vector<T> v = vectorOf<T>({1, 1, 1, 1});
     const T* array = v.data();
     v.setZeros(4);
     EXPECT_EQ(v.data(), array);
-    EXPECT_EQ(v, (make<T>({0, 0, 0, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({0, 0, 0, 0})));
 
-    Vector<T> w = make<T>({1, 1});
+    Vector<T> w = vectorOf<T>({1, 1});
     w.setZeros(4);
-    EXPECT_EQ(w, (make<T>({0, 0, 0, 0})));
+    EXPECT_EQ(w, (vectorOf<T>({0, 0, 0, 0})));
     w.setOnes(3);
-    EXPECT_EQ(w, (make<T>({1, 1, 1})));
+    EXPECT_EQ(w, (vectorOf<T>({1, 1, 1})));
     w.setOnes(0);
     EXPECT_EQ(w.getSize(), 0);
     EXPECT_EQ(w.data(), nullptr);
@@ -293,7 +285,7 @@ TYPED_TEST(VectorFillFloating, EachStepRoundsInTheElementType)
 template <class From, class To>
 void expectConversion(std::initializer_list<long double> from, std::initializer_list<long double> to)
 {
-    const Vector<From> source = make<From>(from);
+    const Vector<From> source = vectorOf<From>(from);
     const Vector<To> result = source.template toType<To>();
     ASSERT_EQ(result.getSize(), source.getSize());
     EXPECT_FALSE(result.isShallow());
@@ -335,7 +327,7 @@ TEST(VectorConversion, FloatingToIntOutsideTheRange)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    Vector<double> v = make<double>({1e10L, -1e10L, 0});
+    Vector<double> v = vectorOf<double>({1e10L, -1e10L, 0});
     v[2] = nan;
     Vector<int> r = v.toType<int>();
     EXPECT_EQ(r[0], INT_MAX);
@@ -352,14 +344,14 @@ TEST(VectorConversion, FloatingToIntOutsideTheRange)
 TEST(VectorConversion, BetweenFloatingTypes)
 {
     const long double inf = std::numeric_limits<long double>::infinity();
-    const Vector<double> widened = make<float>({0.1L}).toType<double>();
+    const Vector<double> widened = vectorOf<float>({0.1L}).toType<double>();
     EXPECT_EQ(widened[0], static_cast<double>(0.1f));
     EXPECT_NE(widened[0], 0.1);
     expectConversion<float, long double>({0.1L}, {static_cast<long double>(0.1f)});
 
     expectConversion<double, float>({0.1L, 1e300L, -1e300L, 1 + 0x1p-24L, 1 + 0x3p-24L},
                                     {static_cast<long double>(0.1f), inf, -inf, 1, 1 + 0x1p-22L});
-    const Vector<long double> exact = make<double>({0.1L}).toType<long double>();
+    const Vector<long double> exact = vectorOf<double>({0.1L}).toType<long double>();
     EXPECT_EQ(exact[0], static_cast<long double>(0.1));
 
     expectConversion<long double, double>({1 + 0x1p-53L, 1 + 0x3p-53L, 1 + 0x1p-60L, 1e4000L, -1e4000L},

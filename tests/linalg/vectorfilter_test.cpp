@@ -8,26 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 
 namespace {
-
-template <class T>
-Vector<T> make(std::initializer_list<double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 template <class T>
 class VectorFilter : public testing::Test
 {
 };
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
+using ElementTypes = VorlaElementTypes;
 TYPED_TEST_SUITE(VectorFilter, ElementTypes);
 
 // Small non-negative values, so that every element type holds them; for bool every
@@ -35,41 +27,41 @@ TYPED_TEST_SUITE(VectorFilter, ElementTypes);
 TYPED_TEST(VectorFilter, PlainCorrelationAndConvolution)
 {
     using T = TypeParam;
-    const Vector<T> x = make<T>({1, 2, 3, 4});
-    EXPECT_EQ(x.corr(make<T>({1, 1, 1})), (make<T>({3, 6, 9, 7})));
+    const Vector<T> x = vectorOf<T>({1, 2, 3, 4});
+    EXPECT_EQ(x.corr(vectorOf<T>({1, 1, 1})), (vectorOf<T>({3, 6, 9, 7})));
 
-    const Vector<T> impulse = make<T>({0, 0, 1, 0, 0});
-    const Vector<T> kernel = make<T>({1, 2, 3});
-    EXPECT_EQ(impulse.corr(kernel), (make<T>({0, 3, 2, 1, 0})));
-    EXPECT_EQ(impulse.conv(kernel), (make<T>({0, 1, 2, 3, 0})));
-    EXPECT_EQ(kernel, (make<T>({1, 2, 3})));
+    const Vector<T> impulse = vectorOf<T>({0, 0, 1, 0, 0});
+    const Vector<T> kernel = vectorOf<T>({1, 2, 3});
+    EXPECT_EQ(impulse.corr(kernel), (vectorOf<T>({0, 3, 2, 1, 0})));
+    EXPECT_EQ(impulse.conv(kernel), (vectorOf<T>({0, 1, 2, 3, 0})));
+    EXPECT_EQ(kernel, (vectorOf<T>({1, 2, 3})));
 
     // Orientation: kernel[h - d] weighs the element d places before.
-    const Vector<T> y = make<T>({1, 0, 0, 1, 1});
-    EXPECT_EQ(y.corr(make<T>({1, 0, 0})), (make<T>({0, 1, 0, 0, 1})));
-    EXPECT_EQ(y.conv(make<T>({1, 0, 0})), (make<T>({0, 0, 1, 1, 0})));
-    EXPECT_EQ(y.corr(make<T>({0, 1, 0, 0, 0})), (make<T>({0, 1, 0, 0, 1})));
+    const Vector<T> y = vectorOf<T>({1, 0, 0, 1, 1});
+    EXPECT_EQ(y.corr(vectorOf<T>({1, 0, 0})), (vectorOf<T>({0, 1, 0, 0, 1})));
+    EXPECT_EQ(y.conv(vectorOf<T>({1, 0, 0})), (vectorOf<T>({0, 0, 1, 1, 0})));
+    EXPECT_EQ(y.corr(vectorOf<T>({0, 1, 0, 0, 0})), (vectorOf<T>({0, 1, 0, 0, 1})));
 
     // A one-element kernel scales, also an empty vector.
-    EXPECT_EQ(make<T>({1, 0, 3}).corr(make<T>({2})), (make<T>({2, 0, 6})));
-    EXPECT_EQ(Vector<T>().corr(make<T>({2})).getSize(), 0);
+    EXPECT_EQ(vectorOf<T>({1, 0, 3}).corr(vectorOf<T>({2})), (vectorOf<T>({2, 0, 6})));
+    EXPECT_EQ(Vector<T>().corr(vectorOf<T>({2})).getSize(), 0);
 }
 
 TYPED_TEST(VectorFilter, MaskedCorrelationMirrorsMissingNeighbours)
 {
     using T = TypeParam;
-    const Vector<T> x = make<T>({1, 2, 3, 4});
-    const Vector<T> ones = make<T>({1, 1, 1});
-    EXPECT_EQ(x.corr(ones, make<T>({1, 1, 1, 1})), (make<T>({5, 6, 9, 10})));
+    const Vector<T> x = vectorOf<T>({1, 2, 3, 4});
+    const Vector<T> ones = vectorOf<T>({1, 1, 1});
+    EXPECT_EQ(x.corr(ones, vectorOf<T>({1, 1, 1, 1})), (vectorOf<T>({5, 6, 9, 10})));
     // Element 1 is outside and copied; element 2 uses x[3] on both sides.
-    EXPECT_EQ(x.corr(ones, make<T>({1, 0, 1, 1})), (make<T>({1, 2, 11, 10})));
+    EXPECT_EQ(x.corr(ones, vectorOf<T>({1, 0, 1, 1})), (vectorOf<T>({1, 2, 11, 10})));
     // Masked convolution reverses the kernel: corr with (3, 2, 1).
-    EXPECT_EQ(x.conv(make<T>({1, 2, 3}), make<T>({1, 1, 1, 1})), (make<T>({10, 10, 16, 20})));
+    EXPECT_EQ(x.conv(vectorOf<T>({1, 2, 3}), vectorOf<T>({1, 1, 1, 1})), (vectorOf<T>({10, 10, 16, 20})));
     // Every neighbour outside: only the centre weight remains.
-    EXPECT_EQ(make<T>({1, 2, 3, 4, 5}).corr(make<T>({2, 3, 5, 7, 11}), make<T>({0, 0, 1, 0, 0})),
-              (make<T>({1, 2, 15, 4, 5})));
+    EXPECT_EQ(vectorOf<T>({1, 2, 3, 4, 5}).corr(vectorOf<T>({2, 3, 5, 7, 11}), vectorOf<T>({0, 0, 1, 0, 0})),
+              (vectorOf<T>({1, 2, 15, 4, 5})));
 
-    const Vector<T> shortMask = make<T>({1, 1, 1});
+    const Vector<T> shortMask = vectorOf<T>({1, 1, 1});
     for (int through = 0; through < 2; ++through) {
         try {
             if (through == 0)
@@ -87,44 +79,44 @@ TYPED_TEST(VectorFilter, MaskedCorrelationMirrorsMissingNeighbours)
 TEST(VectorFilterFloating, NaNMaskElementsAreInside)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Vector<double> x = make<double>({1, 2, 3});
-    const Vector<double> kernel = make<double>({1, 2, 1});
-    EXPECT_EQ(x.corr(kernel, make<double>({nan, 0, 0})), (make<double>({2, 2, 3})));
-    EXPECT_EQ(x.corr(kernel, make<double>({1, nan, 0})), (make<double>({6, 2 * 2 + 1 + 1, 3})));
+    const Vector<double> x = vectorOf<double>({1, 2, 3});
+    const Vector<double> kernel = vectorOf<double>({1, 2, 1});
+    EXPECT_EQ(x.corr(kernel, vectorOf<double>({nan, 0, 0})), (vectorOf<double>({2, 2, 3})));
+    EXPECT_EQ(x.corr(kernel, vectorOf<double>({1, nan, 0})), (vectorOf<double>({6, 2 * 2 + 1 + 1, 3})));
 }
 
 TEST(VectorFilterBool, LogicalSums)
 {
-    const Vector<bool> x = make<bool>({1, 0, 0, 0, 1, 0});
+    const Vector<bool> x = vectorOf<bool>({1, 0, 0, 0, 1, 0});
     // An output is true when some included term has a true weight and a true value.
-    EXPECT_EQ(x.corr(make<bool>({1, 0, 1})), (make<bool>({0, 1, 0, 1, 0, 1})));
-    EXPECT_EQ(x.corr(make<bool>({1, 1, 1})), (make<bool>({1, 1, 0, 1, 1, 1})));
-    EXPECT_EQ(x.corr(make<bool>({0, 1, 0}), make<bool>({1, 0, 1, 1, 1, 1})), x);
-    EXPECT_EQ(make<bool>({1, 0, 0, 1}).diff(1), (make<bool>({1, 0, 1, 0})));
+    EXPECT_EQ(x.corr(vectorOf<bool>({1, 0, 1})), (vectorOf<bool>({0, 1, 0, 1, 0, 1})));
+    EXPECT_EQ(x.corr(vectorOf<bool>({1, 1, 1})), (vectorOf<bool>({1, 1, 0, 1, 1, 1})));
+    EXPECT_EQ(x.corr(vectorOf<bool>({0, 1, 0}), vectorOf<bool>({1, 0, 1, 1, 1, 1})), x);
+    EXPECT_EQ(vectorOf<bool>({1, 0, 0, 1}).diff(1), (vectorOf<bool>({1, 0, 1, 0})));
 }
 
 TEST(VectorFilterIntegers, SumsWrapToTheElementWidth)
 {
     const auto ones = [](auto zero) {
         using T = decltype(zero);
-        return make<T>({1, 1, 1});
+        return vectorOf<T>({1, 1, 1});
     };
-    EXPECT_EQ(make<unsigned char>({200, 200, 200}).corr(ones((unsigned char)0)),
-              (make<unsigned char>({144, 88, 144})));
-    EXPECT_EQ(make<char>({100, 100, 100}).corr(ones((char)0)), (make<char>({-56, 44, -56})));
-    EXPECT_EQ(make<short>({30000, 30000, 30000}).corr(ones((short)0)), (make<short>({-5536, 24464, -5536})));
-    EXPECT_EQ(make<unsigned short>({40000, 40000, 40000}).corr(ones((unsigned short)0)),
-              (make<unsigned short>({14464, 54464, 14464})));
+    EXPECT_EQ(vectorOf<unsigned char>({200, 200, 200}).corr(ones((unsigned char)0)),
+              (vectorOf<unsigned char>({144, 88, 144})));
+    EXPECT_EQ(vectorOf<char>({100, 100, 100}).corr(ones((char)0)), (vectorOf<char>({-56, 44, -56})));
+    EXPECT_EQ(vectorOf<short>({30000, 30000, 30000}).corr(ones((short)0)), (vectorOf<short>({-5536, 24464, -5536})));
+    EXPECT_EQ(vectorOf<unsigned short>({40000, 40000, 40000}).corr(ones((unsigned short)0)),
+              (vectorOf<unsigned short>({14464, 54464, 14464})));
     // Products and pair sums beyond 32 bits wrap as well.
-    Vector<int> big = make<int>({0, 0});
+    Vector<int> big = vectorOf<int>({0, 0});
     big[0] = INT_MAX;
     big[1] = 1;
-    EXPECT_EQ(big.corr(ones(0)), (make<int>({INT_MIN, INT_MIN})));
-    Vector<short> large = make<short>({-32768, -32768, -32768});
-    EXPECT_EQ(large.corr(make<short>({-32768, -32768, -32768})), (make<short>({0, 0, 0})));
-    Vector<unsigned int> u = make<unsigned int>({4294967295.0, 2});
-    EXPECT_EQ(u.corr(ones(0u)), (make<unsigned int>({1, 1})));
-    EXPECT_EQ(make<unsigned char>({5, 3}).diff(1), (make<unsigned char>({254, 0})));
+    EXPECT_EQ(big.corr(ones(0)), (vectorOf<int>({INT_MIN, INT_MIN})));
+    Vector<short> large = vectorOf<short>({-32768, -32768, -32768});
+    EXPECT_EQ(large.corr(vectorOf<short>({-32768, -32768, -32768})), (vectorOf<short>({0, 0, 0})));
+    Vector<unsigned int> u = vectorOf<unsigned int>({4294967295.0, 2});
+    EXPECT_EQ(u.corr(ones(0u)), (vectorOf<unsigned int>({1, 1})));
+    EXPECT_EQ(vectorOf<unsigned char>({5, 3}).diff(1), (vectorOf<unsigned char>({254, 0})));
 }
 
 // Direct definitions in 64-bit integer arithmetic, wrapped at the end: independent
@@ -281,13 +273,13 @@ TYPED_TEST(VectorFilter, LaggedDifferences)
 {
     using T = TypeParam;
     if constexpr (!vorla::isBool<T>) {
-        const Vector<T> x = make<T>({1, 4, 9, 16});
-        EXPECT_EQ(x.diff(1), (make<T>({3, 5, 7, 0})));
-        EXPECT_EQ(x.diff(3), (make<T>({15, 0, 0, 0})));
-        EXPECT_EQ(x.diff(0), (make<T>({0, 0, 0, 0})));
+        const Vector<T> x = vectorOf<T>({1, 4, 9, 16});
+        EXPECT_EQ(x.diff(1), (vectorOf<T>({3, 5, 7, 0})));
+        EXPECT_EQ(x.diff(3), (vectorOf<T>({15, 0, 0, 0})));
+        EXPECT_EQ(x.diff(0), (vectorOf<T>({0, 0, 0, 0})));
     }
     const Vector<T> empty;
-    for (const auto& [v, k] : {std::pair{make<T>({1, 0, 1, 1}), 4}, std::pair{empty, 0}}) {
+    for (const auto& [v, k] : {std::pair{vectorOf<T>({1, 0, 1, 1}), 4}, std::pair{empty, 0}}) {
         try {
             v.diff(k);
             ADD_FAILURE() << "a lag of at least the length must be refused";
@@ -302,19 +294,19 @@ TEST(VectorFilterResults, OwningResultsAndUnusualArguments)
 {
     double memory[4] = {1, 2, 3, 4};
     const Vector<double> view = Vector<double>::view(memory, 4);
-    const Vector<double> r = view.corr(make<double>({1, 1, 1}));
+    const Vector<double> r = view.corr(vectorOf<double>({1, 1, 1}));
     EXPECT_FALSE(r.isShallow());
     EXPECT_FALSE(view.diff(1).isShallow());
     EXPECT_EQ(memory[0], 1.0);
 
     // Even and empty kernels are centred at half their length with a zero weight
     // after their end.
-    EXPECT_EQ(view.corr(make<double>({1, 1})), (make<double>({1, 3, 5, 7})));
-    EXPECT_EQ(view.corr(Vector<double>()), (make<double>({0, 0, 0, 0})));
+    EXPECT_EQ(view.corr(vectorOf<double>({1, 1})), (vectorOf<double>({1, 3, 5, 7})));
+    EXPECT_EQ(view.corr(Vector<double>()), (vectorOf<double>({0, 0, 0, 0})));
 
     // A negative lag pairs each element with an earlier one; the first -k are zero.
-    EXPECT_EQ(view.diff(-1), (make<double>({0, -1, -1, -1})));
-    EXPECT_EQ(view.diff(-4), (make<double>({0, 0, 0, 0})));
+    EXPECT_EQ(view.diff(-1), (vectorOf<double>({0, -1, -1, -1})));
+    EXPECT_EQ(view.diff(-4), (vectorOf<double>({0, 0, 0, 0})));
 }
 
 }  // namespace

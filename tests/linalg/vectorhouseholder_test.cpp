@@ -8,27 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 
 namespace {
-
-template <class T>
-Vector<T> make(std::initializer_list<double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
-
-template <class T>
-Vector<T> makeBool(std::initializer_list<bool> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (bool x : values) v[i++] = x;
-    return v;
-}
 
 template <class T>
 class VectorHouseholderReal : public testing::Test
@@ -91,25 +75,25 @@ TYPED_TEST(VectorHouseholderReal, SmallCasesAreExact)
         {{0, 0}, {1, 0}, T(0)},
     };
     for (const Case& c : cases) {
-        Vector<T> x = make<T>(c.in);
+        Vector<T> x = vectorOf<T>(c.in);
         T beta = T(-1);
         x.householderVector(beta);
-        EXPECT_EQ(x, make<T>(c.out)) << "input starting " << *c.in.begin();
+        EXPECT_EQ(x, vectorOf<T>(c.out)) << "input starting " << *c.in.begin();
         EXPECT_EQ(beta, c.beta) << "input starting " << *c.in.begin();
     }
 
     // Squares that underflow, or a NaN sum of squares, take the special case,
     // which also clears the later elements.
-    Vector<T> x = make<T>({-1, 0});
+    Vector<T> x = vectorOf<T>({-1, 0});
     x[1] = tiny;
     T beta = T(-1);
     x.householderVector(beta);
-    EXPECT_EQ(x, (make<T>({1, 0})));
+    EXPECT_EQ(x, (vectorOf<T>({1, 0})));
     EXPECT_EQ(beta, T(2));
-    x = make<T>({1, 0});
+    x = vectorOf<T>({1, 0});
     x[1] = nan;
     x.householderVector(beta);
-    EXPECT_EQ(x, (make<T>({1, 0})));
+    EXPECT_EQ(x, (vectorOf<T>({1, 0})));
     EXPECT_EQ(beta, T(0));
 }
 
@@ -122,7 +106,7 @@ TEST(VectorHouseholderFloat, BetaQuotientInDoublePrecision)
     const float expected = static_cast<float>(2.0 * static_cast<double>(w) * static_cast<double>(w) / denominator);
     ASSERT_NE(expected, 2.0f * w * w / denominator);  // the case tells the two roundings apart
 
-    Vector<float> x = make<float>({-8, 2});
+    Vector<float> x = vectorOf<float>({-8, 2});
     float beta = 0;
     x.householderVector(beta);
     EXPECT_EQ(beta, expected);
@@ -131,24 +115,24 @@ TEST(VectorHouseholderFloat, BetaQuotientInDoublePrecision)
 
 TEST(VectorHouseholderTarget, CopiesIntoTargetOrWorksInPlace)
 {
-    const Vector<double> x = make<double>({3, 4});
+    const Vector<double> x = vectorOf<double>({3, 4});
     Vector<double> target;
     double beta = 0;
     x.householderVector(target, beta);
-    EXPECT_EQ(target, (make<double>({1, -2})));
+    EXPECT_EQ(target, (vectorOf<double>({1, -2})));
     EXPECT_EQ(beta, 0.4);
-    EXPECT_EQ(x, (make<double>({3, 4})));
+    EXPECT_EQ(x, (vectorOf<double>({3, 4})));
     EXPECT_FALSE(target.isShallow());
 
-    Vector<double> self = make<double>({3, 4});
+    Vector<double> self = vectorOf<double>({3, 4});
     self.householderVector(self, beta);
-    EXPECT_EQ(self, (make<double>({1, -2})));
+    EXPECT_EQ(self, (vectorOf<double>({1, -2})));
 
     // A view of the same size receives v in its memory.
     double memory[2] = {9, 9};
     Vector<double> view = Vector<double>::view(memory, 2);
     beta = 0;
-    make<double>({-3, 4}).householderVector(view, beta);
+    vectorOf<double>({-3, 4}).householderVector(view, beta);
     EXPECT_EQ(memory[0], 1.0);
     EXPECT_EQ(memory[1], -0.5);
     EXPECT_EQ(beta, 1.6);
@@ -186,10 +170,10 @@ TEST(VectorHouseholderChar, IntegerStepsTruncateAndNeverTrap)
         {{-7}, {1}, 2},
     };
     for (const Case& c : cases) {
-        Vector<char> x = make<char>(c.in);
+        Vector<char> x = vectorOf<char>(c.in);
         char beta = 99;
         x.householderVector(beta);
-        EXPECT_EQ(x, make<char>(c.out)) << "input starting " << *c.in.begin();
+        EXPECT_EQ(x, vectorOf<char>(c.out)) << "input starting " << *c.in.begin();
         EXPECT_EQ(int(beta), int(c.beta)) << "input starting " << *c.in.begin();
     }
 }
@@ -212,10 +196,10 @@ TEST(VectorHouseholderBool, TruthValueSteps)
         {{true, true, false}, {true, false, false}, false},
     };
     for (const Case& c : cases) {
-        Vector<bool> x = makeBool<bool>(c.in);
+        Vector<bool> x = vectorOf<bool>(c.in);
         bool beta = !c.beta;
         x.householderVector(beta);
-        EXPECT_EQ(x, makeBool<bool>(c.out));
+        EXPECT_EQ(x, vectorOf<bool>(c.out));
         EXPECT_EQ(beta, c.beta);
     }
 }
@@ -285,15 +269,15 @@ TYPED_TEST_SUITE(VectorHouseholderRefused, RefusedTypes);
 TYPED_TEST(VectorHouseholderRefused, NothingChangesButTheTargetCopy)
 {
     using T = TypeParam;
-    Vector<T> x = make<T>({3, 4});
+    Vector<T> x = vectorOf<T>({3, 4});
     T beta = T(7);
     EXPECT_THROW(x.householderVector(beta), TypeError);
-    EXPECT_EQ(x, (make<T>({3, 4})));
+    EXPECT_EQ(x, (vectorOf<T>({3, 4})));
     EXPECT_EQ(beta, T(7));
 
-    Vector<T> target = make<T>({1, 1, 1});
+    Vector<T> target = vectorOf<T>({1, 1, 1});
     EXPECT_THROW(x.householderVector(target, beta), TypeError);
-    EXPECT_EQ(target, (make<T>({3, 4})));
+    EXPECT_EQ(target, (vectorOf<T>({3, 4})));
     EXPECT_EQ(beta, T(7));
 }
 

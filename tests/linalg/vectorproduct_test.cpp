@@ -8,32 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
 
 namespace {
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
+using ElementTypes = VorlaElementTypes;
 using FloatingTypes = testing::Types<float, double, long double>;
-
-template <class T>
-Vector<T> make(std::initializer_list<T> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (T x : values) v[i++] = x;
-    return v;
-}
-
-template <class T>
-Vector<T> ints(std::initializer_list<int> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (int x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 // Where texts of the refused operations; null where the type computes.
 struct Refusal {
@@ -111,8 +94,8 @@ TYPED_TEST(VectorProduct, RefusedElementTypes)
 {
     using T = TypeParam;
     const Refusal r = refusal<T>();
-    Vector<T> v = ints<T>({3, 4});
-    const Vector<T> longer = ints<T>({1, 1, 1});
+    Vector<T> v = vectorOf<T>({3, 4});
+    const Vector<T> longer = vectorOf<T>({1, 1, 1});
 
     if (r.norm) {
         expectRefused([&] { v.norm(); }, r.norm, r.type);
@@ -125,7 +108,7 @@ TYPED_TEST(VectorProduct, RefusedElementTypes)
     }
     if (r.normalize) {
         expectRefused([&] { v.normalize(); }, r.normalize, r.type);
-        EXPECT_EQ(v, (ints<T>({3, 4})));
+        EXPECT_EQ(v, (vectorOf<T>({3, 4})));
     }
     if (r.distance)
         expectRefused([&] { v.distance(longer); }, r.distance, r.type);
@@ -136,7 +119,7 @@ TYPED_TEST(VectorProduct, RefusedElementTypes)
 TYPED_TEST(VectorProduct, SizeChecks)
 {
     using T = TypeParam;
-    const Vector<T> empty, one = ints<T>({1}), three = ints<T>({1, 2, 3}), two = ints<T>({1, 2});
+    const Vector<T> empty, one = vectorOf<T>({1}), three = vectorOf<T>({1, 2, 3}), two = vectorOf<T>({1, 2});
     expectSizeError([&] { empty.scalarProduct(one); }, kScalarWhere, kDifferentSizes);
     expectSizeError([&] { three.scalarProduct(two); }, kScalarWhere, kDifferentSizes);
     expectSizeError([&] { empty.sdistance(one); }, kSdistanceWhere, kDifferentSizes);
@@ -155,18 +138,18 @@ TYPED_TEST(VectorProduct, SizeChecks)
 TYPED_TEST(VectorProduct, OuterProductShapes)
 {
     using T = TypeParam;
-    const Matrix<T> m = ints<T>({1, 2}).outerProduct(ints<T>({3, 4, 5}));
+    const Matrix<T> m = vectorOf<T>({1, 2}).outerProduct(vectorOf<T>({3, 4, 5}));
     ASSERT_EQ(m.getSize1(), 2);
     ASSERT_EQ(m.getSize2(), 3);
-    EXPECT_EQ(m[0], (ints<T>({3, 4, 5})));
-    EXPECT_EQ(m[1], (ints<T>({6, 8, 10})));
+    EXPECT_EQ(m[0], (vectorOf<T>({3, 4, 5})));
+    EXPECT_EQ(m[1], (vectorOf<T>({6, 8, 10})));
     EXPECT_FALSE(m[0].isShallow());
 
-    const Matrix<T> noRows = Vector<T>().outerProduct(ints<T>({3, 4, 5}));
+    const Matrix<T> noRows = Vector<T>().outerProduct(vectorOf<T>({3, 4, 5}));
     EXPECT_EQ(noRows.getSize1(), 0);
     EXPECT_EQ(noRows.getSize2(), 3);
 
-    const Matrix<T> emptyRows = ints<T>({1, 2}).outerProduct(Vector<T>());
+    const Matrix<T> emptyRows = vectorOf<T>({1, 2}).outerProduct(Vector<T>());
     ASSERT_EQ(emptyRows.getSize1(), 2);
     EXPECT_EQ(emptyRows.getSize2(), 0);
     EXPECT_EQ(emptyRows[0].getSize(), 0);
@@ -177,89 +160,89 @@ TYPED_TEST(VectorProduct, ProductsOfSmallValues)
 {
     using T = TypeParam;
     // Small non-negative values: for bool, sums and products of them are or and and.
-    EXPECT_EQ(ints<T>({1, 2, 3}).scalarProduct(ints<T>({4, 5, 6})), T(32));
-    EXPECT_EQ(ints<T>({1, 2, 3}).snorm(), T(14));
-    EXPECT_EQ(ints<T>({1, 2}).sdistance(ints<T>({1, 2})), T(0));
-    Vector<T> a = ints<T>({2, 1, 0});
+    EXPECT_EQ(vectorOf<T>({1, 2, 3}).scalarProduct(vectorOf<T>({4, 5, 6})), T(32));
+    EXPECT_EQ(vectorOf<T>({1, 2, 3}).snorm(), T(14));
+    EXPECT_EQ(vectorOf<T>({1, 2}).sdistance(vectorOf<T>({1, 2})), T(0));
+    Vector<T> a = vectorOf<T>({2, 1, 0});
     EXPECT_EQ(a.scalarProduct(a), T(5));
-    EXPECT_EQ(ints<T>({1, 0, 0}).vectorProduct(ints<T>({0, 1, 0})), (ints<T>({0, 0, 1})));
-    EXPECT_EQ(ints<T>({0, 1, 0}).vectorProduct(ints<T>({1, 0, 0})), (ints<T>({0, 0, -1})));
-    const Vector<T> r = ints<T>({0, 1, 0}).vectorProduct(ints<T>({0, 0, 1}));
+    EXPECT_EQ(vectorOf<T>({1, 0, 0}).vectorProduct(vectorOf<T>({0, 1, 0})), (vectorOf<T>({0, 0, 1})));
+    EXPECT_EQ(vectorOf<T>({0, 1, 0}).vectorProduct(vectorOf<T>({1, 0, 0})), (vectorOf<T>({0, 0, -1})));
+    const Vector<T> r = vectorOf<T>({0, 1, 0}).vectorProduct(vectorOf<T>({0, 0, 1}));
     EXPECT_FALSE(r.isShallow());
-    EXPECT_EQ(r, (ints<T>({1, 0, 0})));
+    EXPECT_EQ(r, (vectorOf<T>({1, 0, 0})));
     // Ties go to the lower position.
-    EXPECT_EQ(ints<T>({0, 3, 3, 2}).closestAxis(), 1);
-    EXPECT_EQ(ints<T>({0, 0, 0}).closestAxis(), 0);
-    EXPECT_EQ(ints<T>({5}).closestAxis(), 0);
+    EXPECT_EQ(vectorOf<T>({0, 3, 3, 2}).closestAxis(), 1);
+    EXPECT_EQ(vectorOf<T>({0, 0, 0}).closestAxis(), 0);
+    EXPECT_EQ(vectorOf<T>({5}).closestAxis(), 0);
 }
 
 TEST(VectorProductFloat, ExactCases)
 {
-    EXPECT_EQ(make<float>({1, 2, 3}).scalarProduct(make<float>({4, 5, 6})), 32.0f);
-    EXPECT_EQ(make<float>({3, 4}).norm(), 5.0f);
+    EXPECT_EQ(vectorOf<float>({1, 2, 3}).scalarProduct(vectorOf<float>({4, 5, 6})), 32.0f);
+    EXPECT_EQ(vectorOf<float>({3, 4}).norm(), 5.0f);
     EXPECT_EQ(Vector<float>().norm(), 0.0f);
 
-    Vector<float> v = make<float>({3, 4});
+    Vector<float> v = vectorOf<float>({3, 4});
     EXPECT_EQ(v.normalize(), 5.0f);
-    EXPECT_EQ(v, make<float>({3.0f / 5.0f, 4.0f / 5.0f}));
-    Vector<float> zero = make<float>({0, 0});
+    EXPECT_EQ(v, vectorOf<float>({3.0f / 5.0f, 4.0f / 5.0f}));
+    Vector<float> zero = vectorOf<float>({0, 0});
     EXPECT_EQ(zero.normalize(), 0.0f);
-    EXPECT_EQ(zero, make<float>({0, 0}));
+    EXPECT_EQ(zero, vectorOf<float>({0, 0}));
     Vector<float> empty;
     EXPECT_EQ(empty.normalize(), 0.0f);
     EXPECT_EQ(empty.getSize(), 0);
-    Vector<float> nan = make<float>({std::numeric_limits<float>::quiet_NaN(), 1});
+    Vector<float> nan = vectorOf<float>({std::numeric_limits<float>::quiet_NaN(), 1});
     EXPECT_TRUE(std::isnan(nan.normalize()));
     EXPECT_EQ(nan[1], 1.0f);
 
-    Vector<float> owner = make<float>({3, 4, 7});
+    Vector<float> owner = vectorOf<float>({3, 4, 7});
     Vector<float> view = Vector<float>::view(owner.data(), 2);
     EXPECT_EQ(view.normalize(), 5.0f);
-    EXPECT_EQ(owner, make<float>({0.6f, 0.8f, 7.0f}));
+    EXPECT_EQ(owner, vectorOf<float>({0.6f, 0.8f, 7.0f}));
 
-    EXPECT_EQ(make<float>({1, 2}).sdistance(make<float>({4, 6})), 25.0f);
-    EXPECT_EQ(make<float>({1, 2}).distance(make<float>({4, 6})), 5.0f);
+    EXPECT_EQ(vectorOf<float>({1, 2}).sdistance(vectorOf<float>({4, 6})), 25.0f);
+    EXPECT_EQ(vectorOf<float>({1, 2}).distance(vectorOf<float>({4, 6})), 5.0f);
     EXPECT_EQ(Vector<float>().distance(Vector<float>()), 0.0f);
 
     const float nanf = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(make<float>({-5}).closestAxis(), 0);
-    EXPECT_EQ(make<float>({1, -3, 3}).closestAxis(), 1);
-    EXPECT_EQ(make<float>({nanf, 1}).closestAxis(), 0);
-    EXPECT_EQ(make<float>({1, nanf, 2}).closestAxis(), 2);
+    EXPECT_EQ(vectorOf<float>({-5}).closestAxis(), 0);
+    EXPECT_EQ(vectorOf<float>({1, -3, 3}).closestAxis(), 1);
+    EXPECT_EQ(vectorOf<float>({nanf, 1}).closestAxis(), 0);
+    EXPECT_EQ(vectorOf<float>({1, nanf, 2}).closestAxis(), 2);
 }
 
 TEST(VectorProductIntegers, ModularAndCharDistance)
 {
-    EXPECT_EQ(make<unsigned char>({200, 200}).snorm(), 128);
-    EXPECT_EQ(make<char>({1, 2}).sdistance(make<char>({4, 6})), 25);
-    EXPECT_EQ(make<char>({1, 2}).distance(make<char>({4, 6})), 5);
+    EXPECT_EQ(vectorOf<unsigned char>({200, 200}).snorm(), 128);
+    EXPECT_EQ(vectorOf<char>({1, 2}).sdistance(vectorOf<char>({4, 6})), 25);
+    EXPECT_EQ(vectorOf<char>({1, 2}).distance(vectorOf<char>({4, 6})), 5);
     // Sum of squares 1 + 81 = 82: its root is truncated toward zero.
-    EXPECT_EQ(make<char>({0, 0}).distance(make<char>({1, 9})), 9);
-    EXPECT_EQ(make<int>({1, -3, 3}).closestAxis(), 1);
-    EXPECT_EQ(make<int>({-5}).closestAxis(), 0);
-    EXPECT_EQ(make<unsigned char>({1, 255}).closestAxis(), 1);
+    EXPECT_EQ(vectorOf<char>({0, 0}).distance(vectorOf<char>({1, 9})), 9);
+    EXPECT_EQ(vectorOf<int>({1, -3, 3}).closestAxis(), 1);
+    EXPECT_EQ(vectorOf<int>({-5}).closestAxis(), 0);
+    EXPECT_EQ(vectorOf<unsigned char>({1, 255}).closestAxis(), 1);
 }
 
 TEST(VectorProductBool, TruthValues)
 {
     const bool T = true, F = false;
-    EXPECT_EQ(make<bool>({T, T, F}).vectorProduct(make<bool>({F, T, T})), make<bool>({T, T, T}));
-    EXPECT_FALSE(make<bool>({T, F}).scalarProduct(make<bool>({F, T})));
-    EXPECT_TRUE(make<bool>({T, T}).scalarProduct(make<bool>({F, T})));
-    EXPECT_FALSE(make<bool>({F, F}).norm());
-    EXPECT_TRUE(make<bool>({F, T}).norm());
-    EXPECT_TRUE(make<bool>({T, F}).distance(make<bool>({T, T})));
-    EXPECT_FALSE(make<bool>({T, F}).distance(make<bool>({T, F})));
-    EXPECT_TRUE(make<bool>({T, F}).angle(make<bool>({F, T})));
-    EXPECT_FALSE(make<bool>({T, T}).angle(make<bool>({T, F})));
-    Vector<bool> v = make<bool>({T, F, T});
+    EXPECT_EQ(vectorOf<bool>({T, T, F}).vectorProduct(vectorOf<bool>({F, T, T})), vectorOf<bool>({T, T, T}));
+    EXPECT_FALSE(vectorOf<bool>({T, F}).scalarProduct(vectorOf<bool>({F, T})));
+    EXPECT_TRUE(vectorOf<bool>({T, T}).scalarProduct(vectorOf<bool>({F, T})));
+    EXPECT_FALSE(vectorOf<bool>({F, F}).norm());
+    EXPECT_TRUE(vectorOf<bool>({F, T}).norm());
+    EXPECT_TRUE(vectorOf<bool>({T, F}).distance(vectorOf<bool>({T, T})));
+    EXPECT_FALSE(vectorOf<bool>({T, F}).distance(vectorOf<bool>({T, F})));
+    EXPECT_TRUE(vectorOf<bool>({T, F}).angle(vectorOf<bool>({F, T})));
+    EXPECT_FALSE(vectorOf<bool>({T, T}).angle(vectorOf<bool>({T, F})));
+    Vector<bool> v = vectorOf<bool>({T, F, T});
     EXPECT_TRUE(v.normalize());
-    EXPECT_EQ(v, make<bool>({T, F, T}));
-    EXPECT_EQ(make<bool>({F, T, T}).closestAxis(), 1);
-    EXPECT_EQ(make<bool>({F, F}).closestAxis(), 0);
-    const Matrix<bool> m = make<bool>({T, F}).outerProduct(make<bool>({F, T}));
-    EXPECT_EQ(m[0], make<bool>({F, T}));
-    EXPECT_EQ(m[1], make<bool>({F, F}));
+    EXPECT_EQ(v, vectorOf<bool>({T, F, T}));
+    EXPECT_EQ(vectorOf<bool>({F, T, T}).closestAxis(), 1);
+    EXPECT_EQ(vectorOf<bool>({F, F}).closestAxis(), 0);
+    const Matrix<bool> m = vectorOf<bool>({T, F}).outerProduct(vectorOf<bool>({F, T}));
+    EXPECT_EQ(m[0], vectorOf<bool>({F, T}));
+    EXPECT_EQ(m[1], vectorOf<bool>({F, F}));
 }
 
 template <class T>
@@ -272,12 +255,12 @@ TYPED_TEST(VectorAngle, PrincipalValues)
 {
     using T = TypeParam;
     const T pi = std::numbers::pi_v<T>;
-    EXPECT_EQ(make<T>({1, 0}).angle(make<T>({0, 1})), std::acos(T(0)));
-    EXPECT_EQ(make<T>({1, 0}).angle(make<T>({2, 0})), T(0));
-    EXPECT_EQ(make<T>({1, 0}).angle(make<T>({-1, 0})), std::acos(T(-1)));
-    EXPECT_NEAR(static_cast<double>(make<T>({1, 0}).angle(make<T>({-1, 0}))), static_cast<double>(pi), 1e-6);
-    EXPECT_TRUE(std::isnan(make<T>({0, 0}).angle(make<T>({1, 0}))));
-    EXPECT_TRUE(std::isnan(make<T>({1, 0}).angle(make<T>({0, 0}))));
+    EXPECT_EQ(vectorOf<T>({1, 0}).angle(vectorOf<T>({0, 1})), std::acos(T(0)));
+    EXPECT_EQ(vectorOf<T>({1, 0}).angle(vectorOf<T>({2, 0})), T(0));
+    EXPECT_EQ(vectorOf<T>({1, 0}).angle(vectorOf<T>({-1, 0})), std::acos(T(-1)));
+    EXPECT_NEAR(static_cast<double>(vectorOf<T>({1, 0}).angle(vectorOf<T>({-1, 0}))), static_cast<double>(pi), 1e-6);
+    EXPECT_TRUE(std::isnan(vectorOf<T>({0, 0}).angle(vectorOf<T>({1, 0}))));
+    EXPECT_TRUE(std::isnan(vectorOf<T>({1, 0}).angle(vectorOf<T>({0, 0}))));
 }
 
 TYPED_TEST(VectorAngle, ParallelVectorsGiveZeroDespiteRounding)

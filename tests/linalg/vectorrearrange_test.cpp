@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "numerics/randomengine.h"
 #include "numerics/randomgenerator.h"
@@ -22,19 +24,8 @@ class VectorRearrange : public testing::Test
 {
 };
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
+using ElementTypes = VorlaElementTypes;
 TYPED_TEST_SUITE(VectorRearrange, ElementTypes);
-
-// Values turn into bool as 0 and not 0, so the expectations below hold for every type.
-template <class T>
-Vector<T> make(std::initializer_list<int> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (int x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 template <class T>
 std::vector<T> elements(const Vector<T>& v)
@@ -45,9 +36,9 @@ std::vector<T> elements(const Vector<T>& v)
 TYPED_TEST(VectorRearrange, CopyOfARun)
 {
     using T = TypeParam;
-    const Vector<T> v = make<T>({1, 0, 2, 3, 0});
-    EXPECT_EQ(v.copy(2, 2), (make<T>({2})));
-    EXPECT_EQ(v.copy(1, 3), (make<T>({0, 2, 3})));
+    const Vector<T> v = vectorOf<T>({1, 0, 2, 3, 0});
+    EXPECT_EQ(v.copy(2, 2), (vectorOf<T>({2})));
+    EXPECT_EQ(v.copy(1, 3), (vectorOf<T>({0, 2, 3})));
     EXPECT_EQ(v.copy(0, 4), v);
     const Vector<T> none = v.copy(3, 2);
     EXPECT_EQ(none.getSize(), 0);
@@ -72,25 +63,25 @@ void expectPasteRefused(const SizeError& e)
 TYPED_TEST(VectorRearrange, PasteTestsTheUpperEnd)
 {
     using T = TypeParam;
-    Vector<T> v = make<T>({0, 0, 0, 0, 0});
-    v.paste(3, make<T>({1, 2}));
-    EXPECT_EQ(v, (make<T>({0, 0, 0, 1, 2})));
-    v.paste(0, make<T>({3}));
-    EXPECT_EQ(v, (make<T>({3, 0, 0, 1, 2})));
+    Vector<T> v = vectorOf<T>({0, 0, 0, 0, 0});
+    v.paste(3, vectorOf<T>({1, 2}));
+    EXPECT_EQ(v, (vectorOf<T>({0, 0, 0, 1, 2})));
+    v.paste(0, vectorOf<T>({3}));
+    EXPECT_EQ(v, (vectorOf<T>({3, 0, 0, 1, 2})));
     v.paste(5, Vector<T>());
     for (int p : {4, 6}) {
         try {
-            v.paste(p, p == 4 ? make<T>({1, 1}) : Vector<T>());
+            v.paste(p, p == 4 ? vectorOf<T>({1, 1}) : Vector<T>());
             FAIL() << "paste at " << p << " must be refused";
         } catch (SizeError& e) {
             expectPasteRefused(e);
         }
-        EXPECT_EQ(v, (make<T>({3, 0, 0, 1, 2})));
+        EXPECT_EQ(v, (vectorOf<T>({3, 0, 0, 1, 2})));
     }
 
     T memory[3] = {T(0), T(0), T(0)};
     Vector<T> view = Vector<T>::view(memory, 3);
-    view.paste(1, make<T>({1, 1}));
+    view.paste(1, vectorOf<T>({1, 1}));
     EXPECT_EQ(memory[0], T(0));
     EXPECT_EQ(memory[1], T(1));
     EXPECT_EQ(memory[2], T(1));
@@ -99,20 +90,20 @@ TYPED_TEST(VectorRearrange, PasteTestsTheUpperEnd)
 TYPED_TEST(VectorRearrange, AppendAndPrepend)
 {
     using T = TypeParam;
-    Vector<T> v = make<T>({1, 0});
-    v.append(make<T>({3}));
-    EXPECT_EQ(v, (make<T>({1, 0, 3})));
-    v = make<T>({1, 0});
-    v.prepend(make<T>({3}));
-    EXPECT_EQ(v, (make<T>({3, 1, 0})));
+    Vector<T> v = vectorOf<T>({1, 0});
+    v.append(vectorOf<T>({3}));
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 3})));
+    v = vectorOf<T>({1, 0});
+    v.prepend(vectorOf<T>({3}));
+    EXPECT_EQ(v, (vectorOf<T>({3, 1, 0})));
     EXPECT_FALSE(v.isShallow());
 
-    v = make<T>({1, 0});
+    v = vectorOf<T>({1, 0});
     v.append(v);
-    EXPECT_EQ(v, (make<T>({1, 0, 1, 0})));
-    v = make<T>({1, 0});
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 1, 0})));
+    v = vectorOf<T>({1, 0});
     v.prepend(v);
-    EXPECT_EQ(v, (make<T>({1, 0, 1, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 1, 0})));
 
     Vector<T> empty;
     empty.append(Vector<T>());
@@ -120,18 +111,18 @@ TYPED_TEST(VectorRearrange, AppendAndPrepend)
     EXPECT_EQ(empty.data(), nullptr);
     empty.prepend(Vector<T>());
     EXPECT_EQ(empty.data(), nullptr);
-    empty.append(make<T>({0, 1}));
-    EXPECT_EQ(empty, (make<T>({0, 1})));
+    empty.append(vectorOf<T>({0, 1}));
+    EXPECT_EQ(empty, (vectorOf<T>({0, 1})));
 
     // The old array is released only after the new one exists, so it cannot be reused.
     const T* before = v.data();
     v.append(Vector<T>());
     EXPECT_NE(v.data(), before);
-    EXPECT_EQ(v, (make<T>({1, 0, 1, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 1, 0})));
     before = v.data();
     v.prepend(Vector<T>());
     EXPECT_NE(v.data(), before);
-    EXPECT_EQ(v, (make<T>({1, 0, 1, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 1, 0})));
 }
 
 TYPED_TEST(VectorRearrange, AppendAndPrependRefuseViews)
@@ -142,9 +133,9 @@ TYPED_TEST(VectorRearrange, AppendAndPrependRefuseViews)
     for (int pass = 0; pass < 2; ++pass) {
         try {
             if (pass == 0)
-                view.append(make<T>({1}));
+                view.append(vectorOf<T>({1}));
             else
-                view.prepend(make<T>({1}));
+                view.prepend(vectorOf<T>({1}));
             FAIL() << "a view must not grow";
         } catch (UsageError& e) {
             EXPECT_EQ(e.getWhere(), pass == 0 ? "void Vector<T>::append(const Vector&)"
@@ -164,24 +155,24 @@ TEST(VectorRearrangeLimits, CombinedSizeTooLarge)
 {
     char memory[1] = {0};
     const Vector<char> huge = Vector<char>::view(memory, INT_MAX);
-    Vector<char> v = make<char>({1});
+    Vector<char> v = vectorOf<char>({1});
     EXPECT_THROW(v.append(huge), SizeError);
     EXPECT_THROW(v.prepend(huge), SizeError);
-    EXPECT_EQ(v, (make<char>({1})));
+    EXPECT_EQ(v, (vectorOf<char>({1})));
 }
 
 TYPED_TEST(VectorRearrange, Reverse)
 {
     using T = TypeParam;
-    Vector<T> odd = make<T>({1, 2, 3, 0, 5});
+    Vector<T> odd = vectorOf<T>({1, 2, 3, 0, 5});
     odd.reverse();
-    EXPECT_EQ(odd, (make<T>({5, 0, 3, 2, 1})));
-    Vector<T> even = make<T>({1, 2, 0, 4});
+    EXPECT_EQ(odd, (vectorOf<T>({5, 0, 3, 2, 1})));
+    Vector<T> even = vectorOf<T>({1, 2, 0, 4});
     even.reverse();
-    EXPECT_EQ(even, (make<T>({4, 0, 2, 1})));
-    Vector<T> one = make<T>({1});
+    EXPECT_EQ(even, (vectorOf<T>({4, 0, 2, 1})));
+    Vector<T> one = vectorOf<T>({1});
     one.reverse();
-    EXPECT_EQ(one, (make<T>({1})));
+    EXPECT_EQ(one, (vectorOf<T>({1})));
     Vector<T> empty;
     empty.reverse();
     EXPECT_EQ(empty.getSize(), 0);
@@ -232,18 +223,18 @@ TEST(VectorRearrangeCompare, FloatsAndNaN)
 
 TEST(VectorRearrangeSort, SignedAndUnsignedOrder)
 {
-    Vector<int> i = make<int>({3, -1, 2});
+    Vector<int> i = vectorOf<int>({3, -1, 2});
     i.sort();
-    EXPECT_EQ(i, (make<int>({-1, 2, 3})));
-    Vector<unsigned char> u = make<unsigned char>({200, 100});
+    EXPECT_EQ(i, (vectorOf<int>({-1, 2, 3})));
+    Vector<unsigned char> u = vectorOf<unsigned char>({200, 100});
     u.sort();
-    EXPECT_EQ(u, (make<unsigned char>({100, 200})));
-    Vector<char> c = make<char>({5, -1});
+    EXPECT_EQ(u, (vectorOf<unsigned char>({100, 200})));
+    Vector<char> c = vectorOf<char>({5, -1});
     c.sort();
-    EXPECT_EQ(c, (make<char>({-1, 5})));
-    Vector<bool> b = make<bool>({1, 0});
+    EXPECT_EQ(c, (vectorOf<char>({-1, 5})));
+    Vector<bool> b = vectorOf<bool>({1, 0});
     b.sort();
-    EXPECT_EQ(b, (make<bool>({0, 1})));
+    EXPECT_EQ(b, (vectorOf<bool>({0, 1})));
     Vector<unsigned int> ui(3);
     ui[0] = 4000000000u;
     ui[1] = 1;
@@ -365,10 +356,10 @@ TYPED_TEST(VectorRearrange, RandomShuffleDrawsTwicePerElement)
     EXPECT_EQ(calls, 0);
 
     // With n = 3 the draws give the positions (0, 2), (1, 1) and (1, 2).
-    Vector<T> v = make<T>({1, 0, 2});
+    Vector<T> v = vectorOf<T>({1, 0, 2});
     v.shuffle(g);
     EXPECT_EQ(calls, 6);
-    EXPECT_EQ(v, (make<T>({2, 1, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({2, 1, 0})));
 
     // With n = 6 the same reals give (0, 5), (3, 3) and (2, 5), twice over.
     T memory[6] = {T(0), T(1), T(2), T(3), T(4), T(5)};
@@ -401,23 +392,23 @@ TEST(VectorRearrangeShuffle, SameSeedSameArrangement)
 TYPED_TEST(VectorRearrange, ShuffleAndUnshuffleByPermutation)
 {
     using T = TypeParam;
-    const Vector<int> p = make<int>({2, 0, 1});
-    Vector<T> v = make<T>({1, 0, 2});
+    const Vector<int> p = vectorOf<int>({2, 0, 1});
+    Vector<T> v = vectorOf<T>({1, 0, 2});
     v.shuffle(p);
-    EXPECT_EQ(v, (make<T>({2, 1, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({2, 1, 0})));
     v.unshuffle(p);
-    EXPECT_EQ(v, (make<T>({1, 0, 2})));
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 2})));
     v.unshuffle(p);
-    EXPECT_EQ(v, (make<T>({0, 2, 1})));
+    EXPECT_EQ(v, (vectorOf<T>({0, 2, 1})));
 
     // Repeated entries: shuffle copies, unshuffle keeps the later entry and leaves
     // an unnamed position alone.
-    Vector<T> w = make<T>({1, 0, 2});
-    w.shuffle(make<int>({0, 0, 1}));
-    EXPECT_EQ(w, (make<T>({1, 1, 0})));
-    w = make<T>({1, 0, 2});
-    w.unshuffle(make<int>({1, 1, 0}));
-    EXPECT_EQ(w, (make<T>({2, 0, 2})));
+    Vector<T> w = vectorOf<T>({1, 0, 2});
+    w.shuffle(vectorOf<int>({0, 0, 1}));
+    EXPECT_EQ(w, (vectorOf<T>({1, 1, 0})));
+    w = vectorOf<T>({1, 0, 2});
+    w.unshuffle(vectorOf<int>({1, 1, 0}));
+    EXPECT_EQ(w, (vectorOf<T>({2, 0, 2})));
 
     T memory[3] = {T(1), T(0), T(0)};
     Vector<T> view = Vector<T>::view(memory, 3);
@@ -436,11 +427,11 @@ TYPED_TEST(VectorRearrange, ShuffleAndUnshuffleByPermutation)
 TYPED_TEST(VectorRearrange, PermutationOfAnotherSize)
 {
     using T = TypeParam;
-    Vector<T> v = make<T>({1, 0, 2});
+    Vector<T> v = vectorOf<T>({1, 0, 2});
     for (int pass = 0; pass < 2; ++pass) {
         try {
             if (pass == 0)
-                v.shuffle(make<int>({1, 0}));
+                v.shuffle(vectorOf<int>({1, 0}));
             else
                 v.unshuffle(Vector<int>());
             FAIL() << "the sizes differ";
@@ -449,7 +440,7 @@ TYPED_TEST(VectorRearrange, PermutationOfAnotherSize)
                                               : "void Vector<T>::unshuffle(const Vector<int>&)");
             EXPECT_EQ(e.getWhat(), "Permutation size differs from number of elements");
         }
-        EXPECT_EQ(v, (make<T>({1, 0, 2})));
+        EXPECT_EQ(v, (vectorOf<T>({1, 0, 2})));
     }
 }
 

@@ -8,24 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlatypes.h"
 #include "linalg/vorlavector.h"
 
 namespace {
 
-template <class T, class U>
-Vector<T> make(std::initializer_list<U> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (U x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
-
 Vectorui counts(std::initializer_list<unsigned int> values)
 {
-    return make<unsigned int>(values);
+    return vectorOf<unsigned int>(values);
 }
 
 template <class E, class F>
@@ -61,7 +54,7 @@ void expectClose(T actual, long double expected)
 TYPED_TEST(VectorStatisticsFloating, SmallSample)
 {
     using T = TypeParam;
-    const Vector<T> v = make<T>({4, 1, 3, 2});
+    const Vector<T> v = vectorOf<T>({4, 1, 3, 2});
     EXPECT_EQ(v.mean(), T(2.5));
     EXPECT_EQ(v.sse(), T(5));
     EXPECT_EQ(v.var(), T(1.25));
@@ -70,9 +63,9 @@ TYPED_TEST(VectorStatisticsFloating, SmallSample)
     expectClose(v.sem(false), std::sqrt(5.0L) / 4);
     EXPECT_EQ(v.median(), T(2.5));
     EXPECT_EQ(v.mad(), T(1));
-    EXPECT_EQ(v, (make<T>({4, 1, 3, 2})));
+    EXPECT_EQ(v, (vectorOf<T>({4, 1, 3, 2})));
 
-    const Vector<T> one = make<T>({7});
+    const Vector<T> one = vectorOf<T>({7});
     EXPECT_EQ(one.mean(), T(7));
     EXPECT_EQ(one.var(), T(0));
     EXPECT_EQ(one.sem(false), T(0));
@@ -107,7 +100,7 @@ TYPED_TEST(VectorStatisticsFloating, NotANumberIsCarried)
 {
     using T = TypeParam;
     const T nan = std::numeric_limits<T>::quiet_NaN();
-    Vector<T> v = make<T>({1, 2, 3});
+    Vector<T> v = vectorOf<T>({1, 2, 3});
     v[1] = nan;
     EXPECT_TRUE(std::isnan(v.mean()));
     EXPECT_TRUE(std::isnan(v.var()));
@@ -116,32 +109,32 @@ TYPED_TEST(VectorStatisticsFloating, NotANumberIsCarried)
 
 TEST(VectorStatistics, MedianAndMedianAbsoluteDeviationOfMixedTypes)
 {
-    EXPECT_EQ((make<int>({3, 1, 2}).median()), 2);
-    EXPECT_EQ((make<int>({4, 1, 3, 2}).median()), 2);
-    EXPECT_EQ((make<int>({-3, 0}).median()), -1);
-    EXPECT_EQ((make<int>({-3, 0, 5, -8}).median()), -1);
-    EXPECT_EQ((make<int>({5}).median()), 5);
+    EXPECT_EQ((vectorOf<int>({3, 1, 2}).median()), 2);
+    EXPECT_EQ((vectorOf<int>({4, 1, 3, 2}).median()), 2);
+    EXPECT_EQ((vectorOf<int>({-3, 0}).median()), -1);
+    EXPECT_EQ((vectorOf<int>({-3, 0, 5, -8}).median()), -1);
+    EXPECT_EQ((vectorOf<int>({5}).median()), 5);
     // Sums of narrow types are formed in int, 32-bit sums wrap.
-    EXPECT_EQ((make<char>({100, 120}).median()), char(110));
-    EXPECT_EQ((make<unsigned short>({65535, 65533}).median()), 65534);
-    EXPECT_EQ((make<int>({INT_MAX, INT_MAX}).median()), -1);
-    EXPECT_EQ((make<unsigned int>({4294967295u, 1u}).median()), 0u);
+    EXPECT_EQ((vectorOf<char>({100, 120}).median()), char(110));
+    EXPECT_EQ((vectorOf<unsigned short>({65535, 65533}).median()), 65534);
+    EXPECT_EQ((vectorOf<int>({INT_MAX, INT_MAX}).median()), -1);
+    EXPECT_EQ((vectorOf<unsigned int>({4294967295u, 1u}).median()), 0u);
     // Order of the type: char signed, unsigned char unsigned.
-    EXPECT_EQ((make<char>({-1, 5, 3}).median()), char(3));
-    EXPECT_EQ((make<unsigned char>({250, 252, 10}).median()), 250);
-    EXPECT_EQ((make<short>({-300, 200, -100, 7}).median()), short(-46));
+    EXPECT_EQ((vectorOf<char>({-1, 5, 3}).median()), char(3));
+    EXPECT_EQ((vectorOf<unsigned char>({250, 252, 10}).median()), 250);
+    EXPECT_EQ((vectorOf<short>({-300, 200, -100, 7}).median()), short(-46));
 
-    EXPECT_EQ((make<int>({1, 2, 3, 4, 100}).mad()), 1);
-    EXPECT_EQ((make<char>({1, 2, 3, 4, 100}).mad()), char(1));
-    EXPECT_EQ((make<double>({1, 2, 3, 4, 100}).mad()), 1.0);
-    EXPECT_EQ((make<int>({1, 2, 3, 4}).mad()), 1);
+    EXPECT_EQ((vectorOf<int>({1, 2, 3, 4, 100}).mad()), 1);
+    EXPECT_EQ((vectorOf<char>({1, 2, 3, 4, 100}).mad()), char(1));
+    EXPECT_EQ((vectorOf<double>({1, 2, 3, 4, 100}).mad()), 1.0);
+    EXPECT_EQ((vectorOf<int>({1, 2, 3, 4}).mad()), 1);
     // Median 100; the deviation 200 wraps to -56 in char, so the sorted deviations are
     // -56, 0, 10, 20, 100.
-    EXPECT_EQ((make<char>({-100, 0, 100, 110, 120}).mad()), char(10));
+    EXPECT_EQ((vectorOf<char>({-100, 0, 100, 110, 120}).mad()), char(10));
 
-    const Vector<int> v = make<int>({3, 1, 2});
+    const Vector<int> v = vectorOf<int>({3, 1, 2});
     EXPECT_EQ(v.median(), 2);
-    EXPECT_EQ(v, (make<int>({3, 1, 2})));
+    EXPECT_EQ(v, (vectorOf<int>({3, 1, 2})));
 
     int memory[] = {9, 7, 8, 1};
     const Vector<int> view = Vector<int>::view(memory, 3);
@@ -151,25 +144,25 @@ TEST(VectorStatistics, MedianAndMedianAbsoluteDeviationOfMixedTypes)
 
 TEST(VectorStatistics, BooleanStatistics)
 {
-    EXPECT_TRUE((make<bool>({true}).mean()));
-    EXPECT_FALSE((make<bool>({true, true}).mean()));
-    EXPECT_FALSE((make<bool>({false}).mean()));
-    EXPECT_TRUE((make<bool>({true, false}).sse()));
-    EXPECT_FALSE((make<bool>({false, false}).sse()));
-    for (const Vector<bool>& v : {make<bool>({true}), make<bool>({true, false}), make<bool>({true, true, false})}) {
+    EXPECT_TRUE((vectorOf<bool>({true}).mean()));
+    EXPECT_FALSE((vectorOf<bool>({true, true}).mean()));
+    EXPECT_FALSE((vectorOf<bool>({false}).mean()));
+    EXPECT_TRUE((vectorOf<bool>({true, false}).sse()));
+    EXPECT_FALSE((vectorOf<bool>({false, false}).sse()));
+    for (const Vector<bool>& v : {vectorOf<bool>({true}), vectorOf<bool>({true, false}), vectorOf<bool>({true, true, false})}) {
         EXPECT_FALSE(v.var());
         EXPECT_FALSE(v.std());
         EXPECT_FALSE(v.mad());
         EXPECT_EQ(v.sem(false), v.sse());
     }
-    EXPECT_TRUE((make<bool>({true, false}).sem(true)));
+    EXPECT_TRUE((vectorOf<bool>({true, false}).sem(true)));
     // The mean of {true, true} is false, so both deviations are true.
-    EXPECT_TRUE((make<bool>({true, true}).sem(true)));
-    EXPECT_FALSE((make<bool>({false, false}).sem(true)));
-    EXPECT_TRUE((make<bool>({true, true, false}).median()));
-    EXPECT_FALSE((make<bool>({true, false}).median()));
-    EXPECT_FALSE((make<bool>({true, false, false, true}).median()));
-    EXPECT_TRUE((make<bool>({true, false, true, true}).median()));
+    EXPECT_TRUE((vectorOf<bool>({true, true}).sem(true)));
+    EXPECT_FALSE((vectorOf<bool>({false, false}).sem(true)));
+    EXPECT_TRUE((vectorOf<bool>({true, true, false}).median()));
+    EXPECT_FALSE((vectorOf<bool>({true, false}).median()));
+    EXPECT_FALSE((vectorOf<bool>({true, false, false, true}).median()));
+    EXPECT_TRUE((vectorOf<bool>({true, false, true, true}).median()));
 }
 
 TEST(VectorStatistics, EmptyAndSingleValueErrors)
@@ -192,11 +185,11 @@ TEST(VectorStatistics, EmptyAndSingleValueErrors)
     expectError<SizeError>([&] { negative.median(); }, "T Vector<T>::median() const", isEmpty);
 
     const std::string single = "This vector contains a single value.";
-    expectError<SizeError>([] { make<float>({3}).sem(true); }, "T Vector<T>::sem(const bool) const", single);
-    expectError<SizeError>([] { make<bool>({true}).sem(true); }, "T Vector<T>::sem(const bool) const", single);
+    expectError<SizeError>([] { vectorOf<float>({3}).sem(true); }, "T Vector<T>::sem(const bool) const", single);
+    expectError<SizeError>([] { vectorOf<bool>({true}).sem(true); }, "T Vector<T>::sem(const bool) const", single);
     // char makes its own checks before it reaches the refusal of its mean.
-    expectError<SizeError>([] { make<char>({3}).sem(true); }, "T Vector<T>::sem(const bool) const", single);
-    expectError<TypeError>([] { make<char>({3}).sem(false); }, "char Vector<char>::mean()",
+    expectError<SizeError>([] { vectorOf<char>({3}).sem(true); }, "T Vector<T>::sem(const bool) const", single);
+    expectError<TypeError>([] { vectorOf<char>({3}).sem(false); }, "char Vector<char>::mean()",
                            "Method not available for type 'char'");
 }
 
@@ -208,8 +201,7 @@ class VectorPercentile : public testing::Test
 {
 };
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
+using ElementTypes = VorlaElementTypes;
 TYPED_TEST_SUITE(VectorPercentile, ElementTypes);
 
 TYPED_TEST(VectorPercentile, NearestRankOfASortedVector)
@@ -217,25 +209,25 @@ TYPED_TEST(VectorPercentile, NearestRankOfASortedVector)
     using T = TypeParam;
     const char* where = "T Vector::percentile(const float) const";
     if constexpr (vorla::isBool<T>) {
-        const Vector<T> v = make<T>({false, false, true});
+        const Vector<T> v = vectorOf<T>({false, false, true});
         EXPECT_FALSE(v.percentile(0));
         EXPECT_FALSE(v.percentile(74.9f));
         EXPECT_TRUE(v.percentile(75));
         EXPECT_TRUE(v.percentile(100));
-        expectError<UsageError>([] { make<T>({true, false}).percentile(50); }, where,
+        expectError<UsageError>([] { vectorOf<T>({true, false}).percentile(50); }, where,
                                 "This vector is not sorted in increasing order");
     } else {
-        const Vector<T> v = make<T>({10, 20, 30, 40, 50});
+        const Vector<T> v = vectorOf<T>({10, 20, 30, 40, 50});
         const std::vector<std::pair<float, int>> cases = {{0, 10},    {25, 20}, {12.5f, 20}, {12.4f, 10},
                                                           {37.5f, 30}, {49, 30}, {50, 30},    {87.5f, 50},
                                                           {100, 50}};
         for (const auto& [p, expected] : cases) EXPECT_EQ(v.percentile(p), T(expected)) << p;
-        EXPECT_EQ((make<T>({1, 1, 2}).percentile(50)), T(1));
-        EXPECT_EQ((make<T>({7}).percentile(100)), T(7));
-        expectError<UsageError>([] { make<T>({2, 1}).percentile(50); }, where,
+        EXPECT_EQ((vectorOf<T>({1, 1, 2}).percentile(50)), T(1));
+        EXPECT_EQ((vectorOf<T>({7}).percentile(100)), T(7));
+        expectError<UsageError>([] { vectorOf<T>({2, 1}).percentile(50); }, where,
                                 "This vector is not sorted in increasing order");
         // The order test comes first.
-        expectError<UsageError>([] { make<T>({2, 1}).percentile(-1); }, where,
+        expectError<UsageError>([] { vectorOf<T>({2, 1}).percentile(-1); }, where,
                                 "This vector is not sorted in increasing order");
         for (float p : {-1.0f, -1e-6f, 100.001f, std::numeric_limits<float>::infinity(),
                         std::numeric_limits<float>::quiet_NaN()})
@@ -260,7 +252,7 @@ TYPED_TEST(VectorHistogram, CountsAndBinCounts)
     using T = TypeParam;
     const char* where = "Vectorui Vector<T>::histogram(...)";
     const Vector<T> empty;
-    const Vector<T> v = make<T>({1, 0, 1, 1});
+    const Vector<T> v = vectorOf<T>({1, 0, 1, 1});
 
     const Vectorui one = v.histogram(T(0), T(1), 1);
     EXPECT_EQ(one, counts({4}));
@@ -275,22 +267,22 @@ TYPED_TEST(VectorHistogram, CountsAndBinCounts)
     expectError<SizeError>([&] { v.histogram(T(0), T(1), -1); }, where, "Invalid number of bins");
     expectError<SizeError>([&] { empty.histogram(T(0), T(1), -1); }, where, "Invalid number of bins");
 
-    const Vector<T> mask = make<T>({1, 1, 0, 1});
+    const Vector<T> mask = vectorOf<T>({1, 1, 0, 1});
     EXPECT_EQ(v.histogram(T(0), T(1), 2, mask), counts({1, 2}));
     EXPECT_EQ(v.histogram(T(0), T(1), 1, mask), counts({3}));
-    const Vector<T> nothing = make<T>({0, 0, 0, 0});
+    const Vector<T> nothing = vectorOf<T>({0, 0, 0, 0});
     EXPECT_EQ(v.histogram(T(0), T(1), 2, nothing), counts({0, 0}));
     EXPECT_EQ(v.histogram(T(0), T(1), 0, nothing).getSize(), 0);
     EXPECT_EQ(empty.histogram(T(0), T(1), 0, empty).getSize(), 0);
     expectError<SizeError>([&] { v.histogram(T(0), T(1), 0, mask); }, where, "Invalid number of bins");
     expectError<SizeError>([&] { v.histogram(T(0), T(1), -1, nothing); }, where, "Invalid number of bins");
-    expectError<SizeError>([&] { v.histogram(T(0), T(1), 2, make<T>({1, 1, 1})); }, where,
+    expectError<SizeError>([&] { v.histogram(T(0), T(1), 2, vectorOf<T>({1, 1, 1})); }, where,
                            "Incompatible mask size");
     expectError<SizeError>([&] { v.histogram(T(0), T(1), 0, empty); }, where, "Incompatible mask size");
 
     if constexpr (!vorla::isBool<T>) {
         // Clamping into the outer bins, searched over a number of bins that is no power of two.
-        const Vector<T> w = make<T>({0, 2, 3, 4, 5, 9, 12, 13, 20, 24, 25, 100, 1});
+        const Vector<T> w = vectorOf<T>({0, 2, 3, 4, 5, 9, 12, 13, 20, 24, 25, 100, 1});
         EXPECT_EQ(w.histogram(T(3), T(3), 7), counts({6, 0, 1, 2, 0, 1, 3}));
         EXPECT_EQ(w.histogram(T(3), T(3), 7, w), counts({5, 0, 1, 2, 0, 1, 3}));
     }
@@ -299,12 +291,12 @@ TYPED_TEST(VectorHistogram, CountsAndBinCounts)
 TEST(VectorHistogramValues, FloatingEdgesAndNotANumber)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Vector<float> v = make<float>({-5.0f, 0.0f, 0.5f, 1.0f, 2.5f, 9.0f, nan});
+    const Vector<float> v = vectorOf<float>({-5.0f, 0.0f, 0.5f, 1.0f, 2.5f, 9.0f, nan});
     EXPECT_EQ(v.histogram(0.0f, 1.0f, 3), counts({3, 1, 3}));
     // -0 does not select, NaN does.
-    const Vector<float> mask = make<float>({1.0f, 0.0f, -0.0f, nan, 1.0f, 0.0f, 1.0f});
+    const Vector<float> mask = vectorOf<float>({1.0f, 0.0f, -0.0f, nan, 1.0f, 0.0f, 1.0f});
     EXPECT_EQ(v.histogram(0.0f, 1.0f, 3, mask), counts({1, 1, 2}));
-    EXPECT_EQ(v.histogram(0.0f, 1.0f, 3, make<float>({0, 0, 0, 0, 0, 0, 0})), counts({0, 0, 0}));
+    EXPECT_EQ(v.histogram(0.0f, 1.0f, 3, vectorOf<float>({0, 0, 0, 0, 0, 0, 0})), counts({0, 0, 0}));
 
     Vector<double> d(1000);
     for (int i = 0; i < 1000; ++i) d[i] = i * 0.1;
@@ -318,16 +310,16 @@ TEST(VectorHistogramValues, FloatingEdgesAndNotANumber)
 
 TEST(VectorHistogramValues, IntegerAndBooleanEdges)
 {
-    EXPECT_EQ((make<int>({5, 6, 7}).histogram(5, 1, 3, make<int>({1, 0, -2}))), counts({1, 0, 1}));
-    EXPECT_EQ((make<int>({-10, 0, 4, 5, 9, 10, 100}).histogram(0, 5, 2)), counts({3, 4}));
-    EXPECT_EQ((make<bool>({true, false, true, true}).histogram(false, true, 2)), counts({1, 3}));
-    EXPECT_EQ((make<bool>({true, false, true}).histogram(false, true, 2, make<bool>({true, true, false}))),
+    EXPECT_EQ((vectorOf<int>({5, 6, 7}).histogram(5, 1, 3, vectorOf<int>({1, 0, -2}))), counts({1, 0, 1}));
+    EXPECT_EQ((vectorOf<int>({-10, 0, 4, 5, 9, 10, 100}).histogram(0, 5, 2)), counts({3, 4}));
+    EXPECT_EQ((vectorOf<bool>({true, false, true, true}).histogram(false, true, 2)), counts({1, 3}));
+    EXPECT_EQ((vectorOf<bool>({true, false, true}).histogram(false, true, 2, vectorOf<bool>({true, true, false}))),
               counts({1, 1}));
     // Edges wrap in the element type: 250 + 10 is 4 as unsigned char.
-    EXPECT_EQ((make<unsigned char>({251, 3}).histogram(250, 10, 2)), counts({1, 1}));
+    EXPECT_EQ((vectorOf<unsigned char>({251, 3}).histogram(250, 10, 2)), counts({1, 1}));
     // Comparison in the element's own order: -1 lies below the edge 5 as char.
-    EXPECT_EQ((make<char>({-1, 7}).histogram(0, 5, 2)), counts({1, 1}));
-    EXPECT_EQ((make<unsigned int>({4294967295u, 7u}).histogram(0u, 5u, 2)), counts({0, 2}));
+    EXPECT_EQ((vectorOf<char>({-1, 7}).histogram(0, 5, 2)), counts({1, 1}));
+    EXPECT_EQ((vectorOf<unsigned int>({4294967295u, 7u}).histogram(0u, 5u, 2)), counts({0, 2}));
 }
 
 // ---------------------------------------------------------------------------
@@ -416,7 +408,7 @@ int checkAvailability(int column)
     const std::string type = vorlaTypeName<T>();
     const std::string refusal = "Method not available for type '" + type + "'";
     const Vector<T> empty;
-    const Vector<T> sample = make<T>({0, 1});
+    const Vector<T> sample = vectorOf<T>({0, 1});
     int checked = 0;
     for (const AvailabilityRow& row : availability) {
         for (const std::string& op : row.operations) {

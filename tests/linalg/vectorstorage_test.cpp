@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 
 namespace {
@@ -15,18 +17,8 @@ class VectorStorage : public testing::Test
 {
 };
 
-using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
-                                    double, long double>;
+using ElementTypes = VorlaElementTypes;
 TYPED_TEST_SUITE(VectorStorage, ElementTypes);
-
-template <class T>
-Vector<T> make(std::initializer_list<int> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (int x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 TYPED_TEST(VectorStorage, ConstructionAndSizing)
 {
@@ -38,11 +30,11 @@ TYPED_TEST(VectorStorage, ConstructionAndSizing)
     EXPECT_EQ(Vector<T>(0).data(), nullptr);
     EXPECT_EQ(Vector<T>(3).getSize(), 3);
 
-    Vector<T> v = make<T>({1, 0, 1, 1, 0});
+    Vector<T> v = vectorOf<T>({1, 0, 1, 1, 0});
     const T* before = v.data();
     v.setSize(5);
     EXPECT_EQ(v.data(), before);
-    EXPECT_EQ(v, (make<T>({1, 0, 1, 1, 0})));
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 1, 1, 0})));
     v.setSize(4);
     EXPECT_EQ(v.getSize(), 4);
     v.setSize(-2);
@@ -57,8 +49,8 @@ TYPED_TEST(VectorStorage, ConstructionAndSizing)
 TYPED_TEST(VectorStorage, AssignmentCopiesAndKeepsViews)
 {
     using T = TypeParam;
-    Vector<T> source = make<T>({1, 0, 1});
-    Vector<T> target = make<T>({0, 0, 0, 0, 0});
+    Vector<T> source = vectorOf<T>({1, 0, 1});
+    Vector<T> target = vectorOf<T>({0, 0, 0, 0, 0});
     target = source;
     EXPECT_EQ(target, source);
     source[0] = T(0);
@@ -69,11 +61,11 @@ TYPED_TEST(VectorStorage, AssignmentCopiesAndKeepsViews)
     T memory[3] = {T(0), T(0), T(0)};
     Vector<T> view = Vector<T>::view(memory, 3);
     EXPECT_TRUE(view.isShallow());
-    view = make<T>({1, 1, 0});
+    view = vectorOf<T>({1, 1, 0});
     EXPECT_EQ(memory[0], T(1));
     EXPECT_EQ(memory[2], T(0));
     try {
-        view = make<T>({1, 1, 1, 1});
+        view = vectorOf<T>({1, 1, 1, 1});
         FAIL() << "resizing a view must fail";
     } catch (UsageError& e) {
         EXPECT_EQ(e.getWhere(), "void Vector<T>::setSize(const int)");
@@ -90,8 +82,8 @@ TYPED_TEST(VectorStorage, AssignmentCopiesAndKeepsViews)
 TYPED_TEST(VectorStorage, Swap)
 {
     using T = TypeParam;
-    Vector<T> a = make<T>({1, 0});
-    Vector<T> b = make<T>({0, 1, 1, 0, 1, 1, 1});
+    Vector<T> a = vectorOf<T>({1, 0});
+    Vector<T> b = vectorOf<T>({0, 1, 1, 0, 1, 1, 1});
     const T* da = a.data();
     a.swap(b);
     EXPECT_EQ(a.getSize(), 7);
@@ -100,12 +92,12 @@ TYPED_TEST(VectorStorage, Swap)
 
     T memory[2] = {T(0), T(1)};
     Vector<T> view = Vector<T>::view(memory, 2);
-    Vector<T> owned = make<T>({1, 0});
+    Vector<T> owned = vectorOf<T>({1, 0});
     const T* dOwned = owned.data();
     view.swap(owned);
     EXPECT_EQ(memory[0], T(1));
     EXPECT_EQ(memory[1], T(0));
-    EXPECT_EQ(owned, (make<T>({0, 1})));
+    EXPECT_EQ(owned, (vectorOf<T>({0, 1})));
     EXPECT_EQ(owned.data(), dOwned);
     EXPECT_TRUE(view.isShallow());
     try {
@@ -122,8 +114,8 @@ TYPED_TEST(VectorStorage, Equality)
     using T = TypeParam;
     EXPECT_TRUE(Vector<T>() == Vector<T>());
     EXPECT_FALSE(Vector<T>() != Vector<T>());
-    EXPECT_FALSE((make<T>({1, 1})) == (make<T>({1, 1, 1})));
-    EXPECT_TRUE((make<T>({1, 1})) != (make<T>({1, 0})));
+    EXPECT_FALSE((vectorOf<T>({1, 1})) == (vectorOf<T>({1, 1, 1})));
+    EXPECT_TRUE((vectorOf<T>({1, 1})) != (vectorOf<T>({1, 0})));
 }
 
 TEST(VectorStorageFloat, ExactFloatingEquality)

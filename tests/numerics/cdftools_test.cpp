@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
@@ -17,20 +19,11 @@
 namespace {
 
 template <class T>
-Vector<T> vec(std::initializer_list<long double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (long double x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
-
-template <class T>
 Matrix<T> mat(std::initializer_list<std::initializer_list<long double>> rows, unsigned int columns)
 {
     Matrix<T> m(static_cast<unsigned int>(rows.size()), columns);
     int i = 0;
-    for (const auto& row : rows) m[i++] = vec<T>(row);
+    for (const auto& row : rows) m[i++] = vectorOf<T>(row);
     return m;
 }
 
@@ -69,38 +62,38 @@ TYPED_TEST_SUITE(CDFToolsTest, RealTypes);
 TYPED_TEST(CDFToolsTest, CdfOfSampleGivesEveryValueItsOwnStep)
 {
     using T = TypeParam;
-    expectVector<T>(this->tools.cdf(vec<T>({1, 1, 2})), {T(1) / T(3), T(2) / T(3), T(1)}, "ties");
-    expectVector<T>(this->tools.cdf(vec<T>({1, 1})), {T(0.5), T(1)}, "equal pair");
-    expectVector<T>(this->tools.cdf(vec<T>({5})), {T(1)}, "one value");
+    expectVector<T>(this->tools.cdf(vectorOf<T>({1, 1, 2})), {T(1) / T(3), T(2) / T(3), T(1)}, "ties");
+    expectVector<T>(this->tools.cdf(vectorOf<T>({1, 1})), {T(0.5), T(1)}, "equal pair");
+    expectVector<T>(this->tools.cdf(vectorOf<T>({5})), {T(1)}, "one value");
 }
 
 TYPED_TEST(CDFToolsTest, CdfAtAbscissaeIsTheRightContinuousStepFunction)
 {
     using T = TypeParam;
     const T third = T(1) / T(3);
-    expectVector<T>(this->tools.cdf(vec<T>({1, 2, 3}), vec<T>({0, 1, 1.5, 3, 4})), {T(0), third, third, T(1), T(1)},
+    expectVector<T>(this->tools.cdf(vectorOf<T>({1, 2, 3}), vectorOf<T>({0, 1, 1.5, 3, 4})), {T(0), third, third, T(1), T(1)},
                     "distinct values");
     // An abscissa on a repeated value counts the whole run.
-    expectVector<T>(this->tools.cdf(vec<T>({1, 2, 2, 3}), vec<T>({1.5, 2, 2.5, 2.99})),
+    expectVector<T>(this->tools.cdf(vectorOf<T>({1, 2, 2, 3}), vectorOf<T>({1.5, 2, 2.5, 2.99})),
                     {T(1) / T(4), T(3) / T(4), T(3) / T(4), T(3) / T(4)}, "run");
     // Abscissae out of order run through the same single pass.
-    expectVector<T>(this->tools.cdf(vec<T>({2}), vec<T>({3, 1})), {T(1), T(1)}, "unordered abscissae");
-    expectVector<T>(this->tools.cdf(vec<T>({1, 2}), Vector<T>()), {}, "no abscissae");
+    expectVector<T>(this->tools.cdf(vectorOf<T>({2}), vectorOf<T>({3, 1})), {T(1), T(1)}, "unordered abscissae");
+    expectVector<T>(this->tools.cdf(vectorOf<T>({1, 2}), Vector<T>()), {}, "no abscissae");
 }
 
 TYPED_TEST(CDFToolsTest, AverageIsTheMeanOfTheSampleCdfs)
 {
     using T = TypeParam;
-    const Vector<T> x = vec<T>({0, 1, 2});
-    const std::vector<Vector<T>> one = {vec<T>({1, 2})};
+    const Vector<T> x = vectorOf<T>({0, 1, 2});
+    const std::vector<Vector<T>> one = {vectorOf<T>({1, 2})};
     expectVector<T>(this->tools.average(listOf(one), x), {T(0), T(0.5), T(1)}, "one sample");
-    const std::vector<Vector<T>> two = {vec<T>({1}), vec<T>({2})};
+    const std::vector<Vector<T>> two = {vectorOf<T>({1}), vectorOf<T>({2})};
     expectVector<T>(this->tools.average(listOf(two), x), {T(0), T(0.5), T(1)}, "two samples");
     expectVector<T>(this->tools.average(mat<T>({{1}, {2}}, 1), x), {T(0), T(0.5), T(1)}, "matrix rows");
 
     // Samples of different sizes: (1, 3) and (2) at (1, 2.5, 3) have CDFs (1/2, 1/2, 1) and (0, 1, 1).
-    const std::vector<Vector<T>> mixed = {vec<T>({1, 3}), vec<T>({2})};
-    expectVector<T>(this->tools.average(listOf(mixed), vec<T>({1, 2.5, 3})), {T(0.25), T(0.75), T(1)}, "mixed sizes");
+    const std::vector<Vector<T>> mixed = {vectorOf<T>({1, 3}), vectorOf<T>({2})};
+    expectVector<T>(this->tools.average(listOf(mixed), vectorOf<T>({1, 2.5, 3})), {T(0.25), T(0.75), T(1)}, "mixed sizes");
 
     const std::vector<const Vector<T>*> none;
     const Vector<T> empty = this->tools.average(none, x);
@@ -113,7 +106,7 @@ TYPED_TEST(CDFToolsTest, PooledAverageEvaluatesAtAllSampleValues)
 {
     using T = TypeParam;
     // Pooled (1, 2, 3): (1, 3) gives (1/2, 1/2, 1), (2) gives (0, 1, 1).
-    const std::vector<Vector<T>> mixed = {vec<T>({1, 3}), vec<T>({2})};
+    const std::vector<Vector<T>> mixed = {vectorOf<T>({1, 3}), vectorOf<T>({2})};
     expectVector<T>(this->tools.average(listOf(mixed)), {T(0.25), T(0.75), T(1)}, "list");
     // Pooled (1, 2, 3, 4): (2, 4) and (1, 3) give (0, 1/2, 1/2, 1) and (1/2, 1/2, 1, 1).
     expectVector<T>(this->tools.average(mat<T>({{2, 4}, {1, 3}}, 2)), {T(0.25), T(0.5), T(0.75), T(1)}, "matrix");
@@ -124,9 +117,9 @@ TYPED_TEST(CDFToolsTest, PercentilesTakeTheNearestRankOfEachAbscissa)
 {
     using T = TypeParam;
     // At 2.5 the CDFs are 1, 1/2, 0, 1, 0 (sorted 0, 0, 1/2, 1, 1); at 5 they are 1, 1, 1, 1, 1/2.
-    const std::vector<Vector<T>> samples = {vec<T>({1, 2}), vec<T>({1, 5}), vec<T>({4, 5}), vec<T>({0, 0.5}),
-                                            vec<T>({3, 6})};
-    const Vector<T> x = vec<T>({2.5, 5});
+    const std::vector<Vector<T>> samples = {vectorOf<T>({1, 2}), vectorOf<T>({1, 5}), vectorOf<T>({4, 5}), vectorOf<T>({0, 0.5}),
+                                            vectorOf<T>({3, 6})};
+    const Vector<T> x = vectorOf<T>({2.5, 5});
     // Indexes floor(4 p / 100 + 0.5): 0, 1, 2, 3, 4.
     Vector<float> percents(5);
     percents[0] = 0.0f;
@@ -155,11 +148,11 @@ TYPED_TEST(CDFToolsTest, EnvelopesOfNinetyNineSamples)
     // Sample v is (v); at abscissa x exactly x of the 99 CDFs are 1. The 2.5 and 97.5
     // envelopes are the values at indexes 2 and 96 of the sorted 99.
     std::vector<Vector<T>> samples;
-    for (int v = 1; v <= 99; ++v) samples.push_back(vec<T>({static_cast<long double>(v)}));
+    for (int v = 1; v <= 99; ++v) samples.push_back(vectorOf<T>({static_cast<long double>(v)}));
     Vector<float> percents(2);
     percents[0] = 2.5f;
     percents[1] = 97.5f;
-    const Matrix<T> e = this->tools.percentiles(listOf(samples), vec<T>({2, 3, 96, 97}), percents);
+    const Matrix<T> e = this->tools.percentiles(listOf(samples), vectorOf<T>({2, 3, 96, 97}), percents);
     ASSERT_EQ(e.getSize1(), 2);
     expectVector<T>(e[0], {T(0), T(0), T(0), T(1)}, "lower");
     expectVector<T>(e[1], {T(0), T(1), T(1), T(1)}, "upper");
@@ -168,8 +161,8 @@ TYPED_TEST(CDFToolsTest, EnvelopesOfNinetyNineSamples)
 TYPED_TEST(CDFToolsTest, PercentileEdgeCases)
 {
     using T = TypeParam;
-    const std::vector<Vector<T>> one = {vec<T>({1, 2})};
-    const Vector<T> x = vec<T>({0, 1, 2});
+    const std::vector<Vector<T>> one = {vectorOf<T>({1, 2})};
+    const Vector<T> x = vectorOf<T>({0, 1, 2});
     Vector<float> percents(3);
     percents[0] = 0.0f;
     percents[1] = 50.0f;
@@ -189,10 +182,10 @@ TYPED_TEST(CDFToolsTest, PercentileEdgeCases)
     EXPECT_EQ(this->tools.percentiles(none, Vector<T>(), percents).getSize1(), 3);
 
     // Sorted values (0, 1) at 1.5: 50 gives index floor(0.5 + 0.5) = 1, 49 gives 0.
-    const std::vector<Vector<T>> two = {vec<T>({1}), vec<T>({2})};
-    expectVector<T>(this->tools.percentile(listOf(two), vec<T>({1.5}), 50.0f), {T(1)}, "50");
-    expectVector<T>(this->tools.percentile(listOf(two), vec<T>({1.5}), 49.0f), {T(0)}, "49");
-    expectVector<T>(this->tools.percentile(mat<T>({{1}, {2}}, 1), vec<T>({1.5}), 50.0f), {T(1)}, "matrix 50");
+    const std::vector<Vector<T>> two = {vectorOf<T>({1}), vectorOf<T>({2})};
+    expectVector<T>(this->tools.percentile(listOf(two), vectorOf<T>({1.5}), 50.0f), {T(1)}, "50");
+    expectVector<T>(this->tools.percentile(listOf(two), vectorOf<T>({1.5}), 49.0f), {T(0)}, "49");
+    expectVector<T>(this->tools.percentile(mat<T>({{1}, {2}}, 1), vectorOf<T>({1.5}), 50.0f), {T(1)}, "matrix 50");
     expectVector<T>(this->tools.percentile(listOf(two), Vector<T>(), 50.0f), {}, "no abscissae");
 
     // Pooled (1, 2): at 1 the sorted values are (0, 1), at 2 they are (1, 1).
@@ -206,7 +199,7 @@ TYPED_TEST(CDFToolsTest, StepFunctionDeviations)
     using T = TypeParam;
     Vector<T> largest(5), positive, negative(1);
     // The abscissa 3 is never visited: the second vector ends after two steps.
-    this->tools.differences(vec<T>({1, 2, 3}), vec<T>({0.2, 0.5, 1}), vec<T>({1.5}), vec<T>({0.9}), largest,
+    this->tools.differences(vectorOf<T>({1, 2, 3}), vectorOf<T>({0.2, 0.5, 1}), vectorOf<T>({1.5}), vectorOf<T>({0.9}), largest,
                             positive, negative);
     expectRecord<T>(positive, T(1.25), T(0.2), "positive");
     expectRecord<T>(negative, T(1.75), T(0.2) - T(0.9), "negative");
@@ -214,32 +207,32 @@ TYPED_TEST(CDFToolsTest, StepFunctionDeviations)
 
     // Deviations 1/4 then -1/4; the tie in magnitude goes to the positive record, and the
     // first abscissa 5 (where the deviation would reach 1/2) lies past the end of the walk.
-    this->tools.differences(vec<T>({1, 5}), vec<T>({0.25, 1}), vec<T>({2}), vec<T>({0.5}), largest, positive,
+    this->tools.differences(vectorOf<T>({1, 5}), vectorOf<T>({0.25, 1}), vectorOf<T>({2}), vectorOf<T>({0.5}), largest, positive,
                             negative);
     expectRecord<T>(positive, T(1.5), T(0.25), "tie positive");
     expectRecord<T>(negative, T(3.5), T(-0.25), "tie negative");
     expectRecord<T>(largest, T(1.5), T(0.25), "tie largest");
 
     // Equal abscissae advance both functions; a later equal extreme does not replace the first.
-    this->tools.differences(vec<T>({1, 2, 3}), vec<T>({0.25, 0.25, 1}), vec<T>({1, 2, 3}), vec<T>({0.75, 0.75, 1}),
+    this->tools.differences(vectorOf<T>({1, 2, 3}), vectorOf<T>({0.25, 0.25, 1}), vectorOf<T>({1, 2, 3}), vectorOf<T>({0.75, 0.75, 1}),
                             largest, positive, negative);
     expectRecord<T>(positive, T(0), T(0), "no positive");
     expectRecord<T>(negative, T(1), T(-0.5), "first of equal extremes");
     expectRecord<T>(largest, T(1), T(-0.5), "negative largest");
 
-    this->tools.differences(vec<T>({1, 2}), vec<T>({0.5, 0.5}), vec<T>({3}), vec<T>({0}), largest, positive,
+    this->tools.differences(vectorOf<T>({1, 2}), vectorOf<T>({0.5, 0.5}), vectorOf<T>({3}), vectorOf<T>({0}), largest, positive,
                             negative);
     expectRecord<T>(positive, T(2), T(0.5), "first of equal positive extremes");
 
     // Equal abscissae inside one vector are taken one at a time.
-    this->tools.differences(vec<T>({1, 1}), vec<T>({0.25, 0.5}), vec<T>({2}), vec<T>({1}), largest, positive,
+    this->tools.differences(vectorOf<T>({1, 1}), vectorOf<T>({0.25, 0.5}), vectorOf<T>({2}), vectorOf<T>({1}), largest, positive,
                             negative);
     expectRecord<T>(positive, T(1.5), T(0.5), "run");
 
     // A shallow record of the right size is written in place.
     T store[2] = {T(9), T(9)};
     Vector<T> view = Vector<T>::view(store, 2);
-    this->tools.differences(vec<T>({1}), vec<T>({1}), vec<T>({2}), vec<T>({1}), view, positive, negative);
+    this->tools.differences(vectorOf<T>({1}), vectorOf<T>({1}), vectorOf<T>({2}), vectorOf<T>({1}), view, positive, negative);
     EXPECT_EQ(store[0], T(1.5));
     EXPECT_EQ(store[1], T(1));
 }
@@ -248,58 +241,58 @@ TYPED_TEST(CDFToolsTest, TwoSampleDeviations)
 {
     using T = TypeParam;
     Vector<T> largest, positive, negative;
-    this->tools.differences(vec<T>({1, 2}), vec<T>({3, 4}), largest, positive, negative);
+    this->tools.differences(vectorOf<T>({1, 2}), vectorOf<T>({3, 4}), largest, positive, negative);
     expectRecord<T>(positive, T(2.5), T(1), "apart positive");
     expectRecord<T>(negative, T(0), T(0), "apart negative");
     expectRecord<T>(largest, T(2.5), T(1), "apart largest");
 
-    this->tools.differences(vec<T>({1, 2, 2}), vec<T>({1, 2, 2}), largest, positive, negative);
+    this->tools.differences(vectorOf<T>({1, 2, 2}), vectorOf<T>({1, 2, 2}), largest, positive, negative);
     expectRecord<T>(positive, T(0), T(0), "equal positive");
     expectRecord<T>(negative, T(0), T(0), "equal negative");
     expectRecord<T>(largest, T(0), T(0), "equal largest");
 
     // Runs are passed whole: after the tie at 1 the CDFs are 2/3 and 1/2.
-    this->tools.differences(vec<T>({1, 1, 2}), vec<T>({1, 3}), largest, positive, negative);
+    this->tools.differences(vectorOf<T>({1, 1, 2}), vectorOf<T>({1, 3}), largest, positive, negative);
     expectRecord<T>(positive, T(2.5), T(1) - T(1) / T(2), "runs positive");
     expectRecord<T>(negative, T(0), T(0), "runs negative");
 
     // The second CDF jumps to 2/3 first; later the first leads by 1/3.
-    this->tools.differences(vec<T>({2, 3}), vec<T>({1, 1, 4}), largest, positive, negative);
+    this->tools.differences(vectorOf<T>({2, 3}), vectorOf<T>({1, 1, 4}), largest, positive, negative);
     const T most = T(0) / T(2) - T(2) / T(3);
     expectRecord<T>(positive, T(3.5), T(2) / T(2) - T(2) / T(3), "below positive");
     expectRecord<T>(negative, T(1.5), most, "below negative");
     expectRecord<T>(largest, T(1.5), most, "below largest");
 
     Vector<T> only;
-    this->tools.differences(vec<T>({2, 3}), vec<T>({1, 1, 4}), only);
+    this->tools.differences(vectorOf<T>({2, 3}), vectorOf<T>({1, 1, 4}), only);
     expectRecord<T>(only, T(1.5), most, "largest only");
 }
 
 TYPED_TEST(CDFToolsTest, RankCountsSmallerSignedDeviations)
 {
     using T = TypeParam;
-    const Vector<T> x = vec<T>({1, 2, 3, 4});
-    const Vector<T> g = vec<T>({0.25, 0.5, 0.75, 1});
+    const Vector<T> x = vectorOf<T>({1, 2, 3, 4});
+    const Vector<T> g = vectorOf<T>({0.25, 0.5, 0.75, 1});
     // Largest deviations from g: (1, 2) 1/2, (3, 4) -1/2, (1, 1) 3/4, (2, 3) 1/4.
-    EXPECT_EQ(this->tools.rank(vec<T>({1, 2}), mat<T>({{3, 4}, {1, 1}, {2, 3}, {1, 2}}, 2), x, g), 2);
-    EXPECT_EQ(this->tools.rank(vec<T>({1, 2}), mat<T>({{3, 4}, {2, 3}}, 2), x, g), 2);
-    EXPECT_EQ(this->tools.rank(vec<T>({1, 2}), mat<T>({{1, 2}, {1, 2}}, 2), x, g), 0);
-    EXPECT_EQ(this->tools.rank(vec<T>({1, 2}), Matrix<T>(), x, g), 0);
+    EXPECT_EQ(this->tools.rank(vectorOf<T>({1, 2}), mat<T>({{3, 4}, {1, 1}, {2, 3}, {1, 2}}, 2), x, g), 2);
+    EXPECT_EQ(this->tools.rank(vectorOf<T>({1, 2}), mat<T>({{3, 4}, {2, 3}}, 2), x, g), 2);
+    EXPECT_EQ(this->tools.rank(vectorOf<T>({1, 2}), mat<T>({{1, 2}, {1, 2}}, 2), x, g), 0);
+    EXPECT_EQ(this->tools.rank(vectorOf<T>({1, 2}), Matrix<T>(), x, g), 0);
     // Signs count, not magnitudes: -1/2 lies below 1/4.
-    EXPECT_EQ(this->tools.rank(vec<T>({3, 4}), mat<T>({{2, 3}, {1, 1}}, 2), x, g), 0);
+    EXPECT_EQ(this->tools.rank(vectorOf<T>({3, 4}), mat<T>({{2, 3}, {1, 1}}, 2), x, g), 0);
     // Rows may differ in size from the observed sample, whose deviation 3/4 ties with
     // that of (1, 1): a tie is not smaller.
-    EXPECT_EQ(this->tools.rank(vec<T>({1, 1, 1}), mat<T>({{3, 4}, {1, 1}}, 2), x, g), 1);
+    EXPECT_EQ(this->tools.rank(vectorOf<T>({1, 1, 1}), mat<T>({{3, 4}, {1, 1}}, 2), x, g), 1);
 }
 
 TYPED_TEST(CDFToolsTest, FailedOrderTestLeavesRecordsUntouched)
 {
     using T = TypeParam;
-    Vector<T> largest = vec<T>({7, 7}), positive = vec<T>({7, 7}), negative = vec<T>({7, 7});
-    EXPECT_THROW(this->tools.differences(vec<T>({1, 2}), vec<T>({0.5, 1}), vec<T>({2, 1}), vec<T>({0.5, 1}), largest,
+    Vector<T> largest = vectorOf<T>({7, 7}), positive = vectorOf<T>({7, 7}), negative = vectorOf<T>({7, 7});
+    EXPECT_THROW(this->tools.differences(vectorOf<T>({1, 2}), vectorOf<T>({0.5, 1}), vectorOf<T>({2, 1}), vectorOf<T>({0.5, 1}), largest,
                                          positive, negative),
                  UsageError);
-    EXPECT_THROW(this->tools.differences(vec<T>({1, 2}), vec<T>({2, 1}), largest, positive, negative), UsageError);
+    EXPECT_THROW(this->tools.differences(vectorOf<T>({1, 2}), vectorOf<T>({2, 1}), largest, positive, negative), UsageError);
     expectRecord<T>(largest, T(7), T(7), "largest");
     expectRecord<T>(positive, T(7), T(7), "positive");
     expectRecord<T>(negative, T(7), T(7), "negative");
@@ -327,10 +320,10 @@ TYPED_TEST(CDFToolsTest, FailuresRaiseTheirKindAndTexts)
     const std::string empty = "This vector is empty.";
     const T nan = std::numeric_limits<T>::quiet_NaN();
 
-    const Vector<T> down = vec<T>({3, 1});
-    const Vector<T> up = vec<T>({1, 3});
-    const Vector<T> one = vec<T>({1});
-    const Vector<T> withNan = vec<T>({1, 2});
+    const Vector<T> down = vectorOf<T>({3, 1});
+    const Vector<T> up = vectorOf<T>({1, 3});
+    const Vector<T> one = vectorOf<T>({1});
+    const Vector<T> withNan = vectorOf<T>({1, 2});
     Vector<T> nanSample = withNan;
     nanSample[1] = nan;
     const std::vector<const Vector<T>*> badList = {&up, &down};

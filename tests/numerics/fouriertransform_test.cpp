@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
@@ -20,15 +22,6 @@ namespace {
 using FloatingTypes = testing::Types<float, double, long double>;
 
 constexpr long double pi = std::numbers::pi_v<long double>;
-
-template <class T>
-Vector<T> make(std::initializer_list<long double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (long double x : values) v[i++] = static_cast<T>(x);
-    return v;
-}
 
 template <class T>
 Matrix<T> makeMatrix(int rows, int columns, const std::function<long double(int, int)>& f)
@@ -110,8 +103,8 @@ TYPED_TEST(FourierTransform1D, ShiftedImpulseForwardThenBackwardIsUnnormalised)
 {
     using T = TypeParam;
     const FourierTransform<T> ft;
-    Vector<T> re = make<T>({0, 1, 0, 0});
-    Vector<T> im = make<T>({0, 0, 0, 0});
+    Vector<T> re = vectorOf<T>({0, 1, 0, 0});
+    Vector<T> im = vectorOf<T>({0, 0, 0, 0});
     ft.computeForward(re, im);
     expectClose(re, {1, 0, -1, 0}, tolerance<T>(4), "forward re");
     expectClose(im, {0, -1, 0, 1}, tolerance<T>(4), "forward im");
@@ -349,12 +342,12 @@ TYPED_TEST(FourierTransformShift, SmallExamples)
         Vector<T> in, out;
     };
     const Case cases[] = {
-        {true, make<T>({0, 1, 2, 3, 4}), make<T>({3, 4, 0, 1, 2})},
-        {false, make<T>({0, 1, 2, 3, 4}), make<T>({2, 3, 4, 0, 1})},
-        {false, make<T>({3, 4, 0, 1, 2}), make<T>({0, 1, 2, 3, 4})},
-        {true, make<T>({0, 1, 2, 3}), make<T>({2, 3, 0, 1})},
-        {false, make<T>({0, 1, 2, 3}), make<T>({2, 3, 0, 1})},
-        {true, make<T>({7}), make<T>({7})},
+        {true, vectorOf<T>({0, 1, 2, 3, 4}), vectorOf<T>({3, 4, 0, 1, 2})},
+        {false, vectorOf<T>({0, 1, 2, 3, 4}), vectorOf<T>({2, 3, 4, 0, 1})},
+        {false, vectorOf<T>({3, 4, 0, 1, 2}), vectorOf<T>({0, 1, 2, 3, 4})},
+        {true, vectorOf<T>({0, 1, 2, 3}), vectorOf<T>({2, 3, 0, 1})},
+        {false, vectorOf<T>({0, 1, 2, 3}), vectorOf<T>({2, 3, 0, 1})},
+        {true, vectorOf<T>({7}), vectorOf<T>({7})},
     };
     for (const Case& c : cases) {
         Vector<T> re = c.in;
@@ -431,12 +424,12 @@ TYPED_TEST(FourierTransformSpectra, PowerAndPhaseOfVectors)
 {
     using T = TypeParam;
     const FourierTransform<T> ft;
-    const Vector<T> re = make<T>({3, -1, 0, 1, -1, 0, 1, -2});
-    const Vector<T> im = make<T>({4, 0, -1, 1, -1, 1, 0, 2});
+    const Vector<T> re = vectorOf<T>({3, -1, 0, 1, -1, 0, 1, -2});
+    const Vector<T> im = vectorOf<T>({4, 0, -1, 1, -1, 1, 0, 2});
 
     Vector<T> power(2);
     ft.powerSpectrum(power, re, im);
-    EXPECT_EQ(power, (make<T>({25, 1, 1, 2, 2, 1, 1, 8})));
+    EXPECT_EQ(power, (vectorOf<T>({25, 1, 1, 2, 2, 1, 1, 8})));
 
     Vector<T> phase;
     ft.phaseAngle(phase, re, im);
@@ -448,7 +441,7 @@ TYPED_TEST(FourierTransformSpectra, PowerAndPhaseOfVectors)
     Vector<T> a = re;
     Vector<T> b = im;
     ft.powerSpectrum(a, a, b);
-    EXPECT_EQ(a, (make<T>({25, 1, 1, 2, 2, 1, 1, 8})));
+    EXPECT_EQ(a, (vectorOf<T>({25, 1, 1, 2, 2, 1, 1, 8})));
     a = re;
     ft.phaseAngle(b, a, b);
     expectClose(b, {std::atan2(4.0L, 3.0L), pi, -pi / 2, pi / 4, -3 * pi / 4, pi / 2, 0, 3 * pi / 4}, tol,
@@ -469,8 +462,8 @@ TYPED_TEST(FourierTransformSpectra, ShallowOutputs)
 {
     using T = TypeParam;
     const FourierTransform<T> ft;
-    const Vector<T> re = make<T>({3, 0});
-    const Vector<T> im = make<T>({4, -2});
+    const Vector<T> re = vectorOf<T>({3, 0});
+    const Vector<T> im = vectorOf<T>({4, -2});
 
     T memory[3] = {T(7), T(8), T(9)};
     Vector<T> wrong = Vector<T>::view(memory, 3);
@@ -560,9 +553,9 @@ TYPED_TEST(FourierTransformErrors, DifferentSizesOfVectors)
     const FourierTransform<T> ft;
     for (const Case& c : cases) {
         for (bool longerRe : {true, false}) {
-            const Vector<T> re0 = longerRe ? make<T>({1, 2, 3, 4}) : make<T>({1, 2, 3});
-            const Vector<T> im0 = longerRe ? make<T>({5, 6, 7}) : make<T>({5, 6, 7, 8});
-            const Vector<T> out0 = make<T>({9, 9});
+            const Vector<T> re0 = longerRe ? vectorOf<T>({1, 2, 3, 4}) : vectorOf<T>({1, 2, 3});
+            const Vector<T> im0 = longerRe ? vectorOf<T>({5, 6, 7}) : vectorOf<T>({5, 6, 7, 8});
+            const Vector<T> out0 = vectorOf<T>({9, 9});
             Vector<T> re = re0, im = im0, out = out0;
             try {
                 c.op(ft, re, im, out);
