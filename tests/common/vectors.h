@@ -21,4 +21,11 @@ Vector<T> vectorOf(std::initializer_list<U> values)
     return v;
 }
 
+// The same for lists that mix integer and floating values.
+template <class T>
+Vector<T> vectorOf(std::initializer_list<long double> values)
+{
+    return vectorOf<T, long double>(values);
+}
+
 #endif
