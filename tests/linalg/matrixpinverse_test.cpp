@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/matrices.h"
+#include "tests/common/vectors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
@@ -20,29 +23,6 @@ template <class T>
 Real tolerance()
 {
     return Real(1000) * Real(Vector<T>::epsilon());
-}
-
-template <class T>
-Matrix<T> matrixOf(std::initializer_list<std::initializer_list<double>> rows)
-{
-    const int p = rows.size() ? static_cast<int>(rows.begin()->size()) : 0;
-    Matrix<T> m(static_cast<unsigned int>(rows.size()), static_cast<unsigned int>(p));
-    int i = 0;
-    for (const auto& row : rows) {
-        int j = 0;
-        for (double x : row) m(i, j++) = static_cast<T>(x);
-        ++i;
-    }
-    return m;
-}
-
-template <class T>
-Vector<T> vectorOf(std::initializer_list<double> values)
-{
-    Vector<T> v(static_cast<unsigned int>(values.size()));
-    int i = 0;
-    for (double x : values) v[i++] = static_cast<T>(x);
-    return v;
 }
 
 template <class T>

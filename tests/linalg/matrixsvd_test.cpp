@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/matrices.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlasquarematrix.h"
@@ -21,20 +23,6 @@ template <class T>
 Real tolerance()
 {
     return Real(100) * Real(Vector<T>::epsilon());
-}
-
-template <class T>
-Matrix<T> matrixOf(std::initializer_list<std::initializer_list<double>> rows)
-{
-    const int p = rows.size() ? static_cast<int>(rows.begin()->size()) : 0;
-    Matrix<T> m(static_cast<unsigned int>(rows.size()), static_cast<unsigned int>(p));
-    int i = 0;
-    for (const auto& row : rows) {
-        int j = 0;
-        for (double x : row) m(i, j++) = static_cast<T>(x);
-        ++i;
-    }
-    return m;
 }
 
 template <class T>
