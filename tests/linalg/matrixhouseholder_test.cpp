@@ -27,30 +27,6 @@ Real tolerance()
     return Real(50) * Real(Vector<T>::epsilon());
 }
 
-// Uniform in [-1, 1), the same on every platform.
-template <class T>
-Matrix<T> randomMatrix(int n, int p, std::mt19937& g)
-{
-    Matrix<T> m(static_cast<unsigned int>(n), static_cast<unsigned int>(p));
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < p; ++j) m(i, j) = static_cast<T>(double(g()) / 2147483648.0 - 1.0);
-    return m;
-}
-
-// Product in extended precision, independent of the library's own products.
-template <class A, class B>
-Matrix<Real> product(const Matrix<A>& a, const Matrix<B>& b)
-{
-    Matrix<Real> r(static_cast<unsigned int>(a.getSize1()), static_cast<unsigned int>(b.getSize2()));
-    for (int i = 0; i < a.getSize1(); ++i)
-        for (int j = 0; j < b.getSize2(); ++j) {
-            Real s = 0;
-            for (int k = 0; k < a.getSize2(); ++k) s += Real(a(i, k)) * Real(b(k, j));
-            r(i, j) = s;
-        }
-    return r;
-}
-
 template <class T>
 Matrix<Real> widened(const Matrix<T>& a)
 {
@@ -77,7 +53,7 @@ testing::AssertionResult near(const Matrix<T>& actual, const Matrix<Real>& expec
 template <class T>
 testing::AssertionResult isOrthogonal(const Matrix<T>& q, Real tol)
 {
-    const Matrix<Real> qqt = product(q, q.transpose());
+    const Matrix<Real> qqt = referenceProduct(q, q.transpose());
     for (int i = 0; i < q.getSize1(); ++i)
         for (int j = 0; j < q.getSize1(); ++j)
             if (!(std::fabs(qqt(i, j) - (i == j ? 1 : 0)) <= tol))
@@ -448,7 +424,7 @@ void expectBidiagonalisation(const Matrix<T>& a)
     for (int j = 0; j + 2 < p; ++j) EXPECT_GE(b(j, j + 1), T(0));
     EXPECT_TRUE(isOrthogonal(U, tolerance<T>()));
     EXPECT_TRUE(isOrthogonal(V, tolerance<T>()));
-    EXPECT_TRUE(near(b, product(product(U, a), V), tolerance<T>()));
+    EXPECT_TRUE(near(b, referenceProduct(referenceProduct(U, a), V), tolerance<T>()));
 
     // Without the factors the same bidiagonal results.
     Matrix<T> alone(a);

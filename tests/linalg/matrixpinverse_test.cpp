@@ -26,31 +26,9 @@ Real tolerance()
 }
 
 template <class T>
-Matrix<T> randomMatrix(int n, int p, std::mt19937& g)
-{
-    Matrix<T> m(static_cast<unsigned int>(n), static_cast<unsigned int>(p));
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < p; ++j) m(i, j) = static_cast<T>(double(g()) / 2147483648.0 - 1.0);
-    return m;
-}
-
-template <class T>
 Vector<T> randomVector(int n, std::mt19937& g)
 {
     return randomMatrix<T>(1, n, g)[0];
-}
-
-template <class A, class B>
-Matrix<Real> product(const Matrix<A>& a, const Matrix<B>& b)
-{
-    Matrix<Real> r(static_cast<unsigned int>(a.getSize1()), static_cast<unsigned int>(b.getSize2()));
-    for (int i = 0; i < a.getSize1(); ++i)
-        for (int j = 0; j < b.getSize2(); ++j) {
-            Real s = 0;
-            for (int k = 0; k < a.getSize2(); ++k) s += Real(a(i, k)) * Real(b(k, j));
-            r(i, j) = s;
-        }
-    return r;
 }
 
 template <class A, class B>
@@ -101,9 +79,9 @@ void expectMoorePenrose(const Matrix<T>& a, const Matrix<T>& x)
             nx = std::fmax(nx, std::fabs(Real(x(j, i))));
         }
     const Real tol = tolerance<T>() * std::fmax(Real(1), na * nx) * a.getSize1();
-    const Matrix<Real> ax = product(a, x), xa = product(x, a);
-    EXPECT_TRUE(near(product(ax, a), a, tol * na));
-    EXPECT_TRUE(near(product(xa, x), x, tol * nx));
+    const Matrix<Real> ax = referenceProduct(a, x), xa = referenceProduct(x, a);
+    EXPECT_TRUE(near(referenceProduct(ax, a), a, tol * na));
+    EXPECT_TRUE(near(referenceProduct(xa, x), x, tol * nx));
     EXPECT_TRUE(near(ax, transposed(ax), tol));
     EXPECT_TRUE(near(xa, transposed(xa), tol));
 }

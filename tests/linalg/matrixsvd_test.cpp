@@ -26,34 +26,12 @@ Real tolerance()
 }
 
 template <class T>
-Matrix<T> randomMatrix(int n, int p, std::mt19937& g)
-{
-    Matrix<T> m(static_cast<unsigned int>(n), static_cast<unsigned int>(p));
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < p; ++j) m(i, j) = static_cast<T>(double(g()) / 2147483648.0 - 1.0);
-    return m;
-}
-
-template <class T>
 Matrix<T> identity(int n)
 {
     Matrix<T> m(static_cast<unsigned int>(n), static_cast<unsigned int>(n));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) m(i, j) = T(i == j ? 1 : 0);
     return m;
-}
-
-template <class A, class B>
-Matrix<Real> product(const Matrix<A>& a, const Matrix<B>& b)
-{
-    Matrix<Real> r(static_cast<unsigned int>(a.getSize1()), static_cast<unsigned int>(b.getSize2()));
-    for (int i = 0; i < a.getSize1(); ++i)
-        for (int j = 0; j < b.getSize2(); ++j) {
-            Real s = 0;
-            for (int k = 0; k < a.getSize2(); ++k) s += Real(a(i, k)) * Real(b(k, j));
-            r(i, j) = s;
-        }
-    return r;
 }
 
 template <class T>
@@ -91,7 +69,7 @@ testing::AssertionResult decomposes(const Matrix<T>& a, const SquareMatrix<T>& U
     if (!isOrthogonal(U, tolerance<T>())) return testing::AssertionFailure() << "U is not orthogonal";
     if (!isOrthogonal(V, tolerance<T>())) return testing::AssertionFailure() << "V is not orthogonal";
     const Real scale = std::fmax(largestMagnitude(a), std::numeric_limits<Real>::min());
-    const Matrix<Real> d = product(product(U, a), V);
+    const Matrix<Real> d = referenceProduct(referenceProduct(U, a), V);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < p; ++j) {
             const Real expected = i == j ? Real(w[j]) : Real(0);
@@ -191,7 +169,7 @@ TYPED_TEST(MatrixSvd, RowsOfUAndColumnsOfVAreTheSingularVectors)
     Matrix<T> d(5, 3);
     d.setZeros();
     for (int j = 0; j < 3; ++j) d(j, j) = w[j];
-    const Matrix<Real> back = product(product(U.transpose(), d), V.transpose());
+    const Matrix<Real> back = referenceProduct(referenceProduct(U.transpose(), d), V.transpose());
     for (int i = 0; i < 5; ++i)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(double(back(i, k)), double(a(i, k)), double(tolerance<T>()));
     // V U of a square matrix is orthogonal.
