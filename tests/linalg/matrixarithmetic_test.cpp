@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/errors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
@@ -54,18 +56,6 @@ Matrix<T> wide(int n, int p, unsigned int seed)
             m(i, j) = std::is_same_v<T, bool> ? static_cast<T>((x >> 7) & 1u) : static_cast<T>(x >> 3);
         }
     return m;
-}
-
-template <class E, class F>
-void expectError(F&& f, const std::string& where, const std::string& what)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error raised, expected " << where;
-    } catch (const E& e) {
-        EXPECT_EQ(e.getWhere(), where);
-        EXPECT_EQ(e.getWhat(), what);
-    }
 }
 
 // A derived matrix that refuses unequal counts, standing in for a square matrix.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/errors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
@@ -37,18 +39,6 @@ Vector<T> column(int n, int shift)
     Vector<T> v(static_cast<unsigned int>(n));
     for (int i = 0; i < n; ++i) v[i] = value<T>(i + shift, 9);
     return v;
-}
-
-template <class E, class F>
-void expectError(F&& f, const std::string& where, const std::string& what)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error raised, expected " << where;
-    } catch (const E& e) {
-        EXPECT_EQ(e.getWhere(), where);
-        EXPECT_EQ(e.getWhat(), what);
-    }
 }
 
 // Replaces row i of m by a view on the given memory, and back by an owned row.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/errors.h"
+
 #include "tests/common/vectors.h"
 
 #include "foundation/exception.h"
@@ -19,18 +21,6 @@ namespace {
 Vectorui counts(std::initializer_list<unsigned int> values)
 {
     return vectorOf<unsigned int>(values);
-}
-
-template <class E, class F>
-void expectError(F&& f, const std::string& where, const std::string& what)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error, expected where \"" << where << "\"";
-    } catch (const E& e) {
-        EXPECT_EQ(e.getWhere(), where);
-        EXPECT_EQ(e.getWhat(), what);
-    }
 }
 
 // ---------------------------------------------------------------------------

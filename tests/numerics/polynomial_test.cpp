@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/errors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
@@ -86,18 +88,6 @@ long double expanded(const Polynomial<T>& p, const Vector<T>& x)
         s += m;
     }
     return s;
-}
-
-template <class E, class F>
-void expectError(F&& f, const std::string& where, const std::string& what)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error for " << where << " / " << what;
-    } catch (const E& e) {
-        EXPECT_EQ(e.getWhere(), where);
-        EXPECT_EQ(e.getWhat(), what);
-    }
 }
 
 template <class T>

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/errors.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
@@ -83,18 +85,6 @@ std::vector<long double> coeffsOf(const Polynomial<T>& p)
     };
     walk(0, p.getDegree(), "");
     return out;
-}
-
-template <class E, class F>
-void expectError(F&& f, const std::string& where, const std::string& what)
-{
-    try {
-        f();
-        ADD_FAILURE() << "no error for " << where << " / " << what;
-    } catch (const E& e) {
-        EXPECT_EQ(e.getWhere(), where);
-        EXPECT_EQ(e.getWhat(), what);
-    }
 }
 
 std::string stderrOf(const std::function<void()>& f)
