@@ -9,18 +9,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/common/capture.h"
 
-template <class Fn>
-std::string captured(Fn fn)
-{
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    std::cout.flush();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+namespace {
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -41,7 +32,7 @@ const std::string number = "([-+0-9.e]+|-?nan|inf)";
 
 TEST(Stopwatch, NoPhasesPrintsNothing)
 {
-    EXPECT_EQ(captured([] {
+    EXPECT_EQ(capturedStdout([] {
                   Stopwatch watch;
                   watch.print();
               }),
@@ -50,7 +41,7 @@ TEST(Stopwatch, NoPhasesPrintsNothing)
 
 TEST(Stopwatch, OnePhaseHasNoTotalLine)
 {
-    const std::string out = captured([] {
+    const std::string out = capturedStdout([] {
         Stopwatch watch;
         watch.start("only");
         work();
@@ -61,7 +52,7 @@ TEST(Stopwatch, OnePhaseHasNoTotalLine)
 
 TEST(Stopwatch, PhasesInNameOrderWithSharesAndTotal)
 {
-    std::string out = captured([] {
+    std::string out = capturedStdout([] {
         Stopwatch watch;
         watch.start("b");
         work();
@@ -97,7 +88,7 @@ TEST(Stopwatch, PhasesInNameOrderWithSharesAndTotal)
 TEST(Stopwatch, StopWithoutStartCountsFromZero)
 {
     std::clock_t now = std::clock();
-    const std::string out = captured([] {
+    const std::string out = capturedStdout([] {
         Stopwatch watch;
         watch.stop("p");
         watch.print();
@@ -114,7 +105,7 @@ TEST(Stopwatch, StopWithoutStartCountsFromZero)
 
 TEST(Stopwatch, SecondStopAddsAgainFromTheSameStart)
 {
-    const std::string out = captured([] {
+    const std::string out = capturedStdout([] {
         Stopwatch watch;
         watch.start("x");
         work();

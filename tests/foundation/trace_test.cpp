@@ -6,18 +6,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/common/capture.h"
 
-template <class Fn>
-std::string captured(Fn fn)
-{
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    std::cout.flush();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+namespace {
 
 // The trace state is process-wide: every test starts from a clean one.
 class TraceTest : public testing::Test
@@ -38,7 +29,7 @@ protected:
 
 TEST_F(TraceTest, NestedEntriesCountAndIndent)
 {
-    const std::string out = captured([] {
+    const std::string out = capturedStdout([] {
         Trace::enterFunction("f");
         Trace::enterFunction("f");
         Trace::print("inner");
@@ -56,7 +47,7 @@ TEST_F(TraceTest, NestedEntriesCountAndIndent)
 
 TEST_F(TraceTest, CountsAreKeptPerName)
 {
-    const std::string out = captured([] {
+    const std::string out = capturedStdout([] {
         Trace::enterFunction("g");
         Trace::leaveFunction("g");
         Trace::enterFunction("h");
@@ -69,7 +60,7 @@ TEST_F(TraceTest, CountsAreKeptPerName)
 
 TEST_F(TraceTest, NegativeDepthIndentsNothing)
 {
-    const std::string out = captured([] {
+    const std::string out = capturedStdout([] {
         Trace::leaveFunction("stray");
         Trace::print("at -1");
         Trace::enterFunction("back");
@@ -94,7 +85,7 @@ TEST_F(TraceTest, NegativeDepthIndentsNothing)
 
 TEST_F(TraceTest, EvalLeavesTheLineToTheCaller)
 {
-    const std::string out = captured([] {
+    const std::string out = capturedStdout([] {
         Trace::enterFunction("e");
         Trace::eval("x + 1") << 3 << std::endl;
         Trace::leaveFunction("e");
@@ -104,7 +95,7 @@ TEST_F(TraceTest, EvalLeavesTheLineToTheCaller)
 
 TEST_F(TraceTest, IndentWritesOneBarPerLevel)
 {
-    const std::string out = captured([] {
+    const std::string out = capturedStdout([] {
         traceIndent();
         Trace::enterFunction("i");
         Trace::enterFunction("j");
@@ -117,9 +108,9 @@ TEST_F(TraceTest, IndentWritesOneBarPerLevel)
 
 TEST_F(TraceTest, ObsoleteWarning)
 {
-    EXPECT_EQ(captured([] { OBSOLETE("void A::old()", "void A::young()"); }),
+    EXPECT_EQ(capturedStdout([] { OBSOLETE("void A::old()", "void A::young()"); }),
               "*** WARNING: Obsolete call to void A::old()\n***   Replace by call to: void A::young()\n");
-    const std::string nested = captured([] {
+    const std::string nested = capturedStdout([] {
         Trace::enterFunction("o");
         OBSOLETE("a", "b");
         Trace::leaveFunction("o");

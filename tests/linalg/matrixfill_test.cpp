@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/capture.h"
+
 #include "foundation/exception.h"
 #include "linalg/vorla.h"
 #include "linalg/vorlavector.h"
@@ -207,13 +209,7 @@ protected:
     template <class T>
     static std::string printed(const Matrix<T>& m, const std::string& title)
     {
-        std::cout.flush();
-        std::fflush(stdout);
-        testing::internal::CaptureStdout();
-        m.print(title, std::cout);
-        std::cout.flush();
-        std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
+        return capturedStdout([&] { m.print(title, std::cout); });
     }
 
 private:

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/matrices.h"
+
 #include "tests/common/vectors.h"
 
 #include "foundation/exception.h"
@@ -27,15 +29,7 @@ using SizeRuleTypes = testing::Types<bool, char, unsigned char, short, unsigned 
 template <class T>
 SquareMatrix<T> square(std::initializer_list<std::initializer_list<double>> rows)
 {
-    const int n = static_cast<int>(rows.size());
-    SquareMatrix<T> m(static_cast<unsigned int>(n));
-    int i = 0;
-    for (const auto& row : rows) {
-        int j = 0;
-        for (double x : row) m(i, j++) = static_cast<T>(x);
-        ++i;
-    }
-    return m;
+    return SquareMatrix<T>(matrixOf<T>(rows));
 }
 
 // Element (i, j) = 10 i + j + 1, distinct from every value a fill writes.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/matrices.h"
+
 #include "tests/common/vectors.h"
 
 #include "foundation/exception.h"
@@ -25,14 +27,7 @@ constexpr double kTolerance = 2.384185791015625e-6;
 template <class T>
 SquareMatrix<T> square(std::initializer_list<std::initializer_list<double>> rows)
 {
-    SquareMatrix<T> m(static_cast<unsigned int>(rows.size()));
-    int i = 0;
-    for (const auto& row : rows) {
-        int j = 0;
-        for (double x : row) m(i, j++) = static_cast<T>(x);
-        ++i;
-    }
-    return m;
+    return SquareMatrix<T>(matrixOf<T>(rows));
 }
 
 template <class T>
