@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "foundation/atomicfile.h"
 #include "foundation/exception.h"
@@ -176,9 +177,10 @@ void VoxelMatrix<T>::readElements(std::ifstream& in, const std::string& fileName
         }
 }
 
-// Reads the elements (and for format 1 the rest of the header) into a new matrix
-// and installs it only once everything has been read: a failed load leaves this
-// matrix as it was.
+// Reads the rest of the header and the elements. Everything is checked against the
+// file before any element changes. A volume of the current sizes is read in place,
+// keeping its storage; one of other sizes is read into new storage, installed only
+// once complete.
 template <class T>
 void VoxelMatrix<T>::loadStream(std::ifstream& in, const std::string& fileName, bool format1, const int words[3])
 {
@@ -197,6 +199,13 @@ void VoxelMatrix<T>::loadStream(std::ifstream& in, const std::string& fileName, 
         checkSizes(sizes, sizeof(T), remainingBytes(in), fileName, where);
         fresh.voxelCalibration = voxelCalibration;
     }
+    const bool sameStorage = sizes[0] == size1 && sizes[1] == size2 && sizes[2] == size3 &&
+                             numSlices == (size3 > 0 ? size3 : 0);
+    if (sameStorage) {
+        readElements(in, fileName, where);
+        voxelCalibration = fresh.voxelCalibration;
+        return;
+    }
     fresh.setSize(sizes[0], sizes[1], sizes[2]);
     fresh.readElements(in, fileName, where);
     swap(fresh);
@@ -213,7 +222,11 @@ template <class T>
 void VoxelMatrix<T>::load(const std::string& fileName)
 {
     const char* where = "void VoxelMatrix<T>::load(const string&)";
-    std::ifstream in(fileName, std::ios::in | std::ios::binary);
+    // A large stream buffer: one read call per megabyte instead of per 8 KiB.
+    std::vector<char> buffer(1 << 20);
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    in.open(fileName, std::ios::in | std::ios::binary);
     if (!in.is_open()) raiseFile<FileReadError>(where, "Cannot open file for reading", fileName);
     int words[3];
     in.read(reinterpret_cast<char*>(words), sizeof words);
