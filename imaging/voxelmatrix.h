@@ -110,6 +110,9 @@ public:
     void load(std::ifstream& in);
     // Sizes and (format 1) calibration only; no element storage is touched.
     void loadHeader(const std::string& fileName);
+    // Slice k of a voxel-matrix file, reading that slice only (RangeError for a
+    // slice outside the volume).
+    static PixelMatrix<T> loadPlane(const std::string& fileName, int k);
     void saveUnderFormat1(std::ofstream& out) const;
     void saveUnderFormat0(std::ofstream& out) const;
     int dataTypeId() const;

@@ -264,6 +264,37 @@ void VoxelMatrix<T>::loadHeader(const std::string& fileName)
 }
 
 template <class T>
+PixelMatrix<T> VoxelMatrix<T>::loadPlane(const std::string& fileName, int k)
+{
+    const char* where = "PixelMatrix<T> VoxelMatrix<T>::loadPlane(const string&, int)";
+    std::ifstream in(fileName, std::ios::in | std::ios::binary);
+    if (!in.is_open()) raiseFile<FileReadError>(where, "Cannot open file for reading", fileName);
+    int sizes[3];
+    in.read(reinterpret_cast<char*>(sizes), sizeof sizes);
+    if (in.gcount() != static_cast<std::streamsize>(sizeof sizes)) raiseFile<FileReadError>(where, kEndOfFile, fileName);
+    long long headerBytes = 12;
+    if (sizes[0] == 0 && sizes[1] == 0 && sizes[2] == 0) {
+        Header1 h;
+        readHeader1(in, h, fileName, where);
+        if (h.typeCode != VoxelMatrix<T>().dataTypeId())
+            raise<TypeError>(where, "Type mismatch between template instantiation and file contents");
+        for (int d = 0; d < 3; ++d) sizes[d] = h.sizes[d];
+        headerBytes = 48;
+    }
+    checkSizes(sizes, sizeof(T), remainingBytes(in), fileName, where);
+    if (k < 0 || k >= sizes[2]) raise<RangeError>(where, "Plane index outside the volume");
+    PixelMatrix<T> plane(sizes[0], sizes[1]);
+    if (sizes[0] <= 0 || sizes[1] <= 0) return plane;
+    const long long rowBytes = static_cast<long long>(sizes[1]) * static_cast<long long>(sizeof(T));
+    in.seekg(static_cast<std::streamoff>(headerBytes + static_cast<long long>(k) * sizes[0] * rowBytes));
+    for (int i = 0; i < sizes[0]; ++i) {
+        in.read(reinterpret_cast<char*>(plane[i].data()), static_cast<std::streamsize>(rowBytes));
+        if (in.gcount() != static_cast<std::streamsize>(rowBytes)) raiseFile<FileReadError>(where, kEndOfFile, fileName);
+    }
+    return plane;
+}
+
+template <class T>
 VoxelMatrix<T>::VoxelMatrix(const std::string& fileName) : VoxelMatrix()
 {
     try {

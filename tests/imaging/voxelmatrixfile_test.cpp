@@ -363,3 +363,33 @@ TEST(VoxelMatrixFile, HeaderOnlyMatrixRefusesToSave)
                             "Matrix storage does not match its sizes");
     EXPECT_FALSE(std::ifstream(dir.file("copy.vm")).is_open());
 }
+
+TEST(VoxelMatrixFile, OnePlaneOfAFile)
+{
+    TempDir dir;
+    const std::string name = dir.file("p.vm");
+    VoxelMatrix<double> v = rampVolume<double>(2, 3, 4);
+    v.save(name, false);
+    const PixelMatrix<double> plane = VoxelMatrix<double>::loadPlane(name, 2);
+    EXPECT_TRUE(plane == v[2]);
+    EXPECT_EQ(plane.getPixelCalibration(), PixelCalibration());
+    const char* where = "PixelMatrix<T> VoxelMatrix<T>::loadPlane(const string&, int)";
+    for (int k : {-1, 4})
+        expectError<RangeError>([&] { VoxelMatrix<double>::loadPlane(name, k); }, where,
+                                "Plane index outside the volume");
+    expectError<TypeError>([&] { VoxelMatrix<float>::loadPlane(name, 0); }, where,
+                           "Type mismatch between template instantiation and file contents");
+
+    // Legacy layout, and a file cut short.
+    Bytes legacy;
+    for (int s : {1, 2, 2}) putInt(legacy, s);
+    for (int x : {1, 2, 3, 4}) putInt(legacy, x);
+    writeBytes(name, legacy);
+    const PixelMatrix<int> last = VoxelMatrix<int>::loadPlane(name, 1);
+    EXPECT_EQ(last[0][0], 3);
+    EXPECT_EQ(last[0][1], 4);
+    legacy.pop_back();
+    writeBytes(name, legacy);
+    expectFileError<FileFormatError>([&] { VoxelMatrix<int>::loadPlane(name, 0); }, where,
+                                     "File too short for the sizes in its header", name);
+}
