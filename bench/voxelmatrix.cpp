@@ -74,6 +74,25 @@ void saveFwrite(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
+// The same bytes through a temporary file renamed over the target, as a save that
+// keeps the previous version until it is complete does.
+void saveFwriteRenamed(benchmark::State& state)
+{
+    const std::vector<float>& a = contiguous();
+    const std::string name = fileName("serivo-bench-save.raw");
+    const std::string temp = name + ".tmp";
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(temp.c_str(), "wb");
+        const char header[48] = {};
+        std::fwrite(header, 1, sizeof header, f);
+        std::fwrite(a.data(), sizeof(float), a.size(), f);
+        std::fclose(f);
+        std::rename(temp.c_str(), name.c_str());
+    }
+    std::remove(name.c_str());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
 // Into a volume of the file's sizes, read in place, against fread into a buffer
 // that exists already.
 void loadVoxelMatrix(benchmark::State& state)
@@ -163,6 +182,7 @@ void sumPlainLoop(benchmark::State& state)
 
 BENCHMARK(saveVoxelMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveFwrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveFwriteRenamed)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadVoxelMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFread)->Unit(benchmark::kMillisecond);
 BENCHMARK(constructVoxelMatrix)->Unit(benchmark::kMillisecond);

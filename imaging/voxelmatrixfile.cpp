@@ -119,9 +119,27 @@ void VoxelMatrix<T>::writeElements(std::ofstream& out) const
         raise<UsageError>("void VoxelMatrix<T>::saveUnderFormat1(ofstream&) const",
                           "Matrix storage does not match its sizes");
     if (size1 <= 0 || size2 <= 0) return;
-    const std::streamsize rowBytes = static_cast<std::streamsize>(size2) * static_cast<std::streamsize>(sizeof(T));
+    // Rows are gathered into blocks of about a megabyte, so that the stream hands
+    // the system few large writes instead of one per buffer of 8 KiB.
+    const size_t rowBytes = static_cast<size_t>(size2) * sizeof(T);
+    const size_t blockBytes = rowBytes >= (size_t(1) << 20) ? 0 : ((size_t(1) << 20) / rowBytes) * rowBytes;
+    std::vector<char> block(blockBytes);
+    size_t used = 0;
     for (int k = 0; k < numSlices && out; ++k)
-        for (int i = 0; i < size1; ++i) out.write(reinterpret_cast<const char*>(slices[k][i].data()), rowBytes);
+        for (int i = 0; i < size1; ++i) {
+            const char* row = reinterpret_cast<const char*>(slices[k][i].data());
+            if (blockBytes == 0) {
+                out.write(row, static_cast<std::streamsize>(rowBytes));
+                continue;
+            }
+            std::memcpy(block.data() + used, row, rowBytes);
+            used += rowBytes;
+            if (used == blockBytes) {
+                out.write(block.data(), static_cast<std::streamsize>(used));
+                used = 0;
+            }
+        }
+    if (used > 0) out.write(block.data(), static_cast<std::streamsize>(used));
 }
 
 template <class T>
