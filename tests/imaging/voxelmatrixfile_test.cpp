@@ -393,3 +393,19 @@ TEST(VoxelMatrixFile, OnePlaneOfAFile)
     expectFileError<FileFormatError>([&] { VoxelMatrix<int>::loadPlane(name, 0); }, where,
                                      "File too short for the sizes in its header", name);
 }
+
+TEST(VoxelMatrixFile, LoadingTheSameSizesKeepsTheStorage)
+{
+    TempDir dir;
+    const std::string name = dir.file("s.vm");
+    VoxelMatrix<int> source = rampVolume<int>(2, 2, 2);
+    source.setVoxelCalibration(calibration(2, 3, 4, -3));
+    source.save(name, false);
+    VoxelMatrix<int> target(2, 2, 2);
+    target.setZeros();
+    const int* element = &target(1, 1, 1);
+    target.load(name);
+    EXPECT_EQ(&target(1, 1, 1), element);
+    EXPECT_TRUE(target == source);
+    EXPECT_EQ(target.getVoxelCalibration().getVoxelDepth(), 4.0f);
+}
