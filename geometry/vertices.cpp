@@ -142,7 +142,6 @@ void Vertices<T>::setSize(int size, bool fill)
 template <class T>
 void Vertices<T>::append(const Vector<T>& v)
 {
-    indexes_.reserve(indexes_.size() + 1);
     indexes_.push_back(addSlot(v));
 }
 
@@ -155,7 +154,6 @@ void Vertices<T>::prepend(const Vector<T>& v)
 template <class T>
 void Vertices<T>::insert(int position, const Vector<T>& v)
 {
-    indexes_.reserve(indexes_.size() + 1);
     const int k = addSlot(v);
     indexes_.insert(indexes_.begin() + position, k);
 }
@@ -172,7 +170,6 @@ void Vertices<T>::append(const Vertices<T>& other)
     VertexServer<T>* server = this->getServer();
     if (!server)
         raise<ProgramError>("void Vertices<T>::append(const Vertices&)", "This point list has no vertex server");
-    indexes_.reserve(indexes_.size() + static_cast<std::size_t>(m));
     const int b = server->getSize();
     server->setSize(b + m);
     for (int i = 0; i < m; ++i) {
