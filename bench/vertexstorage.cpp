@@ -1,6 +1,8 @@
 // Filling a vertex server and a point list with 10^6 random 3-D vertices one at a time,
 // and walking them, beside a plain std::vector<std::array<T, 3>> of the same points.
 
+#include <malloc.h>
+
 #include <array>
 #include <random>
 #include <vector>
@@ -143,4 +145,18 @@ BENCHMARK_TEMPLATE(arrayFill, float)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(listWalk, float)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(arrayWalk, float)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Millions of small allocations: let the heap grow in large steps and keep what it
+    // freed, so that the timings measure the storage rather than heap system calls.
+    mallopt(M_TOP_PAD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // One throwaway fill per type: the first one pays for the fresh heap pages.
+    { const Vertices<double> warm = filledList<double>(100); }
+    { const Vertices<float> warm = filledList<float>(100); }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
