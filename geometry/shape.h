@@ -1,0 +1,80 @@
+#ifndef GEOMETRY_SHAPE_H
+#define GEOMETRY_SHAPE_H
+
+#include <iosfwd>
+#include <string>
+
+#include "geometry/geometryinstantiate.h"
+#include "geometry/vertexclient.h"
+
+template <class T>
+class ShapeSet;
+template <class T>
+class ConcreteVertexIterator;
+template <class T>
+class ConcreteEdgeIterator;
+template <class T>
+class Matrix;
+
+// Abstract base of every geometric object: a vertex client with a name and a set of
+// attached shapes (the extensions). Copies and clones share the vertex server but
+// never the name or the extensions; an assigned shape keeps its own.
+//
+// The generic geometry works on any shape through its vertex count, dimension, type
+// and vertex walks, and writes into the shape's server in place (no detach).
+template <class T>
+class Shape : public VertexClient<T>
+{
+public:
+    Shape();
+    Shape(int space, int size, int capacity, int growth);
+    Shape(const Shape<T>& other);
+    ~Shape() override;
+
+    using VertexClient<T>::operator=;
+    virtual Shape<T>& operator=(const Shape<T>& other);
+    virtual Shape<T>* clone() const = 0;
+    virtual int getSpace() const;
+    virtual int getNumVertices() const = 0;
+    virtual int getShapeType() const = 0;
+    virtual bool isComposite() const = 0;
+    virtual Vector<T>& operator[](const Vector<unsigned int>& locator) = 0;
+    virtual const Vector<T>& operator[](const Vector<unsigned int>& locator) const = 0;
+    virtual void operator+=(const Shape<T>& other);
+    virtual void operator-=(const Shape<T>& other);
+    virtual void print(const std::string& title, std::ostream& os) const;
+    virtual ConcreteVertexIterator<T>* vertexIterator();
+    virtual ConcreteVertexIterator<T>* vertexIterator() const;
+    virtual ConcreteEdgeIterator<T>* edgeIterator();
+    virtual ConcreteEdgeIterator<T>* edgeIterator() const;
+
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+    int getSize() const { return getNumVertices(); }
+    bool hasExtensions() const;
+    ShapeSet<T>& getExtensions() { return *extensions_; }
+    const ShapeSet<T>& getExtensions() const { return *extensions_; }
+
+    // Generic geometry.
+    Vector<T> cog() const;
+    void translate(const Vector<T>& t);
+    void scale(const Vector<T>& s);
+    void scale(const T& f);
+    void center();
+    void operator*=(T f);
+    // Also divides the extensions, in the set's order.
+    void operator/=(T f);
+    void multiply(const Matrix<T>& m);
+    Vector<T> toVector() const;
+    void fromVector(const Vector<T>& v);
+    // Mean and largest Euclidean norm of the vertices; not available for int.
+    void stats(T& mean, T& max) const;
+
+private:
+    ShapeSet<T>* extensions_;
+    std::string name_;
+};
+
+GEOMETRY_EXTERN_TEMPLATE(Shape)
+
+#endif

@@ -1,0 +1,101 @@
+#ifndef GEOMETRY_VERTICES_H
+#define GEOMETRY_VERTICES_H
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "geometry/concretevertexiterator.h"
+#include "geometry/geometryinstantiate.h"
+#include "geometry/shape.h"
+
+// Point list: an ordered list of server indexes into its vertex server. Copies share
+// the server and copy the index list. Adding a vertex grows the server in place, seen
+// by every shape sharing it; nothing here detaches by itself.
+template <class T>
+class Vertices : public Shape<T>
+{
+public:
+    // Walk over a point list in index-list order, reading the count at each step.
+    class __ConcreteVertexIterator : public ConcreteVertexIterator<T>
+    {
+    public:
+        explicit __ConcreteVertexIterator(Vertices<T>& list);
+        __ConcreteVertexIterator(const __ConcreteVertexIterator& other);
+        ~__ConcreteVertexIterator() override;
+        ConcreteVertexIterator<T>* clone() const override;
+        const Vector<unsigned int>& locator() const override;
+        int currentServerIndex() const override;
+        void operator++(int) override { advance(); }
+        void operator++() override { advance(); }
+        void rewind() override;
+
+    private:
+        void advance();
+
+        Vertices<T>* list_;
+        int position_;
+    };
+
+    Vertices() = default;
+    Vertices(int space, int size, int capacity, int growth);
+    Vertices(const Vertices<T>& other);
+    ~Vertices() override;
+
+    using Shape<T>::operator=;
+    Vertices<T>& operator=(const Vertices<T>& other);
+    void assign(const VertexClient<T>& other) override;
+
+    Vertices<T>* clone() const override { return new Vertices<T>(*this); }
+    int getNumVertices() const override { return static_cast<int>(indexes_.size()); }
+    int getShapeType() const override { return 6; }
+    bool isComposite() const override { return false; }
+    Vector<T>& operator[](const Vector<unsigned int>& locator) override { return vertex(static_cast<int>(locator[0])); }
+    const Vector<T>& operator[](const Vector<unsigned int>& locator) const override
+    {
+        return vertex(static_cast<int>(locator[0]));
+    }
+    void print(const std::string& title, std::ostream& os) const override;
+    ConcreteVertexIterator<T>* vertexIterator() override;
+    ConcreteVertexIterator<T>* vertexIterator() const override;
+    virtual void append(const Vertices<T>& other);
+
+    // Access, without range checks.
+    int getIndex(int position) const { return indexes_[static_cast<std::size_t>(position)]; }
+    void setIndex(int position, int serverIndex) { indexes_[static_cast<std::size_t>(position)] = serverIndex; }
+    Vector<T>& operator[](int position) { return vertex(position); }
+    const Vector<T>& operator[](int position) const { return vertex(position); }
+    Vector<T>& vertex(int position) { return (*this->getServer())[getIndex(position)]; }
+    const Vector<T>& vertex(int position) const { return (*this->getServer())[getIndex(position)]; }
+
+    // Editing.
+    void setSize(int size, bool fill);
+    void append(const Vector<T>& v);
+    void prepend(const Vector<T>& v);
+    void insert(int position, const Vector<T>& v);
+    void remove(int position);
+    void remove(int first, int last);
+    void removeOutside(int first, int last);
+    void reverse();
+    void setOrigin(int position);
+    void match(const Vertices<T>& other);
+
+    // Queries.
+    int findMin(int axis) const;
+    int findMax(int axis) const;
+    void closestPoints(const Vertices<T>& other, int& position, int& otherPosition) const;
+    Vector<int> closestPointMap(const Vertices<T>& other) const;
+    int findMatch(const Vertices<T>& other) const;
+    Vector<T> meanDirection(const Vector<T>& centre, bool weighted) const;
+    Vector<T> meanDirection(bool weighted) const;
+
+private:
+    // Grows the server by one slot holding a copy of v; returns its index.
+    int addSlot(const Vector<T>& v);
+
+    std::vector<int> indexes_;
+};
+
+GEOMETRY_EXTERN_TEMPLATE(Vertices)
+
+#endif

@@ -1,0 +1,236 @@
+#include "geometry/vertexserver.h"
+
+#include <new>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+#include "geometry/vertexclient.h"
+#include "tests/common/errors.h"
+#include "tests/geometry/shapes.h"
+
+template <class T>
+class VertexServerTest : public testing::Test {};
+TYPED_TEST_SUITE(VertexServerTest, GeometryTypes);
+
+TEST(VertexServerGrowth, CapacityGrowsByWholeSteps)
+{
+    struct Case {
+        int space, size, capacity, growth;
+        std::vector<int> sizes, capacities;
+        int finalGrowth;
+    };
+    const std::vector<Case> cases = {
+        {2, 0, 0, 0, {1, 2, 3}, {1, 2, 3}, 0},
+        {3, 10, 0, 0, {11, 5}, {20, 20}, 10},
+        {3, 5, 8, 4, {9, 13}, {12, 16}, 4},
+        {3, 2, 0, 5, {30}, {32}, 5},
+    };
+    for (const Case& c : cases) {
+        VertexServer<double> s(c.space, c.size, c.capacity, c.growth);
+        EXPECT_EQ(s.getGrowth(), c.finalGrowth);
+        EXPECT_EQ(s.getRefs(), 0);
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            s.setSize(c.sizes[i]);
+            EXPECT_EQ(s.getSize(), c.sizes[i]);
+            EXPECT_EQ(s.getCapacity(), c.capacities[i]);
+            EXPECT_GE(s.getCapacity(), s.getSize());
+        }
+        for (int i = 0; i < s.getCapacity(); ++i) EXPECT_EQ(s[i].getSize(), c.space);
+    }
+}
+
+TEST(VertexServerGrowth, NonPositiveGrowthCountsAsOne)
+{
+    VertexServer<float> s(2, 3, 0, 0);
+    s.setGrowth(-4);
+    s.setSize(5);
+    EXPECT_EQ(s.getCapacity(), 5);
+    EXPECT_EQ(s.getGrowth(), -4);
+}
+
+TEST(VertexServerGrowth, CapacityBelowSizeIsRaisedToSize)
+{
+    VertexServer<int> s(2, 6, 3, 0);
+    EXPECT_EQ(s.getCapacity(), 6);
+    EXPECT_EQ(s.getSize(), 6);
+}
+
+TYPED_TEST(VertexServerTest, CapacityChangesKeepVectorObjects)
+{
+    VertexServer<TypeParam> s(3, 6, 10, 0);
+    std::vector<const Vector<TypeParam>*> before;
+    for (int i = 0; i < 6; ++i) {
+        s[i] = vectorOf<TypeParam>({i, i + 1, i + 2});
+        before.push_back(&s[i]);
+    }
+    s.setSize(25);  // grows
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(&s[i], before[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(coords(s[i]), (std::vector<long double>{i + 0.0L, i + 1.0L, i + 2.0L}));
+    }
+    s.setCapacity(4);
+    EXPECT_EQ(s.getCapacity(), 4);
+    EXPECT_EQ(s.getSize(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(&s[i], before[static_cast<std::size_t>(i)]);
+    EXPECT_THROW(s.setCapacity(-1), std::bad_alloc);
+    EXPECT_EQ(s.getCapacity(), 4);
+    s.setCapacity(4);
+    EXPECT_EQ(s.getCapacity(), 4);
+}
+
+TYPED_TEST(VertexServerTest, OneAtATimeStaysAmortised)
+{
+    // Growth 1 grows one vector per vertex; pointers taken early stay valid.
+    VertexServer<TypeParam> s(3, 0, 0, 0);
+    s.setSize(1);
+    Vector<TypeParam>* first = &s[0];
+    (*first)[0] = 7;
+    for (int n = 2; n <= 5000; ++n) s.setSize(n);
+    EXPECT_EQ(s.getCapacity(), 5000);
+    EXPECT_EQ(&s[0], first);
+    EXPECT_EQ(s[0][0], TypeParam(7));
+}
+
+TYPED_TEST(VertexServerTest, CopyIsDeepWithZeroRefs)
+{
+    VertexServer<TypeParam> s(2, 2, 5, 3);
+    s[0] = vectorOf<TypeParam>({1, 2});
+    s[1] = vectorOf<TypeParam>({3, 4});
+    s.ref();
+    s.ref();
+    VertexServer<TypeParam> copy(s);
+    EXPECT_EQ(copy.getRefs(), 0);
+    EXPECT_EQ(copy.getSpace(), 2);
+    EXPECT_EQ(copy.getSize(), 2);
+    EXPECT_EQ(copy.getCapacity(), 5);
+    EXPECT_EQ(copy.getGrowth(), 3);
+    EXPECT_NE(&copy[0], &s[0]);
+    EXPECT_EQ(coords(copy[1]), (std::vector<long double>{3, 4}));
+    copy[1][0] = 9;
+    EXPECT_EQ(s[1][0], TypeParam(3));
+    copy = copy;
+    EXPECT_EQ(copy.getSize(), 2);
+    s.deref();
+    EXPECT_EQ(s.getRefs(), 1);
+    copy.deref();  // already 0: neither negative nor deleted
+    EXPECT_EQ(copy.getRefs(), 0);
+    EXPECT_EQ(copy.getSize(), 2);
+}
+
+TYPED_TEST(VertexServerTest, AppendCopiesUsedVertices)
+{
+    VertexServer<TypeParam> a(2, 1, 0, 0);
+    a[0] = vectorOf<TypeParam>({1, 1});
+    VertexServer<TypeParam> b(2, 2, 6, 0);
+    b[0] = vectorOf<TypeParam>({2, 3});
+    b[1] = vectorOf<TypeParam>({4, 5});
+    a.append(b);
+    EXPECT_EQ(a.getSize(), 3);
+    EXPECT_EQ(coords(a[1]), (std::vector<long double>{2, 3}));
+    EXPECT_EQ(coords(a[2]), (std::vector<long double>{4, 5}));
+    VertexServer<TypeParam> empty(2, 0, 0, 0);
+    a.append(empty);
+    EXPECT_EQ(a.getSize(), 3);
+
+    VertexServer<TypeParam> other(3, 1, 0, 0);
+    const std::string where = "void VertexServer<T>::append(const VertexServer&)";
+    expectError<ValueError>([&] { a.append(other); }, where, "Incompatible server space dimension");
+    expectError<ValueError>([&] { a.append(a); }, where, "Cannot append server to itself");
+    EXPECT_EQ(a.getSize(), 3);
+}
+
+TEST(VertexServerPrint, DumpsFieldsInOrder)
+{
+    VertexServer<int> s(2, 0, 3, 4);
+    std::ostringstream os;
+    s.print("T", os);
+    std::ostringstream address;
+    address << static_cast<const void*>(&s);
+    EXPECT_EQ(os.str(), "T\n  address  = " + address.str() +
+                            "\n  refs     = 0\n  space    = 2\n  capacity = 3\n  size     = 0\n  growth   = 4\n");
+}
+
+TEST(VertexServerClear, EmptiesTheListKeepingSpaceAndGrowth)
+{
+    VertexServer<double> s(3, 4, 0, 2);
+    s.clear();
+    EXPECT_EQ(s.getCapacity(), 0);
+    EXPECT_EQ(s.getSize(), 0);
+    EXPECT_EQ(s.getSpace(), 3);
+    EXPECT_EQ(s.getGrowth(), 2);
+}
+
+TYPED_TEST(VertexServerTest, ClientsShareAndDetach)
+{
+    VertexClient<TypeParam> a(3, 4, 0, 0);
+    VertexServer<TypeParam>* first = a.getServer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getRefs(), 1);
+    for (int i = 0; i < 4; ++i) (*first)[i] = vectorOf<TypeParam>({i, 2 * i, 3 * i});
+    {
+        VertexClient<TypeParam> b(a);
+        EXPECT_EQ(b.getServer(), first);
+        EXPECT_EQ(first->getRefs(), 2);
+        b.detach();
+        EXPECT_EQ(first->getRefs(), 1);
+        ASSERT_NE(b.getServer(), first);
+        EXPECT_EQ(b.getServer()->getRefs(), 1);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(coords((*b.getServer())[i]), coords((*first)[i]));
+        VertexServer<TypeParam>* second = b.getServer();
+        b.detach();
+        EXPECT_EQ(b.getServer(), second);
+        (*second)[0][0] = 42;
+        EXPECT_EQ((*first)[0][0], TypeParam(0));
+    }
+    EXPECT_EQ(first->getRefs(), 1);
+
+    VertexClient<TypeParam> c;
+    EXPECT_EQ(c.getServer(), nullptr);
+    c = a;
+    EXPECT_EQ(first->getRefs(), 2);
+    c.setServer(*first);
+    EXPECT_EQ(first->getRefs(), 2);
+    c = c;
+    EXPECT_EQ(first->getRefs(), 2);
+    VertexClient<TypeParam> none;
+    c = none;
+    EXPECT_EQ(c.getServer(), nullptr);
+    EXPECT_EQ(first->getRefs(), 1);
+    c.detach();
+    EXPECT_EQ(c.getServer(), nullptr);
+}
+
+TEST(VertexClientServer, SetServerReleasesTheOldOne)
+{
+    // A server made directly is bound later; the last release deletes it (checked
+    // by the sanitized run).
+    auto* s = new VertexServer<float>(2, 1, 0, 0);
+    VertexClient<float> a(2, 1, 0, 0);
+    a.setServer(*s);
+    EXPECT_EQ(s->getRefs(), 1);
+    {
+        VertexClient<float> b;
+        b.setServer(*s);
+        EXPECT_EQ(s->getRefs(), 2);
+    }
+    EXPECT_EQ(s->getRefs(), 1);
+}
+
+TEST(VertexClientPrint, DumpWithAndWithoutServer)
+{
+    VertexClient<double> none;
+    std::ostringstream os;
+    none.print("Client", os);
+    EXPECT_EQ(os.str(), "Client\n Server: (nil)\n");
+    std::ostringstream os2;
+    none.print("", os2);
+    EXPECT_EQ(os2.str(), " Server: (nil)\n");
+    VertexClient<double> some(2, 0, 0, 0);
+    std::ostringstream os3;
+    some.print("", os3);
+    EXPECT_EQ(os3.str().rfind(" Server:\n  address  = ", 0), 0u);
+    EXPECT_NE(os3.str().find("  refs     = 1\n"), std::string::npos);
+}
