@@ -92,6 +92,11 @@ void SquareMatrix<T>::luSolve(Vector<T>& b, const Vector<int>& permutation) cons
         vorlaRefuse<T>("void SquareMatrix<%>::luSolve(...) const");
     } else {
         const int n = this->n_;
+        const char* where = "void SquareMatrix<T>::luSolve(...) const";
+        if (b.getSize() < n) raise<SizeError>(where, "Right-hand side shorter than the system");
+        if (permutation.getSize() < n) raise<SizeError>(where, "Permutation shorter than the system");
+        for (int i = 0; i < n; ++i)
+            if (permutation[i] < 0 || permutation[i] >= n) raise<SizeError>(where, "Permutation entry out of range");
         const Vector<T>* a = this->rows_;
         for (int i = 0; i < n; ++i) {
             const int ip = permutation[i];

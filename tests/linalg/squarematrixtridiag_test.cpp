@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/errors.h"
 #include "tests/common/vectors.h"
 
 #include "foundation/exception.h"
@@ -317,6 +318,37 @@ TEST(SquareMatrixTridiagInt, IsRefused)
         EXPECT_EQ(err.getWhat(), what);
     }
     EXPECT_EQ(r.getSize(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(SquareMatrixTridiag, ShortVectorsAreRefused)
+{
+    using T = TypeParam;
+    const Vector<T> d = vectorOf<T>({2, 2, 2});
+    const Vector<T> e = vectorOf<T>({1, 1});
+    const Vector<T> shortE = vectorOf<T>({1});
+    const char* const shortRhs = "Right-hand side shorter than the system";
+    const char* const shortDiagonal = "Off-diagonal shorter than the system";
+    Vector<T> x = vectorOf<T>({3, 4});
+    expectError<SizeError>([&] { SquareMatrix<T>::tridiagSolve(x, d, e, e); }, kSolveWhere, shortRhs);
+    expectError<SizeError>([&] { SquareMatrix<T>::cyclicTridiagSolve(x, d, e, e, T(1), T(1)); }, kSolveWhere,
+                           shortRhs);
+    EXPECT_EQ(x, (vectorOf<T>({3, 4})));
+    Vector<T> y = vectorOf<T>({3, 4, 3});
+    expectError<SizeError>([&] { SquareMatrix<T>::tridiagSolve(y, d, shortE, e); }, kSolveWhere, shortDiagonal);
+    expectError<SizeError>([&] { SquareMatrix<T>::tridiagSolve(y, d, e, Vector<T>()); }, kSolveWhere, shortDiagonal);
+    EXPECT_EQ(y, (vectorOf<T>({3, 4, 3})));
+    SquareMatrix<T> inverse;
+    expectError<SizeError>([&] { SquareMatrix<T>::tridiagInverse(inverse, d, e, shortE); },
+                           "void SquareMatrix<T>::tridiagInverse(...)", shortDiagonal);
+    // A longer right-hand side keeps its entries past n.
+    Vector<T> z = vectorOf<T>({3, 4, 3, 7});
+    SquareMatrix<T>::tridiagSolve(z, d, e, e);
+    EXPECT_TRUE(near(z.copy(0, 2), {1, 1, 1}, 4 * eps<T>()));
+    EXPECT_EQ(z[3], T(7));
 }
 
 }  // namespace
