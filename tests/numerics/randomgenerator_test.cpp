@@ -141,6 +141,25 @@ TEST(RandomGenerator, IntegerDrawsTruncateTheScaledReal)
     }
 }
 
+TEST(RandomGenerator, IntegerDrawsConvertLikeTheVectors)
+{
+    // Outside the callers' limits the conversion is the library's one rule for reals
+    // to int: NaN gives 0, values past the int range the nearest end.
+    struct Row
+    {
+        double u;
+        long n;
+        long expected;
+    };
+    for (const Row& row : std::initializer_list<Row>{{std::numeric_limits<double>::quiet_NaN(), 10, 0},
+                                                    {0.75, 4294967296L, 2147483647L},
+                                                    {0.5, -4294967296L, -2147483647L - 1},
+                                                    {0.5, -10, -5}}) {
+        Scripted s({row.u});
+        EXPECT_EQ(s.generator.uniformL(row.n), row.expected) << row.u << " x " << row.n;
+    }
+}
+
 TEST(RandomGenerator, RangeDrawsIncludeBothEnds)
 {
     struct Row
