@@ -154,7 +154,15 @@ T SquareMatrix<T>::det() const
 
 // ---------------------------------------------------------------------------
 
-template class SquareMatrix<int>;
-template class SquareMatrix<float>;
-template class SquareMatrix<double>;
-template class SquareMatrix<long double>;
+#define SQUARE_MATRIX_LU_MEMBERS(T) \
+    template int SquareMatrix<T>::luDecomp(Vector<int>& permutation, T tolerance); \
+    template void SquareMatrix<T>::luSolve(Vector<T>& b, const Vector<int>& permutation) const; \
+    template SquareMatrix<T> SquareMatrix<T>::inverse() const; \
+    template T SquareMatrix<T>::det() const;
+
+SQUARE_MATRIX_LU_MEMBERS(int)
+SQUARE_MATRIX_LU_MEMBERS(float)
+SQUARE_MATRIX_LU_MEMBERS(double)
+SQUARE_MATRIX_LU_MEMBERS(long double)
+
+#undef SQUARE_MATRIX_LU_MEMBERS

@@ -129,7 +129,14 @@ void SquareMatrix<T>::tridiagInverse(SquareMatrix<T>& result, const Vector<T>& d
 
 // ---------------------------------------------------------------------------
 
-template class SquareMatrix<int>;
-template class SquareMatrix<float>;
-template class SquareMatrix<double>;
-template class SquareMatrix<long double>;
+#define SQUARE_MATRIX_TRIDIAG_MEMBERS(T) \
+    template void SquareMatrix<T>::tridiagSolve(Vector<T>& x, const Vector<T>& d, const Vector<T>& e, const Vector<T>& f); \
+    template void SquareMatrix<T>::cyclicTridiagSolve(Vector<T>& x, const Vector<T>& d, const Vector<T>& e, const Vector<T>& f, T alpha, T beta); \
+    template void SquareMatrix<T>::tridiagInverse(SquareMatrix<T>& result, const Vector<T>& d, const Vector<T>& e, const Vector<T>& f);
+
+SQUARE_MATRIX_TRIDIAG_MEMBERS(int)
+SQUARE_MATRIX_TRIDIAG_MEMBERS(float)
+SQUARE_MATRIX_TRIDIAG_MEMBERS(double)
+SQUARE_MATRIX_TRIDIAG_MEMBERS(long double)
+
+#undef SQUARE_MATRIX_TRIDIAG_MEMBERS
