@@ -352,3 +352,33 @@ TYPED_TEST(SquareMatrixTridiag, ShortVectorsAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The float cyclic solver sums q in double: main diagonal (-1, 4, 3), unit side
+// diagonals and corners alpha = 2/3, beta = 1 give a q that rounds differently in float.
+TEST(SquareMatrixTridiagRounding, FloatCyclicDenominatorInDouble)
+{
+    const Vector<float> d = vectorOf<float>({-1, 4, 3});
+    const Vector<float> e = vectorOf<float>({1, 1});
+    const float alpha = 2.0f / 3.0f, beta = 1.0f;
+    Vector<float> m(d);
+    const float gamma = -m[0];
+    m[0] = m[0] + m[0];
+    const float rho = beta / gamma;
+    m[2] = m[2] - alpha * rho;
+    Vector<float> x = vectorOf<float>({1, 2, 3});
+    SquareMatrix<float>::tridiagSolve(x, m, e, e);
+    Vector<float> z = vectorOf<float>({gamma, 0, alpha});
+    SquareMatrix<float>::tridiagSolve(z, m, e, e);
+    const float product = rho * z[2];
+    const float q = static_cast<float>((1.0 + static_cast<double>(z[0])) + static_cast<double>(product));
+    ASSERT_NE(q, (1.0f + z[0]) + rho * z[2]);
+    const float factor = (rho * x[2] + x[0]) / q;
+
+    Vector<float> solved = vectorOf<float>({1, 2, 3});
+    SquareMatrix<float>::cyclicTridiagSolve(solved, d, e, e, alpha, beta);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(solved[i], x[i] - z[i] * factor) << i;
+}
+
+}  // namespace
