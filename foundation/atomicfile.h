@@ -6,8 +6,9 @@
 
 // Writes a file through a temporary file in the same directory, renamed over the
 // target by commit(); until then (and when anything fails) the previous version of
-// the target stays as it was. Failures raise FileWriteError with the target's name
-// and the given where text.
+// the target stays as it was. A replaced file keeps its permission bits, a new one
+// gets 0666 less the umask; a symbolic link stays a link and its target is replaced.
+// Failures raise FileWriteError with the target's name and the given where text.
 class AtomicFile
 {
 public:
@@ -19,12 +20,13 @@ public:
     // The stream to write to, in the classic locale.
     std::ofstream& stream() { return out_; }
 
-    // Checks every write, closes the temporary file and renames it over the target.
+    // Checks every write, closes and syncs the temporary file and renames it over the target.
     void commit();
 
 private:
     std::string fileName_;
     std::string where_;
+    std::string targetName_;
     std::string tempName_;
     std::ofstream out_;
     bool committed_;

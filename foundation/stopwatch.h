@@ -11,6 +11,8 @@ class Stopwatch
 {
 public:
     Stopwatch();
+    // Reads the given clock (ticks of a microsecond) instead of the processor clock.
+    explicit Stopwatch(std::int64_t (*clock)());
     Stopwatch(const Stopwatch&) = default;
     Stopwatch& operator=(const Stopwatch&) = default;
     ~Stopwatch();
@@ -20,6 +22,7 @@ public:
     void print() const;
 
 private:
+    std::int64_t (*clock_)();
     std::map<std::string, std::int64_t> starts_;
     std::map<std::string, std::int64_t> totals_;
 };

@@ -32,7 +32,14 @@ int Maths::nextPowerOfTwo(int n)
 float Maths::logFactorial(int n)
 {
     float s = 0.0f;
-    for (int i = 2; i <= n; ++i) s += std::log(static_cast<float>(i));
+    if (n < 2) return s;
+    // Once the largest term no longer changes the float sum, no smaller one does:
+    // the rest of the loop would leave s as it is.
+    const float largest = std::log(static_cast<float>(n));
+    for (long long i = 2; i <= n; ++i) {
+        if (s + largest == s) break;
+        s += std::log(static_cast<float>(i));
+    }
     return s;
 }
 

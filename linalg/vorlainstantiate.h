@@ -14,7 +14,23 @@
     prefix class Class<double>;            \
     prefix class Class<long double>;
 
+// The whole class, in the one source file that holds its storage members; every
+// other source file of the class instantiates only the members it defines, through
+// VORLA_FOR_EACH_TYPE, so that no class is explicitly instantiated twice.
 #define VORLA_INSTANTIATE(Class) VORLA_FOR_ALL_TYPES(template, Class)
 #define VORLA_EXTERN_TEMPLATE(Class) VORLA_FOR_ALL_TYPES(extern template, Class)
+
+// Applies a one-parameter macro to each of the ten element types.
+#define VORLA_FOR_EACH_TYPE(M) \
+    M(bool)                    \
+    M(char)                    \
+    M(unsigned char)           \
+    M(short)                   \
+    M(unsigned short)          \
+    M(int)                     \
+    M(unsigned int)            \
+    M(float)                   \
+    M(double)                  \
+    M(long double)
 
 #endif

@@ -2,6 +2,7 @@
 #include "linalg/vorlainstantiate.h"
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -20,6 +21,9 @@ Matrix<T>::Matrix() : n_(0), p_(0), rows_(nullptr)
 template <class T>
 Matrix<T>::Matrix(unsigned int n, unsigned int p) : n_(0), p_(0), rows_(nullptr)
 {
+    // Counts past the largest int (a negative int converted) are refused before any allocation.
+    if (n > static_cast<unsigned int>(INT_MAX) || p > static_cast<unsigned int>(INT_MAX))
+        raise<SizeError>("Matrix<T>::Matrix(unsigned int,unsigned int)", "Size exceeds the largest matrix size");
     Matrix<T>::setSize(static_cast<int>(n), static_cast<int>(p));
 }
 
@@ -76,6 +80,8 @@ void Matrix<T>::setSize(int n, int p)
 template <class T>
 void Matrix<T>::setSize(const Vector<int>& size)
 {
+    if (size.getSize() < 2)
+        raise<SizeError>("void Matrix<T>::setSize(const Vector<int>&)", "Size vector has fewer than two elements");
     setSize(size[0], size[1]);
 }
 
@@ -196,9 +202,32 @@ Vector<T> Matrix<T>::getColumn(int j) const
     return v;
 }
 
+namespace {
+
+// Whether v's elements lie in the storage of one of the n rows.
+template <class T>
+bool viewsARow(const Vector<T>& v, const Vector<T>* rows, int n)
+{
+    const std::less<const T*> before;
+    if (v.getSize() < 1) return false;
+    for (int i = 0; i < n; ++i) {
+        const T* first = rows[i].data();
+        const int size = rows[i].getSize();
+        if (size >= 1 && !before(v.data(), first) && before(v.data(), first + size)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 template <class T>
 void Matrix<T>::getColumn(Vector<T>& v, int j) const
 {
+    if (viewsARow(v, rows_, n_)) {
+        // v is (a view of) a row of this matrix: the column is read before v is written.
+        v = getColumn(j);
+        return;
+    }
     v.setSize(n_ > 0 ? n_ : 0);
     for (int i = 0; i < n_; ++i) v[i] = rows_[i][j];
 }
@@ -218,6 +247,12 @@ void Matrix<T>::setColumn(int j, const Vector<T>& v)
     if (v.getSize() != n_)
         raise<SizeError>("void Matrix<T>::setColumn(const int,const Vector<T>&)",
                          "Incompatible matrix column and vector dimensions");
+    if (viewsARow(v, rows_, n_)) {
+        // A row of this matrix as the column: copied first, as writing the column changes it.
+        const Vector<T> column(v);
+        for (int i = 0; i < n_; ++i) rows_[i][j] = column[i];
+        return;
+    }
     for (int i = 0; i < n_; ++i) rows_[i][j] = v[i];
 }
 

@@ -204,4 +204,27 @@ Matrix<T> Matrix<T>::pointwiseProduct(const Matrix<T>& m) const
 
 // ---------------------------------------------------------------------------
 
-VORLA_INSTANTIATE(Matrix)
+#define MATRIX_ARITHMETIC_MEMBERS(T) \
+    template Matrix<T> Matrix<T>::operator+(const Matrix<T>& m) const; \
+    template Matrix<T> Matrix<T>::operator-(const Matrix<T>& m) const; \
+    template Matrix<T> Matrix<T>::operator-() const; \
+    template void Matrix<T>::operator+=(const Matrix<T>& m); \
+    template void Matrix<T>::operator-=(const Matrix<T>& m); \
+    template void Matrix<T>::operator+=(T x); \
+    template void Matrix<T>::operator-=(T x); \
+    template Matrix<T> Matrix<T>::operator+(T x) const; \
+    template Matrix<T> Matrix<T>::operator-(T x) const; \
+    template bool Matrix<T>::operator==(const Matrix<T>& m) const; \
+    template bool Matrix<T>::operator!=(const Matrix<T>& m) const; \
+    template Matrix<T> Matrix<T>::operator*(const Matrix<T>& m) const; \
+    template Vector<T> Matrix<T>::operator*(const Vector<T>& v) const; \
+    template Matrix<T> Matrix<T>::operator*(T x) const; \
+    template Matrix<T> Matrix<T>::operator/(T x) const; \
+    template void Matrix<T>::operator*=(const Matrix<T>& m); \
+    template void Matrix<T>::operator*=(T x); \
+    template void Matrix<T>::operator/=(T x); \
+    template Matrix<T> Matrix<T>::pointwiseProduct(const Matrix<T>& m) const;
+
+VORLA_FOR_EACH_TYPE(MATRIX_ARITHMETIC_MEMBERS)
+
+#undef MATRIX_ARITHMETIC_MEMBERS

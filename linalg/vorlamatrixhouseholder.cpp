@@ -208,4 +208,16 @@ void Matrix<T>::householderBidiag(SquareMatrix<T>* U, SquareMatrix<T>* V)
 
 // ---------------------------------------------------------------------------
 
-VORLA_INSTANTIATE(Matrix)
+#define MATRIX_HOUSEHOLDER_MEMBERS(T) \
+    template void Matrix<T>::leftHouseholderTransform(const Vector<T>& v, T beta); \
+    template void Matrix<T>::leftHouseholderTransform(const Vector<T>& v, T beta, int i1, int i2, int j1, int j2); \
+    template void Matrix<T>::rightHouseholderTransform(const Vector<T>& v, T beta); \
+    template void Matrix<T>::rightHouseholderTransform(const Vector<T>& v, T beta, int i1, int i2, int j1, int j2); \
+    template void Matrix<T>::givens(T& c, T& s, T a, T b); \
+    template void Matrix<T>::leftGivensRotate(const T& c, const T& s, int i, int k); \
+    template void Matrix<T>::rightGivensRotate(const T& c, const T& s, int i, int k); \
+    template void Matrix<T>::householderBidiag(SquareMatrix<T>* U, SquareMatrix<T>* V);
+
+VORLA_FOR_EACH_TYPE(MATRIX_HOUSEHOLDER_MEMBERS)
+
+#undef MATRIX_HOUSEHOLDER_MEMBERS

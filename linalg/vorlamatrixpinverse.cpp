@@ -93,4 +93,10 @@ Vector<T> Matrix<T>::solve(const Vector<T>& b) const
 
 // ---------------------------------------------------------------------------
 
-VORLA_INSTANTIATE(Matrix)
+#define MATRIX_PINVERSE_MEMBERS(T) \
+    template Matrix<T> Matrix<T>::pinverse() const; \
+    template Vector<T> Matrix<T>::solve(const Vector<T>& b) const;
+
+VORLA_FOR_EACH_TYPE(MATRIX_PINVERSE_MEMBERS)
+
+#undef MATRIX_PINVERSE_MEMBERS

@@ -67,4 +67,10 @@ void Matrix<T>::sortRows(int first, int last, int column)
     }
 }
 
-VORLA_INSTANTIATE(Matrix)
+#define MATRIX_SORT_MEMBERS(T) \
+    template void Matrix<T>::sortRows(int column); \
+    template void Matrix<T>::sortRows(int first, int last, int column);
+
+VORLA_FOR_EACH_TYPE(MATRIX_SORT_MEMBERS)
+
+#undef MATRIX_SORT_MEMBERS

@@ -140,4 +140,21 @@ Vector<unsigned int> Matrix<T>::histogram(T min, T width, unsigned int bins) con
 
 // ---------------------------------------------------------------------------
 
-VORLA_INSTANTIATE(Matrix)
+#define MATRIX_STATISTICS_MEMBERS(T) \
+    template Vector<T> Matrix<T>::min() const; \
+    template Vector<T> Matrix<T>::max() const; \
+    template Vector<T> Matrix<T>::sum() const; \
+    template Vector<T> Matrix<T>::prod() const; \
+    template Vector<T> Matrix<T>::mean() const; \
+    template Vector<T> Matrix<T>::var() const; \
+    template Vector<T> Matrix<T>::std() const; \
+    template T Matrix<T>::mean2() const; \
+    template T Matrix<T>::var2() const; \
+    template T Matrix<T>::std2() const; \
+    template T Matrix<T>::snorm() const; \
+    template Vector<T> Matrix<T>::range() const; \
+    template Vector<unsigned int> Matrix<T>::histogram(T min, T width, unsigned int bins) const;
+
+VORLA_FOR_EACH_TYPE(MATRIX_STATISTICS_MEMBERS)
+
+#undef MATRIX_STATISTICS_MEMBERS

@@ -187,4 +187,9 @@ Vector<T> Matrix<T>::svd(SquareMatrix<T>* U, SquareMatrix<T>* V) const
 
 // ---------------------------------------------------------------------------
 
-VORLA_INSTANTIATE(Matrix)
+#define MATRIX_SVD_MEMBERS(T) \
+    template Vector<T> Matrix<T>::svd(SquareMatrix<T>* U, SquareMatrix<T>* V) const;
+
+VORLA_FOR_EACH_TYPE(MATRIX_SVD_MEMBERS)
+
+#undef MATRIX_SVD_MEMBERS

@@ -1,5 +1,7 @@
 #include "linalg/vorlasquarematrix.h"
 
+#include <climits>
+
 #include "foundation/exception.h"
 #include "linalg/vorlaarithmetic.h"
 #include "linalg/vorlatypes.h"
@@ -32,6 +34,8 @@ SquareMatrix<T>::SquareMatrix() : Matrix<T>()
 template <class T>
 SquareMatrix<T>::SquareMatrix(unsigned int n) : Matrix<T>()
 {
+    if (n > static_cast<unsigned int>(INT_MAX))
+        raise<SizeError>("SquareMatrix<T>::SquareMatrix(unsigned int)", "Size exceeds the largest matrix size");
     Matrix<T>::setSize(static_cast<int>(n), static_cast<int>(n));
 }
 

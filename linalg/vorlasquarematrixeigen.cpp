@@ -154,7 +154,15 @@ void SquareMatrix<T>::eigenSort(Vector<T>& eigenvalues, SquareMatrix<T>& eigenve
 
 // ---------------------------------------------------------------------------
 
-template class SquareMatrix<int>;
-template class SquareMatrix<float>;
-template class SquareMatrix<double>;
-template class SquareMatrix<long double>;
+#define SQUARE_MATRIX_EIGEN_MEMBERS(T) \
+    template void SquareMatrix<T>::jacobiRotate(int i, int j, int k, int l, T s, T tau); \
+    template void SquareMatrix<T>::eigenJacobi(Vector<T>& eigenvalues, SquareMatrix<T>& eigenvectors, bool sort) const; \
+    template Vector<T> SquareMatrix<T>::eigenValues(bool sort) const; \
+    template void SquareMatrix<T>::eigenSort(Vector<T>& eigenvalues, SquareMatrix<T>& eigenvectors);
+
+SQUARE_MATRIX_EIGEN_MEMBERS(int)
+SQUARE_MATRIX_EIGEN_MEMBERS(float)
+SQUARE_MATRIX_EIGEN_MEMBERS(double)
+SQUARE_MATRIX_EIGEN_MEMBERS(long double)
+
+#undef SQUARE_MATRIX_EIGEN_MEMBERS

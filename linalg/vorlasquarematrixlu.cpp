@@ -92,6 +92,11 @@ void SquareMatrix<T>::luSolve(Vector<T>& b, const Vector<int>& permutation) cons
         vorlaRefuse<T>("void SquareMatrix<%>::luSolve(...) const");
     } else {
         const int n = this->n_;
+        const char* where = "void SquareMatrix<T>::luSolve(...) const";
+        if (b.getSize() < n) raise<SizeError>(where, "Right-hand side shorter than the system");
+        if (permutation.getSize() < n) raise<SizeError>(where, "Permutation shorter than the system");
+        for (int i = 0; i < n; ++i)
+            if (permutation[i] < 0 || permutation[i] >= n) raise<SizeError>(where, "Permutation entry out of range");
         const Vector<T>* a = this->rows_;
         for (int i = 0; i < n; ++i) {
             const int ip = permutation[i];
@@ -149,7 +154,15 @@ T SquareMatrix<T>::det() const
 
 // ---------------------------------------------------------------------------
 
-template class SquareMatrix<int>;
-template class SquareMatrix<float>;
-template class SquareMatrix<double>;
-template class SquareMatrix<long double>;
+#define SQUARE_MATRIX_LU_MEMBERS(T) \
+    template int SquareMatrix<T>::luDecomp(Vector<int>& permutation, T tolerance); \
+    template void SquareMatrix<T>::luSolve(Vector<T>& b, const Vector<int>& permutation) const; \
+    template SquareMatrix<T> SquareMatrix<T>::inverse() const; \
+    template T SquareMatrix<T>::det() const;
+
+SQUARE_MATRIX_LU_MEMBERS(int)
+SQUARE_MATRIX_LU_MEMBERS(float)
+SQUARE_MATRIX_LU_MEMBERS(double)
+SQUARE_MATRIX_LU_MEMBERS(long double)
+
+#undef SQUARE_MATRIX_LU_MEMBERS

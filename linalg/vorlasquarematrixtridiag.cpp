@@ -24,8 +24,11 @@ void SquareMatrix<T>::tridiagSolve(Vector<T>& x, const Vector<T>& d, const Vecto
     } else {
         const int n = d.getSize();
         if (n <= 0) return;
-        const T eps = Vector<T>::epsilon();
         const char* where = "void SquareMatrix<T>::tridiagSolve(...)";
+        if (x.getSize() < n) raise<SizeError>(where, "Right-hand side shorter than the system");
+        if (e.getSize() < n - 1 || f.getSize() < n - 1)
+            raise<SizeError>(where, "Off-diagonal shorter than the system");
+        const T eps = Vector<T>::epsilon();
         const char* what = "Null pivoting element found.";
         Vector<T> g(static_cast<unsigned int>(n - 1));
         T b = d[0];
@@ -98,10 +101,12 @@ void SquareMatrix<T>::tridiagInverse(SquareMatrix<T>& result, const Vector<T>& d
         vorlaRefuse<T>("void SquareMatrix<%>::tridiagInverse(...)");
     } else {
         const int n = d.getSize();
+        const char* where = "void SquareMatrix<T>::tridiagInverse(...)";
+        if (n > 0 && (e.getSize() < n - 1 || f.getSize() < n - 1))
+            raise<SizeError>(where, "Off-diagonal shorter than the system");
         result.setSize(n, n);
         if (n <= 0) return;
         const T eps = Vector<T>::epsilon();
-        const char* where = "void SquareMatrix<T>::tridiagInverse(...)";
         const char* what = "Null pivoting element found. Try another inversion method.";
         Vector<T> b(static_cast<unsigned int>(n));
         Vector<T> g(static_cast<unsigned int>(n - 1));
@@ -124,7 +129,14 @@ void SquareMatrix<T>::tridiagInverse(SquareMatrix<T>& result, const Vector<T>& d
 
 // ---------------------------------------------------------------------------
 
-template class SquareMatrix<int>;
-template class SquareMatrix<float>;
-template class SquareMatrix<double>;
-template class SquareMatrix<long double>;
+#define SQUARE_MATRIX_TRIDIAG_MEMBERS(T) \
+    template void SquareMatrix<T>::tridiagSolve(Vector<T>& x, const Vector<T>& d, const Vector<T>& e, const Vector<T>& f); \
+    template void SquareMatrix<T>::cyclicTridiagSolve(Vector<T>& x, const Vector<T>& d, const Vector<T>& e, const Vector<T>& f, T alpha, T beta); \
+    template void SquareMatrix<T>::tridiagInverse(SquareMatrix<T>& result, const Vector<T>& d, const Vector<T>& e, const Vector<T>& f);
+
+SQUARE_MATRIX_TRIDIAG_MEMBERS(int)
+SQUARE_MATRIX_TRIDIAG_MEMBERS(float)
+SQUARE_MATRIX_TRIDIAG_MEMBERS(double)
+SQUARE_MATRIX_TRIDIAG_MEMBERS(long double)
+
+#undef SQUARE_MATRIX_TRIDIAG_MEMBERS

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -18,8 +19,21 @@ Vector<T>::Vector() : size_(0), data_(nullptr), shallow_(false)
 {
 }
 
+namespace {
+
+// An element count given as unsigned; counts past the largest int (a negative int
+// converted) are refused before anything is allocated.
+int elementCount(unsigned int n)
+{
+    if (n > static_cast<unsigned int>(INT_MAX))
+        raise<SizeError>("Vector<T>::Vector(unsigned int)", "Size exceeds the largest vector size");
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
 template <class T>
-Vector<T>::Vector(unsigned int n) : size_(static_cast<int>(n)), data_(n ? new T[n] : nullptr), shallow_(false)
+Vector<T>::Vector(unsigned int n) : size_(elementCount(n)), data_(n ? new T[n] : nullptr), shallow_(false)
 {
 }
 
@@ -64,8 +78,24 @@ template <class T>
 Vector<T>& Vector<T>::operator=(const Vector<T>& v)
 {
     if (&v == this) return *this;
-    setSize(v.size_);
-    for (int i = 0; i < size_; ++i) data_[i] = v.data_[i];
+    if (v.size_ == size_) {
+        // Equal sizes: an overlapping source starts at the same element or later.
+        for (int i = 0; i < size_; ++i) data_[i] = v.data_[i];
+        return *this;
+    }
+    if (shallow_)
+        raise<UsageError>("void Vector<T>::setSize(const int)", "This is a shallow vector (cannot be resized)");
+    // v may view this vector's own storage: copy before the old array goes.
+    T* fresh = v.size_ >= 1 ? new T[v.size_] : nullptr;
+    try {
+        for (int i = 0; i < v.size_; ++i) fresh[i] = v.data_[i];
+    } catch (...) {
+        delete[] fresh;
+        throw;
+    }
+    delete[] data_;
+    data_ = fresh;
+    size_ = v.size_;
     return *this;
 }
 
@@ -184,9 +214,14 @@ template <class T>
 void Vector<T>::paste(int p, const Vector<T>& v)
 {
     const int m = v.size_ > 0 ? v.size_ : 0;
-    if (static_cast<long long>(p) + m > size_)
+    if (p < 0 || static_cast<long long>(p) + m > size_)
         raise<SizeError>("Vector Vector<T>::paste(...)", "Vector to large to be pasted at specified position");
-    for (int k = 0; k < m; ++k) data_[p + k] = v.data_[k];
+    // A source viewing this vector's storage ahead of the target is copied from its end.
+    if (m > 0 && std::less<const T*>()(v.data_, data_ + p)) {
+        for (int k = m - 1; k >= 0; --k) data_[p + k] = v.data_[k];
+    } else {
+        for (int k = 0; k < m; ++k) data_[p + k] = v.data_[k];
+    }
 }
 
 namespace {
@@ -228,7 +263,8 @@ void Vector<T>::prepend(const Vector<T>& v)
 template <class T>
 void Vector<T>::reverse()
 {
-    for (int i = 0; i < size_ - 1 - i; ++i) std::swap(data_[i], data_[size_ - 1 - i]);
+    if (size_ < 2) return;
+    for (int i = 0, j = size_ - 1; i < j; ++i, --j) std::swap(data_[i], data_[j]);
 }
 
 // The comparison ranks NaN neither below nor equal to anything, which is no order
@@ -288,6 +324,13 @@ void Vector<T>::unshuffle(const Vector<int>& p)
                          "Permutation size differs from number of elements");
     if (size_ <= 0) return;
     const Vector<T> x(*this);
+    if constexpr (std::is_same_v<T, int>) {
+        if (p.data() == data_) {
+            // The permutation is this vector itself: its entries are read from the copy.
+            for (int i = 0; i < size_; ++i) data_[x.data_[i]] = x.data_[i];
+            return;
+        }
+    }
     for (int i = 0; i < size_; ++i) data_[p[i]] = x.data_[i];
 }
 

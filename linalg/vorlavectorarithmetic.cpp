@@ -294,4 +294,35 @@ int Vector<T>::closestAxis() const
 
 // ---------------------------------------------------------------------------
 
-VORLA_INSTANTIATE(Vector)
+#define VECTOR_ARITHMETIC_MEMBERS(T) \
+    template Vector<T> Vector<T>::operator+(const Vector<T>& v) const; \
+    template Vector<T> Vector<T>::operator-(const Vector<T>& v) const; \
+    template Vector<T> Vector<T>::operator/(const Vector<T>& v) const; \
+    template Vector<T> Vector<T>::pointwiseProduct(const Vector<T>& v) const; \
+    template Vector<T> Vector<T>::operator-() const; \
+    template Vector<T> Vector<T>::operator+(T x) const; \
+    template Vector<T> Vector<T>::operator-(T x) const; \
+    template Vector<T> Vector<T>::operator*(T x) const; \
+    template Vector<T> Vector<T>::operator/(T x) const; \
+    template void Vector<T>::operator+=(const Vector<T>& v); \
+    template void Vector<T>::operator-=(const Vector<T>& v); \
+    template void Vector<T>::operator/=(const Vector<T>& v); \
+    template void Vector<T>::operator+=(T x); \
+    template void Vector<T>::operator-=(T x); \
+    template void Vector<T>::operator*=(T x); \
+    template void Vector<T>::operator/=(T x); \
+    template void Vector<T>::apply(T (*f)(T)); \
+    template T Vector<T>::scalarProduct(const Vector<T>& v) const; \
+    template Vector<T> Vector<T>::vectorProduct(const Vector<T>& v) const; \
+    template Matrix<T> Vector<T>::outerProduct(const Vector<T>& v) const; \
+    template T Vector<T>::snorm() const; \
+    template T Vector<T>::norm() const; \
+    template T Vector<T>::normalize(); \
+    template T Vector<T>::sdistance(const Vector<T>& v) const; \
+    template T Vector<T>::distance(const Vector<T>& v) const; \
+    template T Vector<T>::angle(const Vector<T>& v) const; \
+    template int Vector<T>::closestAxis() const;
+
+VORLA_FOR_EACH_TYPE(VECTOR_ARITHMETIC_MEMBERS)
+
+#undef VECTOR_ARITHMETIC_MEMBERS

@@ -203,4 +203,13 @@ Vector<T> Vector<T>::diff(const int k) const
 
 // ---------------------------------------------------------------------------
 
-VORLA_INSTANTIATE(Vector)
+#define VECTOR_FILTER_MEMBERS(T) \
+    template Vector<T> Vector<T>::corr(const Vector<T>& kernel) const; \
+    template Vector<T> Vector<T>::corr(const Vector<T>& kernel, const Vector<T>& mask) const; \
+    template Vector<T> Vector<T>::conv(const Vector<T>& kernel) const; \
+    template Vector<T> Vector<T>::conv(const Vector<T>& kernel, const Vector<T>& mask) const; \
+    template Vector<T> Vector<T>::diff(const int k) const;
+
+VORLA_FOR_EACH_TYPE(VECTOR_FILTER_MEMBERS)
+
+#undef VECTOR_FILTER_MEMBERS

@@ -82,4 +82,11 @@ T Vector<T>::epsilon()
 
 // ---------------------------------------------------------------------------
 
-VORLA_INSTANTIATE(Vector)
+#define VECTOR_HOUSEHOLDER_MEMBERS(T) \
+    template void Vector<T>::householderVector(T& beta); \
+    template void Vector<T>::householderVector(Vector<T>& target, T& beta) const; \
+    template T Vector<T>::epsilon();
+
+VORLA_FOR_EACH_TYPE(VECTOR_HOUSEHOLDER_MEMBERS)
+
+#undef VECTOR_HOUSEHOLDER_MEMBERS

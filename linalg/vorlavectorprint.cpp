@@ -29,4 +29,9 @@ void Vector<T>::print(const std::string& title, std::ostream& stream) const
     if (!Vorla::getIOTranspose()) stream << std::endl;
 }
 
-VORLA_INSTANTIATE(Vector)
+#define VECTOR_PRINT_MEMBERS(T) \
+    template void Vector<T>::print(const std::string& title, std::ostream& stream) const;
+
+VORLA_FOR_EACH_TYPE(VECTOR_PRINT_MEMBERS)
+
+#undef VECTOR_PRINT_MEMBERS

@@ -167,4 +167,22 @@ bool Vector<T>::isAntiSymmetrical() const
     return true;
 }
 
-VORLA_INSTANTIATE(Vector)
+#define VECTOR_REDUCTION_MEMBERS(T) \
+    template T Vector<T>::sum() const; \
+    template T Vector<T>::prod() const; \
+    template Vector<T> Vector<T>::csum() const; \
+    template Vector<T> Vector<T>::cprod() const; \
+    template T Vector<T>::min() const; \
+    template T Vector<T>::max() const; \
+    template int Vector<T>::minPos() const; \
+    template int Vector<T>::maxPos() const; \
+    template Vector<T> Vector<T>::range() const; \
+    template int Vector<T>::find(const T& value) const; \
+    template bool Vector<T>::isIncreasing() const; \
+    template bool Vector<T>::isDecreasing() const; \
+    template bool Vector<T>::isSymmetrical() const; \
+    template bool Vector<T>::isAntiSymmetrical() const;
+
+VORLA_FOR_EACH_TYPE(VECTOR_REDUCTION_MEMBERS)
+
+#undef VECTOR_REDUCTION_MEMBERS

@@ -257,4 +257,19 @@ Numbers<T> Vector<T>::numbers() const
     return record;
 }
 
-VORLA_INSTANTIATE(Vector)
+#define VECTOR_STATISTICS_MEMBERS(T) \
+    template T Vector<T>::mean() const; \
+    template T Vector<T>::median() const; \
+    template T Vector<T>::sse() const; \
+    template T Vector<T>::var() const; \
+    template T Vector<T>::std() const; \
+    template T Vector<T>::sem(const bool unbiased) const; \
+    template T Vector<T>::mad() const; \
+    template T Vector<T>::percentile(const float p) const; \
+    template Vector<unsigned int> Vector<T>::histogram(T min, T width, int bins) const; \
+    template Vector<unsigned int> Vector<T>::histogram(T min, T width, int bins, const Vector<T>& mask) const; \
+    template Numbers<T> Vector<T>::numbers() const;
+
+VORLA_FOR_EACH_TYPE(VECTOR_STATISTICS_MEMBERS)
+
+#undef VECTOR_STATISTICS_MEMBERS

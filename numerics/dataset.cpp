@@ -8,8 +8,10 @@
 #include <locale>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/atomicfile.h"
@@ -326,13 +328,15 @@ T leadingNumber(std::istringstream& reader, const std::string& cell)
     return value;
 }
 
+// The column's storage, filled from the read cells, which are released at once so
+// that only one column is ever held twice.
 template <class T>
-void moveInto(DataSet& table, const std::string& name, const std::vector<T>& cells)
+std::shared_ptr<void> adopt(std::vector<T>& cells)
 {
-    Vector<T>& c = table.data<T>(name);
-    Vector<T> filled(static_cast<unsigned int>(cells.size()));
-    for (std::size_t i = 0; i < cells.size(); ++i) filled[static_cast<int>(i)] = cells[i];
-    c.swap(filled);
+    auto column = std::make_shared<Vector<T>>(static_cast<unsigned int>(cells.size()));
+    for (std::size_t i = 0; i < cells.size(); ++i) (*column)[static_cast<int>(i)] = std::move(cells[i]);
+    std::vector<T>().swap(cells);
+    return column;
 }
 
 [[noreturn]] void malformed(long long line, const std::string& what)
@@ -359,10 +363,12 @@ std::istream& operator>>(std::istream& in, DataSet& table)
         if (!haveHeader) {
             haveHeader = true;
             splitLine(line, s, header);
+            std::unordered_set<std::string_view> seen;
+            seen.reserve(header.size());
             for (std::size_t j = 0; j < header.size(); ++j) {
                 DataSet::removeQuotes(header[j]);
-                for (std::size_t k = 0; k < j; ++k)
-                    if (header[k] == header[j]) malformed(1, "repeats the column name \"" + header[j] + "\"");
+                if (!seen.insert(header[j]).second)
+                    malformed(1, "repeats the column name \"" + header[j] + "\"");
             }
             continue;
         }
@@ -418,13 +424,27 @@ std::istream& operator>>(std::istream& in, DataSet& table)
     }
     if (in.bad()) raise<FileReadError>("std::istream& operator>>(std::istream&, DataSet&)", "Error reading the stream");
 
+    // The names are distinct: the columns go in header order without a search.
     DataSet result;
     result.separator = s;
+    result.names.reserve(read.size());
+    result.types.reserve(read.size());
+    result.columns.reserve(read.size());
     for (std::size_t j = 0; j < read.size(); ++j) {
+        result.names.push_back(std::move(header[j]));
         switch (read[j].kind) {
-        case Kind::Int: moveInto(result, header[j], read[j].ints); break;
-        case Kind::Float: moveInto(result, header[j], read[j].floats); break;
-        case Kind::Text: moveInto(result, header[j], read[j].texts); break;
+        case Kind::Int:
+            result.types.push_back(tagOf<int>());
+            result.columns.push_back(adopt(read[j].ints));
+            break;
+        case Kind::Float:
+            result.types.push_back(tagOf<float>());
+            result.columns.push_back(adopt(read[j].floats));
+            break;
+        case Kind::Text:
+            result.types.push_back(tagOf<std::string>());
+            result.columns.push_back(adopt(read[j].texts));
+            break;
         }
     }
     result.rows = static_cast<int>(lastRow + 1);

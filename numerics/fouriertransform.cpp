@@ -212,6 +212,13 @@ void spectrum(Matrix<T>& out, const Matrix<T>& re, const Matrix<T>& im, const ch
         for (int c = 0; c < columns; ++c) out[r][c] = f(re[r][c], im[r][c]);
 }
 
+const char* const computeWhere = "void FourierTransform<T>::compute(...) const";
+
+void checkSign(int sign)
+{
+    if (sign != FFTW_FORWARD && sign != FFTW_BACKWARD) raise<RangeError>(computeWhere, "Sign must be -1 or +1");
+}
+
 } // namespace
 
 template <class T>
@@ -245,6 +252,8 @@ void FourierTransform<T>::computeBackward(Matrix<T>& re, Matrix<T>& im) const
 template <class T>
 void FourierTransform<T>::compute(Vector<T>& re, Vector<T>& im, int sign) const
 {
+    checkSizes(re, im, computeWhere);
+    checkSign(sign);
     const int n = re.getSize();
     // FFTW needs at least one sample; an empty signal stays as it is.
     if (n < 1) return;
@@ -264,6 +273,8 @@ void FourierTransform<T>::compute(Vector<T>& re, Vector<T>& im, int sign) const
 template <class T>
 void FourierTransform<T>::compute(Matrix<T>& re, Matrix<T>& im, int sign) const
 {
+    checkSizes(re, im, computeWhere);
+    checkSign(sign);
     const int rows = re.getSize1();
     const int columns = re.getSize2();
     if (rows < 1 || columns < 1) return;

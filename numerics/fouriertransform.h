@@ -24,6 +24,10 @@ public:
     // X[k] = sum_j x[j] exp(+2 pi i j k / n).
     void computeBackward(Vector<T>& re, Vector<T>& im) const;
     void computeBackward(Matrix<T>& re, Matrix<T>& im) const;
+    // The transform step with the FFTW sign (-1 forward, +1 backward). Parts of
+    // different sizes raise SizeError, another sign RangeError.
+    void compute(Vector<T>& re, Vector<T>& im, int sign) const;
+    void compute(Matrix<T>& re, Matrix<T>& im, int sign) const;
 
     // Moves the zero-frequency sample to index floor(n / 2) (in 2-D along both
     // indexes); ishift is the inverse rearrangement.
@@ -38,11 +42,6 @@ public:
     // out takes the size of re and receives atan2(im, re); out may be re or im.
     void phaseAngle(Vector<T>& out, const Vector<T>& re, const Vector<T>& im) const;
     void phaseAngle(Matrix<T>& out, const Matrix<T>& re, const Matrix<T>& im) const;
-
-private:
-    // The transform step with the FFTW sign (-1 forward, +1 backward); no size check.
-    void compute(Vector<T>& re, Vector<T>& im, int sign) const;
-    void compute(Matrix<T>& re, Matrix<T>& im, int sign) const;
 };
 
 extern template class FourierTransform<float>;

@@ -1,5 +1,6 @@
 #include "numerics/polynomial.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -74,9 +75,29 @@ Polynomial<T>& Polynomial<T>::operator=(const Polynomial<T>& p)
     return *this;
 }
 
+namespace {
+
+// Whether C(dimension + degree, dimension), computed exactly, fits an int.
+bool termsFitInt(int degree, int dimension)
+{
+    if (dimension <= 0 || degree < 0) return true;
+    const long long m = dimension < degree ? dimension : degree;
+    const long long M = dimension < degree ? degree : dimension;
+    long long count = 1;
+    for (long long e = 1; e <= m; ++e) {
+        count = count * (M + e) / e;
+        if (count > INT_MAX) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 template <class T>
 void Polynomial<T>::reset(int degree, int dimension)
 {
+    if (!termsFitInt(degree, dimension))
+        raise<SizeError>("void Polynomial<T>::reset(int,int)", "Number of terms exceeds the largest int");
     if (degree != degree_ || dimension != dimension_) {
         destroy();
         degree_ = degree;
@@ -159,8 +180,12 @@ int Polynomial<T>::termCount(int degree, int dimension)
     const int m = dimension < degree ? dimension : degree;
     const int M = dimension < degree ? degree : dimension;
     double s = 0.0;
-    for (int e = 1; e <= m; ++e) s += std::log(static_cast<double>(M + e)) - std::log(static_cast<double>(e));
-    return static_cast<int>(std::exp(s) + 0.5);
+    for (int e = 1; e <= m; ++e)
+        s += std::log(static_cast<double>(M) + static_cast<double>(e)) - std::log(static_cast<double>(e));
+    const double count = std::exp(s) + 0.5;
+    if (!(count < 2147483648.0))
+        raise<SizeError>("int Polynomial<T>::termCount(int,int)", "Number of terms exceeds the largest int");
+    return static_cast<int>(count);
 }
 
 template <class T>

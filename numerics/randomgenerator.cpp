@@ -3,23 +3,37 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
+#include "foundation/exception.h"
+#include "linalg/vorlaarithmetic.h"
 #include "linalg/vorlavector.h"
 #include "numerics/recommendedrandomengine.h"
 
 namespace {
 
-// Truncation toward zero to a signed 32-bit value; NaN and values out of range
-// give INT_MIN.
-std::int32_t truncate32(double x)
+// The product of uniforms serves means up to this one; larger means, where e^-mean
+// nears the smallest normal float, take the transformed rejection.
+const float poissonProductMean = 80.0f;
+
+// Draws of larger means would not fit a long.
+const double poissonLargestMean = 4.0e18;
+
+// (1 + x) ln(1 + x) - x, without cancellation for small x.
+double poissonDeviance(double x)
 {
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
-    return static_cast<std::int32_t>(x);
+    if (std::fabs(x) < 1e-3) return x * x * (0.5 + x * (-1.0 / 6.0 + x * (1.0 / 12.0 - x / 20.0)));
+    return (1.0 + x) * std::log1p(x) - x;
 }
 
-// Above this mean e^-mean comes close to the smallest normal float and the
-// product of uniforms loses its meaning; larger means are split into parts.
-const float poissonPartMean = 80.0f;
+// ln of the Poisson probability of k for mean m; past small k through Stirling's
+// series around the mean, which keeps the nearly cancelling terms apart.
+double poissonLogProbability(double k, double m)
+{
+    if (k < 30.0) return -m + k * std::log(m) - std::lgamma(k + 1.0);
+    const double correction = (1.0 / 12.0 - 1.0 / (360.0 * k * k) + 1.0 / (1260.0 * k * k * k * k)) / k;
+    return -m * poissonDeviance((k - m) / m) - 0.5 * std::log(2.0 * std::numbers::pi * k) - correction;
+}
 
 }  // namespace
 
@@ -60,7 +74,7 @@ long RandomGenerator::uniformL(long n)
     const double x = uniformLF() * static_cast<double>(n);
     // The engine's real can be exactly 1; keep the result below n.
     if (n >= 1 && x >= static_cast<double>(n)) return n - 1;
-    return truncate32(x);
+    return vorla::truncToInt(x);
 }
 
 long RandomGenerator::uniformL(long a, long b)
@@ -121,16 +135,36 @@ long RandomGenerator::poissonProduct(float limit)
 
 long RandomGenerator::poisson(float mean)
 {
-    if (mean > poissonPartMean && std::isfinite(mean)) {
-        // A sum of independent Poisson deviates is a Poisson deviate of the
-        // summed means: draw k equal parts of at most the part mean.
-        const double parts = std::ceil(static_cast<double>(mean) / poissonPartMean);
-        const float limit = std::exp(-static_cast<float>(static_cast<double>(mean) / parts));
-        long n = 0;
-        for (double i = 0.0; i < parts; i += 1.0) n += poissonProduct(limit);
-        return n;
+    if (!std::isfinite(mean) || mean < 0.0f || static_cast<double>(mean) > poissonLargestMean)
+        raise<RangeError>("long RandomGenerator::poisson(float)",
+                          "Mean must be finite, not negative and at most 4e18");
+    if (mean <= poissonProductMean) return poissonProduct(std::exp(-mean));
+    return poissonRejection(static_cast<double>(mean));
+}
+
+// Transformed rejection with squeeze (Hoermann, 1993): a bounded expected number
+// of uniforms per deviate whatever the mean.
+long RandomGenerator::poissonRejection(double mean)
+{
+    const double root = std::sqrt(mean);
+    const double b = 0.931 + 2.53 * root;
+    const double a = -0.059 + 0.02483 * b;
+    const double logAlpha = std::log(1.1239 + 1.1328 / (b - 3.4));
+    const double vr = 0.9277 - 3.6224 / (b - 2.0);
+    // Each round accepts with probability above 0.9: the bound only stops a broken engine.
+    for (int round = 0; round < 1000; ++round) {
+        const double u = uniformLF() - 0.5;
+        const double v = uniformLF();
+        const double us = 0.5 - std::fabs(u);
+        if (!(us > 0.0)) continue;
+        const double k = std::floor((2.0 * a / us + b) * u + mean + 0.43);
+        if (!(k >= 0.0 && k <= 2.0 * poissonLargestMean)) continue;
+        if (us >= 0.07 && v <= vr) return static_cast<long>(k);
+        if (us < 0.013 && v > us) continue;
+        if (std::log(v) + logAlpha - std::log(a / (us * us) + b) <= poissonLogProbability(k, mean))
+            return static_cast<long>(k);
     }
-    return poissonProduct(std::exp(-mean));
+    raise<MathError>("long RandomGenerator::poisson(float)", "No deviate accepted in 1000 rounds");
 }
 
 int RandomGenerator::draw(const Vector<unsigned int>& weights)

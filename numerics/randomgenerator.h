@@ -36,7 +36,9 @@ public:
     double gaussian(double sigma);
     double gaussian(double mean, double sigma);
 
-    // A Poisson deviate; the work grows linearly with the mean.
+    // A Poisson deviate: a product of uniforms up to a mean of 80, a transformed
+    // rejection of bounded expected work above. A negative, non-finite or huge
+    // mean raises RangeError.
     long poisson(float mean);
 
     // An index drawn with probability proportional to its weight; a uniform
@@ -45,6 +47,7 @@ public:
 
 private:
     long poissonProduct(float limit);
+    long poissonRejection(double mean);
 
     bool haveGaussian_;
     double nextGaussian_;

@@ -1,6 +1,9 @@
 #include "foundation/stopwatch.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <iomanip>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -126,3 +129,77 @@ TEST(Stopwatch, SecondStopAddsAgainFromTheSameStart)
 }
 
 } // namespace
+
+namespace {
+
+// A clock that returns the scripted readings one after the other.
+std::int64_t scriptedReadings[8];
+int scriptedNext = 0;
+
+std::int64_t scriptedClock()
+{
+    return scriptedReadings[scriptedNext++];
+}
+
+void script(std::initializer_list<std::int64_t> readings)
+{
+    int k = 0;
+    for (const std::int64_t r : readings) scriptedReadings[k++] = r;
+    scriptedNext = 0;
+}
+
+// a runs 1,500,000 ticks and b 500,000: "a: 1.5 sec (75%)", "b: 0.5 sec (25%)", "Total: 2".
+std::string reportOfTwoPhases()
+{
+    script({1000000, 2500000, 3000000, 3500000});
+    return capturedStdout([] {
+        Stopwatch watch(&scriptedClock);
+        watch.start("a");
+        watch.stop("a");
+        watch.start("b");
+        watch.stop("b");
+        watch.print();
+    });
+}
+
+const char* const twoPhaseReport = "a: 1.5 sec (75%)\nb: 0.5 sec (25%)\nTotal: 2\n";
+
+TEST(StopwatchReport, ScriptedClockGivesTheExampleLines)
+{
+    const std::string out = reportOfTwoPhases();
+    EXPECT_EQ(out, std::string(twoPhaseReport) + twoPhaseReport);
+}
+
+TEST(StopwatchReport, DefaultFormatWhateverTheStreamFlags)
+{
+    const std::ios_base::fmtflags flags = std::cout.flags();
+    const std::streamsize precision = std::cout.precision();
+    std::cout << std::fixed << std::showpos << std::showpoint << std::uppercase << std::setprecision(2);
+    std::cout.fill('*');
+    const std::ios_base::fmtflags left = std::cout.flags();
+    const std::string out = reportOfTwoPhases();
+    // The caller's format is back in place afterwards.
+    EXPECT_EQ(std::cout.flags(), left);
+    EXPECT_EQ(std::cout.precision(), 2);
+    EXPECT_EQ(std::cout.fill(), '*');
+    std::cout.flags(flags);
+    std::cout.precision(precision);
+    std::cout.fill(' ');
+    EXPECT_EQ(out, std::string(twoPhaseReport) + twoPhaseReport);
+}
+
+TEST(StopwatchReport, ZeroTotalsGiveNotANumberShare)
+{
+    script({7, 7});
+    const std::string out = capturedStdout([] {
+        Stopwatch watch(&scriptedClock);
+        watch.start("z");
+        watch.stop("z");
+        watch.print();
+    });
+    const std::vector<std::string> lines = linesOf(out);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    EXPECT_TRUE(lines[0] == "z: 0 sec (nan%)" || lines[0] == "z: 0 sec (-nan%)") << lines[0];
+}
+
+}  // namespace

@@ -123,6 +123,22 @@ TEST(Maths, Factorials)
     EXPECT_EQ(Maths::factorial(5), 120);
 }
 
+TEST(Maths, FactorialsUpToTheLargestInt)
+{
+    // The float sum of logarithms stops growing once a term falls below half its
+    // last place (at 2^29, from i = 25 544 583 on): every count past that gives the same value.
+    const int n = 25600000;
+    float reference = 0.0f;
+    for (long long i = 2; i <= n; ++i) reference += std::log(static_cast<float>(i));
+    EXPECT_EQ(Maths::logFactorial(n), reference);
+    const float largest = Maths::logFactorial(INT_MAX);
+    EXPECT_EQ(largest, reference);
+    EXPECT_EQ(Maths::logFactorial(INT_MAX - 1), largest);
+    EXPECT_EQ(Maths::factorial(INT_MAX), INT_MAX);
+    // The single-precision terms no longer cancel here; the call only has to end.
+    EXPECT_FALSE(std::isnan(Maths::pdfPoisson(2.0f, static_cast<unsigned int>(INT_MAX))));
+}
+
 TEST(Maths, PoissonProbability)
 {
     for (float lambda : {0.5f, 2.0f, 7.25f}) EXPECT_EQ(Maths::pdfPoisson(lambda, 0), std::exp(-lambda));

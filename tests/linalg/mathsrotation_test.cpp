@@ -271,3 +271,26 @@ TEST_F(MathsDecomposition, ReadsOnlyTheTopLeftBlock)
 }
 
 }  // namespace
+
+namespace {
+
+// The cosine of the x rotation is rooted in double: with r12 = 0.01 and r22 = 0.03
+// it differs from the all-float root.
+TEST(MathsRotationRounding, DecompositionRootInDouble)
+{
+    Matrix<float> r(3, 3);
+    const float entries[3][3] = {{0.5f, 0.25f, 0.2f}, {0.3f, 0.6f, 0.01f}, {0.7f, 0.4f, 0.03f}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r(i, j) = entries[i][j];
+    const float t = -r(1, 2) / r(2, 2);
+    const float c = static_cast<float>(std::sqrt(1.0 / (1.0 + static_cast<double>(t * t))));
+    ASSERT_NE(c, std::sqrt(1.0f / (1.0f + t * t)));
+    const float s = t * c;
+    float ax = 0, ay = 0, az = 0;
+    Maths::decomposeRotationMatrix3D(r, ax, ay, az);
+    EXPECT_EQ(ax, std::atan2(s, c));
+    EXPECT_EQ(ay, std::atan2(r(0, 2), c * r(2, 2) - s * r(1, 2)));
+    EXPECT_EQ(az, std::atan2(c * r(1, 0) + s * r(2, 0), c * r(1, 1) + s * r(2, 1)));
+}
+
+}  // namespace

@@ -1,11 +1,14 @@
 #include "linalg/vorlamatrix.h"
 
+#include <climits>
 #include <initializer_list>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "tests/common/matrices.h"
 #include "tests/common/vectors.h"
 
 #include "foundation/exception.h"
@@ -230,6 +233,59 @@ TYPED_TEST(MatrixStorage, SwapExchangesStorage)
     EXPECT_TRUE(holds(b, 2, 3));
     EXPECT_EQ(&b[0], aRows);
     EXPECT_EQ(b[1].data(), aRow);
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(MatrixStorage, CountsPastTheLargestIntAreRefused)
+{
+    using T = TypeParam;
+    const unsigned int huge = static_cast<unsigned int>(INT_MAX) + 1u;
+    for (const auto& counts : {std::pair{huge, 1u}, std::pair{1u, huge}, std::pair{0u, static_cast<unsigned int>(-1)},
+                               std::pair{static_cast<unsigned int>(-2), 0u}}) {
+        try {
+            Matrix<T> m(counts.first, counts.second);
+            FAIL() << counts.first << " x " << counts.second << " must be refused";
+        } catch (SizeError& e) {
+            EXPECT_EQ(e.getWhere(), "Matrix<T>::Matrix(unsigned int,unsigned int)");
+            EXPECT_EQ(e.getWhat(), "Size exceeds the largest matrix size");
+        }
+    }
+}
+
+TYPED_TEST(MatrixStorage, SizeVectorNeedsTwoElements)
+{
+    using T = TypeParam;
+    Matrix<T> m(2, 3);
+    for (const Vector<int>& size : {Vector<int>(), vectorOf<int>({4})}) {
+        try {
+            m.setSize(size);
+            FAIL() << "a size vector of " << size.getSize() << " elements must be refused";
+        } catch (SizeError& e) {
+            EXPECT_EQ(e.getWhere(), "void Matrix<T>::setSize(const Vector<int>&)");
+            EXPECT_EQ(e.getWhat(), "Size vector has fewer than two elements");
+        }
+        EXPECT_EQ(m.getSize1(), 2);
+        EXPECT_EQ(m.getSize2(), 3);
+    }
+}
+
+TYPED_TEST(MatrixStorage, ColumnFromOrIntoItsOwnRow)
+{
+    using T = TypeParam;
+    // Row 0 written as column 1: the column is read before any element changes.
+    Matrix<T> m = matrixOf<T>({{1, 0, 1}, {0, 0, 1}, {1, 1, 0}});
+    m.setColumn(1, m[0]);
+    EXPECT_EQ(m, (matrixOf<T>({{1, 1, 1}, {0, 0, 1}, {1, 1, 0}})));
+    Matrix<T> k = matrixOf<T>({{1, 0, 1}, {0, 0, 1}, {1, 1, 0}});
+    k.setColumn(2, Vector<T>::view(k[1].data(), 3));
+    EXPECT_EQ(k, (matrixOf<T>({{1, 0, 0}, {0, 0, 0}, {1, 1, 1}})));
+    // Column 2 read into row 1.
+    Matrix<T> g = matrixOf<T>({{1, 0, 1}, {0, 0, 1}, {1, 1, 0}});
+    g.getColumn(g[1], 2);
+    EXPECT_EQ(g, (matrixOf<T>({{1, 0, 1}, {1, 1, 0}, {1, 1, 0}})));
 }
 
 }  // namespace

@@ -518,3 +518,46 @@ TEST(SquareMatrixEigenInt, RotationAndSortInIntegers)
 }
 
 }  // namespace
+
+namespace {
+
+// The float rotation parameters go through double: one rotation of [[-5, 1.75],
+// [1.75, -4.5]] gives t, c and tau that differ from an all-float computation.
+TEST(SquareMatrixEigenRounding, FloatRotationParametersWidenToDouble)
+{
+    const float d0 = -5.0f, d1 = -4.5f, apq = 1.75f;
+    const float theta = static_cast<float>(static_cast<double>(d1 - d0) * 0.5 / static_cast<double>(apq));
+    const double root = std::sqrt(static_cast<double>(theta * theta) + 1.0);
+    const float t = theta > 0.0f ? static_cast<float>(1.0 / (static_cast<double>(theta) + root))
+                                 : static_cast<float>(1.0 / (static_cast<double>(theta) - root));
+    const float c = static_cast<float>(1.0 / std::sqrt(static_cast<double>(t * t) + 1.0));
+    const float s = t * c;
+    const float tau = static_cast<float>(static_cast<double>(s) / (1.0 + static_cast<double>(c)));
+
+    const float thetaF = (d1 - d0) * 0.5f / apq;
+    const float rootF = std::sqrt(thetaF * thetaF + 1.0f);
+    const float tF = thetaF > 0.0f ? 1.0f / (thetaF + rootF) : 1.0f / (thetaF - rootF);
+    const float cF = 1.0f / std::sqrt(tF * tF + 1.0f);
+    const float tauF = tF * cF / (1.0f + cF);
+    ASSERT_NE(t, tF);
+    ASSERT_NE(c, cF);
+    ASSERT_NE(tau, tauF);
+
+    SquareMatrix<float> a(2);
+    a(0, 0) = d0;
+    a(0, 1) = apq;
+    a(1, 0) = apq;
+    a(1, 1) = d1;
+    Vector<float> values;
+    SquareMatrix<float> vectors;
+    a.eigenJacobi(values, vectors, false);
+    const float h = t * apq;
+    EXPECT_EQ(values[0], d0 - h);
+    EXPECT_EQ(values[1], d1 + h);
+    EXPECT_EQ(vectors(0, 0), 1.0f - s * tau);
+    EXPECT_EQ(vectors(0, 1), s);
+    EXPECT_EQ(vectors(1, 0), -s);
+    EXPECT_EQ(vectors(1, 1), 1.0f + s * -tau);
+}
+
+}  // namespace

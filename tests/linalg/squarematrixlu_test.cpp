@@ -10,6 +10,7 @@
 
 #include "tests/common/matrices.h"
 
+#include "tests/common/errors.h"
 #include "tests/common/vectors.h"
 
 #include "foundation/exception.h"
@@ -375,6 +376,41 @@ TEST(SquareMatrixLUInt, IsRefused)
         EXPECT_EQ(e.getWhat(), what);
     }
     for (int i = 0; i < 2; ++i) EXPECT_EQ(m[i], original[i]);
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(SquareMatrixLU, SolveRefusesShortRightHandSidesAndPermutations)
+{
+    using T = TypeParam;
+    SquareMatrix<T> m = square<T>({{2, 1, 0}, {1, 3, 1}, {0, 1, 4}});
+    Vector<int> p;
+    m.luDecomp(p, T(0));
+    const std::string where = "void SquareMatrix<T>::luSolve(...) const";
+    struct Row
+    {
+        Vector<T> b;
+        Vector<int> permutation;
+        const char* what;
+    };
+    for (const Row& row : {Row{vectorOf<T>({1, 2}), p, "Right-hand side shorter than the system"},
+                           Row{Vector<T>(), p, "Right-hand side shorter than the system"},
+                           Row{vectorOf<T>({1, 2, 3}), vectorOf<int>({0, 1}), "Permutation shorter than the system"},
+                           Row{vectorOf<T>({1, 2, 3}), vectorOf<int>({0, 3, 2}), "Permutation entry out of range"},
+                           Row{vectorOf<T>({1, 2, 3}), vectorOf<int>({-1, 1, 2}), "Permutation entry out of range"}}) {
+        Vector<T> b = row.b;
+        expectError<SizeError>([&] { m.luSolve(b, row.permutation); }, where, row.what);
+        EXPECT_EQ(b, row.b);
+    }
+    // Longer vectors are allowed: only the first n entries take part.
+    Vector<T> b = vectorOf<T>({3, 5, 5, 9});
+    m.luSolve(b, vectorOf<int>({p[0], p[1], p[2], 7}));
+    EXPECT_NEAR(static_cast<double>(b[0]), 1.0, 1e-5);
+    EXPECT_NEAR(static_cast<double>(b[1]), 1.0, 1e-5);
+    EXPECT_NEAR(static_cast<double>(b[2]), 1.0, 1e-5);
+    EXPECT_EQ(b[3], T(9));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/errors.h"
 #include "tests/common/vectors.h"
 
 #include "foundation/exception.h"
@@ -317,6 +318,67 @@ TEST(SquareMatrixTridiagInt, IsRefused)
         EXPECT_EQ(err.getWhat(), what);
     }
     EXPECT_EQ(r.getSize(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(SquareMatrixTridiag, ShortVectorsAreRefused)
+{
+    using T = TypeParam;
+    const Vector<T> d = vectorOf<T>({2, 2, 2});
+    const Vector<T> e = vectorOf<T>({1, 1});
+    const Vector<T> shortE = vectorOf<T>({1});
+    const char* const shortRhs = "Right-hand side shorter than the system";
+    const char* const shortDiagonal = "Off-diagonal shorter than the system";
+    Vector<T> x = vectorOf<T>({3, 4});
+    expectError<SizeError>([&] { SquareMatrix<T>::tridiagSolve(x, d, e, e); }, kSolveWhere, shortRhs);
+    expectError<SizeError>([&] { SquareMatrix<T>::cyclicTridiagSolve(x, d, e, e, T(1), T(1)); }, kSolveWhere,
+                           shortRhs);
+    EXPECT_EQ(x, (vectorOf<T>({3, 4})));
+    Vector<T> y = vectorOf<T>({3, 4, 3});
+    expectError<SizeError>([&] { SquareMatrix<T>::tridiagSolve(y, d, shortE, e); }, kSolveWhere, shortDiagonal);
+    expectError<SizeError>([&] { SquareMatrix<T>::tridiagSolve(y, d, e, Vector<T>()); }, kSolveWhere, shortDiagonal);
+    EXPECT_EQ(y, (vectorOf<T>({3, 4, 3})));
+    SquareMatrix<T> inverse;
+    expectError<SizeError>([&] { SquareMatrix<T>::tridiagInverse(inverse, d, e, shortE); },
+                           "void SquareMatrix<T>::tridiagInverse(...)", shortDiagonal);
+    // A longer right-hand side keeps its entries past n.
+    Vector<T> z = vectorOf<T>({3, 4, 3, 7});
+    SquareMatrix<T>::tridiagSolve(z, d, e, e);
+    EXPECT_TRUE(near(z.copy(0, 2), {1, 1, 1}, 4 * eps<T>()));
+    EXPECT_EQ(z[3], T(7));
+}
+
+}  // namespace
+
+namespace {
+
+// The float cyclic solver sums q in double: main diagonal (-1, 4, 3), unit side
+// diagonals and corners alpha = 2/3, beta = 1 give a q that rounds differently in float.
+TEST(SquareMatrixTridiagRounding, FloatCyclicDenominatorInDouble)
+{
+    const Vector<float> d = vectorOf<float>({-1, 4, 3});
+    const Vector<float> e = vectorOf<float>({1, 1});
+    const float alpha = 2.0f / 3.0f, beta = 1.0f;
+    Vector<float> m(d);
+    const float gamma = -m[0];
+    m[0] = m[0] + m[0];
+    const float rho = beta / gamma;
+    m[2] = m[2] - alpha * rho;
+    Vector<float> x = vectorOf<float>({1, 2, 3});
+    SquareMatrix<float>::tridiagSolve(x, m, e, e);
+    Vector<float> z = vectorOf<float>({gamma, 0, alpha});
+    SquareMatrix<float>::tridiagSolve(z, m, e, e);
+    const float product = rho * z[2];
+    const float q = static_cast<float>((1.0 + static_cast<double>(z[0])) + static_cast<double>(product));
+    ASSERT_NE(q, (1.0f + z[0]) + rho * z[2]);
+    const float factor = (rho * x[2] + x[0]) / q;
+
+    Vector<float> solved = vectorOf<float>({1, 2, 3});
+    SquareMatrix<float>::cyclicTridiagSolve(solved, d, e, e, alpha, beta);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(solved[i], x[i] - z[i] * factor) << i;
 }
 
 }  // namespace

@@ -457,3 +457,73 @@ TEST(VectorRearrangeColumns, PasteIntoLongColumns)
 }
 
 }  // namespace
+
+namespace {
+
+// Assignments and joins whose source views the target's own storage.
+TYPED_TEST(VectorRearrange, SourcesViewingTheTargetsOwnStorage)
+{
+    using T = TypeParam;
+    Vector<T> a = vectorOf<T>({1, 0, 0, 1, 1});
+    a = Vector<T>::view(a.data() + 1, 3);
+    EXPECT_EQ(a, (vectorOf<T>({0, 0, 1})));
+    EXPECT_FALSE(a.isShallow());
+
+    Vector<T> grow = vectorOf<T>({1, 0, 1});
+    grow.append(Vector<T>::view(grow.data() + 1, 2));
+    EXPECT_EQ(grow, (vectorOf<T>({1, 0, 1, 0, 1})));
+    grow.prepend(Vector<T>::view(grow.data(), 2));
+    EXPECT_EQ(grow, (vectorOf<T>({1, 0, 1, 0, 1, 0, 1})));
+    grow.append(grow);
+    EXPECT_EQ(grow, (vectorOf<T>({1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1})));
+
+    // Overlapping paste in both directions behaves as a copy through a buffer.
+    Vector<T> b = vectorOf<T>({1, 0, 0, 1, 1, 0});
+    b.paste(2, Vector<T>::view(b.data(), 3));
+    EXPECT_EQ(b, (vectorOf<T>({1, 0, 1, 0, 0, 0})));
+    Vector<T> c = vectorOf<T>({1, 0, 0, 1, 1, 0});
+    c.paste(0, Vector<T>::view(c.data() + 2, 4));
+    EXPECT_EQ(c, (vectorOf<T>({0, 1, 1, 0, 1, 0})));
+}
+
+TYPED_TEST(VectorRearrange, PasteRefusesNegativePositions)
+{
+    using T = TypeParam;
+    Vector<T> v = vectorOf<T>({1, 0, 1});
+    for (int p : {-1, -3, INT_MIN}) {
+        for (const Vector<T>& source : {vectorOf<T>({1}), Vector<T>()}) {
+            try {
+                v.paste(p, source);
+                FAIL() << "paste at " << p << " must be refused";
+            } catch (SizeError& e) {
+                expectPasteRefused(e);
+            }
+        }
+    }
+    EXPECT_EQ(v, (vectorOf<T>({1, 0, 1})));
+}
+
+TEST(VectorRearrangeLimits, ReverseOfEverySize)
+{
+    // Negative sizes hold no elements: nothing is touched, whatever the size.
+    for (int n : {0, -1, -2, INT_MIN, INT_MIN + 1}) {
+        Vector<int> v = Vector<int>::view(nullptr, n);
+        v.reverse();
+        EXPECT_EQ(v.getSize(), n);
+        EXPECT_TRUE(v.isSymmetrical());
+        EXPECT_FALSE(v.isAntiSymmetrical());
+    }
+    Vector<int> two = vectorOf<int>({1, 2});
+    two.reverse();
+    EXPECT_EQ(two, (vectorOf<int>({2, 1})));
+}
+
+TEST(VectorRearrangeShuffle, UnshuffleByItself)
+{
+    // p = (2, 0, 1): unshuffle puts element i at p[i], which maps p onto itself sorted.
+    Vector<int> p = vectorOf<int>({2, 0, 1});
+    p.unshuffle(p);
+    EXPECT_EQ(p, (vectorOf<int>({0, 1, 2})));
+}
+
+}  // namespace

@@ -440,3 +440,20 @@ TEST(VectorStatisticsAvailability, ByElementType)
 }
 
 }  // namespace
+
+namespace {
+
+// The unbiased float sem divides in double: for (0, 3/7, 12/7) the quotient rounded
+// once differs from the float quotient by the float denominator.
+TEST(VectorStatisticsRounding, FloatSemQuotientInDouble)
+{
+    Vector<float> v(3);
+    for (int i = 0; i < 3; ++i) v[i] = static_cast<float>(i * i) * 3 / 7.0f;
+    const float r = std::sqrt(v.sse());
+    const double d = std::sqrt(3.0) * std::sqrt(2.0);
+    const float wide = static_cast<float>(static_cast<double>(r) / d);
+    ASSERT_NE(wide, r / static_cast<float>(d));
+    EXPECT_EQ(v.sem(true), wide);
+}
+
+}  // namespace

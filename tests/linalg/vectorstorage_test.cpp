@@ -1,5 +1,6 @@
 #include "linalg/vorlavector.h"
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -145,6 +146,38 @@ TEST(VectorStorageColumns, LongAndStringColumns)
     counts[0] = 1L << 40;
     Vector<long> copy(counts);
     EXPECT_EQ(copy[0], 1L << 40);
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(VectorStorage, CountsPastTheLargestIntAreRefused)
+{
+    using T = TypeParam;
+    for (unsigned int n : {static_cast<unsigned int>(INT_MAX) + 1u, static_cast<unsigned int>(-1),
+                           static_cast<unsigned int>(-5)}) {
+        try {
+            Vector<T> v(n);
+            FAIL() << n << " elements must be refused";
+        } catch (SizeError& e) {
+            EXPECT_EQ(e.getWhere(), "Vector<T>::Vector(unsigned int)");
+            EXPECT_EQ(e.getWhat(), "Size exceeds the largest vector size");
+        }
+    }
+}
+
+TYPED_TEST(VectorStorage, ShallowAssignmentOfAnotherSizeIsRefused)
+{
+    using T = TypeParam;
+    T memory[3] = {T(1), T(0), T(1)};
+    Vector<T> view = Vector<T>::view(memory, 3);
+    EXPECT_THROW(view = vectorOf<T>({0, 0}), UsageError);
+    EXPECT_EQ(view.getSize(), 3);
+    EXPECT_EQ(memory[0], T(1));
+    view = vectorOf<T>({0, 1, 0});
+    EXPECT_EQ(memory[0], T(0));
+    EXPECT_EQ(memory[1], T(1));
 }
 
 }  // namespace

@@ -394,3 +394,41 @@ TEST(DataSetFile, LoadFailures)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataSetText, WideHeadersReadInOnePass)
+{
+    // 100 000 columns: names c0 ... c99999, alternately int and text cells.
+    const int m = 100000;
+    std::string header, row;
+    for (int j = 0; j < m; ++j) {
+        if (j > 0) {
+            header += '\t';
+            row += '\t';
+        }
+        header += "c" + std::to_string(j);
+        row += j % 2 == 0 ? std::to_string(j) : "t" + std::to_string(j);
+    }
+    const DataSet t = parse(header + "\n" + row + "\n" + row + "\n");
+    ASSERT_EQ(t.variableNames().size(), static_cast<std::size_t>(m));
+    EXPECT_EQ(t.numRows(), 2);
+    for (int j : {0, 1, 2, 4711, m - 2, m - 1}) {
+        EXPECT_EQ(t.variableNames()[static_cast<std::size_t>(j)], "c" + std::to_string(j));
+        const std::string name = "c" + std::to_string(j);
+        if (j % 2 == 0) {
+            EXPECT_EQ(t.getValue<int>(name, 1), j);
+        } else {
+            EXPECT_EQ(t.getValue<std::string>(name, 1), "t" + std::to_string(j));
+        }
+    }
+    // A repeat of the first name at the far end is still found.
+    try {
+        parse(header + "\tc0\n" + row + "\n");
+        FAIL() << "the repeated name must be refused";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.getWhat(), "Line 1 repeats the column name \"c0\"");
+    }
+}
+
+}  // namespace

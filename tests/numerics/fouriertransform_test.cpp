@@ -667,3 +667,62 @@ TEST(FourierTransformThreads, ConcurrentTransformsOfEveryPrecision)
 }
 
 } // namespace
+
+namespace {
+
+template <class T>
+class FourierTransformCompute : public testing::Test
+{
+};
+TYPED_TEST_SUITE(FourierTransformCompute, FloatingTypes);
+
+TYPED_TEST(FourierTransformCompute, PublicStepWithEitherSign)
+{
+    using T = TypeParam;
+    const FourierTransform<T> ft;
+    // A delta at index 1 of 4 samples: X[k] = exp(sign 2 pi i k / 4) = (1, i sign, -1, -i sign).
+    for (int sign : {-1, 1}) {
+        Vector<T> re = vectorOf<T>({0, 1, 0, 0});
+        Vector<T> im = vectorOf<T>({0, 0, 0, 0});
+        ft.compute(re, im, sign);
+        expectClose(re, {1, 0, -1, 0}, tolerance<T>(4), "real part");
+        expectClose(im, {0, static_cast<long double>(sign), 0, -static_cast<long double>(sign)}, tolerance<T>(4),
+                    "imaginary part");
+    }
+    Matrix<T> re = makeMatrix<T>(2, 2, [](int r, int c) { return r == 0 && c == 0 ? 1.0L : 0.0L; });
+    Matrix<T> im = makeMatrix<T>(2, 2, [](int, int) { return 0.0L; });
+    ft.compute(re, im, 1);
+    expectClose(re, [](int, int) { return 1.0L; }, tolerance<T>(4), "2-D real part");
+    expectClose(im, [](int, int) { return 0.0L; }, tolerance<T>(4), "2-D imaginary part");
+}
+
+TYPED_TEST(FourierTransformCompute, ChecksSizesAndSign)
+{
+    using T = TypeParam;
+    const FourierTransform<T> ft;
+    const std::string where = "void FourierTransform<T>::compute(...) const";
+    Vector<T> re = vectorOf<T>({1, 2, 3});
+    Vector<T> im = vectorOf<T>({0, 0});
+    try {
+        ft.compute(re, im, -1);
+        FAIL() << "different sizes must be refused";
+    } catch (SizeError& e) {
+        EXPECT_EQ(e.getWhere(), where);
+        EXPECT_EQ(e.getWhat(), "Real and imaginary parts have different sizes");
+    }
+    Matrix<T> a(2u, 3u), b(2u, 2u);
+    EXPECT_THROW(ft.compute(a, b, -1), SizeError);
+    Vector<T> same = vectorOf<T>({0, 0, 0});
+    for (int sign : {0, 2, -2}) {
+        try {
+            ft.compute(re, same, sign);
+            FAIL() << "sign " << sign << " must be refused";
+        } catch (RangeError& e) {
+            EXPECT_EQ(e.getWhere(), where);
+            EXPECT_EQ(e.getWhat(), "Sign must be -1 or +1");
+        }
+    }
+    EXPECT_EQ(re, (vectorOf<T>({1, 2, 3})));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "numerics/polynomial.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -429,6 +430,34 @@ TYPED_TEST(PolynomialTest, ReportFollowsTheStreamNumberFormat)
     out.precision(2);
     p.print("P", out);
     EXPECT_EQ(out.str(), "P\n  Dimension 1\n  Degree    0\n  Terms     1\n  Coeffs    0.12 \n");
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(PolynomialTest, ShapesWithMoreTermsThanAnIntAreRefused)
+{
+    using T = TypeParam;
+    const char* const what = "Number of terms exceeds the largest int";
+    // C(65537, 2) = 2 147 516 416 and C(72, 36) lie past 2^31 - 1; so does C(2^31, 1).
+    struct Shape
+    {
+        int degree, dimension;
+    };
+    for (const Shape& shape : {Shape{65535, 2}, Shape{2, 65535}, Shape{36, 36}, Shape{INT_MAX, 1}, Shape{1, INT_MAX},
+                               Shape{INT_MAX, INT_MAX}}) {
+        expectError<SizeError>([&] { Polynomial<T>(shape.degree, shape.dimension); },
+                               "void Polynomial<T>::reset(int,int)", what);
+    }
+    // A refused change leaves the polynomial as it was.
+    Polynomial<T> p(2, 2);
+    p.setCoeff("1,1", T(3));
+    EXPECT_THROW(p.setDegree(65535), SizeError);
+    EXPECT_THROW(p.setDimension(INT_MAX), SizeError);
+    EXPECT_EQ(p.getDegree(), 2);
+    EXPECT_EQ(p.getDimension(), 2);
+    EXPECT_EQ(p.getCoeff("1,1"), T(3));
 }
 
 }  // namespace

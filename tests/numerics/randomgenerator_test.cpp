@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "linalg/vorlavector.h"
 #include "numerics/randomengine.h"
 #include "numerics/recommendedrandomengine.h"
+#include "tests/common/errors.h"
 
 namespace {
 
@@ -139,6 +141,25 @@ TEST(RandomGenerator, IntegerDrawsTruncateTheScaledReal)
     }
 }
 
+TEST(RandomGenerator, IntegerDrawsConvertLikeTheVectors)
+{
+    // Outside the callers' limits the conversion is the library's one rule for reals
+    // to int: NaN gives 0, values past the int range the nearest end.
+    struct Row
+    {
+        double u;
+        long n;
+        long expected;
+    };
+    for (const Row& row : std::initializer_list<Row>{{std::numeric_limits<double>::quiet_NaN(), 10, 0},
+                                                    {0.75, 4294967296L, 2147483647L},
+                                                    {0.5, -4294967296L, -2147483647L - 1},
+                                                    {0.5, -10, -5}}) {
+        Scripted s({row.u});
+        EXPECT_EQ(s.generator.uniformL(row.n), row.expected) << row.u << " x " << row.n;
+    }
+}
+
 TEST(RandomGenerator, RangeDrawsIncludeBothEnds)
 {
     struct Row
@@ -232,13 +253,69 @@ TEST(RandomGenerator, PoissonProductOfUniforms)
     EXPECT_EQ(s.engine->realCalls, 3u);
 }
 
-TEST(RandomGenerator, PoissonOfNonPositiveMeanIsZero)
+TEST(RandomGenerator, PoissonOfZeroMeanIsZero)
 {
-    for (float mean : {0.0f, -0.5f, -40.0f}) {
-        Scripted s({1.0});
-        EXPECT_EQ(s.generator.poisson(mean), 0) << mean;
-        EXPECT_EQ(s.engine->realCalls, 1u);
+    Scripted s({1.0});
+    EXPECT_EQ(s.generator.poisson(0.0f), 0);
+    EXPECT_EQ(s.engine->realCalls, 1u);
+}
+
+TEST(RandomGenerator, PoissonRefusesMeansWithoutADeviate)
+{
+    for (float mean : {-0.5f, -40.0f, -std::numeric_limits<float>::min(), std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1e19f,
+                       std::numeric_limits<float>::max()}) {
+        Scripted s({0.5});
+        expectError<RangeError>([&] { s.generator.poisson(mean); }, "long RandomGenerator::poisson(float)",
+                                "Mean must be finite, not negative and at most 4e18");
+        EXPECT_EQ(s.engine->realCalls, 0u) << mean;
     }
+}
+
+TEST(RandomGenerator, PoissonOfLargeMeansTakesBoundedWork)
+{
+    // The work per deviate does not grow with the mean: the rejection needs two
+    // uniforms a round and accepts most rounds.
+    struct CountingEngine : RecommendedRandomEngine
+    {
+        double uniformLF() override
+        {
+            ++calls;
+            return RecommendedRandomEngine::uniformLF();
+        }
+        long calls = 0;
+    };
+    for (float mean : {80.5f, 1e3f, 1e6f, 1e9f, 1e12f, 1e15f, 1e18f}) {
+        auto* engine = new CountingEngine;
+        RandomGenerator g;
+        g.setRandomEngine(engine);
+        g.init(11);
+        const int n = 2000;
+        double sum = 0.0, squares = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double k = static_cast<double>(g.poisson(mean)) - static_cast<double>(mean);
+            sum += k;
+            squares += k * k;
+        }
+        const double m = sum / n, variance = squares / n - m * m;
+        EXPECT_LT(static_cast<double>(engine->calls) / n, 3.0) << mean;
+        EXPECT_NEAR(m, 0.0, 6.0 * std::sqrt(static_cast<double>(mean) / n)) << mean;
+        EXPECT_NEAR(variance, static_cast<double>(mean), 0.2 * static_cast<double>(mean)) << mean;
+    }
+}
+
+TEST(RandomGenerator, PoissonRejectionCountsUniforms)
+{
+    // u = 0.75, v = 0.5: |u - 1/2| leaves 0.25 >= 0.07 and v is below the squeeze
+    // bound, so the first round accepts k = floor((2a / 0.25 + b) 0.25 + mean + 0.43).
+    const double mean = 100.0;
+    const double b = 0.931 + 2.53 * std::sqrt(mean), a = -0.059 + 0.02483 * b;
+    Scripted s({0.75, 0.5});
+    EXPECT_EQ(s.generator.poisson(100.0f), static_cast<long>(std::floor((2.0 * a / 0.25 + b) * 0.25 + mean + 0.43)));
+    EXPECT_EQ(s.engine->realCalls, 2u);
+    // An engine stuck at 1 never gives a usable round: the bound ends the loop.
+    Scripted stuck({1.0});
+    EXPECT_THROW(stuck.generator.poisson(100.0f), MathError);
 }
 
 TEST(RandomGenerator, PoissonMoments)
