@@ -1,0 +1,165 @@
+#ifndef LINALG_VORLAKERNEL_H
+#define LINALG_VORLAKERNEL_H
+
+// Inner loops of the dense matrix operations of float, double and long double, on
+// raw row pointers. Every element receives its terms one by one in the order the
+// operations define, each rounded to the element type: vector lanes and register
+// tiles only let independent elements go together, so the results are the same
+// bits as those of the plain loops.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vorla::kernel {
+
+// Lanes of one vector register (SSE2: 16 bytes) and the register tile of the
+// multiply-add: MR rows by NV vectors of the result.
+template <class T>
+struct Lanes
+{
+    using V = T;
+    static constexpr int L = 1;
+    static constexpr int MR = 2;
+    static constexpr int NV = 2;
+};
+
+template <>
+struct Lanes<double>
+{
+    typedef double V __attribute__((vector_size(16)));
+    static constexpr int L = 2;
+    static constexpr int MR = 4;
+    static constexpr int NV = 3;
+};
+
+template <>
+struct Lanes<float>
+{
+    typedef float V __attribute__((vector_size(16)));
+    static constexpr int L = 4;
+    static constexpr int MR = 4;
+    static constexpr int NV = 3;
+};
+
+template <class V, class T>
+inline V load(const T* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
+}
+
+template <class V, class T>
+inline void store(T* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof(V));
+}
+
+// c[r][j] = c[r][j] + a[r][k]·b[k][j] (or - with Subtract) for k = k0 .. k1 - 1 in
+// increasing order, for rows r < m and columns j < q. a[r] is indexed by k, b by k
+// gives the row whose element j is used.
+template <class T, bool Subtract>
+void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q, int k0, int k1)
+{
+    using P = Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    constexpr int MR = P::MR;
+    constexpr int NV = P::NV;
+    constexpr int NC = L * NV;
+    constexpr int KC = 128;
+    constexpr int MC = 64;
+    if (m <= 0 || q <= 0 || k1 <= k0) return;
+
+    const int panels = (q + NC - 1) / NC;
+    std::vector<T> packed(static_cast<std::size_t>(std::min(KC, k1 - k0)) * panels * NC);
+    std::vector<T> zeros(static_cast<std::size_t>(KC), T(0));
+    for (int kb = k0; kb < k1; kb += KC) {
+        const int kc = std::min(KC, k1 - kb);
+        // The rows kb .. kb + kc - 1 of b as contiguous panels of the tile width,
+        // padded with zeros.
+        for (int jp = 0; jp < panels; ++jp) {
+            const int jb = jp * NC;
+            const int w = std::min(NC, q - jb);
+            T* panel = packed.data() + static_cast<std::size_t>(jp) * kc * NC;
+            for (int k = 0; k < kc; ++k) {
+                T* to = panel + static_cast<std::size_t>(k) * NC;
+                const T* from = b[kb + k] + jb;
+                for (int j = 0; j < w; ++j) to[j] = from[j];
+                for (int j = w; j < NC; ++j) to[j] = T(0);
+            }
+        }
+        // Blocks of MC rows of a stay in the second-level cache while each panel of b,
+        // in the first, serves all their tiles.
+        for (int mb = 0; mb < m; mb += MC) {
+            for (int jp = 0; jp < panels; ++jp) {
+                for (int ib = mb; ib < std::min(m, mb + MC); ib += MR) {
+                const int jb = jp * NC;
+                const int w = std::min(NC, q - jb);
+                const int rows = std::min(MR, m - ib);
+                const T* ar[MR];
+                V acc[MR][NV];
+#pragma GCC unroll 8
+                for (int r = 0; r < MR; ++r) {
+                    if (r < rows) {
+                        ar[r] = a[ib + r] + kb;
+                        T tile[NC];
+                        const T* from = c[ib + r] + jb;
+                        for (int j = 0; j < NC; ++j) tile[j] = j < w ? from[j] : T(0);
+#pragma GCC unroll 8
+                        for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(tile + v * L);
+                    } else {
+                        ar[r] = zeros.data();
+#pragma GCC unroll 8
+                        for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(zeros.data());
+                    }
+                }
+                const T* bp = packed.data() + static_cast<std::size_t>(jp) * kc * NC;
+                for (int k = 0; k < kc; ++k, bp += NC) {
+                    V bv[NV];
+#pragma GCC unroll 8
+                    for (int v = 0; v < NV; ++v) bv[v] = load<V>(bp + v * L);
+#pragma GCC unroll 8
+                    for (int r = 0; r < MR; ++r) {
+                        const T x = ar[r][k];
+#pragma GCC unroll 8
+                        for (int v = 0; v < NV; ++v) {
+                            if constexpr (Subtract)
+                                acc[r][v] = acc[r][v] - x * bv[v];
+                            else
+                                acc[r][v] = acc[r][v] + x * bv[v];
+                        }
+                    }
+                }
+#pragma GCC unroll 8
+                for (int r = 0; r < MR; ++r) {
+                    if (r >= rows) break;
+                    T tile[NC];
+#pragma GCC unroll 8
+                    for (int v = 0; v < NV; ++v) store(tile + v * L, acc[r][v]);
+                    T* to = c[ib + r] + jb;
+                    for (int j = 0; j < w; ++j) to[j] = tile[j];
+                }
+                }
+            }
+        }
+    }
+}
+
+// y[j] = y[j] - x·u[j] for j < q.
+template <class T>
+inline void subtractScaled(T* __restrict y, T x, const T* __restrict u, int q)
+{
+    using P = Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    int j = 0;
+    if constexpr (L > 1)
+        for (; j + L <= q; j += L) store(y + j, load<V>(y + j) - x * load<V>(u + j));
+    for (; j < q; ++j) y[j] = y[j] - x * u[j];
+}
+
+}  // namespace vorla::kernel
+
+#endif
