@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace vorla::kernel {
 
@@ -73,8 +73,8 @@ void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q
     if (m <= 0 || q <= 0 || k1 <= k0) return;
 
     const int panels = (q + NC - 1) / NC;
-    std::vector<T> packed(static_cast<std::size_t>(std::min(KC, k1 - k0)) * panels * NC);
-    std::vector<T> zeros(static_cast<std::size_t>(KC), T(0));
+    const std::unique_ptr<T[]> packed(new T[static_cast<std::size_t>(std::min(KC, k1 - k0)) * panels * NC]);
+    T zeros[KC] = {};
     for (int kb = k0; kb < k1; kb += KC) {
         const int kc = std::min(KC, k1 - kb);
         // The rows kb .. kb + kc - 1 of b as contiguous panels of the tile width,
@@ -82,7 +82,7 @@ void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q
         for (int jp = 0; jp < panels; ++jp) {
             const int jb = jp * NC;
             const int w = std::min(NC, q - jb);
-            T* panel = packed.data() + static_cast<std::size_t>(jp) * kc * NC;
+            T* panel = packed.get() + static_cast<std::size_t>(jp) * kc * NC;
             for (int k = 0; k < kc; ++k) {
                 T* to = panel + static_cast<std::size_t>(k) * NC;
                 const T* from = b[kb + k] + jb;
@@ -104,18 +104,23 @@ void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q
                 for (int r = 0; r < MR; ++r) {
                     if (r < rows) {
                         ar[r] = a[ib + r] + kb;
-                        T tile[NC];
                         const T* from = c[ib + r] + jb;
-                        for (int j = 0; j < NC; ++j) tile[j] = j < w ? from[j] : T(0);
+                        if (w == NC) {
 #pragma GCC unroll 8
-                        for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(tile + v * L);
+                            for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(from + v * L);
+                        } else {
+                            T tile[NC];
+                            for (int j = 0; j < NC; ++j) tile[j] = j < w ? from[j] : T(0);
+#pragma GCC unroll 8
+                            for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(tile + v * L);
+                        }
                     } else {
-                        ar[r] = zeros.data();
+                        ar[r] = zeros;
 #pragma GCC unroll 8
-                        for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(zeros.data());
+                        for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(zeros);
                     }
                 }
-                const T* bp = packed.data() + static_cast<std::size_t>(jp) * kc * NC;
+                const T* bp = packed.get() + static_cast<std::size_t>(jp) * kc * NC;
                 for (int k = 0; k < kc; ++k, bp += NC) {
                     V bv[NV];
 #pragma GCC unroll 8
@@ -135,11 +140,16 @@ void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q
 #pragma GCC unroll 8
                 for (int r = 0; r < MR; ++r) {
                     if (r >= rows) break;
-                    T tile[NC];
-#pragma GCC unroll 8
-                    for (int v = 0; v < NV; ++v) store(tile + v * L, acc[r][v]);
                     T* to = c[ib + r] + jb;
-                    for (int j = 0; j < w; ++j) to[j] = tile[j];
+                    if (w == NC) {
+#pragma GCC unroll 8
+                        for (int v = 0; v < NV; ++v) store(to + v * L, acc[r][v]);
+                    } else {
+                        T tile[NC];
+#pragma GCC unroll 8
+                        for (int v = 0; v < NV; ++v) store(tile + v * L, acc[r][v]);
+                        for (int j = 0; j < w; ++j) to[j] = tile[j];
+                    }
                 }
                 }
             }

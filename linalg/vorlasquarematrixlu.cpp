@@ -1,9 +1,13 @@
 #include "linalg/vorlasquarematrix.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "linalg/vorlaarithmetic.h"
+#include "linalg/vorlakernel.h"
 #include "linalg/vorlatypes.h"
 
 namespace {
@@ -43,41 +47,56 @@ int SquareMatrix<T>::luDecomp(Vector<int>& permutation, T tolerance)
             scale[i] = T(1) / big;
         }
 
+        // Right-looking in panels of columns: element (i, j) receives its terms
+        // a(i, k)·a(k, j) for k < min(i, j) in increasing k, as in the column-by-column
+        // form, the trailing ones through register tiles.
+        constexpr int panel = 32;
+        std::vector<T*> row(static_cast<std::size_t>(n));
+        std::vector<const T*> right(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) row[i] = a[i].data();
         int swaps = 0;
-        for (int j = 0; j < n; ++j) {
-            for (int i = 0; i < j; ++i) {
-                T s = a[i][j];
-                for (int k = 0; k < i; ++k) s -= a[i][k] * a[k][j];
-                a[i][j] = s;
-            }
-            T best = T(0);
-            int r = -1;
-            for (int i = j; i < n; ++i) {
-                T s = a[i][j];
-                for (int k = 0; k < j; ++k) s -= a[i][k] * a[k][j];
-                a[i][j] = s;
-                const T candidate = std::fabs(s) * scale[i];
-                if (candidate >= best) {
-                    best = candidate;
-                    r = i;
+        for (int jb = 0; jb < n; jb += panel) {
+            const int je = std::min(n, jb + panel);
+            for (int j = jb; j < je; ++j) {
+                T best = T(0);
+                int r = -1;
+                for (int i = j; i < n; ++i) {
+                    const T candidate = std::fabs(row[i][j]) * scale[i];
+                    if (candidate >= best) {
+                        best = candidate;
+                        r = i;
+                    }
                 }
+                if (r < 0) {
+                    // Every candidate is NaN: there is no pivot row.
+                    permutation[j] = j;
+                    raiseSingular();
+                }
+                if (r != j) {
+                    a[r].swap(a[j]);
+                    std::swap(row[r], row[j]);
+                    ++swaps;
+                    scale[r] = scale[j];
+                }
+                permutation[j] = r;
+                const T* pivotRow = row[j];
+                if (tolerance >= std::fabs(pivotRow[j])) raiseSingular();
+                if (j != n - 1) {
+                    const T pivot = pivotRow[j];
+                    for (int i = j + 1; i < n; ++i) row[i][j] = row[i][j] / pivot;
+                }
+                // The rest of the panel's columns.
+                for (int i = j + 1; i < n; ++i)
+                    vorla::kernel::subtractScaled(row[i] + j + 1, row[i][j], pivotRow + j + 1, je - j - 1);
             }
-            if (r < 0) {
-                // Every candidate is NaN: there is no pivot row.
-                permutation[j] = j;
-                raiseSingular();
-            }
-            if (r != j) {
-                a[r].swap(a[j]);
-                ++swaps;
-                scale[r] = scale[j];
-            }
-            permutation[j] = r;
-            if (tolerance >= std::fabs(a[j][j])) raiseSingular();
-            if (j != n - 1) {
-                const T pivot = a[j][j];
-                for (int i = j + 1; i < n; ++i) a[i][j] = a[i][j] / pivot;
-            }
+            if (je == n) break;
+            // The panel's rows right of it, then the trailing block.
+            for (int i = jb + 1; i < je; ++i)
+                for (int k = jb; k < i; ++k) vorla::kernel::subtractScaled(row[i] + je, row[i][k], row[k] + je, n - je);
+            for (int k = jb; k < je; ++k) right[k] = row[k] + je;
+            std::vector<T*> trailing(row.begin() + je, row.end());
+            for (T*& t : trailing) t += je;
+            vorla::kernel::multiplyAdd<T, true>(trailing.data(), row.data() + je, right.data(), n - je, n - je, jb, je);
         }
         return swaps % 2 != 0 ? -1 : 1;
     }
