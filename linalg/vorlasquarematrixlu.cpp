@@ -20,6 +20,57 @@ constexpr double luTolerance = 2.384185791015625e-6;
     raise<MathError>("int SquareMatrix<T>::luDecomp(...)", "This matrix is singular");
 }
 
+// Solves L·U·x = e for the columns of the result whose unit rows idx lists: forward
+// substitution through the unit lower triangle of lu, then back substitution through
+// its upper triangle, in tiles of columns kept contiguous while they are solved.
+template <class T>
+void solveColumnTiles(const T* const* lu, const int* idx, int n, Matrix<T>& result)
+{
+    using P = vorla::kernel::Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    constexpr int NV = 4;
+    constexpr int NC = L * NV;
+    std::vector<T> buffer(static_cast<std::size_t>(n) * NC);
+    for (int jb = 0; jb < n; jb += NC) {
+        const int w = std::min(NC, n - jb);
+        T* x = buffer.data();
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < NC; ++c) x[k * NC + c] = T(c < w && idx[k] == jb + c ? 1 : 0);
+        for (int r = 0; r < n; ++r) {
+            const T* a = lu[r];
+            V acc[NV];
+#pragma GCC unroll 8
+            for (int v = 0; v < NV; ++v) acc[v] = vorla::kernel::load<V>(x + r * NC + v * L);
+            for (int j = 0; j < r; ++j) {
+                const T f = a[j];
+#pragma GCC unroll 8
+                for (int v = 0; v < NV; ++v) acc[v] = acc[v] - f * vorla::kernel::load<V>(x + j * NC + v * L);
+            }
+#pragma GCC unroll 8
+            for (int v = 0; v < NV; ++v) vorla::kernel::store(x + r * NC + v * L, acc[v]);
+        }
+        for (int r = n - 1; r >= 0; --r) {
+            const T* a = lu[r];
+            V acc[NV];
+#pragma GCC unroll 8
+            for (int v = 0; v < NV; ++v) acc[v] = vorla::kernel::load<V>(x + r * NC + v * L);
+            for (int j = r + 1; j < n; ++j) {
+                const T f = a[j];
+#pragma GCC unroll 8
+                for (int v = 0; v < NV; ++v) acc[v] = acc[v] - f * vorla::kernel::load<V>(x + j * NC + v * L);
+            }
+            const T pivot = a[r];
+#pragma GCC unroll 8
+            for (int v = 0; v < NV; ++v) vorla::kernel::store(x + r * NC + v * L, acc[v] / pivot);
+        }
+        for (int k = 0; k < n; ++k) {
+            T* to = result[k].data() + jb;
+            for (int c = 0; c < w; ++c) to[c] = x[k * NC + c];
+        }
+    }
+}
+
 }  // namespace
 
 // Crout decomposition with implicit row scaling and partial pivoting, in place.
@@ -141,11 +192,23 @@ SquareMatrix<T> SquareMatrix<T>::inverse() const
         e.addCall("SquareMatrix<T> SquareMatrix<T>::inverse() const");
         throw e;
     }
-    for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < n; ++k) column[k] = T(0);
-        column[i] = T(1);
-        lu.luSolve(column, permutation);
-        for (int k = 0; k < n; ++k) result[k][i] = column[k];
+    if constexpr (vorla::isFloating<T>) {
+        // The columns of the identity solved together, a few at a time across the
+        // vector lanes: each element takes the steps of luSolve in the same order.
+        // Row k of the permuted identity is the unit row idx[k].
+        std::vector<int> idx(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) idx[k] = k;
+        for (int k = 0; k < n; ++k) std::swap(idx[k], idx[permutation[k]]);
+        std::vector<const T*> rows(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) rows[k] = lu[k].data();
+        solveColumnTiles(rows.data(), idx.data(), n, result);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < n; ++k) column[k] = T(0);
+            column[i] = T(1);
+            lu.luSolve(column, permutation);
+            for (int k = 0; k < n; ++k) result[k][i] = column[k];
+        }
     }
     return result;
 }
