@@ -170,6 +170,42 @@ inline void subtractScaled(T* __restrict y, T x, const T* __restrict u, int q)
     for (; j < q; ++j) y[j] = y[j] - x * u[j];
 }
 
+// y[j] = y[j] - x[j]·t for j < q.
+template <class T>
+inline void subtractProducts(T* __restrict y, const T* __restrict x, T t, int q)
+{
+    using P = Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    int j = 0;
+    if constexpr (L > 1)
+        for (; j + L <= q; j += L) store(y + j, load<V>(y + j) - load<V>(x + j) * t);
+    for (; j < q; ++j) y[j] = y[j] - x[j] * t;
+}
+
+// The Givens rotation of two distinct rows: (a, b) becomes (c·a - s·b, b·c + a·s).
+template <class T>
+inline void givensRows(T* __restrict x, T* __restrict y, int q, T c, T s)
+{
+    using P = Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    int j = 0;
+    if constexpr (L > 1)
+        for (; j + L <= q; j += L) {
+            const V a = load<V>(x + j);
+            const V b = load<V>(y + j);
+            store(x + j, c * a - s * b);
+            store(y + j, b * c + a * s);
+        }
+    for (; j < q; ++j) {
+        const T a = x[j];
+        const T b = y[j];
+        x[j] = c * a - s * b;
+        y[j] = b * c + a * s;
+    }
+}
+
 }  // namespace vorla::kernel
 
 #endif

@@ -1,8 +1,10 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/exception.h"
+#include "linalg/vorlakernel.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlainstantiate.h"
 #include "linalg/vorlasquarematrix.h"
@@ -41,6 +43,34 @@ void scaleReflectionSource(Vector<T>& x)
     for (int i = 0; i < x.getSize(); ++i) x[i] = std::ldexp(x[i], k);
 }
 
+// Whether the elements of v share memory with one of the rows i1 .. i2.
+template <class T>
+bool overlapsRows(const Vector<T>& v, const Vector<T>* rows, int i1, int i2)
+{
+    const T* begin = v.data();
+    const T* end = begin + v.getSize();
+    for (int r = i1; r <= i2; ++r) {
+        const T* b = rows[r].data();
+        const T* e = b + rows[r].getSize();
+        if (begin < e && b < end) return true;
+    }
+    return false;
+}
+
+// t[j] = t[j] + a[j]·x for j < w.
+template <class T>
+void addScaled(T* __restrict t, const T* __restrict a, T x, int w)
+{
+    using P = vorla::kernel::Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    int j = 0;
+    if constexpr (L > 1)
+        for (; j + L <= w; j += L)
+            vorla::kernel::store(t + j, vorla::kernel::load<V>(t + j) + vorla::kernel::load<V>(a + j) * x);
+    for (; j < w; ++j) t[j] = t[j] + a[j] * x;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -60,6 +90,19 @@ void Matrix<T>::leftHouseholderTransform(const Vector<T>& v, T beta, int i1, int
 {
     if (i2 - i1 + 1 != v.getSize()) raiseSizeWhere("Matrix<T> Matrix<T>::leftHouseholderTransform(...)");
     const int m = i2 - i1 + 1;
+    if constexpr (vorla::isFloating<T>) {
+        // All columns at once, row after row: each column's sum still takes its terms
+        // in increasing k. Not when v lies in the rows being changed, as the column
+        // order then decides which of its values each column sees.
+        if (j1 <= j2 && !overlapsRows(v, rows_, i1, i2)) {
+            const int w = j2 - j1 + 1;
+            std::vector<T> t(static_cast<std::size_t>(w), T(0));
+            for (int k = 0; k < m; ++k) addScaled(t.data(), rows_[i1 + k].data() + j1, v[k], w);
+            for (int j = 0; j < w; ++j) t[j] = t[j] * beta;
+            for (int k = 0; k < m; ++k) vorla::kernel::subtractScaled(rows_[i1 + k].data() + j1, v[k], t.data(), w);
+            return;
+        }
+    }
     for (int j = j1; j <= j2; ++j) {
         T t = T(0);
         for (int k = 0; k < m; ++k) t = vorla::add(t, vorla::mul(rows_[i1 + k][j], v[k]));
@@ -84,7 +127,32 @@ void Matrix<T>::rightHouseholderTransform(const Vector<T>& v, T beta, int i1, in
         raise<SizeError>("Matrix<T> Matrix<T>::rightHouseholderTransform(...)",
                          "Incompatible block and Householder vector dimensions");
     const int m = j2 - j1 + 1;
-    for (int r = i1; r <= i2; ++r) {
+    int r = i1;
+    if constexpr (vorla::isFloating<T>) {
+        // Four rows at a time, each sum in increasing k; not when v lies in the rows
+        // being changed, as the row order then decides which of its values each row sees.
+        if (!overlapsRows(v, rows_, i1, i2)) {
+            const T* x = v.data();
+            for (; r + 3 <= i2; r += 4) {
+                T* a0 = rows_[r].data() + j1;
+                T* a1 = rows_[r + 1].data() + j1;
+                T* a2 = rows_[r + 2].data() + j1;
+                T* a3 = rows_[r + 3].data() + j1;
+                T t0 = T(0), t1 = T(0), t2 = T(0), t3 = T(0);
+                for (int k = 0; k < m; ++k) {
+                    t0 = t0 + a0[k] * x[k];
+                    t1 = t1 + a1[k] * x[k];
+                    t2 = t2 + a2[k] * x[k];
+                    t3 = t3 + a3[k] * x[k];
+                }
+                vorla::kernel::subtractProducts(a0, x, t0 * beta, m);
+                vorla::kernel::subtractProducts(a1, x, t1 * beta, m);
+                vorla::kernel::subtractProducts(a2, x, t2 * beta, m);
+                vorla::kernel::subtractProducts(a3, x, t3 * beta, m);
+            }
+        }
+    }
+    for (; r <= i2; ++r) {
         Vector<T>& row = rows_[r];
         T t = T(0);
         for (int k = 0; k < m; ++k) t = vorla::add(t, vorla::mul(row[j1 + k], v[k]));
@@ -144,6 +212,13 @@ void Matrix<T>::leftGivensRotate(const T& c, const T& s, int i, int k)
 {
     Vector<T>& ri = rows_[i];
     Vector<T>& rk = rows_[k];
+    if constexpr (vorla::isFloating<T>) {
+        const auto inside = [this](const T* x, const Vector<T>& row) { return x >= row.data() && x < row.data() + p_; };
+        if (i != k && !inside(&c, ri) && !inside(&c, rk) && !inside(&s, ri) && !inside(&s, rk)) {
+            vorla::kernel::givensRows(ri.data(), rk.data(), p_, c, s);
+            return;
+        }
+    }
     for (int j = 0; j < p_; ++j) {
         const T a = ri[j];
         const T b = rk[j];
@@ -155,6 +230,25 @@ void Matrix<T>::leftGivensRotate(const T& c, const T& s, int i, int k)
 template <class T>
 void Matrix<T>::rightGivensRotate(const T& c, const T& s, int i, int k)
 {
+    if constexpr (vorla::isFloating<T>) {
+        bool aliased = i == k;
+        for (int r = 0; r < n_ && !aliased; ++r) {
+            const T* row = rows_[r].data();
+            aliased = &c == row + i || &c == row + k || &s == row + i || &s == row + k;
+        }
+        if (!aliased) {
+            const T cv = c;
+            const T sv = s;
+            for (int r = 0; r < n_; ++r) {
+                T* row = rows_[r].data();
+                const T a = row[i];
+                const T b = row[k];
+                row[i] = cv * a - sv * b;
+                row[k] = b * cv + a * sv;
+            }
+            return;
+        }
+    }
     for (int r = 0; r < n_; ++r) {
         Vector<T>& row = rows_[r];
         const T a = row[i];
