@@ -170,6 +170,45 @@ inline void subtractScaled(T* __restrict y, T x, const T* __restrict u, int q)
     for (; j < q; ++j) y[j] = y[j] - x * u[j];
 }
 
+// The reflection I - beta·v·v^T applied from the left to the columns j < w of the
+// rows a[0 .. m - 1]: t_j = beta·(sum of a[k][j]·v[k] for increasing k), then
+// a[k][j] = a[k][j] - v[k]·t_j. Tiles of columns keep their sums in registers.
+template <class T>
+void reflectColumns(T* const* a, const T* v, int m, int w, T beta)
+{
+    using P = Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    constexpr int NV = 4;
+    constexpr int NC = L * NV;
+    int jb = 0;
+    for (; jb + NC <= w; jb += NC) {
+        V t[NV];
+#pragma GCC unroll 8
+        for (int u = 0; u < NV; ++u) t[u] = V{};
+        for (int k = 0; k < m; ++k) {
+            const T x = v[k];
+            const T* row = a[k] + jb;
+#pragma GCC unroll 8
+            for (int u = 0; u < NV; ++u) t[u] = t[u] + load<V>(row + u * L) * x;
+        }
+#pragma GCC unroll 8
+        for (int u = 0; u < NV; ++u) t[u] = t[u] * beta;
+        for (int k = 0; k < m; ++k) {
+            const T x = v[k];
+            T* row = a[k] + jb;
+#pragma GCC unroll 8
+            for (int u = 0; u < NV; ++u) store(row + u * L, load<V>(row + u * L) - x * t[u]);
+        }
+    }
+    for (; jb < w; ++jb) {
+        T t = T(0);
+        for (int k = 0; k < m; ++k) t = t + a[k][jb] * v[k];
+        t = t * beta;
+        for (int k = 0; k < m; ++k) a[k][jb] = a[k][jb] - v[k] * t;
+    }
+}
+
 // y[j] = y[j] - x[j]·t for j < q.
 template <class T>
 inline void subtractProducts(T* __restrict y, const T* __restrict x, T t, int q)

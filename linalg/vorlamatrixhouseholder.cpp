@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -57,20 +58,6 @@ bool overlapsRows(const Vector<T>& v, const Vector<T>* rows, int i1, int i2)
     return false;
 }
 
-// t[j] = t[j] + a[j]·x for j < w.
-template <class T>
-void addScaled(T* __restrict t, const T* __restrict a, T x, int w)
-{
-    using P = vorla::kernel::Lanes<T>;
-    using V = typename P::V;
-    constexpr int L = P::L;
-    int j = 0;
-    if constexpr (L > 1)
-        for (; j + L <= w; j += L)
-            vorla::kernel::store(t + j, vorla::kernel::load<V>(t + j) + vorla::kernel::load<V>(a + j) * x);
-    for (; j < w; ++j) t[j] = t[j] + a[j] * x;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -95,11 +82,9 @@ void Matrix<T>::leftHouseholderTransform(const Vector<T>& v, T beta, int i1, int
         // in increasing k. Not when v lies in the rows being changed, as the column
         // order then decides which of its values each column sees.
         if (j1 <= j2 && !overlapsRows(v, rows_, i1, i2)) {
-            const int w = j2 - j1 + 1;
-            std::vector<T> t(static_cast<std::size_t>(w), T(0));
-            for (int k = 0; k < m; ++k) addScaled(t.data(), rows_[i1 + k].data() + j1, v[k], w);
-            for (int j = 0; j < w; ++j) t[j] = t[j] * beta;
-            for (int k = 0; k < m; ++k) vorla::kernel::subtractScaled(rows_[i1 + k].data() + j1, v[k], t.data(), w);
+            std::vector<T*> a(static_cast<std::size_t>(m > 0 ? m : 0));
+            for (int k = 0; k < m; ++k) a[k] = rows_[i1 + k].data() + j1;
+            if (m > 0) vorla::kernel::reflectColumns(a.data(), v.data(), m, j2 - j1 + 1, beta);
             return;
         }
     }
@@ -277,6 +262,11 @@ void Matrix<T>::householderBidiag(SquareMatrix<T>* U, SquareMatrix<T>* V)
         if (U) U->setIdentity(n);
         if (V) V->setIdentity(p);
 
+        // Each column of U changes only through its own elements, so the left
+        // reflections are kept and applied to U at the end, all of them to one block of
+        // columns after the other, which then stays in the first-level cache.
+        std::vector<Vector<T>> reflections;
+        std::vector<T> betas;
         T beta;
         for (int j = 0; j < p; ++j) {
             Vector<T> x(static_cast<unsigned int>(n - j));
@@ -285,7 +275,10 @@ void Matrix<T>::householderBidiag(SquareMatrix<T>* U, SquareMatrix<T>* V)
             x.householderVector(beta);
             leftHouseholderTransform(x, beta, j, n - 1, j, p - 1);
             for (int i = j + 1; i < n; ++i) rows_[i][j] = T(0);
-            if (U) U->leftHouseholderTransform(x, beta, j, n - 1, 0, n - 1);
+            if (U) {
+                reflections.push_back(x);
+                betas.push_back(beta);
+            }
 
             if (j < p - 2) {
                 Vector<T> y(static_cast<unsigned int>(p - 1 - j));
@@ -295,6 +288,13 @@ void Matrix<T>::householderBidiag(SquareMatrix<T>* U, SquareMatrix<T>* V)
                 rightHouseholderTransform(y, beta, j, n - 1, j + 1, p - 1);
                 for (int k = j + 2; k < p; ++k) rows_[j][k] = T(0);
                 if (V) V->rightHouseholderTransform(y, beta, 0, p - 1, j + 1, p - 1);
+            }
+        }
+        if (U) {
+            constexpr int block = 32;
+            for (int c = 0; c < n; c += block) {
+                const int c2 = std::min(n, c + block) - 1;
+                for (int j = 0; j < p; ++j) U->leftHouseholderTransform(reflections[j], betas[j], j, n - 1, c, c2);
             }
         }
     }
