@@ -185,20 +185,29 @@ Vector<T> Matrix<T>::svd(SquareMatrix<T>* U, SquareMatrix<T>* V) const
             const T dh = B(h, h);
             T y = dh * dh - mu;
             T z = dh * B(h, h + 1);
+            // U and V do not feed back into B: each of their rotations is applied
+            // after the next rotation of B has been started, which overlaps the
+            // latency of the rotation parameters with their work. Each of U and V
+            // still receives its rotations in order.
+            T cu = T(1), su = T(0);
             for (int k = h; k < q; ++k) {
                 givens(c, s, y, z);
                 givensColumns(b.data(), p, k, k + 1, c, s);
-                if (V) vorla::kernel::givensRows(vt[k], vt[k + 1], p, c, s);
+                if (U && k > h) vorla::kernel::givensRows(u[k - 1], u[k], n, cu, su);
+                const T cv = c, sv = s;
                 y = B(k, k);
                 z = B(k + 1, k);
                 givens(c, s, y, z);
                 vorla::kernel::givensRows(b[k], b[k + 1], p, c, s);
-                if (U) vorla::kernel::givensRows(u[k], u[k + 1], n, c, s);
+                if (V) vorla::kernel::givensRows(vt[k], vt[k + 1], p, cv, sv);
+                cu = c;
+                su = s;
                 if (k < q - 1) {
                     y = B(k, k + 1);
                     z = B(k, k + 2);
                 }
             }
+            if (U) vorla::kernel::givensRows(u[q - 1], u[q], n, cu, su);
         }
 
         if (V) *V = Vt.transpose();
