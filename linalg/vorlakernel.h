@@ -30,7 +30,7 @@ struct Lanes<double>
     typedef double V __attribute__((vector_size(16)));
     static constexpr int L = 2;
     static constexpr int MR = 4;
-    static constexpr int NV = 3;
+    static constexpr int NV = 2;
 };
 
 template <>
@@ -39,7 +39,7 @@ struct Lanes<float>
     typedef float V __attribute__((vector_size(16)));
     static constexpr int L = 4;
     static constexpr int MR = 4;
-    static constexpr int NV = 3;
+    static constexpr int NV = 2;
 };
 
 template <class V, class T>
@@ -73,84 +73,99 @@ void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q
     if (m <= 0 || q <= 0 || k1 <= k0) return;
 
     const int panels = (q + NC - 1) / NC;
-    const std::unique_ptr<T[]> packed(new T[static_cast<std::size_t>(std::min(KC, k1 - k0)) * panels * NC]);
-    T zeros[KC] = {};
+    const int kmax = std::min(KC, k1 - k0);
+    // Rows of b in panels of the tile width (padded with zeros), and a block of
+    // rows of a with each element repeated across the lanes, both aligned.
+    const std::unique_ptr<V[]> bp(new V[static_cast<std::size_t>(kmax) * panels * NV]);
+    const std::unique_ptr<V[]> ap(new V[static_cast<std::size_t>(kmax) * ((MC + MR - 1) / MR) * MR]);
     for (int kb = k0; kb < k1; kb += KC) {
         const int kc = std::min(KC, k1 - kb);
-        // The rows kb .. kb + kc - 1 of b as contiguous panels of the tile width,
-        // padded with zeros.
         for (int jp = 0; jp < panels; ++jp) {
             const int jb = jp * NC;
             const int w = std::min(NC, q - jb);
-            T* panel = packed.get() + static_cast<std::size_t>(jp) * kc * NC;
+            V* panel = bp.get() + static_cast<std::size_t>(jp) * kc * NV;
             for (int k = 0; k < kc; ++k) {
-                T* to = panel + static_cast<std::size_t>(k) * NC;
+                T tile[NC];
                 const T* from = b[kb + k] + jb;
-                for (int j = 0; j < w; ++j) to[j] = from[j];
-                for (int j = w; j < NC; ++j) to[j] = T(0);
+                for (int j = 0; j < NC; ++j) tile[j] = j < w ? from[j] : T(0);
+                for (int v = 0; v < NV; ++v) panel[k * NV + v] = load<V>(tile + v * L);
             }
         }
         // Blocks of MC rows of a stay in the second-level cache while each panel of b,
         // in the first, serves all their tiles.
         for (int mb = 0; mb < m; mb += MC) {
+            const int me = std::min(m, mb + MC);
+            const int tiles = (me - mb + MR - 1) / MR;
+            for (int t = 0; t < tiles; ++t) {
+                V* to = ap.get() + static_cast<std::size_t>(t) * kc * MR;
+                for (int r = 0; r < MR; ++r) {
+                    const int i = mb + t * MR + r;
+                    const T* from = i < me ? a[i] + kb : nullptr;
+                    for (int k = 0; k < kc; ++k) {
+                        const T x = from ? from[k] : T(0);
+                        if constexpr (L == 1) {
+                            to[k * MR + r] = x;
+                        } else {
+                            V xs;
+                            for (int l = 0; l < L; ++l) xs[l] = x;
+                            to[k * MR + r] = xs;
+                        }
+                    }
+                }
+            }
             for (int jp = 0; jp < panels; ++jp) {
-                for (int ib = mb; ib < std::min(m, mb + MC); ib += MR) {
                 const int jb = jp * NC;
                 const int w = std::min(NC, q - jb);
-                const int rows = std::min(MR, m - ib);
-                const T* ar[MR];
-                V acc[MR][NV];
-#pragma GCC unroll 8
-                for (int r = 0; r < MR; ++r) {
-                    if (r < rows) {
-                        ar[r] = a[ib + r] + kb;
-                        const T* from = c[ib + r] + jb;
-                        if (w == NC) {
-#pragma GCC unroll 8
-                            for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(from + v * L);
-                        } else {
-                            T tile[NC];
-                            for (int j = 0; j < NC; ++j) tile[j] = j < w ? from[j] : T(0);
-#pragma GCC unroll 8
-                            for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(tile + v * L);
-                        }
-                    } else {
-                        ar[r] = zeros;
-#pragma GCC unroll 8
-                        for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(zeros);
-                    }
-                }
-                const T* bp = packed.get() + static_cast<std::size_t>(jp) * kc * NC;
-                for (int k = 0; k < kc; ++k, bp += NC) {
-                    V bv[NV];
-#pragma GCC unroll 8
-                    for (int v = 0; v < NV; ++v) bv[v] = load<V>(bp + v * L);
+                for (int t = 0; t < tiles; ++t) {
+                    const int ib = mb + t * MR;
+                    const int rows = std::min(MR, me - ib);
+                    V acc[MR][NV];
 #pragma GCC unroll 8
                     for (int r = 0; r < MR; ++r) {
-                        const T x = ar[r][k];
+                        if (r < rows) {
+                            const T* from = c[ib + r] + jb;
+                            if (w == NC) {
 #pragma GCC unroll 8
-                        for (int v = 0; v < NV; ++v) {
-                            if constexpr (Subtract)
-                                acc[r][v] = acc[r][v] - x * bv[v];
-                            else
-                                acc[r][v] = acc[r][v] + x * bv[v];
+                                for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(from + v * L);
+                            } else {
+                                T tile[NC];
+                                for (int j = 0; j < NC; ++j) tile[j] = j < w ? from[j] : T(0);
+#pragma GCC unroll 8
+                                for (int v = 0; v < NV; ++v) acc[r][v] = load<V>(tile + v * L);
+                            }
+                        } else {
+#pragma GCC unroll 8
+                            for (int v = 0; v < NV; ++v) acc[r][v] = V{};
                         }
                     }
-                }
+                    const V* bk = bp.get() + static_cast<std::size_t>(jp) * kc * NV;
+                    const V* ak = ap.get() + static_cast<std::size_t>(t) * kc * MR;
+                    for (int k = 0; k < kc; ++k, bk += NV, ak += MR) {
 #pragma GCC unroll 8
-                for (int r = 0; r < MR; ++r) {
-                    if (r >= rows) break;
-                    T* to = c[ib + r] + jb;
-                    if (w == NC) {
+                        for (int r = 0; r < MR; ++r) {
 #pragma GCC unroll 8
-                        for (int v = 0; v < NV; ++v) store(to + v * L, acc[r][v]);
-                    } else {
-                        T tile[NC];
-#pragma GCC unroll 8
-                        for (int v = 0; v < NV; ++v) store(tile + v * L, acc[r][v]);
-                        for (int j = 0; j < w; ++j) to[j] = tile[j];
+                            for (int v = 0; v < NV; ++v) {
+                                if constexpr (Subtract)
+                                    acc[r][v] = acc[r][v] - ak[r] * bk[v];
+                                else
+                                    acc[r][v] = acc[r][v] + ak[r] * bk[v];
+                            }
+                        }
                     }
-                }
+#pragma GCC unroll 8
+                    for (int r = 0; r < MR; ++r) {
+                        if (r >= rows) break;
+                        T* to = c[ib + r] + jb;
+                        if (w == NC) {
+#pragma GCC unroll 8
+                            for (int v = 0; v < NV; ++v) store(to + v * L, acc[r][v]);
+                        } else {
+                            T tile[NC];
+#pragma GCC unroll 8
+                            for (int v = 0; v < NV; ++v) store(tile + v * L, acc[r][v]);
+                            for (int j = 0; j < w; ++j) to[j] = tile[j];
+                        }
+                    }
                 }
             }
         }
