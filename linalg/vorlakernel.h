@@ -56,6 +56,18 @@ inline void store(T* p, const V& v)
     std::memcpy(p, &v, sizeof(V));
 }
 
+// x in every lane.
+template <class V, class T>
+inline V splat(T x)
+{
+    if constexpr (sizeof(V) == sizeof(T))
+        return x;
+    else if constexpr (sizeof(V) == 2 * sizeof(T))
+        return V{x, x};
+    else
+        return V{x, x, x, x};
+}
+
 // c[r][j] = c[r][j] + a[r][k]·b[k][j] (or - with Subtract) for k = k0 .. k1 - 1 in
 // increasing order, for rows r < m and columns j < q. a[r] is indexed by k, b by k
 // gives the row whose element j is used.
@@ -85,10 +97,15 @@ void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q
             const int w = std::min(NC, q - jb);
             V* panel = bp.get() + static_cast<std::size_t>(jp) * kc * NV;
             for (int k = 0; k < kc; ++k) {
-                T tile[NC];
                 const T* from = b[kb + k] + jb;
-                for (int j = 0; j < NC; ++j) tile[j] = j < w ? from[j] : T(0);
-                for (int v = 0; v < NV; ++v) panel[k * NV + v] = load<V>(tile + v * L);
+                if (w == NC) {
+#pragma GCC unroll 8
+                    for (int v = 0; v < NV; ++v) panel[k * NV + v] = load<V>(from + v * L);
+                } else {
+                    T tile[NC];
+                    for (int j = 0; j < NC; ++j) tile[j] = j < w ? from[j] : T(0);
+                    for (int v = 0; v < NV; ++v) panel[k * NV + v] = load<V>(tile + v * L);
+                }
             }
         }
         // Blocks of MC rows of a stay in the second-level cache while each panel of b,
@@ -100,16 +117,11 @@ void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q
                 V* to = ap.get() + static_cast<std::size_t>(t) * kc * MR;
                 for (int r = 0; r < MR; ++r) {
                     const int i = mb + t * MR + r;
-                    const T* from = i < me ? a[i] + kb : nullptr;
-                    for (int k = 0; k < kc; ++k) {
-                        const T x = from ? from[k] : T(0);
-                        if constexpr (L == 1) {
-                            to[k * MR + r] = x;
-                        } else {
-                            V xs;
-                            for (int l = 0; l < L; ++l) xs[l] = x;
-                            to[k * MR + r] = xs;
-                        }
+                    if (i < me) {
+                        const T* from = a[i] + kb;
+                        for (int k = 0; k < kc; ++k) to[k * MR + r] = splat<V>(from[k]);
+                    } else {
+                        for (int k = 0; k < kc; ++k) to[k * MR + r] = V{};
                     }
                 }
             }

@@ -529,7 +529,8 @@ TYPED_TEST(ReferenceLoops, ProductsKeepTheBitsOfThePlainLoop)
 {
     using T = TypeParam;
     const int shapes[][3] = {{1, 1, 1}, {1, 7, 1}, {3, 5, 2}, {4, 4, 4}, {5, 9, 7}, {8, 3, 13},
-                             {13, 17, 11}, {33, 1, 29}, {64, 64, 64}, {70, 45, 83}, {129, 3, 130}};
+                             {13, 17, 11}, {33, 1, 29}, {64, 64, 64}, {70, 45, 83}, {129, 3, 130},
+                             {5, 260, 7}, {66, 131, 9}};
     unsigned seed = 100;
     for (const auto& s : shapes) {
         const Matrix<T> a = random<T>(s[0], s[1], seed++);
