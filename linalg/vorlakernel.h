@@ -70,8 +70,8 @@ inline V splat(T x)
 
 // c[r][j] = c[r][j] + a[r][k]·b[k][j] (or - with Subtract) for k = k0 .. k1 - 1 in
 // increasing order, for rows r < m and columns j < q. a[r] is indexed by k, b by k
-// gives the row whose element j is used.
-template <class T, bool Subtract>
+// gives the row whose element j is used. FromZero: c starts as +0 and is only written.
+template <class T, bool Subtract, bool FromZero = false>
 void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q, int k0, int k1)
 {
     using P = Lanes<T>;
@@ -134,7 +134,7 @@ void multiplyAdd(T* const* c, const T* const* a, const T* const* b, int m, int q
                     V acc[MR][NV];
 #pragma GCC unroll 8
                     for (int r = 0; r < MR; ++r) {
-                        if (r < rows) {
+                        if (r < rows && !(FromZero && kb == k0)) {
                             const T* from = c[ib + r] + jb;
                             if (w == NC) {
 #pragma GCC unroll 8

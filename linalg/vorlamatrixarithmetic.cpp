@@ -128,9 +128,9 @@ Matrix<T> Matrix<T>::operator*(const Matrix<T>& m) const
     const int q = m.p_;
     Matrix<T> result;
     result.setSize(n_, q);
-    result.fill(T(0));
     if constexpr (vorla::isFloating<T>) {
-        // Register tiles of the result, each element still summing in increasing k.
+        // Register tiles of the result, each element still summing in increasing k
+        // from +0.
         if (static_cast<long long>(n_) * q * p_ >= 1000) {
             std::vector<T*> c(static_cast<std::size_t>(n_));
             std::vector<const T*> a(static_cast<std::size_t>(n_));
@@ -140,10 +140,11 @@ Matrix<T> Matrix<T>::operator*(const Matrix<T>& m) const
                 a[i] = rows_[i].data();
             }
             for (int k = 0; k < p_; ++k) b[k] = m.rows_[k].data();
-            vorla::kernel::multiplyAdd<T, false>(c.data(), a.data(), b.data(), n_, q, 0, p_);
+            vorla::kernel::multiplyAdd<T, false, true>(c.data(), a.data(), b.data(), n_, q, 0, p_);
             return result;
         }
     }
+    result.fill(T(0));
     for (int i = 0; i < n_; ++i) {
         const T* a = rows_[i].data();
         T* r = result.rows_[i].data();
