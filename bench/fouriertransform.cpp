@@ -29,10 +29,13 @@ void transform1D(benchmark::State& state)
     const FourierTransform<T> ft;
     Vector<T> re(n), im(n);
     fill(re, im);
+    const T scale = T(1) / static_cast<T>(n);
     for (auto _ : state) {
         ft.computeForward(re, im);
-        // Keeps the values bounded over many iterations.
         ft.computeBackward(re, im);
+        // The pair multiplies every value by n: scaling back keeps them finite.
+        re *= scale;
+        im *= scale;
         benchmark::DoNotOptimize(re.data());
         benchmark::DoNotOptimize(im.data());
     }
@@ -45,6 +48,7 @@ void fftwDouble1D(benchmark::State& state)
     fftw_complex* b = fftw_alloc_complex(n);
     fftw_plan forward = fftw_plan_dft_1d(n, b, b, FFTW_FORWARD, FFTW_MEASURE);
     fftw_plan backward = fftw_plan_dft_1d(n, b, b, FFTW_BACKWARD, FFTW_MEASURE);
+    const double scale = 1.0 / n;
     for (int j = 0; j < n; ++j) {
         b[j][0] = std::sin(0.1 * j);
         b[j][1] = std::cos(0.37 * j);
@@ -52,6 +56,10 @@ void fftwDouble1D(benchmark::State& state)
     for (auto _ : state) {
         fftw_execute(forward);
         fftw_execute(backward);
+        for (int j = 0; j < n; ++j) {
+            b[j][0] *= scale;
+            b[j][1] *= scale;
+        }
         benchmark::DoNotOptimize(b);
     }
     state.SetItemsProcessed(2 * state.iterations() * n);
@@ -66,6 +74,7 @@ void fftwFloat1D(benchmark::State& state)
     fftwf_complex* b = fftwf_alloc_complex(n);
     fftwf_plan forward = fftwf_plan_dft_1d(n, b, b, FFTW_FORWARD, FFTW_MEASURE);
     fftwf_plan backward = fftwf_plan_dft_1d(n, b, b, FFTW_BACKWARD, FFTW_MEASURE);
+    const float scale = 1.0f / static_cast<float>(n);
     for (int j = 0; j < n; ++j) {
         b[j][0] = std::sin(0.1f * j);
         b[j][1] = std::cos(0.37f * j);
@@ -73,6 +82,10 @@ void fftwFloat1D(benchmark::State& state)
     for (auto _ : state) {
         fftwf_execute(forward);
         fftwf_execute(backward);
+        for (int j = 0; j < n; ++j) {
+            b[j][0] *= scale;
+            b[j][1] *= scale;
+        }
         benchmark::DoNotOptimize(b);
     }
     state.SetItemsProcessed(2 * state.iterations() * n);
@@ -87,9 +100,12 @@ void transform2DDouble(benchmark::State& state)
     const FourierTransform<double> ft;
     Matrix<double> re(n, n), im(n, n);
     for (int r = 0; r < n; ++r) fill(re[r], im[r]);
+    const double scale = 1.0 / (double(n) * n);
     for (auto _ : state) {
         ft.computeForward(re, im);
         ft.computeBackward(re, im);
+        re *= scale;
+        im *= scale;
         benchmark::DoNotOptimize(re[0].data());
     }
     state.SetItemsProcessed(2 * state.iterations() * n * n);
@@ -101,6 +117,7 @@ void fftwDouble2D(benchmark::State& state)
     fftw_complex* b = fftw_alloc_complex(static_cast<std::size_t>(n) * n);
     fftw_plan forward = fftw_plan_dft_2d(n, n, b, b, FFTW_FORWARD, FFTW_MEASURE);
     fftw_plan backward = fftw_plan_dft_2d(n, n, b, b, FFTW_BACKWARD, FFTW_MEASURE);
+    const double scale = 1.0 / (double(n) * n);
     for (int j = 0; j < n * n; ++j) {
         b[j][0] = std::sin(0.1 * (j % n));
         b[j][1] = std::cos(0.37 * (j % n));
@@ -108,6 +125,10 @@ void fftwDouble2D(benchmark::State& state)
     for (auto _ : state) {
         fftw_execute(forward);
         fftw_execute(backward);
+        for (int j = 0; j < n * n; ++j) {
+            b[j][0] *= scale;
+            b[j][1] *= scale;
+        }
         benchmark::DoNotOptimize(b);
     }
     state.SetItemsProcessed(2 * state.iterations() * n * n);

@@ -1,4 +1,7 @@
+#include <vector>
+
 #include "foundation/exception.h"
+#include "linalg/vorlakernel.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlainstantiate.h"
 
@@ -125,6 +128,22 @@ Matrix<T> Matrix<T>::operator*(const Matrix<T>& m) const
     const int q = m.p_;
     Matrix<T> result;
     result.setSize(n_, q);
+    if constexpr (vorla::isFloating<T>) {
+        // Register tiles of the result, each element still summing in increasing k
+        // from +0.
+        if (static_cast<long long>(n_) * q * p_ >= 1000) {
+            std::vector<T*> c(static_cast<std::size_t>(n_));
+            std::vector<const T*> a(static_cast<std::size_t>(n_));
+            std::vector<const T*> b(static_cast<std::size_t>(p_));
+            for (int i = 0; i < n_; ++i) {
+                c[i] = result.rows_[i].data();
+                a[i] = rows_[i].data();
+            }
+            for (int k = 0; k < p_; ++k) b[k] = m.rows_[k].data();
+            vorla::kernel::multiplyAdd<T, false, true>(c.data(), a.data(), b.data(), n_, q, 0, p_);
+            return result;
+        }
+    }
     result.fill(T(0));
     for (int i = 0; i < n_; ++i) {
         const T* a = rows_[i].data();

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "foundation/exception.h"
+#include "linalg/vorlakernel.h"
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlainstantiate.h"
 #include "linalg/vorlasquarematrix.h"
@@ -25,6 +27,19 @@ int svdScaleExponent(T m, T eps)
     const T high = std::sqrt(std::numeric_limits<T>::max()) * eps;
     if (m >= low && m <= high) return 0;
     return -std::ilogb(m);
+}
+
+// The Givens rotation of columns i and k of the rows.
+template <class T>
+void givensColumns(T* const* rows, int count, int i, int k, T c, T s)
+{
+    for (int r = 0; r < count; ++r) {
+        T* row = rows[r];
+        const T a = row[i];
+        const T b = row[k];
+        row[i] = c * a - s * b;
+        row[k] = b * c + a * s;
+    }
 }
 
 }  // namespace
@@ -65,6 +80,22 @@ Vector<T> Matrix<T>::svd(SquareMatrix<T>* U, SquareMatrix<T>* V) const
 
         W.householderBidiag(U, V);
         SquareMatrix<T> B(W.copy(0, p - 1, 0, p - 1));
+        // The rotations run on raw rows: those of U and B's rows contiguous, V's as
+        // the rows of its transpose, B's columns through the row pointers.
+        std::vector<T*> b(static_cast<std::size_t>(p));
+        for (int i = 0; i < p; ++i) b[i] = B[i].data();
+        std::vector<T*> u;
+        if (U) {
+            u.resize(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) u[i] = (*U)[i].data();
+        }
+        SquareMatrix<T> Vt;
+        std::vector<T*> vt;
+        if (V) {
+            Vt = V->transpose();
+            vt.resize(static_cast<std::size_t>(p));
+            for (int i = 0; i < p; ++i) vt[i] = Vt[i].data();
+        }
         const Vector<T> diag = B.diagonal();
         const Vector<T> upper = B.upperDiagonal();
         const T normB = std::sqrt(diag.scalarProduct(diag) + upper.scalarProduct(upper));
@@ -105,7 +136,7 @@ Vector<T> Matrix<T>::svd(SquareMatrix<T>* U, SquareMatrix<T>* V) const
                         B(k, j + 1) = s * B(j, j + 1);
                         B(j, j + 1) = c * B(j, j + 1);
                     }
-                    if (U) U->leftGivensRotate(c, s, j, k);
+                    if (U) vorla::kernel::givensRows(u[j], u[k], n, c, s);
                 }
                 chased = true;
             }
@@ -120,7 +151,7 @@ Vector<T> Matrix<T>::svd(SquareMatrix<T>* U, SquareMatrix<T>* V) const
                         B(t - 1, q) = s * B(t - 1, t);
                         B(t - 1, t) = c * B(t - 1, t);
                     }
-                    if (V) V->rightGivensRotate(c, s, t, q);
+                    if (V) vorla::kernel::givensRows(vt[t], vt[q], p, c, s);
                 }
                 continue;
             }
@@ -154,22 +185,32 @@ Vector<T> Matrix<T>::svd(SquareMatrix<T>* U, SquareMatrix<T>* V) const
             const T dh = B(h, h);
             T y = dh * dh - mu;
             T z = dh * B(h, h + 1);
+            // U and V do not feed back into B: each of their rotations is applied
+            // after the next rotation of B has been started, which overlaps the
+            // latency of the rotation parameters with their work. Each of U and V
+            // still receives its rotations in order.
+            T cu = T(1), su = T(0);
             for (int k = h; k < q; ++k) {
                 givens(c, s, y, z);
-                B.rightGivensRotate(c, s, k, k + 1);
-                if (V) V->rightGivensRotate(c, s, k, k + 1);
+                givensColumns(b.data(), p, k, k + 1, c, s);
+                if (U && k > h) vorla::kernel::givensRows(u[k - 1], u[k], n, cu, su);
+                const T cv = c, sv = s;
                 y = B(k, k);
                 z = B(k + 1, k);
                 givens(c, s, y, z);
-                B.leftGivensRotate(c, s, k, k + 1);
-                if (U) U->leftGivensRotate(c, s, k, k + 1);
+                vorla::kernel::givensRows(b[k], b[k + 1], p, c, s);
+                if (V) vorla::kernel::givensRows(vt[k], vt[k + 1], p, cv, sv);
+                cu = c;
+                su = s;
                 if (k < q - 1) {
                     y = B(k, k + 1);
                     z = B(k, k + 2);
                 }
             }
+            if (U) vorla::kernel::givensRows(u[q - 1], u[q], n, cu, su);
         }
 
+        if (V) *V = Vt.transpose();
         Vector<T> w = B.diagonal();
         for (int j = 0; j < p; ++j) {
             if (w[j] < T(0)) {

@@ -1,9 +1,13 @@
 #include "linalg/vorlasquarematrix.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "linalg/vorlaarithmetic.h"
+#include "linalg/vorlakernel.h"
 #include "linalg/vorlatypes.h"
 
 namespace {
@@ -14,6 +18,57 @@ constexpr double luTolerance = 2.384185791015625e-6;
 [[noreturn]] void raiseSingular()
 {
     raise<MathError>("int SquareMatrix<T>::luDecomp(...)", "This matrix is singular");
+}
+
+// Solves L·U·x = e for the columns of the result whose unit rows idx lists: forward
+// substitution through the unit lower triangle of lu, then back substitution through
+// its upper triangle, in tiles of columns kept contiguous while they are solved.
+template <class T>
+void solveColumnTiles(const T* const* lu, const int* idx, int n, Matrix<T>& result)
+{
+    using P = vorla::kernel::Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    constexpr int NV = 4;
+    constexpr int NC = L * NV;
+    std::vector<T> buffer(static_cast<std::size_t>(n) * NC);
+    for (int jb = 0; jb < n; jb += NC) {
+        const int w = std::min(NC, n - jb);
+        T* x = buffer.data();
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < NC; ++c) x[k * NC + c] = T(c < w && idx[k] == jb + c ? 1 : 0);
+        for (int r = 0; r < n; ++r) {
+            const T* a = lu[r];
+            V acc[NV];
+#pragma GCC unroll 8
+            for (int v = 0; v < NV; ++v) acc[v] = vorla::kernel::load<V>(x + r * NC + v * L);
+            for (int j = 0; j < r; ++j) {
+                const T f = a[j];
+#pragma GCC unroll 8
+                for (int v = 0; v < NV; ++v) acc[v] = acc[v] - f * vorla::kernel::load<V>(x + j * NC + v * L);
+            }
+#pragma GCC unroll 8
+            for (int v = 0; v < NV; ++v) vorla::kernel::store(x + r * NC + v * L, acc[v]);
+        }
+        for (int r = n - 1; r >= 0; --r) {
+            const T* a = lu[r];
+            V acc[NV];
+#pragma GCC unroll 8
+            for (int v = 0; v < NV; ++v) acc[v] = vorla::kernel::load<V>(x + r * NC + v * L);
+            for (int j = r + 1; j < n; ++j) {
+                const T f = a[j];
+#pragma GCC unroll 8
+                for (int v = 0; v < NV; ++v) acc[v] = acc[v] - f * vorla::kernel::load<V>(x + j * NC + v * L);
+            }
+            const T pivot = a[r];
+#pragma GCC unroll 8
+            for (int v = 0; v < NV; ++v) vorla::kernel::store(x + r * NC + v * L, acc[v] / pivot);
+        }
+        for (int k = 0; k < n; ++k) {
+            T* to = result[k].data() + jb;
+            for (int c = 0; c < w; ++c) to[c] = x[k * NC + c];
+        }
+    }
 }
 
 }  // namespace
@@ -43,41 +98,56 @@ int SquareMatrix<T>::luDecomp(Vector<int>& permutation, T tolerance)
             scale[i] = T(1) / big;
         }
 
+        // Right-looking in panels of columns: element (i, j) receives its terms
+        // a(i, k)·a(k, j) for k < min(i, j) in increasing k, as in the column-by-column
+        // form, the trailing ones through register tiles.
+        constexpr int panel = 32;
+        std::vector<T*> row(static_cast<std::size_t>(n));
+        std::vector<const T*> right(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) row[i] = a[i].data();
         int swaps = 0;
-        for (int j = 0; j < n; ++j) {
-            for (int i = 0; i < j; ++i) {
-                T s = a[i][j];
-                for (int k = 0; k < i; ++k) s -= a[i][k] * a[k][j];
-                a[i][j] = s;
-            }
-            T best = T(0);
-            int r = -1;
-            for (int i = j; i < n; ++i) {
-                T s = a[i][j];
-                for (int k = 0; k < j; ++k) s -= a[i][k] * a[k][j];
-                a[i][j] = s;
-                const T candidate = std::fabs(s) * scale[i];
-                if (candidate >= best) {
-                    best = candidate;
-                    r = i;
+        for (int jb = 0; jb < n; jb += panel) {
+            const int je = std::min(n, jb + panel);
+            for (int j = jb; j < je; ++j) {
+                T best = T(0);
+                int r = -1;
+                for (int i = j; i < n; ++i) {
+                    const T candidate = std::fabs(row[i][j]) * scale[i];
+                    if (candidate >= best) {
+                        best = candidate;
+                        r = i;
+                    }
                 }
+                if (r < 0) {
+                    // Every candidate is NaN: there is no pivot row.
+                    permutation[j] = j;
+                    raiseSingular();
+                }
+                if (r != j) {
+                    a[r].swap(a[j]);
+                    std::swap(row[r], row[j]);
+                    ++swaps;
+                    scale[r] = scale[j];
+                }
+                permutation[j] = r;
+                const T* pivotRow = row[j];
+                if (tolerance >= std::fabs(pivotRow[j])) raiseSingular();
+                if (j != n - 1) {
+                    const T pivot = pivotRow[j];
+                    for (int i = j + 1; i < n; ++i) row[i][j] = row[i][j] / pivot;
+                }
+                // The rest of the panel's columns.
+                for (int i = j + 1; i < n; ++i)
+                    vorla::kernel::subtractScaled(row[i] + j + 1, row[i][j], pivotRow + j + 1, je - j - 1);
             }
-            if (r < 0) {
-                // Every candidate is NaN: there is no pivot row.
-                permutation[j] = j;
-                raiseSingular();
-            }
-            if (r != j) {
-                a[r].swap(a[j]);
-                ++swaps;
-                scale[r] = scale[j];
-            }
-            permutation[j] = r;
-            if (tolerance >= std::fabs(a[j][j])) raiseSingular();
-            if (j != n - 1) {
-                const T pivot = a[j][j];
-                for (int i = j + 1; i < n; ++i) a[i][j] = a[i][j] / pivot;
-            }
+            if (je == n) break;
+            // The panel's rows right of it, then the trailing block.
+            for (int i = jb + 1; i < je; ++i)
+                for (int k = jb; k < i; ++k) vorla::kernel::subtractScaled(row[i] + je, row[i][k], row[k] + je, n - je);
+            for (int k = jb; k < je; ++k) right[k] = row[k] + je;
+            std::vector<T*> trailing(row.begin() + je, row.end());
+            for (T*& t : trailing) t += je;
+            vorla::kernel::multiplyAdd<T, true>(trailing.data(), row.data() + je, right.data(), n - je, n - je, jb, je);
         }
         return swaps % 2 != 0 ? -1 : 1;
     }
@@ -127,11 +197,23 @@ SquareMatrix<T> SquareMatrix<T>::inverse() const
         e.addCall("SquareMatrix<T> SquareMatrix<T>::inverse() const");
         throw e;
     }
-    for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < n; ++k) column[k] = T(0);
-        column[i] = T(1);
-        lu.luSolve(column, permutation);
-        for (int k = 0; k < n; ++k) result[k][i] = column[k];
+    if constexpr (vorla::isFloating<T>) {
+        // The columns of the identity solved together, a few at a time across the
+        // vector lanes: each element takes the steps of luSolve in the same order.
+        // Row k of the permuted identity is the unit row idx[k].
+        std::vector<int> idx(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) idx[k] = k;
+        for (int k = 0; k < n; ++k) std::swap(idx[k], idx[permutation[k]]);
+        std::vector<const T*> rows(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) rows[k] = lu[k].data();
+        solveColumnTiles(rows.data(), idx.data(), n, result);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < n; ++k) column[k] = T(0);
+            column[i] = T(1);
+            lu.luSolve(column, permutation);
+            for (int k = 0; k < n; ++k) result[k][i] = column[k];
+        }
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
+# With --bench also the peer libraries the benchmarks compare against.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
 )
+bench_packages=(
+  libeigen3-dev
+)
+
+for arg in "$@"; do
+  case "$arg" in
+    --bench) packages+=("${bench_packages[@]}") ;;
+    *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
