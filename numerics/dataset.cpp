@@ -8,8 +8,10 @@
 #include <locale>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/atomicfile.h"
@@ -326,13 +328,13 @@ T leadingNumber(std::istringstream& reader, const std::string& cell)
     return value;
 }
 
+// The column's storage, filled from the cells read.
 template <class T>
-void moveInto(DataSet& table, const std::string& name, const std::vector<T>& cells)
+std::shared_ptr<void> columnOf(std::vector<T>& cells)
 {
-    Vector<T>& c = table.data<T>(name);
-    Vector<T> filled(static_cast<unsigned int>(cells.size()));
-    for (std::size_t i = 0; i < cells.size(); ++i) filled[static_cast<int>(i)] = cells[i];
-    c.swap(filled);
+    auto c = std::make_shared<Vector<T>>(static_cast<unsigned int>(cells.size()));
+    for (std::size_t i = 0; i < cells.size(); ++i) (*c)[static_cast<int>(i)] = std::move(cells[i]);
+    return c;
 }
 
 [[noreturn]] void malformed(long long line, const std::string& what)
@@ -359,10 +361,13 @@ std::istream& operator>>(std::istream& in, DataSet& table)
         if (!haveHeader) {
             haveHeader = true;
             splitLine(line, s, header);
+            // A set keeps the check linear in the names: a header may hold very many.
+            std::unordered_set<std::string_view> seen;
+            seen.reserve(header.size());
             for (std::size_t j = 0; j < header.size(); ++j) {
                 DataSet::removeQuotes(header[j]);
-                for (std::size_t k = 0; k < j; ++k)
-                    if (header[k] == header[j]) malformed(1, "repeats the column name \"" + header[j] + "\"");
+                if (!seen.insert(header[j]).second)
+                    malformed(1, "repeats the column name \"" + header[j] + "\"");
             }
             continue;
         }
@@ -418,14 +423,29 @@ std::istream& operator>>(std::istream& in, DataSet& table)
     }
     if (in.bad()) raise<FileReadError>("std::istream& operator>>(std::istream&, DataSet&)", "Error reading the stream");
 
+    // The names are known to differ, so the columns go in without a search by name.
     DataSet result;
     result.separator = s;
+    result.names.reserve(read.size());
+    result.types.reserve(read.size());
+    result.columns.reserve(read.size());
     for (std::size_t j = 0; j < read.size(); ++j) {
+        result.names.push_back(std::move(header[j]));
         switch (read[j].kind) {
-        case Kind::Int: moveInto(result, header[j], read[j].ints); break;
-        case Kind::Float: moveInto(result, header[j], read[j].floats); break;
-        case Kind::Text: moveInto(result, header[j], read[j].texts); break;
+        case Kind::Int:
+            result.types.push_back(tagOf<int>());
+            result.columns.push_back(columnOf(read[j].ints));
+            break;
+        case Kind::Float:
+            result.types.push_back(tagOf<float>());
+            result.columns.push_back(columnOf(read[j].floats));
+            break;
+        case Kind::Text:
+            result.types.push_back(tagOf<std::string>());
+            result.columns.push_back(columnOf(read[j].texts));
+            break;
         }
+        read[j] = ReadColumn();
     }
     result.rows = static_cast<int>(lastRow + 1);
     table.swap(result);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
+#   --fuzz   also clang and its fuzzer runtime, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
 )
+
+for option in "$@"; do
+  case "$option" in
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "Unknown option: $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
