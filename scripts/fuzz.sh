@@ -7,7 +7,7 @@
 # fuzz/corpus/<harness>/ (read only) and its scratch corpus
 # build-fuzz/corpus/<harness>/, which keeps the new entries. Crashers, leaks,
 # timeouts and out-of-memory inputs land in build-fuzz/artifacts/<harness>/.
-# --merge afterwards adds the scratch entries that reach new coverage to the
+# --merge afterwards adds the scratch entries that reach new edges to the
 # committed corpus. FUZZ_FLAGS passes more libFuzzer flags.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,7 +57,8 @@ for h in "${harnesses[@]}"; do
     status=1
   fi
   if [ "$merge" = 1 ]; then
-    "$exe" "${limits[@]}" -merge=1 "fuzz/corpus/$h" "build-fuzz/corpus/$h"
+    # Edges only, without hit counts: the few entries that reach code the corpus does not.
+    "$exe" "${limits[@]}" -merge=1 -use_counters=0 "fuzz/corpus/$h" "build-fuzz/corpus/$h"
   fi
 done
 exit $status
