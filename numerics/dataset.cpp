@@ -446,6 +446,7 @@ std::istream& operator>>(std::istream& in, DataSet& table)
             result.columns.push_back(adopt(read[j].texts));
             break;
         }
+        read[j] = ReadColumn();
     }
     result.rows = static_cast<int>(lastRow + 1);
     table.swap(result);

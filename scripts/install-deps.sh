@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
-# With --bench also the peer libraries the benchmarks compare against.
+#   --bench  also the peer libraries the benchmarks compare against
+#   --fuzz   also clang and its fuzzer runtime, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
+  libtiff-dev libtiff-tools
 )
 bench_packages=(
   libeigen3-dev
+  libopencv-imgproc-dev
+)
+fuzz_packages=(
+  clang libclang-rt-14-dev
 )
 
-for arg in "$@"; do
-  case "$arg" in
+for option in "$@"; do
+  case "$option" in
     --bench) packages+=("${bench_packages[@]}") ;;
-    *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+    --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "usage: $0 [--bench] [--fuzz]" >&2; exit 2 ;;
   esac
 done
 

@@ -247,6 +247,34 @@ TEST(DataSetText, MalformedInputRaisesFileFormatError)
     }
 }
 
+TEST(DataSetText, WideHeaderKeepsOrderAndFindsALateRepeat)
+{
+    // Many columns: each keeps its place, type and cell; a name repeated at the
+    // far end of the header is still found.
+    const int n = 20000;
+    std::string header, row;
+    for (int j = 0; j < n; ++j) {
+        header += (j ? "\t" : "") + ("c" + std::to_string(j));
+        row += (j ? "\t" : "") + (j % 2 ? std::to_string(j) : "t" + std::to_string(j));
+    }
+    const DataSet t = parse(header + "\n" + row + "\n");
+    ASSERT_EQ(t.variableNames().size(), std::size_t(n));
+    EXPECT_EQ(t.numRows(), 1);
+    for (int j : {0, 1, n / 2 + 1, n - 2, n - 1}) {
+        EXPECT_EQ(t.variableNames()[j], "c" + std::to_string(j));
+        EXPECT_EQ(t.columnType(j), j % 2 ? "%d" : "%s");
+    }
+    EXPECT_EQ(t.getValue<int>("c19999", 0), 19999);
+    EXPECT_EQ(t.getValue<std::string>("c19998", 0), "t19998");
+
+    try {
+        parse(header + "\t\"c17\"\n" + row + "\n");
+        FAIL();
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.getWhat(), "Line 1 repeats the column name \"c17\"");
+    }
+}
+
 TEST(DataSetFile, SaveAndLoadRoundTrip)
 {
     TempDir dir;
