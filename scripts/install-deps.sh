@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
+  libtiff-dev libtiff-tools
 )
 
 missing=()
