@@ -30,6 +30,7 @@ Colormap::~Colormap() = default;
 
 void Colormap::setSize(int n)
 {
+    if (n < 0) n = 0;
     red.setSize(n);
     green.setSize(n);
     blue.setSize(n);
