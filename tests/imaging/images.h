@@ -97,6 +97,9 @@ struct TiffFixture
             for (int y = 0; y < height; y += tileSize)
                 for (int x = 0; x < width; x += tileSize)
                     ok = ok && TIFFWriteTile(tif, tile.data(), x, y, 0, 0) >= 0;
+        } else if (bits != 8 && bits != 16) {
+            std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(tif)), 0);
+            for (int r = 0; r < height; ++r) ok = ok && TIFFWriteScanline(tif, line.data(), r, 0) >= 0;
         } else if (planar == PLANARCONFIG_SEPARATE) {
             std::vector<unsigned char> line(static_cast<std::size_t>(width * bytes));
             for (int s = 0; s < samples; ++s)
