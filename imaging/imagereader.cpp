@@ -1,5 +1,6 @@
 #include "imaging/imagereader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -278,7 +279,27 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif)
         std::unique_ptr<void, TiffFree> buffer(direct ? nullptr : _TIFFmalloc(size));
         if (!direct && !buffer)
             raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot allocate a TIFF scanline", TIFFFileName(tif));
-        for (int r = 0; r < height; ++r) {
+        // Whole strips of exact rows go straight into the pixel block (uncompressed
+        // strips then need no copy); the cancel flag is tested before each strip.
+        uint32_t rowsPerStrip = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        const long long stripRows = rowsPerStrip == 0 || rowsPerStrip > static_cast<uint32_t>(height)
+                                        ? height
+                                        : static_cast<long long>(rowsPerStrip);
+        const bool strips = direct && !TIFFIsTiled(tif) &&
+                            static_cast<long long>(TIFFNumberOfStrips(tif)) == (height + stripRows - 1) / stripRows;
+        int first = 0;
+        for (uint32_t strip = 0; strips && first < height; ++strip) {
+            if (isCanceled()) break;
+            const int rows = static_cast<int>(std::min<long long>(stripRows, height - first));
+            const tmsize_t bytes = static_cast<tmsize_t>(rows) * line;
+            if (TIFFReadEncodedStrip(tif, strip, image.getPixels()[first], bytes) != bytes)
+                raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+            for (int r = first; r < first + rows; ++r)
+                notifyProgressed(static_cast<unsigned int>(r + 1), static_cast<unsigned int>(height));
+            first += rows;
+        }
+        for (int r = strips ? height : 0; r < height; ++r) {
             if (isCanceled()) break;
             void* target = direct ? static_cast<void*>(image.getPixels()[r]) : buffer.get();
             if (TIFFReadScanline(tif, target, static_cast<uint32_t>(r), 0) < 0)
