@@ -1,0 +1,161 @@
+// Reading 8-bit and 16-bit 2048 x 2048 TIFF files against a plain read() of the
+// same file's bytes into memory (the limit), and the 16-bit to 8-bit grey
+// conversion against a plain loop of the same arithmetic.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "imaging/image.h"
+#include "imaging/imagereader.h"
+#include "imaging/imagewriter.h"
+
+namespace {
+
+constexpr int kSide = 2048;
+
+Image pattern(int depth)
+{
+    Image image(kSide, kSide, depth);
+    for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kSide; ++c) {
+            const unsigned int v = static_cast<unsigned int>(r * 31 + c * 7);
+            if (depth == 16) {
+                const std::uint16_t s = static_cast<std::uint16_t>((v * 13) % 60000);
+                std::memcpy(image.getPixels()[r] + 2 * c, &s, 2);
+            } else {
+                image.getPixels()[r][c] = static_cast<unsigned char>(v);
+            }
+        }
+    return image;
+}
+
+const std::string& fileFor(int depth)
+{
+    static const std::string dir = [] {
+        const std::filesystem::path p = std::filesystem::temp_directory_path() / ("serivo-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(p);
+        return p.string();
+    }();
+    static const std::string eight = [] {
+        const std::string name = dir + "/eight.tif";
+        ImageWriter().write(pattern(8), name, true);
+        return name;
+    }();
+    static const std::string sixteen = [] {
+        const std::string name = dir + "/sixteen.tif";
+        ImageWriter().write(pattern(16), name, true);
+        return name;
+    }();
+    return depth == 8 ? eight : sixteen;
+}
+
+void readTiff(benchmark::State& state, int depth)
+{
+    const std::string& name = fileFor(depth);
+    Image image;
+    ImageReader reader;
+    for (auto _ : state) {
+        reader.read(image, name);
+        benchmark::DoNotOptimize(image.getData());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * depth / 8);
+}
+
+void plainRead(benchmark::State& state, int depth)
+{
+    const std::string& name = fileFor(depth);
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(name));
+    std::vector<unsigned char> buffer(size);
+    for (auto _ : state) {
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, buffer.data() + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * depth / 8);
+}
+
+void BM_ReadTiff8(benchmark::State& state)
+{
+    readTiff(state, 8);
+}
+void BM_PlainRead8(benchmark::State& state)
+{
+    plainRead(state, 8);
+}
+void BM_ReadTiff16(benchmark::State& state)
+{
+    readTiff(state, 16);
+}
+void BM_PlainRead16(benchmark::State& state)
+{
+    plainRead(state, 16);
+}
+
+const Image& wide()
+{
+    static const Image w = pattern(16);
+    return w;
+}
+
+void BM_Convert16To8(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Image image(wide());
+        state.ResumeTiming();
+        image.make8bitsGrayscale();
+        benchmark::DoNotOptimize(image.getData());
+    }
+}
+
+// The same result by a plain loop: the largest sample, then each sample scaled
+// and rounded on its own.
+void BM_Convert16To8PlainLoop(benchmark::State& state)
+{
+    const Image& source = wide();
+    std::vector<unsigned char> out(static_cast<std::size_t>(kSide) * kSide);
+    for (auto _ : state) {
+        const auto* s = reinterpret_cast<const std::uint16_t*>(source.getData());
+        const std::size_t n = static_cast<std::size_t>(kSide) * kSide;
+        std::uint16_t m = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (s[i] > m) m = s[i];
+        const double f = 255.0 / m;
+        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(std::floor(s[i] * f + 0.5));
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadTiff8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTiff16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert16To8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert16To8PlainLoop)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(fileFor(8)).parent_path(), ec);
+    return 0;
+}

@@ -1,0 +1,8 @@
+#include "imaging/colormaperror.h"
+
+ColormapError::ColormapError()
+{
+    setWhat("Colormap error");
+}
+
+ColormapError::~ColormapError() = default;

@@ -1,0 +1,387 @@
+#include "imaging/imagereader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include <tiffio.h>
+
+#include "foundation/exception.h"
+#include "foundation/fileinfo.h"
+#include "imaging/colormap.h"
+#include "imaging/image.h"
+#include "imaging/imageheader.h"
+#include "imaging/imagemosaic.h"
+#include "imaging/imagesourcefile.h"
+#include "imaging/imagesourcefilemosaic.h"
+#include "imaging/imagesourcevoxelmatrixplane.h"
+#include "imaging/pixelmatrix.h"
+#include "imaging/tifflibrary.h"
+#include "imaging/voxelmatrix.h"
+
+namespace {
+
+const char* const kOpenWhere = "void ImageReader::readHeader(ImageHeader&,const string&)";
+const char* const kFormatWhere = "void ImageReader::readHeader(ImageHeader&,const string&) const";
+const char* const kTiffHeaderWhere = "void ImageReader::readTiffHeader(ImageHeader&, TIFF*)";
+const char* const kTiffPixelsWhere = "void Image::readTiffPixels(Image&, TIFF*)";
+const char* const kImgPixelsWhere = "bool ImageReader::readImgPixels(Image&, const string&)";
+
+// Offset and length of the pixels of a raw ".img" file.
+const long long kImgPreamble = 12;
+const long long kImgPixels = 512LL * 512LL;
+
+struct TiffCloser
+{
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+struct TiffFree
+{
+    void operator()(void* p) const { _TIFFfree(p); }
+};
+
+TiffHandle openTiff(const std::string& fileName)
+{
+    setUpTiffLibrary();
+    TiffHandle tif(TIFFOpen(fileName.c_str(), "r"));
+    if (!tif) raiseFile<FileFormatError>(kFormatWhere, "Cannot read TIFF file", fileName);
+    return tif;
+}
+
+std::string formatted(const char* format, int value)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Tile positions of a mosaic: x and y as sums of the widths and heights before.
+template <class ReadTile>
+void assembleMosaic(Image& image, int width, int height, int depth, const Colormap* colormap, int rows, int cols,
+                    const Vector<int>& heights, const Vector<int>& widths, ReadTile readTile)
+{
+    image.init(width, height, depth);
+    if (colormap) image.setColormap(*colormap);
+    image.clear();
+    Image scratch;
+    long long y = 0;
+    for (int r = 0; r < rows; ++r) {
+        long long x = 0;
+        for (int c = 0; c < cols; ++c) {
+            if (readTile(scratch, r, c)) {
+                if (x > INT_MAX || y > INT_MAX)
+                    raise<SizeError>("void Image::paste(...)", "Incompatible size and position");
+                image.paste(scratch, static_cast<int>(x), static_cast<int>(y));
+            }
+            x += widths[c];
+        }
+        y += heights[r];
+    }
+}
+
+}  // namespace
+
+ImageReader::ImageReader() = default;
+
+ImageReader::~ImageReader() = default;
+
+void ImageReader::read(ImageHeader& header, const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::in | std::ios::binary);
+    if (!in.is_open()) raiseFile<FileReadError>(kOpenWhere, "Cannot open file for reading", fileName);
+    unsigned char b[4] = {0, 0, 0, 0};
+    in.read(reinterpret_cast<char*>(b), 4);
+    const bool four = in.gcount() == 4;
+    header.clear();
+    header.setImageFormat(IMAGE_FORMAT_UNRECOGNIZED);
+    bool tiff = false;
+    bool raw = false;
+    if (four) {
+        if (b[0] == 'I')
+            tiff = b[1] == 'I' && b[2] == '*';
+        else if (b[0] == 'M')
+            tiff = b[1] == 'M' && b[3] == '*';
+        else if (b[0] == '0' && b[1] == '0' && b[2] == '0' && b[3] == '0') {
+            const std::string suffix = FileInfo::suffixName(fileName);
+            raw = suffix == "img" || suffix == "IMG";
+        }
+    }
+    long long length = -1;
+    if (raw) {
+        in.clear();
+        in.seekg(0, std::ios::end);
+        length = static_cast<long long>(in.tellg());
+    }
+    in.close();
+    if (raw) {
+        if (length < kImgPreamble + kImgPixels)
+            raiseFile<FileFormatError>(kFormatWhere, "File too short for a raw image", fileName);
+        header.setHeight(512);
+        header.setWidth(512);
+        header.setDepth(8);
+        header.setImageFormat(IMAGE_FORMAT_IMG);
+        return;
+    }
+    if (!tiff) raiseFile<FileFormatError>(kFormatWhere, "Unrecognized image file format", fileName);
+    header.setImageFormat(IMAGE_FORMAT_TIFF);
+    try {
+        TiffHandle tif = openTiff(fileName);
+        readTiffHeader(header, tif.get());
+    } catch (...) {
+        header.clear();
+        header.setImageFormat(IMAGE_FORMAT_UNRECOGNIZED);
+        throw;
+    }
+}
+
+void ImageReader::readTiffHeader(ImageHeader& header, TIFF* tif)
+{
+    uint16_t samples = 1;
+    uint16_t bits = 1;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint32_t length = 0;
+    uint32_t width = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const std::string file = TIFFFileName(tif);
+    if (bits != 8 && bits != 16)
+        raiseFile<FileFormatError>(kTiffHeaderWhere, formatted("Cannot read TIFF with %d bits per sample", bits), file);
+    if (samples != 1 && samples != 3 && samples != 4)
+        raiseFile<FileFormatError>(kTiffHeaderWhere, formatted("Cannot read TIFF with %d samples per pixel", samples),
+                                   file);
+    // Sizes that an image cannot hold, in 64 bits.
+    const long long line = static_cast<long long>(width) * (bits / 8) * samples;
+    if (width > static_cast<uint32_t>(INT_MAX) || length > static_cast<uint32_t>(INT_MAX) ||
+        line * static_cast<long long>(length) > INT_MAX)
+        raiseFile<FileFormatError>(kTiffHeaderWhere, "Image size out of range", file);
+    if (TIFFIsTiled(tif)) raiseFile<FileFormatError>(kTiffHeaderWhere, "Cannot read tiled TIFF", file);
+    // Scanlines that do not hold a whole image row (subsampled data); separate
+    // planes are refused when the pixels are read.
+    if ((samples == 1 || planar == PLANARCONFIG_CONTIG) && static_cast<long long>(TIFFScanlineSize64(tif)) < line)
+        raiseFile<FileFormatError>(kTiffHeaderWhere, "TIFF scanlines shorter than the image rows", file);
+    header.setHeight(static_cast<int>(length));
+    header.setWidth(static_cast<int>(width));
+    header.setDepth(bits * samples);
+    readTiffCalibration(header, tif);
+    if (photometric == PHOTOMETRIC_PALETTE) readTiffColormap(header, tif);
+}
+
+void ImageReader::readTiffCalibration(ImageHeader& header, TIFF* tif)
+{
+    PixelCalibration calibration;
+    calibration.clear();
+    LengthUnit unit;
+    unit.setScale(0);
+    float factor = 1.0f;
+    uint16_t resolutionUnit = 0;
+    if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &resolutionUnit) == 1 && resolutionUnit != RESUNIT_NONE) {
+        unit.setScale(-2);
+        factor = resolutionUnit == RESUNIT_INCH ? 2.54f : 1.0f;
+    } else {
+        char* description = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_IMAGEDESCRIPTION, &description) == 1 && description) {
+            const std::string text(description);
+            static const struct
+            {
+                const char* key;
+                int scale;
+            } units[] = {{"unit=cm", -2},      {"unit=mm", -3}, {"unit=micron", -6},
+                         {"unit=\xC2\xB5m", -6}, {"unit=um", -6}, {"unit=nm", -9}};
+            for (const auto& u : units)
+                if (text.find(u.key) != std::string::npos) unit.setScale(u.scale);
+        }
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1) calibration.setPixelWidth(factor / x);
+    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1) calibration.setPixelHeight(factor / y);
+    calibration.setLengthUnit(unit);
+    calibration.compute();
+    header.setPixelCalibration(calibration);
+}
+
+void ImageReader::readTiffColormap(ImageHeader& header, TIFF* tif)
+{
+    // Only an 8-bit header keeps a colormap.
+    if (header.getDepth() != 8) return;
+    uint16_t bits = 8;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    uint16_t* red = nullptr;
+    uint16_t* green = nullptr;
+    uint16_t* blue = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || !red || !green || !blue) return;
+    const int n = 1 << bits;
+    Colormap c(n);
+    for (int i = 0; i < n; ++i) {
+        c.getRed()[i] = static_cast<unsigned char>(red[i] >> 8);
+        c.getGreen()[i] = static_cast<unsigned char>(green[i] >> 8);
+        c.getBlue()[i] = static_cast<unsigned char>(blue[i] >> 8);
+    }
+    header.setColormap(c);
+}
+
+void ImageReader::read(Image& image, const std::string& fileName)
+{
+    try {
+        ImageHeader header;
+        read(header, fileName);
+        image.init(header.getWidth(), header.getHeight(), header.getDepth());
+        image.setHeader(header);
+        if (header.hasColormap()) image.setColormap(*header.getColormap());
+        if (header.getImageFormat() == IMAGE_FORMAT_IMG) {
+            notifyStarted("");
+            if (!readImgPixels(image, fileName))
+                raiseFile<FileReadError>(kImgPixelsWhere, "Cannot read the raw image pixels", fileName);
+            notifyProgressed(1, 1);
+            notifyFinished("");
+        } else {
+            TiffHandle tif = openTiff(fileName);
+            readTiffPixels(image, tif.get());
+        }
+    } catch (Exception& e) {
+        e.addWhere("void ImageReader::read(...)");
+        throw;
+    }
+}
+
+void ImageReader::readTiffPixels(Image& image, TIFF* tif)
+{
+    notifyStarted("");
+    const int depth = image.getDepth();
+    const int height = image.getHeight();
+    const int line = image.bytesPerLine();
+    bool rows = depth == 8 || depth == 16;
+    if (depth == 24 || depth == 32) {
+        uint16_t planar = PLANARCONFIG_CONTIG;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+        if (planar == PLANARCONFIG_SEPARATE)
+            raiseFile<FileFormatError>(kTiffPixelsWhere, "Cannot read TIFF with separate planes", TIFFFileName(tif));
+        rows = planar == PLANARCONFIG_CONTIG;
+    }
+    if (rows && height > 0) {
+        const tmsize_t size = TIFFScanlineSize(tif);
+        if (size < line || size <= 0)
+            raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF scanlines shorter than the image rows", TIFFFileName(tif));
+        // Rows of exactly a scanline are read in place; others through one buffer.
+        const bool direct = size == line;
+        std::unique_ptr<void, TiffFree> buffer(direct ? nullptr : _TIFFmalloc(size));
+        if (!direct && !buffer)
+            raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot allocate a TIFF scanline", TIFFFileName(tif));
+        // Whole strips of exact rows go straight into the pixel block (uncompressed
+        // strips then need no copy); the cancel flag is tested before each strip.
+        uint32_t rowsPerStrip = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        const long long stripRows = rowsPerStrip == 0 || rowsPerStrip > static_cast<uint32_t>(height)
+                                        ? height
+                                        : static_cast<long long>(rowsPerStrip);
+        const bool strips = direct && !TIFFIsTiled(tif) &&
+                            static_cast<long long>(TIFFNumberOfStrips(tif)) == (height + stripRows - 1) / stripRows;
+        int first = 0;
+        for (uint32_t strip = 0; strips && first < height; ++strip) {
+            if (isCanceled()) break;
+            const int rows = static_cast<int>(std::min<long long>(stripRows, height - first));
+            const tmsize_t bytes = static_cast<tmsize_t>(rows) * line;
+            if (TIFFReadEncodedStrip(tif, strip, image.getPixels()[first], bytes) != bytes)
+                raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+            for (int r = first; r < first + rows; ++r)
+                notifyProgressed(static_cast<unsigned int>(r + 1), static_cast<unsigned int>(height));
+            first += rows;
+        }
+        for (int r = strips ? height : 0; r < height; ++r) {
+            if (isCanceled()) break;
+            void* target = direct ? static_cast<void*>(image.getPixels()[r]) : buffer.get();
+            if (TIFFReadScanline(tif, target, static_cast<uint32_t>(r), 0) < 0)
+                raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+            if (!direct) std::memcpy(image.getPixels()[r], buffer.get(), static_cast<std::size_t>(line));
+            notifyProgressed(static_cast<unsigned int>(r + 1), static_cast<unsigned int>(height));
+        }
+    }
+    if (isCanceled())
+        notifyCanceled("");
+    else
+        notifyFinished("");
+}
+
+bool ImageReader::readImgPixels(Image& image, const std::string& fileName)
+{
+    if (image.getWidth() != 512 || image.getHeight() != 512 || image.getDepth() != 8 || !image.getData()) return false;
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f) return false;
+    unsigned char preamble[kImgPreamble];
+    bool complete = std::fread(preamble, 1, sizeof preamble, f) == sizeof preamble;
+    if (complete)
+        complete = std::fread(image.getData(), 1, static_cast<std::size_t>(kImgPixels), f) ==
+                   static_cast<std::size_t>(kImgPixels);
+    std::fclose(f);
+    return complete;
+}
+
+void ImageReader::read(Image& image, const ImageSource& source)
+{
+    if (const auto* file = dynamic_cast<const ImageSourceFile*>(&source))
+        read(image, *file);
+    else if (const auto* mosaic = dynamic_cast<const ImageSourceFileMosaic*>(&source))
+        read(image, *mosaic);
+    else if (const auto* plane = dynamic_cast<const ImageSourceVoxelMatrixPlane*>(&source))
+        read(image, *plane);
+}
+
+void ImageReader::read(Image& image, const ImageSourceFile& source)
+{
+    read(image, source.getFilename());
+}
+
+void ImageReader::read(Image& image, const ImageSourceFileMosaic& source)
+{
+    notifyStarted("");
+    assembleMosaic(image, source.getSize2(), source.getSize1(), source.getDepth(), source.getColormap(),
+                   source.getRows(), source.getCols(), source.rowHeights(), source.colWidths(),
+                   [&](Image& scratch, int r, int c) {
+                       const std::string name = source.getFilename(r, c);
+                       if (name.empty()) return false;
+                       read(scratch, name);
+                       return true;
+                   });
+    notifyFinished("");
+}
+
+void ImageReader::read(Image& image, const ImageSourceVoxelMatrixPlane& source)
+{
+    notifyStarted("");
+    const PixelMatrix<float> plane = VoxelMatrix<float>::loadPlane(source.getVoxelMatrixFilename(), source.getPlane());
+    plane.convertToImage(image);
+    notifyFinished("");
+}
+
+void ImageReader::read(Image& image, const ImageMosaic& mosaic)
+{
+    if (mosaic.getRows() == 1 && mosaic.getCols() == 1) {
+        try {
+            read(image, mosaic.getItemPathname(0, 0) + mosaic.getItemFilename(0, 0));
+        } catch (Exception& e) {
+            e.addWhere("void ImageReader::read(Image&, const ImageMosaic&)");
+            throw;
+        }
+        return;
+    }
+    assembleMosaic(image, mosaic.getWidth(), mosaic.getHeight(), mosaic.getDepth(), mosaic.getColormap(),
+                   mosaic.getRows(), mosaic.getCols(), mosaic.rowHeights(), mosaic.colWidths(),
+                   [&](Image& scratch, int r, int c) {
+                       const std::string name = mosaic.getItemFilename(r, c);
+                       if (name.empty()) return false;
+                       read(scratch, mosaic.getItemPathname(r, c) + name);
+                       return true;
+                   });
+}

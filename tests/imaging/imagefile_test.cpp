@@ -1,0 +1,494 @@
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+#include "foundation/progressmonitor.h"
+#include "imaging/deptherror.h"
+#include "imaging/image.h"
+#include "imaging/imageheader.h"
+#include "imaging/imagereader.h"
+#include "imaging/imagewriter.h"
+#include "tests/common/errors.h"
+#include "tests/common/tempdir.h"
+#include "tests/imaging/images.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void writeBytes(const std::string& name, const Bytes& bytes)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes readBytes(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The output of a command, for checking written files with the TIFF tools.
+std::string run(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+    return out;
+}
+
+// A little-endian TIFF of one uncompressed strip, with the given entries
+// (tag, type, value) and strip bytes.
+struct Entry
+{
+    unsigned short tag;
+    unsigned short type;  // 3 SHORT, 4 LONG
+    unsigned int value;
+};
+
+Bytes handMadeTiff(std::vector<Entry> entries, const Bytes& strip, unsigned int stripCount)
+{
+    Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const unsigned int n = static_cast<unsigned int>(entries.size()) + 2;
+    const unsigned int dataOffset = 8 + 2 + n * 12 + 4;
+    entries.push_back({273, 4, dataOffset});
+    entries.push_back({279, 4, stripCount});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& c) { return a.tag < c.tag; });
+    auto put16 = [&](unsigned int v) {
+        b.push_back(static_cast<unsigned char>(v));
+        b.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    auto put32 = [&](unsigned int v) {
+        for (int s = 0; s < 32; s += 8) b.push_back(static_cast<unsigned char>(v >> s));
+    };
+    put16(n);
+    for (const Entry& e : entries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(1);
+        if (e.type == 3) {
+            put16(e.value);
+            put16(0);
+        } else {
+            put32(e.value);
+        }
+    }
+    put32(0);
+    b.insert(b.end(), strip.begin(), strip.end());
+    return b;
+}
+
+std::vector<Entry> greyEntries(unsigned int width, unsigned int height)
+{
+    return {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {278, 4, height}};
+}
+
+class Recorder : public ProgressMonitor
+{
+public:
+    void subjectStarted(const std::string&) override { events += "S"; }
+    void subjectFinished(const std::string&) override { events += "F"; }
+    void subjectCanceled(const std::string&) override { events += "C"; }
+    void subjectProgressed(unsigned int done, unsigned int total) override
+    {
+        events += "P";
+        lastDone = done;
+        lastTotal = total;
+    }
+    std::string events;
+    unsigned int lastDone = 0;
+    unsigned int lastTotal = 0;
+};
+
+class ImageFiles : public testing::Test
+{
+protected:
+    TempDir dir;
+    ImageReader reader;
+
+    ImageHeader header(const std::string& name)
+    {
+        ImageHeader h;
+        reader.read(h, name);
+        return h;
+    }
+};
+
+TEST_F(ImageFiles, Recognition)
+{
+    const std::string tiff = dir.file("a.tif");
+    TiffFixture().write(tiff);
+    Bytes b = readBytes(tiff);
+    TiffFixture big;
+    big.bigEndian = true;
+    big.write(dir.file("m.tif"));
+    EXPECT_EQ(header(dir.file("m.tif")).getWidth(), 4);
+    Bytes m = readBytes(dir.file("m.tif"));
+    ASSERT_EQ(m[0], 'M');
+    // The byte not examined makes the version wrong: recognised as TIFF, then
+    // refused by the TIFF library.
+    b[3] = 99;
+    writeBytes(dir.file("i.tif"), b);
+    m[2] = 7;
+    writeBytes(dir.file("m2.tif"), m);
+    testing::internal::CaptureStderr();
+    for (const char* name : {"i.tif", "m2.tif"})
+        expectError<FileFormatError>([&] { header(dir.file(name)); },
+                                     "void ImageReader::readHeader(ImageHeader&,const string&) const",
+                                     "Cannot read TIFF file");
+    testing::internal::GetCapturedStderr();
+
+    const char* where = "void ImageReader::readHeader(ImageHeader&,const string&) const";
+    writeBytes(dir.file("im.tif"), {'I', 'M', '*', 0, 0, 0});
+    writeBytes(dir.file("short.tif"), {'I', 'I', '*'});
+    writeBytes(dir.file("empty.tif"), {});
+    for (const char* name : {"im.tif", "short.tif", "empty.tif"}) {
+        ImageHeader h;
+        expectError<FileFormatError>([&] { reader.read(h, dir.file(name)); }, where, "Unrecognized image file format");
+        EXPECT_EQ(h.getImageFormat(), IMAGE_FORMAT_UNRECOGNIZED);
+    }
+    ImageHeader untouched;
+    untouched.setWidth(9);
+    try {
+        reader.read(untouched, dir.file("missing.tif"));
+        ADD_FAILURE();
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.getWhat(), "Cannot open file for reading");
+        EXPECT_EQ(e.getWhere(), "void ImageReader::readHeader(ImageHeader&,const string&)");
+        EXPECT_EQ(e.getFile(), dir.file("missing.tif"));
+    }
+    EXPECT_EQ(untouched.getWidth(), 9);
+}
+
+TEST_F(ImageFiles, RawImages)
+{
+    Bytes raw = {'0', '0', '0', '0', 1, 2, 3, 4, 5, 6, 7, 8};
+    for (int i = 0; i < 512 * 512; ++i) raw.push_back(static_cast<unsigned char>(i % 251));
+    for (const char* name : {"a.img", "b.IMG", "c.Img", "d.raw"}) writeBytes(dir.file(name), raw);
+    const ImageHeader h = header(dir.file("a.img"));
+    EXPECT_EQ(h.getImageFormat(), IMAGE_FORMAT_IMG);
+    EXPECT_EQ(h.getWidth(), 512);
+    EXPECT_EQ(h.getHeight(), 512);
+    EXPECT_EQ(h.getDepth(), 8);
+    EXPECT_TRUE(h.getPixelCalibration() == PixelCalibration());
+    EXPECT_EQ(header(dir.file("b.IMG")).getImageFormat(), IMAGE_FORMAT_IMG);
+    for (const char* name : {"c.Img", "d.raw"}) {
+        ImageHeader other;
+        EXPECT_THROW(reader.read(other, dir.file(name)), FileFormatError);
+    }
+    Recorder recorder;
+    reader.addMonitor(recorder);
+    Image image;
+    reader.read(image, dir.file("a.img"));
+    EXPECT_EQ(image.getPixels()[0][0], 0);
+    EXPECT_EQ(image.getPixels()[1][0], 512 % 251);
+    EXPECT_EQ(image.getPixels()[511][511], (512 * 512 - 1) % 251);
+    EXPECT_EQ(recorder.events.front(), 'S');
+    EXPECT_EQ(recorder.events.back(), 'F');
+
+    raw.resize(12 + 512 * 511);
+    writeBytes(dir.file("short.img"), raw);
+    try {
+        reader.read(image, dir.file("short.img"));
+        ADD_FAILURE();
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.getFile(), dir.file("short.img"));
+    }
+}
+
+TEST_F(ImageFiles, TiffHeaderRefusals)
+{
+    const char* where = "void ImageReader::readTiffHeader(ImageHeader&, TIFF*)";
+    struct Row
+    {
+        int bits, samples;
+        std::string what;
+    } rows[] = {{8, 2, "Cannot read TIFF with 2 samples per pixel"},
+                {1, 1, "Cannot read TIFF with 1 bits per sample"},
+                {32, 1, "Cannot read TIFF with 32 bits per sample"},
+                {1, 2, "Cannot read TIFF with 1 bits per sample"}};
+    for (const Row& row : rows) {
+        TiffFixture f;
+        f.bits = row.bits;
+        f.samples = row.samples;
+        const std::string name = dir.file("bad.tif");
+        ASSERT_TRUE(f.write(name));
+        ImageHeader h;
+        try {
+            reader.read(h, name);
+            ADD_FAILURE() << row.what;
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(e.getWhere(), where);
+            EXPECT_EQ(e.getWhat(), row.what);
+            EXPECT_EQ(e.getFile(), name);
+        }
+        EXPECT_EQ(h.getImageFormat(), IMAGE_FORMAT_UNRECOGNIZED);
+        EXPECT_EQ(h.getWidth(), 0);
+    }
+}
+
+TEST_F(ImageFiles, ReadsEveryDepthAndThePalette)
+{
+    struct Row
+    {
+        int bits, samples, photometric, depth;
+    } rows[] = {{8, 1, PHOTOMETRIC_MINISBLACK, 8},
+                {16, 1, PHOTOMETRIC_MINISBLACK, 16},
+                {8, 3, PHOTOMETRIC_RGB, 24},
+                {8, 4, PHOTOMETRIC_RGB, 32}};
+    for (const Row& row : rows) {
+        TiffFixture f;
+        f.bits = row.bits;
+        f.samples = row.samples;
+        f.photometric = row.photometric;
+        const std::string name = dir.file("d.tif");
+        ASSERT_TRUE(f.write(name));
+        Image image;
+        reader.read(image, name);
+        ASSERT_EQ(image.getDepth(), row.depth);
+        EXPECT_EQ(image.getHeader().getImageFormat(), IMAGE_FORMAT_TIFF);
+        for (int r = 0; r < f.height; ++r)
+            for (int c = 0; c < f.width; ++c)
+                for (int s = 0; s < row.samples; ++s) {
+                    if (row.bits == 16)
+                        EXPECT_EQ(sample16(image, r, c), TiffFixture::value(r, c, s) * 251);
+                    else
+                        EXPECT_EQ(image.getPixels()[r][c * row.samples + s], TiffFixture::value(r, c, s));
+                }
+    }
+    TiffFixture palette;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    palette.colormap.assign(3 * 256, 0);
+    palette.colormap[1] = 65535;
+    palette.colormap[2] = 256;
+    palette.colormap[3] = 255;
+    palette.colormap[256 + 1] = 0x1234;
+    ASSERT_TRUE(palette.write(dir.file("p.tif")));
+    Image indexed;
+    reader.read(indexed, dir.file("p.tif"));
+    ASSERT_TRUE(indexed.isIndexed());
+    EXPECT_EQ(indexed.getColormap()->getSize(), 256);
+    EXPECT_EQ(indexed.getColormap()->getRed()[1], 255);
+    EXPECT_EQ(indexed.getColormap()->getRed()[2], 1);
+    EXPECT_EQ(indexed.getColormap()->getRed()[3], 0);
+    EXPECT_EQ(indexed.getColormap()->getGreen()[1], 0x12);
+    EXPECT_EQ(indexed.getPixels()[2][3], TiffFixture::value(2, 3, 0));
+
+    TiffFixture deep;
+    deep.bits = 16;
+    deep.samples = 3;
+    deep.photometric = PHOTOMETRIC_RGB;
+    ASSERT_TRUE(deep.write(dir.file("48.tif")));
+    EXPECT_EQ(header(dir.file("48.tif")).getDepth(), 48);
+    Image image;
+    try {
+        reader.read(image, dir.file("48.tif"));
+        ADD_FAILURE();
+    } catch (const DepthError& e) {
+        EXPECT_EQ(e.getWhat(), "Invalid depth value");
+        EXPECT_NE(e.callStack().find("void ImageReader::read(...)"), std::string::npos);
+    }
+}
+
+TEST_F(ImageFiles, Calibration)
+{
+    struct Row
+    {
+        int unit;
+        float x, y;
+        std::string description;
+        float width, height;
+        int scale;
+    } rows[] = {
+        {RESUNIT_INCH, 72, 72, "", 2.54f / 72.0f, 2.54f / 72.0f, -2},
+        {RESUNIT_CENTIMETER, 100, 50, "", 0.01f, 0.02f, -2},
+        {-1, -1, -1, "", 1.0f, 1.0f, 0},
+        {RESUNIT_NONE, 4, 2, "x unit=mm and unit=nm", 0.25f, 0.5f, -9},
+        {RESUNIT_INCH, 1, 1, "unit=micron", 2.54f, 2.54f, -2},
+        {-1, 5, 5, "unit=\xC2\xB5m", 0.2f, 0.2f, -6},
+        {-1, 5, 5, "unit=cm", 0.2f, 0.2f, -2},
+    };
+    for (const Row& row : rows) {
+        TiffFixture f;
+        f.resolutionUnit = row.unit;
+        f.xResolution = row.x;
+        f.yResolution = row.y;
+        f.description = row.description;
+        ASSERT_TRUE(f.write(dir.file("c.tif")));
+        const PixelCalibration c = header(dir.file("c.tif")).getPixelCalibration();
+        EXPECT_FLOAT_EQ(c.getPixelWidth(), row.width) << row.description;
+        EXPECT_FLOAT_EQ(c.getPixelHeight(), row.height) << row.description;
+        EXPECT_FLOAT_EQ(c.getAspectRatio(), row.height / row.width);
+        EXPECT_EQ(c.getLengthUnit().getScale(), row.scale) << row.description;
+    }
+}
+
+TEST_F(ImageFiles, CancelAndProgress)
+{
+    TiffFixture f;
+    ASSERT_TRUE(f.write(dir.file("a.tif")));
+    Recorder recorder;
+    reader.addMonitor(recorder);
+    Image image;
+    reader.read(image, dir.file("a.tif"));
+    EXPECT_EQ(recorder.events, "SPPPF");
+    EXPECT_EQ(recorder.lastDone, 3u);
+    EXPECT_EQ(recorder.lastTotal, 3u);
+    recorder.events.clear();
+    reader.cancel();
+    reader.read(image, dir.file("a.tif"));
+    EXPECT_EQ(recorder.events, "SC");
+    EXPECT_TRUE(reader.isCanceled());
+}
+
+TEST_F(ImageFiles, HostileTiffsAreRefusedWithTheFileName)
+{
+    // Sizes beyond an int, and beyond the bytes an image can hold.
+    writeBytes(dir.file("huge.tif"), handMadeTiff(greyEntries(0x80000000u, 1), Bytes(16, 0), 16));
+    writeBytes(dir.file("large.tif"), handMadeTiff(greyEntries(100000, 100000), Bytes(16, 0), 16));
+    // A strip that claims more bytes than the file has.
+    writeBytes(dir.file("truncated.tif"), handMadeTiff(greyEntries(64, 64), Bytes(100, 1), 64 * 64));
+    // Subsampled YCbCr: scanlines shorter than an image row.
+    std::vector<Entry> ycbcr = {{256, 4, 8}, {257, 4, 8},  {258, 3, 8},     {259, 3, 1},
+                                {262, 3, 6}, {277, 3, 3},  {278, 4, 8},     {530, 3, 2 | (2 << 16)}};
+    writeBytes(dir.file("ycbcr.tif"), handMadeTiff(ycbcr, Bytes(96, 0), 96));
+    TiffFixture tiled;
+    tiled.width = 32;
+    tiled.height = 32;
+    tiled.tileSize = 16;
+    ASSERT_TRUE(tiled.write(dir.file("tiled.tif")));
+    TiffFixture planes;
+    planes.samples = 3;
+    planes.photometric = PHOTOMETRIC_RGB;
+    planes.planar = PLANARCONFIG_SEPARATE;
+    ASSERT_TRUE(planes.write(dir.file("planes.tif")));
+    Bytes junk = {'I', 'I', '*', 0, 0xff, 0xff, 0xff, 0x7f};
+    writeBytes(dir.file("junk.tif"), junk);
+
+    testing::internal::CaptureStderr();
+    for (const char* name : {"huge.tif", "large.tif", "truncated.tif", "ycbcr.tif", "tiled.tif", "planes.tif",
+                             "junk.tif"}) {
+        Image image;
+        try {
+            reader.read(image, dir.file(name));
+            ADD_FAILURE() << name << " was read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.getFile(), dir.file(name)) << name;
+            EXPECT_TRUE(dynamic_cast<const FileFormatError*>(&e) || dynamic_cast<const FileReadError*>(&e));
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    ImageHeader h;
+    try {
+        reader.read(h, dir.file("planes.tif"));
+    } catch (...) {
+        ADD_FAILURE() << "separate planes are refused when the pixels are read";
+    }
+    Image image;
+    expectError<FileFormatError>([&] { reader.read(image, dir.file("planes.tif")); },
+                                 "void Image::readTiffPixels(Image&, TIFF*)", "Cannot read TIFF with separate planes");
+}
+
+TEST_F(ImageFiles, WrittenTiffsReadBackAndPassTheTiffTools)
+{
+    Image grey = makeImage(5, 3, 8, [](int r, int c, int) { return r * 50 + c; });
+    Image wide = makeImage(5, 3, 16, [](int r, int c, int) { return r * 20000 + c; });
+    Image indexed = grey;
+    Colormap map = rampColormap(200, 1, 2, 3);
+    indexed.setColormap(map);
+    Image rgb = makeImage(5, 3, 24, [](int r, int c, int b) { return r + c + 60 * b; });
+    Image rgba = makeImage(5, 3, 32, [](int r, int c, int b) { return r + c + 50 * b; });
+    struct Row
+    {
+        const Image* image;
+        const char* name;
+        const char* photometric;
+        const char* bits;
+        const char* samples;
+    } rows[] = {{&grey, "grey.tif", "min-is-black", "Bits/Sample: 8", "Samples/Pixel: 1"},
+                {&wide, "wide.tif", "min-is-black", "Bits/Sample: 16", "Samples/Pixel: 1"},
+                {&indexed, "palette.tif", "palette color", "Bits/Sample: 8", "Samples/Pixel: 1"},
+                {&rgb, "rgb.tif", "RGB color", "Bits/Sample: 8", "Samples/Pixel: 3"},
+                {&rgba, "rgba.tif", "RGB color", "Bits/Sample: 8", "Samples/Pixel: 4"}};
+    ImageWriter writer;
+    for (const Row& row : rows) {
+        const std::string name = dir.file(row.name);
+        writer.write(*row.image, name, false);
+        const std::string info = run("tiffinfo '" + name + "' 2>&1");
+        EXPECT_NE(info.find("Image Width: 5 Image Length: 3"), std::string::npos) << info;
+        EXPECT_NE(info.find(row.photometric), std::string::npos) << info;
+        EXPECT_NE(info.find(row.bits), std::string::npos) << info;
+        EXPECT_NE(info.find(row.samples), std::string::npos) << info;
+        EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+        Image back;
+        reader.read(back, name);
+        ASSERT_EQ(back.getDepth(), row.image->getDepth());
+        EXPECT_EQ(std::memcmp(back.getData(), row.image->getData(), static_cast<std::size_t>(back.dataLength())), 0);
+        EXPECT_TRUE(back.getHeader().getPixelCalibration() == PixelCalibration());
+        EXPECT_EQ(back.getHeader().getPixelCalibration().getLengthUnit().getScale(), 0);
+        EXPECT_EQ(back.isIndexed(), row.image == &indexed);
+    }
+    Image back;
+    reader.read(back, dir.file("palette.tif"));
+    ASSERT_EQ(back.getColormap()->getSize(), 256);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(back.getColormap()->getRed()[i], i < 200 ? map.getRed()[i] : 0);
+        EXPECT_EQ(back.getColormap()->getBlue()[i], i < 200 ? map.getBlue()[i] : 0);
+    }
+}
+
+TEST_F(ImageFiles, WritingReplacesOnlyWhenAskedAndOnlyWhenComplete)
+{
+    const std::string name = dir.file("a.tif");
+    writeBytes(name, {'o', 'l', 'd'});
+    Image image = makeImage(2, 2, 8, [](int, int, int) { return 3; });
+    ImageWriter writer;
+    try {
+        writer.write(image, name, false);
+        ADD_FAILURE();
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.getWhat(), "File already exists");
+        EXPECT_EQ(e.getWhere(), "void ImageWriter::write(...)");
+        EXPECT_EQ(e.getFile(), name);
+    }
+    EXPECT_EQ(readBytes(name), (Bytes{'o', 'l', 'd'}));
+    // An image without pixels cannot be written: the old file stays.
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(writer.write(Image(), name, true), FileWriteError);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readBytes(name), (Bytes{'o', 'l', 'd'}));
+    writer.write(image, name, true);
+    EXPECT_EQ(header(name).getWidth(), 2);
+    expectError<FileWriteError>([&] { writer.write(image, dir.file("no/such/dir.tif"), true); },
+                                "void ImageWriter::write(...)", "Cannot open file for writing");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(ImageFiles, ImageFileNames)
+{
+    std::filesystem::create_directory(dir.file("dir"));
+    Image image = makeImage(2, 2, 8, [](int, int, int) { return 3; });
+    image.writeFile("a.tif", dir.file("dir"), false);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("dir/a.tif")));
+    const std::string prefix = dir.file("dir");
+    image.writeFile(prefix + "a.tif", "", false);
+    Image joined;
+    joined.readFile("a.tif", prefix);  // reads "<dir>a.tif"
+    EXPECT_EQ(joined.getWidth(), 2);
+    Image fromDir("a.tif", prefix + "/");
+    EXPECT_EQ(fromDir.getPixels()[1][1], 3);
+}
+
+}  // namespace
