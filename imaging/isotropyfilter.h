@@ -10,8 +10,9 @@ class VoxelMatrix;
 
 // The isotropy index of a filter: type 1 is the smallest over the largest eigenvalue
 // of the intensity covariance, type 2 the determinant over the cube of the mean
-// eigenvalue. Any other value gives 0.
-enum IsotropyAnalysis { IsotropyType1 = 0, IsotropyType2 = 1 };
+// eigenvalue. Any other value gives 0 (the underlying type is fixed, so that every int
+// is a valid value).
+enum IsotropyAnalysis : int { IsotropyType1 = 0, IsotropyType2 = 1 };
 
 // Replaces every non-zero voxel by an isotropy index of the intensity in the cube of
 // side 2h + 1 around it, clipped to the volume: the values are masses at their
