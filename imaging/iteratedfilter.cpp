@@ -1,0 +1,3 @@
+#include "imaging/iteratedfilter.h"
+
+IteratedFilter::~IteratedFilter() = default;
