@@ -1,0 +1,5 @@
+#include "stack/stack.h"
+
+Stack::Stack() = default;
+
+Stack::~Stack() = default;

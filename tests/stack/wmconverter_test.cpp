@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "linalg/vorlavector.h"
+#include "stack/registration.h"
+#include "stack/wmconverter.h"
+#include "tests/common/capture.h"
+#include "tests/common/vectors.h"
+
+namespace {
+
+WMConverter converter(unsigned wx, unsigned wy, unsigned ww, unsigned wh, unsigned mx, unsigned my, unsigned mw,
+                      unsigned mh)
+{
+    WMConverter c;
+    c.setWorld(wx, wy, ww, wh);
+    c.setModel(mx, my, mw, mh);
+    return c;
+}
+
+}  // namespace
+
+TEST(WMConverter, FreshConverterAndAccessors)
+{
+    const WMConverter z;
+    EXPECT_EQ(z.getWorldX() + z.getWorldY() + z.getWorldWidth() + z.getWorldHeight(), 0u);
+    EXPECT_EQ(z.getModelX() + z.getModelY() + z.getModelWidth() + z.getModelHeight(), 0u);
+    const WMConverter c = converter(1, 2, 3, 4, 5, 6, 7, 8);
+    EXPECT_EQ(c.getWorldX(), 1u);
+    EXPECT_EQ(c.getWorldY(), 2u);
+    EXPECT_EQ(c.getWorldWidth(), 3u);
+    EXPECT_EQ(c.getWorldHeight(), 4u);
+    EXPECT_EQ(c.getModelX(), 5u);
+    EXPECT_EQ(c.getModelY(), 6u);
+    EXPECT_EQ(c.getModelWidth(), 7u);
+    EXPECT_EQ(c.getModelHeight(), 8u);
+}
+
+TEST(WMConverter, EqualRectanglesConvertToThemselves)
+{
+    const WMConverter c = converter(0, 0, 512, 512, 0, 0, 512, 512);
+    for (int v : {-3, 0, 1, 255, 256, 511, 600}) {
+        EXPECT_EQ(c.xToModel(v), v);
+        EXPECT_EQ(c.yToModel(v), v);
+        EXPECT_EQ(c.xToWorld(v), v);
+        EXPECT_EQ(c.yToWorld(v), v);
+    }
+}
+
+TEST(WMConverter, CoordinateExamples)
+{
+    const WMConverter c = converter(10, 20, 101, 101, 0, 0, 201, 201);
+    EXPECT_EQ(c.xToModel(10), 0);
+    EXPECT_EQ(c.xToModel(110), 200);
+    EXPECT_EQ(c.xToWorld(0), 10);
+    EXPECT_EQ(c.xToWorld(200), 110);
+    EXPECT_EQ(c.yToModel(20), 0);
+    EXPECT_EQ(c.yToModel(120), 200);
+    EXPECT_EQ(c.yToWorld(200), 120);
+    // Half a model pixel per world pixel: 1 model pixel is half a world pixel, up.
+    EXPECT_EQ(c.xToWorld(1), 11);
+    EXPECT_EQ(c.xToWorld(3), 12);
+
+    const WMConverter d = converter(0, 0, 101, 101, 0, 0, 51, 51);
+    EXPECT_EQ(d.xToModel(100), 50);
+    EXPECT_EQ(d.xToWorld(50), 100);
+    EXPECT_EQ(d.xToModel(1), 1);
+    EXPECT_EQ(d.xToWorld(1), 2);
+    // Halves go upward on both sides of zero: -5 * 50 / 100 = -2.5 gives -2, 5 gives 3.
+    EXPECT_EQ(d.xToModel(-5), -2);
+    EXPECT_EQ(d.xToModel(5), 3);
+}
+
+TEST(WMConverter, AxesUseTheirOwnSizes)
+{
+    const WMConverter c = converter(0, 0, 11, 21, 0, 0, 101, 41);
+    EXPECT_EQ(c.xToModel(5), 50);
+    EXPECT_EQ(c.yToModel(5), 10);
+    EXPECT_EQ(c.xToWorld(50), 5);
+    EXPECT_EQ(c.yToWorld(10), 5);
+}
+
+TEST(WMConverter, NarrowRectanglesGiveTheTargetOrigin)
+{
+    for (unsigned s : {0u, 1u}) {
+        const WMConverter worldNarrow = converter(3, 4, s, s, 7, 8, 100, 100);
+        EXPECT_EQ(worldNarrow.xToModel(50), 7) << s;
+        EXPECT_EQ(worldNarrow.yToModel(50), 8) << s;
+        EXPECT_EQ(worldNarrow.xToWorld(50), 3) << s;
+        EXPECT_EQ(worldNarrow.yToWorld(50), 4) << s;
+        const WMConverter modelNarrow = converter(3, 4, 100, 100, 7, 8, s, s);
+        EXPECT_EQ(modelNarrow.xToModel(50), 7) << s;
+        EXPECT_EQ(modelNarrow.yToModel(50), 8) << s;
+        EXPECT_EQ(modelNarrow.xToWorld(50), 3) << s;
+        EXPECT_EQ(modelNarrow.yToWorld(50), 4) << s;
+    }
+    // Only the narrow axis is affected.
+    const WMConverter c = converter(0, 0, 0, 101, 0, 0, 51, 51);
+    EXPECT_EQ(c.xToModel(100), 0);
+    EXPECT_EQ(c.yToModel(100), 50);
+}
+
+TEST(WMConverter, Lengths)
+{
+    const WMConverter c = converter(0, 0, 4, 4, 0, 0, 2, 2);
+    EXPECT_EQ(c.lengthToModel(3), 1);
+    EXPECT_EQ(c.lengthToWorld(1), 2);
+    EXPECT_EQ(c.lengthToModel(0), 0);
+    const WMConverter d = converter(5, 5, 300, 10, 9, 9, 100, 10);
+    EXPECT_EQ(d.lengthToModel(299), 99);
+    EXPECT_EQ(d.lengthToWorld(7), 21);
+    // A zero width converts every length to 0.
+    EXPECT_EQ(converter(0, 0, 0, 0, 0, 0, 10, 10).lengthToModel(5), 0);
+    EXPECT_EQ(converter(0, 0, 10, 10, 0, 0, 0, 0).lengthToWorld(5), 0);
+    EXPECT_EQ(converter(0, 0, 0, 0, 0, 0, 0, 0).lengthToModel(5), 0);
+}
+
+TEST(WMConverter, PointsAndRegistrations)
+{
+    const WMConverter c = converter(10, 20, 101, 101, 0, 0, 201, 201);
+    EXPECT_EQ(c.toModel(vectorOf<int>({110, 20, 99})), vectorOf<int>({200, 0}));
+    EXPECT_EQ(c.toWorld(vectorOf<int>({0, 200})), vectorOf<int>({10, 120}));
+
+    const WMConverter s = converter(0, 0, 101, 101, 0, 0, 201, 201);
+    const Registration m = s.toModel(Registration(3, 4, 12.5f));
+    EXPECT_EQ(m, Registration(6, 8, 12.5f));
+    EXPECT_EQ(s.toWorld(m), Registration(3, 4, 12.5f));
+    // Shifts convert as positions: the origins take part.
+    EXPECT_EQ(c.toModel(Registration(10, 20, 0)), Registration());
+}
+
+TEST(WMConverter, Print)
+{
+    const WMConverter c = converter(1, 2, 3, 4, 5, 6, 7, 8);
+    EXPECT_EQ(capturedStdout([&] { c.print("Converter"); }),
+              "Converter\nWorld  x 1  y 2  w 3  h 4\nModel  x 5  y 6  w 7  h 8\n");
+    EXPECT_EQ(capturedStdout([&] { c.print(""); }), "World  x 1  y 2  w 3  h 4\nModel  x 5  y 6  w 7  h 8\n");
+}
