@@ -1,5 +1,6 @@
 #include "numerics/dataset.h"
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -96,6 +97,11 @@ TYPED_TEST(DataSetCells, FillsWriteEveryRowOrEveryElement)
     for (int r = 0; r < 4; ++r) EXPECT_EQ(t.getValue<T>("y", r), Cell<T>::value());
 
     t.setValues<T>("z", Vector<T>());
+    EXPECT_EQ(t.size()[1], 2);
+
+    // A view can report any negative size, the smallest included: no row is written.
+    T cell = Cell<T>::value();
+    t.setValues<T>("w", Vector<T>::view(&cell, INT_MIN));
     EXPECT_EQ(t.size()[1], 2);
 }
 
