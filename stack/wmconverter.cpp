@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iostream>
 
+#include "geometry/vertexserver.h"
+#include "geometry/vertices.h"
 #include "linalg/maths.h"
 #include "linalg/vorlavector.h"
 #include "stack/registration.h"
@@ -21,27 +23,87 @@ inline int wrapAdd(int a, int b)
     return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// One axis to the model: tO + floor(((c - fO) * (tS - 1)) / (fS - 1) + 0.5) in double.
-// The quotient lies within the int range, so the floor converts exactly.
-inline int axisToModel(int c, unsigned fromOrigin, unsigned fromSize, unsigned toOrigin, unsigned toSize)
+inline int wrapSub(int a, unsigned b)
 {
-    const int fs = static_cast<int>(fromSize);
-    const int ts = static_cast<int>(toSize);
-    if (fs < 2 || ts < 2) return static_cast<int>(toOrigin);
-    const int p = wrapMul(wrapAdd(c, -static_cast<int>(fromOrigin)), ts - 1);
-    const double q = static_cast<double>(p) / static_cast<double>(fs - 1);
-    return wrapAdd(static_cast<int>(toOrigin), static_cast<int>(std::floor(q + 0.5)));
+    return static_cast<int>(static_cast<std::uint32_t>(a) - b);
 }
 
+// One axis to the model: tO + floor(((c - fO) * (tS - 1)) / (fS - 1) + 0.5) in double.
+// The quotient lies within the int range, so the floor converts exactly. Set up once
+// per axis, so that a point list pays only for the arithmetic of each coordinate.
+struct AxisToModel {
+    AxisToModel(unsigned fromOrigin, unsigned fromSize, unsigned toOrigin, unsigned toSize)
+        : from(fromOrigin), to(static_cast<int>(toOrigin)), scale(static_cast<int>(toSize) - 1),
+          divisor(static_cast<double>(static_cast<int>(fromSize) - 1)),
+          narrow(static_cast<int>(fromSize) < 2 || static_cast<int>(toSize) < 2)
+    {
+    }
+
+    int operator()(int c) const
+    {
+        if (narrow) return to;
+        const int p = wrapMul(wrapSub(c, from), scale);
+        return wrapAdd(to, static_cast<int>(std::floor(static_cast<double>(p) / divisor + 0.5)));
+    }
+
+    unsigned from;
+    int to;
+    int scale;
+    double divisor;
+    bool narrow;
+};
+
 // One axis to the world: the quotient in float, widened for the rounding.
-inline int axisToWorld(int c, unsigned fromOrigin, unsigned fromSize, unsigned toOrigin, unsigned toSize)
+struct AxisToWorld {
+    AxisToWorld(unsigned fromOrigin, unsigned fromSize, unsigned toOrigin, unsigned toSize)
+        : from(fromOrigin), to(static_cast<int>(toOrigin)), scale(static_cast<int>(toSize) - 1),
+          divisor(static_cast<float>(static_cast<int>(fromSize) - 1)),
+          narrow(static_cast<int>(fromSize) < 2 || static_cast<int>(toSize) < 2)
+    {
+    }
+
+    int operator()(int c) const
+    {
+        if (narrow) return to;
+        const int p = wrapMul(wrapSub(c, from), scale);
+        return wrapAdd(to, Maths::fround<float>(static_cast<float>(p) / divisor));
+    }
+
+    unsigned from;
+    int to;
+    int scale;
+    float divisor;
+    bool narrow;
+};
+
+// A new list on its own server, vertex i converted from vertex i of the source, in
+// one pass and in place in the new storage. Elements after the first two are copied.
+template <class Axis>
+Vertices<int> convertList(const Vertices<int>& list, const Axis& ax, const Axis& ay)
 {
-    const int fs = static_cast<int>(fromSize);
-    const int ts = static_cast<int>(toSize);
-    if (fs < 2 || ts < 2) return static_cast<int>(toOrigin);
-    const int p = wrapMul(wrapAdd(c, -static_cast<int>(fromOrigin)), ts - 1);
-    const float q = static_cast<float>(p) / static_cast<float>(fs - 1);
-    return wrapAdd(static_cast<int>(toOrigin), Maths::fround<float>(q));
+    const int n = list.getNumVertices();
+    const int space = list.getSpace();
+    Vertices<int> result(space, n, n, 0);
+    if (n == 0) return result;
+    const VertexServer<int>& source = *list.getServer();
+    VertexServer<int>& target = *result.getServer();
+    if (space == 2) {
+        for (int i = 0; i < n; ++i) {
+            const int* s = source[list.getIndex(i)].data();
+            int* d = target[i].data();
+            d[0] = ax(s[0]);
+            d[1] = ay(s[1]);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const int* s = source[list.getIndex(i)].data();
+            int* d = target[i].data();
+            if (space > 0) d[0] = ax(s[0]);
+            if (space > 1) d[1] = ay(s[1]);
+            for (int k = 2; k < space; ++k) d[k] = s[k];
+        }
+    }
+    return result;
 }
 
 inline int scaleLength(int length, unsigned num, unsigned den)
@@ -77,22 +139,22 @@ void WMConverter::setModel(unsigned int x, unsigned int y, unsigned int width, u
 
 int WMConverter::xToModel(int x) const
 {
-    return axisToModel(x, worldX_, worldWidth_, modelX_, modelWidth_);
+    return AxisToModel(worldX_, worldWidth_, modelX_, modelWidth_)(x);
 }
 
 int WMConverter::yToModel(int y) const
 {
-    return axisToModel(y, worldY_, worldHeight_, modelY_, modelHeight_);
+    return AxisToModel(worldY_, worldHeight_, modelY_, modelHeight_)(y);
 }
 
 int WMConverter::xToWorld(int x) const
 {
-    return axisToWorld(x, modelX_, modelWidth_, worldX_, worldWidth_);
+    return AxisToWorld(modelX_, modelWidth_, worldX_, worldWidth_)(x);
 }
 
 int WMConverter::yToWorld(int y) const
 {
-    return axisToWorld(y, modelY_, modelHeight_, worldY_, worldHeight_);
+    return AxisToWorld(modelY_, modelHeight_, worldY_, worldHeight_)(y);
 }
 
 Vector<int> WMConverter::toModel(const Vector<int>& point) const
@@ -109,6 +171,18 @@ Vector<int> WMConverter::toWorld(const Vector<int>& point) const
     r[0] = xToWorld(point[0]);
     r[1] = yToWorld(point[1]);
     return r;
+}
+
+Vertices<int> WMConverter::toModel(const Vertices<int>& list) const
+{
+    return convertList(list, AxisToModel(worldX_, worldWidth_, modelX_, modelWidth_),
+                       AxisToModel(worldY_, worldHeight_, modelY_, modelHeight_));
+}
+
+Vertices<int> WMConverter::toWorld(const Vertices<int>& list) const
+{
+    return convertList(list, AxisToWorld(modelX_, modelWidth_, worldX_, worldWidth_),
+                       AxisToWorld(modelY_, modelHeight_, worldY_, worldHeight_));
 }
 
 Registration WMConverter::toModel(const Registration& r) const

@@ -5,6 +5,8 @@
 
 template <class T>
 class Vector;
+template <class T>
+class Vertices;
 class Registration;
 
 // Conversion between a world rectangle (a widget's) and a model rectangle (an
@@ -39,6 +41,11 @@ public:
     // Two-element results from the first two elements of the point.
     Vector<int> toModel(const Vector<int>& point) const;
     Vector<int> toWorld(const Vector<int>& point) const;
+
+    // A new list on its own vertex server with the source's dimension and number of
+    // vertices, vertex i converted as a point; the source is left as it is.
+    Vertices<int> toModel(const Vertices<int>& list) const;
+    Vertices<int> toWorld(const Vertices<int>& list) const;
 
     // Shifts converted as positions, the angle kept.
     Registration toModel(const Registration& r) const;

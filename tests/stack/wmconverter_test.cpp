@@ -1,5 +1,10 @@
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "geometry/vertexserver.h"
+#include "geometry/vertices.h"
 #include "linalg/vorlavector.h"
 #include "stack/registration.h"
 #include "stack/wmconverter.h"
@@ -15,6 +20,47 @@ WMConverter converter(unsigned wx, unsigned wy, unsigned ww, unsigned wh, unsign
     c.setWorld(wx, wy, ww, wh);
     c.setModel(mx, my, mw, mh);
     return c;
+}
+
+Vertices<int> pointList(const std::vector<std::pair<int, int>>& points)
+{
+    Vertices<int> list(2, 0, 0, 0);
+    for (const auto& [x, y] : points) list.append(vectorOf<int>({x, y}));
+    return list;
+}
+
+std::vector<std::vector<int>> coordinates(const Vertices<int>& list)
+{
+    std::vector<std::vector<int>> c;
+    for (int i = 0; i < list.getNumVertices(); ++i) {
+        std::vector<int> v;
+        for (int k = 0; k < list.getSpace(); ++k) v.push_back(list[i][k]);
+        c.push_back(v);
+    }
+    return c;
+}
+
+// Each vertex of both conversions of a list against the conversion of the point alone.
+void expectListConvertsLikePoints(const WMConverter& c, const Vertices<int>& list)
+{
+    const auto before = coordinates(list);
+    const Vertices<int> m = c.toModel(list);
+    const Vertices<int> w = c.toWorld(list);
+    for (const Vertices<int>* r : {&m, &w}) {
+        ASSERT_EQ(r->getNumVertices(), list.getNumVertices());
+        EXPECT_EQ(r->getSpace(), 2);
+        ASSERT_NE(r->getServer(), nullptr);
+        EXPECT_NE(r->getServer(), list.getServer());
+        EXPECT_EQ(r->getServer()->getRefs(), 1);
+        EXPECT_EQ(r->getServer()->getSize(), list.getNumVertices());
+    }
+    for (int i = 0; i < list.getNumVertices(); ++i) {
+        EXPECT_EQ(m[i][0], c.toModel(list[i])[0]) << i;
+        EXPECT_EQ(m[i][1], c.toModel(list[i])[1]) << i;
+        EXPECT_EQ(w[i][0], c.toWorld(list[i])[0]) << i;
+        EXPECT_EQ(w[i][1], c.toWorld(list[i])[1]) << i;
+    }
+    EXPECT_EQ(coordinates(list), before);
 }
 
 }  // namespace
@@ -134,4 +180,76 @@ TEST(WMConverter, Print)
     EXPECT_EQ(capturedStdout([&] { c.print("Converter"); }),
               "Converter\nWorld  x 1  y 2  w 3  h 4\nModel  x 5  y 6  w 7  h 8\n");
     EXPECT_EQ(capturedStdout([&] { c.print(""); }), "World  x 1  y 2  w 3  h 4\nModel  x 5  y 6  w 7  h 8\n");
+}
+
+TEST(WMConverter, PointListsConvertVertexByVertex)
+{
+    const std::vector<std::pair<int, int>> points = {{0, 0},     {10, 20},   {110, 120}, {-7, 3},  {33, -41},
+                                                     {1000, 17}, {55, 1999}, {2, 2},     {-1, -1}, {11, 21}};
+    const WMConverter converters[] = {
+        converter(10, 20, 101, 101, 0, 0, 201, 201), converter(0, 0, 101, 101, 0, 0, 51, 51),
+        converter(0, 0, 11, 21, 0, 0, 101, 41),      converter(0, 0, 512, 512, 0, 0, 512, 512),
+        converter(3, 4, 0, 0, 7, 8, 100, 100),       converter(3, 4, 1, 1, 7, 8, 100, 100),
+        converter(3, 4, 100, 100, 7, 8, 0, 0),       converter(3, 4, 100, 100, 7, 8, 1, 1),
+        converter(0, 0, 0, 101, 0, 0, 51, 51),       converter(0, 0, 101, 1, 0, 0, 51, 51),
+        WMConverter()};
+    for (const WMConverter& c : converters) {
+        SCOPED_TRACE(capturedStdout([&] { c.print(""); }));
+        expectListConvertsLikePoints(c, pointList(points));
+    }
+
+    const Vertices<int> m = converters[0].toModel(pointList({{110, 120}, {10, 20}}));
+    EXPECT_EQ(coordinates(m), (std::vector<std::vector<int>>{{200, 200}, {0, 0}}));
+    const Vertices<int> w = converters[0].toWorld(pointList({{200, 200}, {0, 0}}));
+    EXPECT_EQ(coordinates(w), (std::vector<std::vector<int>>{{110, 120}, {10, 20}}));
+    // Narrow rectangles: every vertex goes to the target origin.
+    const Vertices<int> n = converters[5].toModel(pointList({{1, 2}, {50, 60}}));
+    EXPECT_EQ(coordinates(n), (std::vector<std::vector<int>>{{7, 8}, {7, 8}}));
+    const Vertices<int> nw = converters[7].toWorld(pointList({{1, 2}, {50, 60}}));
+    EXPECT_EQ(coordinates(nw), (std::vector<std::vector<int>>{{3, 4}, {3, 4}}));
+}
+
+TEST(WMConverter, EmptyPointLists)
+{
+    const WMConverter c = converter(0, 0, 101, 101, 0, 0, 51, 51);
+    const Vertices<int> none;
+    EXPECT_EQ(c.toModel(none).getNumVertices(), 0);
+    EXPECT_EQ(c.toWorld(none).getNumVertices(), 0);
+    const Vertices<int> empty(2, 0, 0, 0);
+    const Vertices<int> m = c.toModel(empty);
+    EXPECT_EQ(m.getNumVertices(), 0);
+    EXPECT_EQ(m.getSpace(), 2);
+    EXPECT_NE(m.getServer(), empty.getServer());
+    EXPECT_EQ(c.toWorld(empty).getNumVertices(), 0);
+}
+
+TEST(WMConverter, PointListSharingItsServer)
+{
+    // The list reads its vertices out of order from a server shared with another list;
+    // the results list their own vertices in order and leave the shared server alone.
+    Vertices<int> shape = pointList({{0, 0}, {20, 40}, {100, 100}, {-10, 30}, {7, 9}});
+    Vertices<int> list = shape;
+    list.reverse();
+    list.remove(1);
+    list.append(vectorOf<int>({60, 80}));
+    ASSERT_EQ(list.getServer(), shape.getServer());
+    const auto shapeBefore = coordinates(shape);
+    const WMConverter c = converter(0, 0, 101, 101, 0, 0, 51, 51);
+    expectListConvertsLikePoints(c, list);
+
+    const Vertices<int> m = c.toModel(list);
+    EXPECT_EQ(coordinates(m), (std::vector<std::vector<int>>{{4, 5}, {50, 50}, {10, 20}, {0, 0}, {30, 40}}));
+    for (int i = 0; i < m.getNumVertices(); ++i) EXPECT_EQ(m.getIndex(i), i);
+    EXPECT_EQ(shape.getServer()->getRefs(), 2);
+    EXPECT_EQ(coordinates(shape), shapeBefore);
+    EXPECT_EQ(list.getNumVertices(), 5);
+}
+
+TEST(WMConverter, PointListsOfMoreDimensionsKeepTheFurtherElements)
+{
+    Vertices<int> list(3, 0, 0, 0);
+    list.append(vectorOf<int>({100, 50, -9}));
+    const WMConverter c = converter(0, 0, 101, 101, 0, 0, 51, 51);
+    EXPECT_EQ(coordinates(c.toModel(list)), (std::vector<std::vector<int>>{{50, 25, -9}}));
+    EXPECT_EQ(coordinates(c.toWorld(list)), (std::vector<std::vector<int>>{{200, 100, -9}}));
 }
