@@ -74,10 +74,13 @@ void boxMean(const Channel<S>& ch, long long w, Acc* const* sums)
     // Divisors by column: w^2 or w in an inner row, w or 1 in a border row. The
     // work rows are not changed, so the image rows can be written as they are done.
     const Acc wa = static_cast<Acc>(innerColumns || innerRows ? w : 1);
+    // Sums stay below 2^53, so the double quotient truncates to the integer one.
     auto store = [&](int r, const Acc* s, Acc innerDivisor, Acc borderDivisor) {
-        for (int c = 0; c < c0; ++c) ch.set(r, c, static_cast<S>(s[c] / borderDivisor));
-        for (int c = c0; c < c1; ++c) ch.set(r, c, static_cast<S>(s[c] / innerDivisor));
-        for (int c = c1; c < width; ++c) ch.set(r, c, static_cast<S>(s[c] / borderDivisor));
+        const double inner = static_cast<double>(innerDivisor);
+        const double border = static_cast<double>(borderDivisor);
+        for (int c = 0; c < c0; ++c) ch.set(r, c, static_cast<S>(static_cast<double>(s[c]) / border));
+        for (int c = c0; c < c1; ++c) ch.set(r, c, static_cast<S>(static_cast<double>(s[c]) / inner));
+        for (int c = c1; c < width; ++c) ch.set(r, c, static_cast<S>(static_cast<double>(s[c]) / border));
     };
     for (int r = 0; r < r0; ++r) store(r, sums[r], wa, 1);
     for (int r = r1; r < height; ++r) store(r, sums[r], wa, 1);
