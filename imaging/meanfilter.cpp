@@ -12,15 +12,15 @@
 
 namespace {
 
-// One channel of an image: samples of type S (unsigned char or uint16_t), the
-// channel's sample at column c of a row at byte offset c * stride + offset.
-template <class S>
+// One of the N interleaved channels of an image: samples of type S (unsigned char or
+// uint16_t), the channel's sample at column c of a row at byte offset c * stride + offset.
+template <class S, int N>
 struct Channel
 {
+    static constexpr int stride = N * static_cast<int>(sizeof(S));
     unsigned char* const* rows;
     int width;
     int height;
-    int stride;
     int offset;
 
     S get(int r, int c) const
@@ -39,8 +39,8 @@ struct Channel
 // columns keep their own value in the work rows instead of w times it, and the
 // divisors are reduced by w to match, so no intermediate exceeds the largest box
 // sum and any half size is safe; the quotients are those of the w-times form.
-template <class Acc, class S>
-void boxMean(const Channel<S>& ch, long long w, Acc* const* sums)
+template <class Acc, class S, int N>
+void boxMean(const Channel<S, N>& ch, long long w, Acc* const* sums)
 {
     const int width = ch.width;
     const int height = ch.height;
@@ -110,8 +110,8 @@ bool fitsInt32(long long maxSample, long long w, int width, int height)
 }
 
 // Filters every channel with one work row per image row, each allocated apart.
-template <class S>
-void filterChannels(Image& image, long long w, int channels)
+template <class S, int channels>
+void filterChannels(Image& image, long long w)
 {
     const int width = image.getWidth();
     const int height = image.getHeight();
@@ -125,8 +125,8 @@ void filterChannels(Image& image, long long w, int channels)
             table[r] = rows[r].get();
         }
         for (int k = 0; k < channels; ++k) {
-            const Channel<S> ch{image.getPixels(), width, height, channels * static_cast<int>(sizeof(S)), k};
-            boxMean<Acc, S>(ch, w, table.data());
+            const Channel<S, channels> ch{image.getPixels(), width, height, k};
+            boxMean(ch, w, table.data());
         }
     };
     if (fitsInt32(std::numeric_limits<S>::max(), w, width, height))
@@ -191,7 +191,7 @@ static long long windowSide(int h)
 
 void MeanFilter::meanFilter8(Image& image) const
 {
-    filterChannels<unsigned char>(image, windowSide(getHalfSize()), 1);
+    filterChannels<unsigned char, 1>(image, windowSide(getHalfSize()));
 }
 
 void MeanFilter::optMeanFilter8(Image& image) const
@@ -203,13 +203,13 @@ void MeanFilter::optMeanFilter8(Image& image) const
     // One block of sums and one table of image rows over the contiguous pixel data.
     std::vector<unsigned char*> imageRows(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r) imageRows[r] = image.getData() + static_cast<std::size_t>(r) * width;
-    const Channel<unsigned char> ch{imageRows.data(), width, height, 1, 0};
+    const Channel<unsigned char, 1> ch{imageRows.data(), width, height, 0};
     auto run = [&](auto zero) {
         using Acc = decltype(zero);
         std::vector<Acc> block(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         std::vector<Acc*> table(static_cast<std::size_t>(height));
         for (int r = 0; r < height; ++r) table[r] = block.data() + static_cast<std::size_t>(r) * width;
-        boxMean<Acc, unsigned char>(ch, w, table.data());
+        boxMean(ch, w, table.data());
     };
     if (fitsInt32(255, w, width, height))
         run(std::int32_t{0});
@@ -219,15 +219,15 @@ void MeanFilter::optMeanFilter8(Image& image) const
 
 void MeanFilter::meanFilter16(Image& image) const
 {
-    filterChannels<std::uint16_t>(image, windowSide(getHalfSize()), 1);
+    filterChannels<std::uint16_t, 1>(image, windowSide(getHalfSize()));
 }
 
 void MeanFilter::meanFilter24(Image& image) const
 {
-    filterChannels<unsigned char>(image, windowSide(getHalfSize()), 3);
+    filterChannels<unsigned char, 3>(image, windowSide(getHalfSize()));
 }
 
 void MeanFilter::meanFilter32(Image& image) const
 {
-    filterChannels<unsigned char>(image, windowSide(getHalfSize()), 4);
+    filterChannels<unsigned char, 4>(image, windowSide(getHalfSize()));
 }
