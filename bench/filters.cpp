@@ -1,13 +1,18 @@
 // The image filters on a 512 x 512 float image and a 256 x 256 x 64 float volume;
 // the 2-D jobs also through OpenCV on the same input (single-threaded), when found:
 // Gaussian blur of the same kernel size, unnormalised box filter, erosion and
-// dilatation with a rectangle, and the median of an 8-bit image.
+// dilatation with a rectangle, and the median of an 8-bit image. The mean filter runs
+// on 8- and 24-bit images of the same values, against OpenCV's normalised box blur.
+
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "imaging/gaussianfilter.h"
+#include "imaging/image.h"
 #include "imaging/isotropyfilter.h"
 #include "imaging/maxfilter.h"
+#include "imaging/meanfilter.h"
 #include "imaging/medianfilter.h"
 #include "imaging/minfilter.h"
 #include "imaging/pixelmatrix.h"
@@ -45,6 +50,27 @@ const VoxelMatrix<float>& volume()
         return m;
     }();
     return v;
+}
+
+// The 2-D input as an 8-bit image, every channel the same value.
+const Image& rasterImage(int depth)
+{
+    static const Image images[2] = {[] {
+                                        Image im(kSide, kSide, 8);
+                                        for (int i = 0; i < kSide; ++i)
+                                            for (int j = 0; j < kSide; ++j)
+                                                im.getPixels()[i][j] = static_cast<unsigned char>(image<float>()[i][j]);
+                                        return im;
+                                    }(),
+                                    [] {
+                                        Image im(kSide, kSide, 24);
+                                        for (int i = 0; i < kSide; ++i)
+                                            for (int j = 0; j < 3 * kSide; ++j)
+                                                im.getPixels()[i][j] =
+                                                    static_cast<unsigned char>(image<float>()[i][j / 3]);
+                                        return im;
+                                    }()};
+    return images[depth == 8 ? 0 : 1];
 }
 
 // Runs the in-place filter on a fresh copy of the input each time; the copy is not timed.
@@ -145,6 +171,20 @@ void Isotropy3D(benchmark::State& state)
     runInPlace(state, volume(), f);
 }
 
+void Mean8(benchmark::State& state)
+{
+    MeanFilter f;
+    f.setHalfSize(static_cast<int>(state.range(0)));
+    runInPlace(state, rasterImage(8), f);
+}
+
+void Mean24(benchmark::State& state)
+{
+    MeanFilter f;
+    f.setHalfSize(static_cast<int>(state.range(0)));
+    runInPlace(state, rasterImage(24), f);
+}
+
 BENCHMARK(Gaussian2D)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sum2D)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Min2D)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
@@ -157,6 +197,8 @@ BENCHMARK(Min3D)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Max3D)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Median3D)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Isotropy3D)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Mean8)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Mean24)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 #ifdef SERIVO_HAVE_OPENCV
 
@@ -243,11 +285,38 @@ void OpenCV_MedianBlur8U(benchmark::State& state)
     }
 }
 
+void OpenCV_Blur8U(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    cv::Mat out;
+    for (auto _ : state) {
+        cv::blur(byteMat(), out, cv::Size(side(state), side(state)));
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
+void OpenCV_Blur8UC3(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    static const cv::Mat colour = [] {
+        cv::Mat c;
+        cv::merge(std::vector<cv::Mat>{byteMat(), byteMat(), byteMat()}, c);
+        return c;
+    }();
+    cv::Mat out;
+    for (auto _ : state) {
+        cv::blur(colour, out, cv::Size(side(state), side(state)));
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
 BENCHMARK(OpenCV_GaussianBlur)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenCV_BoxFilter)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenCV_Erode)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenCV_Dilate)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenCV_MedianBlur8U)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenCV_Blur8U)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenCV_Blur8UC3)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 #endif
 
