@@ -6,6 +6,9 @@ const std::vector<FuzzReader>& fuzzReaders()
 {
     static const std::vector<FuzzReader> readers = {
         {"datatable", ".txt", readDataTable, writeDataTableSeeds},
+        {"voxelmatrix", ".vm", readVoxelMatrix, writeVoxelMatrixSeeds},
+        {"tiff", ".tif", readTiffImage, writeTiffImageSeeds},
+        {"rawimage", ".img", readRawImage, writeRawImageSeeds},
     };
     return readers;
 }

@@ -32,5 +32,11 @@ FuzzOutcome runFuzzReader(const FuzzReader& reader, const std::string& path);
 // The reader calls, one per source file in fuzz/readers/.
 void readDataTable(const std::string& path);
 void writeDataTableSeeds(const std::string& folder);
+void readVoxelMatrix(const std::string& path);
+void writeVoxelMatrixSeeds(const std::string& folder);
+void readTiffImage(const std::string& path);
+void writeTiffImageSeeds(const std::string& folder);
+void readRawImage(const std::string& path);
+void writeRawImageSeeds(const std::string& folder);
 
 #endif

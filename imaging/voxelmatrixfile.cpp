@@ -29,8 +29,14 @@ long long remainingBytes(std::ifstream& in)
     return static_cast<long long>(end - here);
 }
 
-// Refuses negative sizes and sizes whose elements would not fit in the bytes the
-// file has left, all in 64-bit arithmetic.
+// The most slices, counted with their rows, a file may give when its slices
+// hold no element.
+constexpr int kMaxEmptySlices = 1 << 16;
+
+// Refuses negative sizes, sizes whose elements would not fit in the bytes the
+// file has left (in 64-bit arithmetic), and slices of no element whose rows
+// would cost more than kMaxEmptySlices.
+
 void checkSizes(const int sizes[3], long long elementWidth, long long available, const std::string& fileName,
                 const char* where)
 {
@@ -46,6 +52,11 @@ void checkSizes(const int sizes[3], long long elementWidth, long long available,
             need *= sizes[d];
     }
     if (need > available) raiseFile<FileFormatError>(where, "File too short for the sizes in its header", fileName);
+    // Slices of no element cost storage that no file byte backs: a few bytes
+    // could otherwise claim billions of them.
+    if ((sizes[0] == 0 || sizes[1] == 0) &&
+        static_cast<long long>(sizes[2]) * (1 + static_cast<long long>(sizes[0])) > kMaxEmptySlices)
+        raiseFile<FileFormatError>(where, "Too many empty slices in file header", fileName);
 }
 
 struct Header1

@@ -265,6 +265,10 @@ TEST(VoxelMatrixFile, UntrustedFilesAreRefusedWithTheirName)
     Bytes huge = header1(2, 2147483647, 2147483647, 2147483647, 0, 1, 1, 1);
     Bytes oversized = header1(2, 1000, 1000, 1000, 0, 1, 1, 1);
     putInt(oversized, 5);
+    // Billions of slices of no element in 48 bytes.
+    Bytes emptySlices = header1(2, 0, 3, 2000000000, 0, 1, 1, 1);
+    // Rows of no element: 65535 row pointers in each of 256 slices.
+    Bytes emptyRows = header1(2, 65535, 0, 256, 0, 1, 1, 1);
     Bytes shortHeader = header1(2, 1, 1, 1, 0, 1, 1, 1);
     shortHeader.resize(30);
     const Case cases[] = {
@@ -272,6 +276,8 @@ TEST(VoxelMatrixFile, UntrustedFilesAreRefusedWithTheirName)
         {"negative size", negative, true, "Negative size in file header"},
         {"sizes overflowing 64 bits", huge, true, "File too short for the sizes in its header"},
         {"oversized", oversized, true, "File too short for the sizes in its header"},
+        {"empty slices beyond the bound", emptySlices, true, "Too many empty slices in file header"},
+        {"empty rows beyond the bound", emptyRows, true, "Too many empty slices in file header"},
         {"short header", shortHeader, false, "Unexpected end of file"},
         {"empty file", Bytes(), false, "Unexpected end of file"},
     };
@@ -300,6 +306,17 @@ TEST(VoxelMatrixFile, UntrustedFilesAreRefusedWithTheirName)
     writeBytes(name, legacy);
     expectFileError<FileFormatError>([&] { target.load(name); }, "void VoxelMatrix<T>::load(const string&)",
                                      "File too short for the sizes in its header", name);
+
+    // The same in a legacy file; a few slices of no element still load.
+    Bytes legacyEmpty;
+    for (int s : {3, 0, 2000000000}) putInt(legacyEmpty, s);
+    writeBytes(name, legacyEmpty);
+    expectFileError<FileFormatError>([&] { target.load(name); }, "void VoxelMatrix<T>::load(const string&)",
+                                     "Too many empty slices in file header", name);
+    writeBytes(name, header1(2, 0, 3, 5, 0, 1, 1, 1));
+    VoxelMatrix<int> empty;
+    empty.load(name);
+    EXPECT_EQ(empty.getSize(), vectorOf<int>({0, 3, 5}));
 
     // The complete file still loads.
     writeBytes(name, full);

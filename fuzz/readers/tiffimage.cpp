@@ -1,0 +1,193 @@
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "fuzz/fuzzreader.h"
+#include "imaging/colormap.h"
+#include "imaging/image.h"
+#include "imaging/imageheader.h"
+#include "imaging/imagereader.h"
+#include "imaging/imagewriter.h"
+
+// What every image the reader returns must satisfy: the header alone gives the
+// image's size and depth, and every pixel byte of that size is there.
+void checkImageFile(const std::string& path)
+{
+    ImageReader reader;
+    ImageHeader header;
+    reader.read(header, path);
+    Image image;
+    reader.read(image, path);
+    if (image.getWidth() != header.getWidth() || image.getHeight() != header.getHeight() ||
+        image.getDepth() != header.getDepth())
+        throw std::logic_error("header differs from the image read");
+    const int depth = image.getDepth();
+    if (depth != 8 && depth != 16 && depth != 24 && depth != 32) throw std::logic_error("depth outside 8, 16, 24, 32");
+    if (image.getWidth() <= 0 || image.getHeight() <= 0) throw std::logic_error("image without pixels read");
+    const long long bytes = static_cast<long long>(image.bytesPerLine()) * image.getHeight();
+    if (image.dataLength() != bytes || !image.getData()) throw std::logic_error("pixel storage differs from the size");
+    unsigned int sum = 0;
+    for (long long i = 0; i < bytes; ++i) sum += image.getData()[i];
+    for (int r = 0; r < image.getHeight(); ++r) sum += image.getPixels()[r][image.bytesPerLine() - 1];
+    if (const Colormap* c = image.getColormap()) {
+        if (c->getSize() < 1 || c->getSize() > 65536) throw std::logic_error("colormap size out of range");
+        for (int i = 0; i < c->getSize(); ++i) sum += c->getRed()[i] + c->getGreen()[i] + c->getBlue()[i];
+    }
+    if (depth != 16) (void)image.colorContent();
+    (void)sum;
+}
+
+namespace {
+
+Image patterned(int width, int height, int depth)
+{
+    Image image(width, height, depth);
+    for (int i = 0; i < image.dataLength(); ++i) image.getData()[i] = static_cast<unsigned char>(i * 37 + 11);
+    return image;
+}
+
+using Bytes = std::vector<unsigned char>;
+
+void writeBytes(const std::string& name, const Bytes& bytes)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An 8 x 8 TIFF written with the TIFF library itself, for the forms the
+// system's writer does not make.
+bool writeTiff(const std::string& name, int bits, int samples, int photometric, int compression, bool bigEndian,
+               int planar = PLANARCONFIG_CONTIG, int tile = 0)
+{
+    const int size = tile > 0 ? 32 : 8;
+    TIFF* tif = TIFFOpen(name.c_str(), bigEndian ? "wb" : "wl");
+    if (!tif) return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, size);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, size);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 100.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 50.0f);
+    TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, "seed");
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        std::vector<std::uint16_t> map(3 * (1u << bits));
+        for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<std::uint16_t>(i * 997);
+        const std::size_t n = map.size() / 3;
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
+    }
+    bool ok = true;
+    if (tile > 0) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tile);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, tile);
+        std::vector<unsigned char> t(static_cast<std::size_t>(TIFFTileSize(tif)), 3);
+        for (int y = 0; y < size; y += tile)
+            for (int x = 0; x < size; x += tile) ok = ok && TIFFWriteTile(tif, t.data(), x, y, 0, 0) >= 0;
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4);
+        const int planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+        std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(tif)));
+        for (int s = 0; s < planes; ++s)
+            for (int r = 0; r < size; ++r) {
+                for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<unsigned char>(r * 31 + i * 7 + s);
+                ok = ok && TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(r),
+                                             static_cast<std::uint16_t>(s)) >= 0;
+            }
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// A little-endian TIFF of one uncompressed strip with the given entries (tag,
+// type 3 SHORT or 4 LONG, value) and strip bytes.
+struct Entry
+{
+    unsigned short tag;
+    unsigned short type;
+    unsigned int value;
+};
+
+Bytes handMadeTiff(std::vector<Entry> entries, const Bytes& strip, unsigned int stripCount)
+{
+    Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const unsigned int n = static_cast<unsigned int>(entries.size()) + 2;
+    entries.push_back({273, 4, 8 + 2 + n * 12 + 4});
+    entries.push_back({279, 4, stripCount});
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        for (std::size_t j = i; j > 0 && entries[j].tag < entries[j - 1].tag; --j) std::swap(entries[j], entries[j - 1]);
+    auto put16 = [&](unsigned int v) {
+        b.push_back(static_cast<unsigned char>(v));
+        b.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    auto put32 = [&](unsigned int v) {
+        for (int s = 0; s < 32; s += 8) b.push_back(static_cast<unsigned char>(v >> s));
+    };
+    put16(n);
+    for (const Entry& e : entries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(1);
+        if (e.type == 3) {
+            put16(e.value);
+            put16(0);
+        } else {
+            put32(e.value);
+        }
+    }
+    put32(0);
+    b.insert(b.end(), strip.begin(), strip.end());
+    return b;
+}
+
+std::vector<Entry> greyEntries(unsigned int width, unsigned int height)
+{
+    return {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {278, 4, height}};
+}
+
+}  // namespace
+
+void readTiffImage(const std::string& path)
+{
+    checkImageFile(path);
+}
+
+void writeTiffImageSeeds(const std::string& folder)
+{
+    // The system's writer: grey, 16-bit grey, palette, RGB and four samples.
+    ImageWriter writer;
+    writer.write(patterned(8, 8, 8), folder + "/writer-grey8.tif", true);
+    writer.write(patterned(8, 8, 16), folder + "/writer-grey16.tif", true);
+    Image palette = patterned(8, 8, 8);
+    palette.setColormap(Colormap::flag());
+    writer.write(palette, folder + "/writer-palette.tif", true);
+    writer.write(patterned(8, 8, 24), folder + "/writer-rgb.tif", true);
+    writer.write(patterned(7, 5, 32), folder + "/writer-rgba.tif", true);
+
+    // The TIFF library: big-endian, compressed, white-is-zero and calibrated forms.
+    writeTiff(folder + "/writer-lib-grey8-be-lzw.tif", 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, true);
+    writeTiff(folder + "/writer-lib-grey8-white.tif", 8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE, false);
+    writeTiff(folder + "/writer-lib-grey16-be.tif", 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, true);
+    writeTiff(folder + "/writer-lib-palette-packbits.tif", 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS, false);
+    writeTiff(folder + "/writer-lib-rgb-deflate.tif", 8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, false);
+    writeTiff(folder + "/writer-lib-rgba.tif", 8, 4, PHOTOMETRIC_RGB, COMPRESSION_NONE, true);
+
+    // The refused files of the reader's tests.
+    writeBytes(folder + "/hostile-huge.tif", handMadeTiff(greyEntries(0x80000000u, 1), Bytes(16, 0), 16));
+    writeBytes(folder + "/hostile-large.tif", handMadeTiff(greyEntries(100000, 100000), Bytes(16, 0), 16));
+    writeBytes(folder + "/hostile-truncated.tif", handMadeTiff(greyEntries(64, 64), Bytes(100, 1), 64 * 64));
+    const std::vector<Entry> ycbcr = {{256, 4, 8}, {257, 4, 8}, {258, 3, 8}, {259, 3, 1},
+                                      {262, 3, 6}, {277, 3, 3}, {278, 4, 8}, {530, 3, 2 | (2 << 16)}};
+    writeBytes(folder + "/hostile-ycbcr.tif", handMadeTiff(ycbcr, Bytes(96, 0), 96));
+    writeTiff(folder + "/hostile-tiled.tif", 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, false,
+              PLANARCONFIG_CONTIG, 16);
+    writeTiff(folder + "/hostile-planes.tif", 8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, false, PLANARCONFIG_SEPARATE);
+    writeTiff(folder + "/hostile-bits1.tif", 1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, false);
+    writeBytes(folder + "/hostile-junk.tif", {'I', 'I', '*', 0, 0xff, 0xff, 0xff, 0x7f});
+}
