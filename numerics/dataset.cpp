@@ -189,7 +189,10 @@ void DataSet::setValues(const std::string& name, const T& value)
 template <class T>
 void DataSet::setValues(const std::string& name, const Vector<T>& values)
 {
-    for (int r = values.getSize(); r-- > 0;) setValue<T>(name, r, values[r]);
+    for (int r = values.getSize(); r > 0;) {
+        --r;
+        setValue<T>(name, r, values[r]);
+    }
 }
 
 template <class T>
