@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "geometry/geometryinstantiate.h"
 #include "geometry/vertexclient.h"
@@ -15,6 +16,10 @@ template <class T>
 class ConcreteEdgeIterator;
 template <class T>
 class Matrix;
+template <class T>
+class SquareMatrix;
+template <class T>
+class BoundingBox;
 
 // Abstract base of every geometric object: a vertex client with a name and a set of
 // attached shapes (the extensions). Copies and clones share the vertex server but
@@ -69,6 +74,27 @@ public:
     void fromVector(const Vector<T>& v);
     // Mean and largest Euclidean norm of the vertices; not available for int.
     void stats(T& mean, T& max) const;
+
+    // Second-order moments and rigid fits. The inertia matrix is the sum over the
+    // vertices of (p - c)(p - c)^T about the centroid c; the principal axes are the
+    // eigenvectors of its covariance, largest variance first. A principal-axes
+    // transform applies as p' = R (p + t), a rigid registration as p' = R p + t; every
+    // rotation has determinant +1. Only inertia works for int.
+    SquareMatrix<T> inertia(Vector<T>& centroid) const;
+    SquareMatrix<T> inertia() const;
+    SquareMatrix<T> principalAxes(Vector<T>& variances) const;
+    SquareMatrix<T> principalAxes() const;
+    void computePAT(Vector<T>& t, SquareMatrix<T>& R) const;
+    void applyPAT();
+    // Least-squares fit of this shape onto the target, vertex k paired with the
+    // target's vertex k, or with the target vertex that entry k of the list locates.
+    void computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Shape<T>& target) const;
+    void computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Shape<T>& target,
+                               const std::vector<Vector<unsigned int>>& correspondences) const;
+
+    // Box of the per-axis minima and maxima of the vertices; for a shape without
+    // vertices both corners are zeros of the shape's dimension.
+    BoundingBox<T> boundingBox() const;
 
 private:
     ShapeSet<T>* extensions_;
