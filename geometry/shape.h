@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "geometry/geometryinstantiate.h"
 #include "geometry/vertexclient.h"
@@ -42,6 +43,9 @@ public:
     virtual const Vector<T>& operator[](const Vector<unsigned int>& locator) const = 0;
     virtual void operator+=(const Shape<T>& other);
     virtual void operator-=(const Shape<T>& other);
+    // The shape's text body; read returns the type code found.
+    virtual int read(std::istream& in) = 0;
+    virtual void write(std::ostream& out) const = 0;
     virtual void print(const std::string& title, std::ostream& os) const;
     virtual ConcreteVertexIterator<T>* vertexIterator();
     virtual ConcreteVertexIterator<T>* vertexIterator() const;
@@ -69,6 +73,15 @@ public:
     void fromVector(const Vector<T>& v);
     // Mean and largest Euclidean norm of the vertices; not available for int.
     void stats(T& mean, T& max) const;
+
+    // Shape files. save adds the extension of the type code unless the name has it,
+    // refuses an existing file unless overwrite is set, and replaces a file only
+    // once the whole body is written. load reads a file into this shape; a refused
+    // file leaves the shape as it was. loadFile builds the class the file's type
+    // code names, named after the file; the caller owns it.
+    void save(const std::string& name, bool overwrite) const;
+    void load(const std::string& name);
+    static Shape<T>* loadFile(const std::string& name);
 
 private:
     ShapeSet<T>* extensions_;
