@@ -47,6 +47,9 @@ public:
     virtual const Vector<T>& operator[](const Vector<unsigned int>& locator) const = 0;
     virtual void operator+=(const Shape<T>& other);
     virtual void operator-=(const Shape<T>& other);
+    // The shape's text body; read returns the type code found.
+    virtual int read(std::istream& in) = 0;
+    virtual void write(std::ostream& out) const = 0;
     virtual void print(const std::string& title, std::ostream& os) const;
     virtual ConcreteVertexIterator<T>* vertexIterator();
     virtual ConcreteVertexIterator<T>* vertexIterator() const;
@@ -95,6 +98,15 @@ public:
     // Box of the per-axis minima and maxima of the vertices; for a shape without
     // vertices both corners are zeros of the shape's dimension.
     BoundingBox<T> boundingBox() const;
+
+    // Shape files. save adds the extension of the type code unless the name has it,
+    // refuses an existing file unless overwrite is set, and replaces a file only
+    // once the whole body is written. load reads a file into this shape; a refused
+    // file leaves the shape as it was. loadFile builds the class the file's type
+    // code names, named after the file; the caller owns it.
+    void save(const std::string& name, bool overwrite) const;
+    void load(const std::string& name);
+    static Shape<T>* loadFile(const std::string& name);
 
 private:
     ShapeSet<T>* extensions_;
