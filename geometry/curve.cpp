@@ -175,7 +175,25 @@ T Curve<T>::length() const
         const VertexServer<T>& server = *this->getServer();
         const Vector<T>* previous = &server[this->getIndex(0)];
         T sum = open_ ? T(0) : vertexDistance(*previous, server[this->getIndex(n - 1)]);
-        for (int k = 1; k < n; ++k) {
+        int k = 1;
+        if (previous->getSize() == 2) {
+            // Plane vertices, the previous one kept in registers, while they stay planar.
+            T px = previous->data()[0];
+            T py = previous->data()[1];
+            for (; k < n; ++k) {
+                const Vector<T>& next = server[this->getIndex(k)];
+                if (next.getSize() != 2) break;
+                const T x = next.data()[0];
+                const T y = next.data()[1];
+                const T e0 = x - px;
+                const T e1 = y - py;
+                sum = sum + std::sqrt(e0 * e0 + e1 * e1);
+                px = x;
+                py = y;
+            }
+            if (k < n) previous = &server[this->getIndex(k - 1)];
+        }
+        for (; k < n; ++k) {
             const Vector<T>* next = &server[this->getIndex(k)];
             sum = sum + vertexDistance(*previous, *next);
             previous = next;

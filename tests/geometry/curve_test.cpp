@@ -464,6 +464,24 @@ TYPED_TEST(FloatingCurveTest, LengthClosestPointAndNormals)
     EXPECT_EQ(coords(two[1]), (std::vector<long double>{0, 0}));
 }
 
+TYPED_TEST(FloatingCurveTest, VerticesOfAnotherDimension)
+{
+    using T = TypeParam;
+    // A vertex resized on the server after the curve was made.
+    Curve<T> curve = curveOf<T>(true, {{0, 0}, {3, 4}, {3, 8}, {0, 8}});
+    EXPECT_EQ(curve.length(), T(12));
+    curve[2] = vectorOf<T>({3, 8, 1});
+    expectError<SizeError>([&] { curve.length(); }, "T Vector<T>::sdistance(const Vector&) const",
+                           "The two vectors have different sizes");
+    Vector<T> closest;
+    expectError<SizeError>([&] { curve.closestPoint(pointOf<T>(1, 1), closest); },
+                           "Vector<T> Vector<T>::operator-(const Vector&) const", "Incompatible vector dimensions");
+    expectError<SizeError>([&] { curveOf<T>(true, {{0, 0}, {1, 1}}).closestPoint(vectorOf<T>({1, 1, 1}), closest); },
+                           "Vector<T> Vector<T>::operator-(const Vector&) const", "Incompatible vector dimensions");
+    // In three dimensions throughout.
+    EXPECT_EQ(curveOf<T>(true, {{0, 0, 0}, {2, 3, 6}, {2, 3, 7}}, 3).length(), T(8));
+}
+
 TEST(CurveIntTest, MeasuresNeedingARootAreRefused)
 {
     const std::string what = "Method not available for type 'int'";

@@ -29,6 +29,17 @@ Edge<T> edgeOf(std::initializer_list<long double> a, std::initializer_list<long 
     return e;
 }
 
+template <class T>
+Edge<T> edgeOf(const std::vector<long double>& a, const std::vector<long double>& b)
+{
+    Edge<T> e(static_cast<int>(a.size()));
+    for (int i = 0; i < e.getSpace(); ++i) {
+        e.vertex(0)[i] = static_cast<T>(a[static_cast<std::size_t>(i)]);
+        e.vertex(1)[i] = static_cast<T>(b[static_cast<std::size_t>(i)]);
+    }
+    return e;
+}
+
 TYPED_TEST(EdgeTest, ConstructionSharesOrOwnsTheServer)
 {
     using T = TypeParam;
@@ -107,7 +118,7 @@ TYPED_TEST(EdgeTest, ProjectedSegmentTest)
     using T = TypeParam;
     const Edge<T> e = edgeOf<T>({0, 0}, {2, 0});
     struct Case {
-        std::initializer_list<long double> c, d;
+        std::vector<long double> c, d;
         bool meets;
     };
     const std::vector<Case> cases = {
