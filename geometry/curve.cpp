@@ -93,7 +93,21 @@ Curve<T>::Curve(const Curve<T>& other) : Vertices<T>(other), open_(other.open_)
 }
 
 template <class T>
+Curve<T>::Curve(const std::string& fileName) : open_(false)
+{
+    this->load(fileName);
+}
+
+template <class T>
 Curve<T>::~Curve() = default;
+
+template <class T>
+int Curve<T>::read(std::istream& in)
+{
+    const int type = Vertices<T>::read(in);
+    open_ = type == 1;
+    return type;
+}
 
 template <class T>
 Curve<T>& Curve<T>::operator=(const Curve<T>& other)

@@ -1,6 +1,8 @@
 #ifndef GEOMETRY_CURVE_H
 #define GEOMETRY_CURVE_H
 
+#include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "geometry/concreteedgeiterator.h"
@@ -56,6 +58,8 @@ public:
     Curve(int space, int size, int capacity, int growth, bool open);
     Curve(const Vertices<T>& points, bool open);
     Curve(const Curve<T>& other);
+    // An empty closed curve that loads the named shape file; the name stays empty.
+    explicit Curve(const std::string& fileName);
     ~Curve() override;
 
     using Vertices<T>::operator=;
@@ -65,6 +69,8 @@ public:
 
     Curve<T>* clone() const override { return new Curve<T>(*this); }
     int getShapeType() const override { return open_ ? 1 : 0; }
+    // The point-list body; code 1 makes the curve open, any other code closed.
+    int read(std::istream& in) override;
     ConcreteEdgeIterator<T>* edgeIterator() override;
     ConcreteEdgeIterator<T>* edgeIterator() const override;
 

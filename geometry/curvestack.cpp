@@ -40,7 +40,21 @@ CurveStack<T>::CurveStack(const CurveStack<T>& other) : VertexStack<T>(), open_(
 }
 
 template <class T>
+CurveStack<T>::CurveStack(const std::string& fileName) : open_(false)
+{
+    this->load(fileName);
+}
+
+template <class T>
 CurveStack<T>::~CurveStack() = default;
+
+template <class T>
+int CurveStack<T>::read(std::istream& in)
+{
+    const int type = VertexStack<T>::read(in);
+    setOpen(type == 3);
+    return type;
+}
 
 template <class T>
 CurveStack<T>& CurveStack<T>::operator=(const CurveStack<T>& other)

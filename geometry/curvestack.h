@@ -1,6 +1,9 @@
 #ifndef GEOMETRY_CURVESTACK_H
 #define GEOMETRY_CURVESTACK_H
 
+#include <iosfwd>
+#include <string>
+
 #include "geometry/curve.h"
 #include "geometry/geometryinstantiate.h"
 #include "geometry/vertexstack.h"
@@ -19,6 +22,8 @@ public:
     // Wraps any vertex stack: its server and one curve per level on the level's indexes.
     CurveStack(const VertexStack<T>& stack, bool open);
     CurveStack(const CurveStack<T>& other);
+    // An empty stack that loads the named shape file; the name stays empty.
+    explicit CurveStack(const std::string& fileName);
     ~CurveStack() override;
 
     using VertexStack<T>::operator=;
@@ -28,6 +33,9 @@ public:
 
     CurveStack<T>* clone() const override { return new CurveStack<T>(*this); }
     int getShapeType() const override { return open_ ? 3 : 2; }
+    // The vertex-stack body; code 3 makes the stack and its levels open, any other
+    // code closed.
+    int read(std::istream& in) override;
 
     using VertexStack<T>::append;
     using VertexStack<T>::prepend;
