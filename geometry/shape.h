@@ -108,6 +108,25 @@ public:
     void load(const std::string& name);
     static Shape<T>* loadFile(const std::string& name);
 
+    // Comparison, by exhaustive search over the vertices in walk order. Vertex i of
+    // one shape corresponds to vertex i of the other; distances are squared
+    // Euclidean distances computed in T. Nearest-vertex searches keep the first of
+    // equally near vertices; a vertex without a candidate gets an empty locator.
+    Vector<T> squareDistances(const Shape<T>& other) const;
+    T rmsDistance(const Shape<T>& other) const;
+    // To the nearest other position of this shape (0 for a coincident vertex).
+    Vector<T> squareNearestNeighborDistances() const;
+    Vector<T> squareNearestNeighborDistances(const Shape<T>& other) const;
+    // Not available for int.
+    Vector<T> nearestNeighborDistances(const Shape<T>& other) const;
+    // The nearest vertex at a positive distance.
+    std::vector<Vector<unsigned int>> nearestNeighbors() const;
+    // The nearest vertex of the other shape, distance 0 included.
+    std::vector<Vector<unsigned int>> nearestNeighbors(const Shape<T>& other) const;
+    // Writes one tab-separated line per vertex pair: this shape's coordinates, then
+    // the other's vertex minus this one. Neither shape is changed.
+    void saveDeformations(Shape<T>& other, const std::string& name, bool overwrite);
+
 private:
     ShapeSet<T>* extensions_;
     std::string name_;
