@@ -20,6 +20,8 @@ template <class T>
 class SquareMatrix;
 template <class T>
 class BoundingBox;
+template <class T>
+class CurveStack;
 
 // Abstract base of every geometric object: a vertex client with a name and a set of
 // attached shapes (the extensions). Copies and clones share the vertex server but
@@ -125,6 +127,8 @@ public:
     std::vector<Vector<unsigned int>> nearestNeighbors(const Shape<T>& other) const;
     // Writes one tab-separated line per vertex pair: this shape's coordinates, then
     // the other's vertex minus this one. Neither shape is changed.
+    // Open two-vertex curves from each vertex to its counterpart in the other shape.
+    CurveStack<T> deformations(Shape<T>& other);
     void saveDeformations(Shape<T>& other, const std::string& name, bool overwrite);
 
 private:

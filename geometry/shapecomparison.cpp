@@ -9,7 +9,9 @@
 #include "foundation/exception.h"
 #include "foundation/fileinfo.h"
 #include "geometry/constvertexiterator.h"
+#include "geometry/curvestack.h"
 #include "geometry/shape.h"
+#include "geometry/vertexserver.h"
 
 namespace {
 
@@ -158,6 +160,25 @@ std::vector<Vector<unsigned int>> Shape<T>::nearestNeighbors(const Shape<T>& oth
         }
     }
     return locatorsOf(other, chosen, w.size());
+}
+
+template <class T>
+CurveStack<T> Shape<T>::deformations(Shape<T>& other)
+{
+    const char* where = "CurveStack<T> Shape<T>::deformations(Shape<T>&)";
+    if (other.getSpace() != getSpace() || other.getNumVertices() != getNumVertices())
+        raise<SizeError>(where, "Space or size mismatch between shapes");
+    const int n = getNumVertices();
+    CurveStack<T> result(getSpace(), n, 2, 2 * n, 1, true);
+    if (n == 0) return result;
+    VertexServer<T>& server = *result.getServer();
+    int i = 0;
+    ConstVertexIterator<T> o(other);
+    for (ConstVertexIterator<T> it(*this); it.current(); it++, o++, i += 2) {
+        server[i] = *it.current();
+        server[i + 1] = *o.current();
+    }
+    return result;
 }
 
 template <class T>

@@ -13,6 +13,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/constvertexiterator.h"
+#include "geometry/curvestack.h"
 #include "geometry/shape.h"
 #include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
@@ -335,6 +336,34 @@ TYPED_TEST(DeformationTableTest, LinesOfCoordinatesAndDisplacements)
     } catch (const FileWriteError& e) {
         EXPECT_EQ(e.getFile(), missing);
     }
+}
+
+TYPED_TEST(ShapeComparisonTest, DeformationsAreOpenTwoVertexCurves)
+{
+    using T = TypeParam;
+    Vertices<T> a = pointsOf<T>(2, {{1, 2}, {-3, 40}, {0, 0}});
+    Vertices<T> b = pointsOf<T>(2, {{4, 2}, {-3, 35}, {7, 7}});
+    CurveStack<T> d = a.deformations(b);
+    EXPECT_EQ(d.getShapeType(), 3);
+    ASSERT_EQ(d.getHeight(), 3);
+    EXPECT_EQ(d.getSpace(), 2);
+    const std::vector<std::vector<long double>> ends = {{1, 2}, {4, 2}, {-3, 40}, {-3, 35}, {0, 0}, {7, 7}};
+    int k = 0;
+    for (ConstVertexIterator<T> it(d); it.current(); it++) EXPECT_EQ(coords(*it.current()), ends[k++]) << k;
+    EXPECT_EQ(k, 6);
+    // Neither shape changes: the curves own their coordinates.
+    d.translate(vectorOf<T>({1, 1}));
+    EXPECT_EQ(coords(a[0]), (std::vector<long double>{1, 2}));
+    EXPECT_EQ(coords(b[0]), (std::vector<long double>{4, 2}));
+
+    Vertices<T> none(2, 0, 0, 0);
+    Vertices<T> none2(2, 0, 0, 0);
+    EXPECT_EQ(none.deformations(none2).getHeight(), 0);
+    const char* where = "CurveStack<T> Shape<T>::deformations(Shape<T>&)";
+    Vertices<T> solid = pointsOf<T>(3, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    Vertices<T> one = pointsOf<T>(2, {{1, 2}});
+    expectError<SizeError>([&] { a.deformations(solid); }, where, "Space or size mismatch between shapes");
+    expectError<SizeError>([&] { a.deformations(one); }, where, "Space or size mismatch between shapes");
 }
 
 TYPED_TEST(RealShapeComparisonTest, DeformationTableNumberForm)
