@@ -157,7 +157,7 @@ void MatrixResize<T>::reduction(PixelMatrix<T>& matrix, const Vector<int>& oldSi
     const int C = oldSize[1];
     const int R2 = newSize[0];
     const int C2 = newSize[1];
-    int divisor = 1;
+    long long divisor = 1;
     if (lowPass) {
         const float ratio = std::max(static_cast<float>(R) / static_cast<float>(R2),
                                      static_cast<float>(C) / static_cast<float>(C2));
@@ -165,7 +165,7 @@ void MatrixResize<T>::reduction(PixelMatrix<T>& matrix, const Vector<int>& oldSi
         SumFilter<T> box;
         box.setHalfSize(h);
         box.apply(matrix);
-        divisor = (2 * h + 1) * (2 * h + 1);
+        divisor = static_cast<long long>(2 * h + 1) * (2 * h + 1);
     }
     if (mode == NearestNeighbour)
         reductionUsingNearestInterpolation(matrix, oldSize, newSize);
@@ -249,9 +249,9 @@ void MatrixResize<T>::halve(PixelMatrix<unsigned char>& matrix)
     int k = 0;
     for (; k < R2; ++k) {
         if (this->isCanceled()) break;
-        const unsigned char* a = matrix[2 * k].data();
-        const unsigned char* b = matrix[2 * k + 1].data();
-        unsigned char* out = half[k].data();
+        const unsigned char* __restrict a = matrix[2 * k].data();
+        const unsigned char* __restrict b = matrix[2 * k + 1].data();
+        unsigned char* __restrict out = half[k].data();
         for (int l = 0; l < C2; ++l)
             out[l] = static_cast<unsigned char>(
                 (static_cast<unsigned int>(a[2 * l]) + a[2 * l + 1] + b[2 * l] + b[2 * l + 1]) >> 2);
