@@ -52,6 +52,7 @@ void takeChannel(const Image& image, int offset, int bpp, PixelMatrix<unsigned c
     const int h = image.getHeight();
     const int w = image.getWidth();
     m.setSize(h, w);
+    if (w <= 0) return;
     for (int r = 0; r < h; ++r) {
         const unsigned char* __restrict s = image.getPixels()[r] + offset;
         unsigned char* __restrict d = m[r].data();
@@ -68,6 +69,7 @@ void putChannel(Image& image, int offset, int bpp, const PixelMatrix<unsigned ch
 {
     const int h = image.getHeight();
     const int w = image.getWidth();
+    if (w <= 0) return;
     for (int r = 0; r < h; ++r) {
         const unsigned char* __restrict s = m[r].data();
         unsigned char* __restrict d = image.getPixels()[r] + offset;
