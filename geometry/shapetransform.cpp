@@ -13,9 +13,11 @@ template <class T>
 class ShapeTransform<T>::Pass
 {
 public:
-    explicit Pass(ShapeTransform<T>& owner) : owner_(owner), outermost_(owner.pass_ == nullptr)
+    Pass(ShapeTransform<T>& owner, int vertices) : owner_(owner), outermost_(owner.pass_ == nullptr)
     {
-        if (outermost_) owner_.pass_ = this;
+        if (!outermost_) return;
+        if (vertices > 0) slots_.reserve(static_cast<std::size_t>(vertices));
+        owner_.pass_ = this;
     }
     ~Pass()
     {
@@ -56,7 +58,7 @@ ShapeTransform<T>::~ShapeTransform() = default;
 template <class T>
 void ShapeTransform<T>::apply(Shape<T>& shape)
 {
-    Pass pass(*this);
+    Pass pass(*this, shape.getSize());
     for (VertexIterator<T> it(shape); it.current(); it++) {
         Vector<T>* v = it.current();
         if (pass.first(v)) apply(*v);
@@ -67,7 +69,7 @@ void ShapeTransform<T>::apply(Shape<T>& shape)
 template <class T>
 void ShapeTransform<T>::apply(ShapeSet<T>& set)
 {
-    Pass pass(*this);
+    Pass pass(*this, set.numVertices());
     const int n = set.getSize();
     const unsigned int total = static_cast<unsigned int>(n);
     notifyStarted("");
