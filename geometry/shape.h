@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "geometry/geometryinstantiate.h"
 #include "geometry/vertexclient.h"
@@ -15,6 +16,10 @@ template <class T>
 class ConcreteEdgeIterator;
 template <class T>
 class Matrix;
+template <class T>
+class SquareMatrix;
+template <class T>
+class BoundingBox;
 
 // Abstract base of every geometric object: a vertex client with a name and a set of
 // attached shapes (the extensions). Copies and clones share the vertex server but
@@ -42,6 +47,9 @@ public:
     virtual const Vector<T>& operator[](const Vector<unsigned int>& locator) const = 0;
     virtual void operator+=(const Shape<T>& other);
     virtual void operator-=(const Shape<T>& other);
+    // The shape's text body; read returns the type code found.
+    virtual int read(std::istream& in) = 0;
+    virtual void write(std::ostream& out) const = 0;
     virtual void print(const std::string& title, std::ostream& os) const;
     virtual ConcreteVertexIterator<T>* vertexIterator();
     virtual ConcreteVertexIterator<T>* vertexIterator() const;
@@ -69,6 +77,36 @@ public:
     void fromVector(const Vector<T>& v);
     // Mean and largest Euclidean norm of the vertices; not available for int.
     void stats(T& mean, T& max) const;
+
+    // Second-order moments and rigid fits. The inertia matrix is the sum over the
+    // vertices of (p - c)(p - c)^T about the centroid c; the principal axes are the
+    // eigenvectors of its covariance, largest variance first. A principal-axes
+    // transform applies as p' = R (p + t), a rigid registration as p' = R p + t; every
+    // rotation has determinant +1. Only inertia works for int.
+    SquareMatrix<T> inertia(Vector<T>& centroid) const;
+    SquareMatrix<T> inertia() const;
+    SquareMatrix<T> principalAxes(Vector<T>& variances) const;
+    SquareMatrix<T> principalAxes() const;
+    void computePAT(Vector<T>& t, SquareMatrix<T>& R) const;
+    void applyPAT();
+    // Least-squares fit of this shape onto the target, vertex k paired with the
+    // target's vertex k, or with the target vertex that entry k of the list locates.
+    void computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Shape<T>& target) const;
+    void computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Shape<T>& target,
+                               const std::vector<Vector<unsigned int>>& correspondences) const;
+
+    // Box of the per-axis minima and maxima of the vertices; for a shape without
+    // vertices both corners are zeros of the shape's dimension.
+    BoundingBox<T> boundingBox() const;
+
+    // Shape files. save adds the extension of the type code unless the name has it,
+    // refuses an existing file unless overwrite is set, and replaces a file only
+    // once the whole body is written. load reads a file into this shape; a refused
+    // file leaves the shape as it was. loadFile builds the class the file's type
+    // code names, named after the file; the caller owns it.
+    void save(const std::string& name, bool overwrite) const;
+    void load(const std::string& name);
+    static Shape<T>* loadFile(const std::string& name);
 
 private:
     ShapeSet<T>* extensions_;

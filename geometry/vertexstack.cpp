@@ -1,6 +1,7 @@
 #include "geometry/vertexstack.h"
 
 #include <algorithm>
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <typeinfo>
@@ -8,6 +9,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/constvertexiterator.h"
+#include "geometry/shapetext.h"
 
 // Walk.
 
@@ -107,6 +109,12 @@ template <class T>
 VertexStack<T>::VertexStack(const VertexStack<T>& other) : Shape<T>(other)
 {
     assign(other);
+}
+
+template <class T>
+VertexStack<T>::VertexStack(const std::string& fileName)
+{
+    this->load(fileName);
 }
 
 template <class T>
@@ -374,6 +382,90 @@ VertexStack<int> VertexStack<T>::closestPointMap(const VertexStack<T>& other) co
         result.adoptLevel(mapped.release());
     }
     return result;
+}
+
+// Vertex-stack body.
+
+template <class T>
+int VertexStack<T>::read(std::istream& in)
+{
+    ShapeText<T> text(in, "int VertexStack<T>::read(istream&)");
+    const int type = text.header();
+    const int space = text.dimension();
+    const int height = text.levelCount();
+    std::vector<int> sizes;
+    std::vector<T> coordinates;
+    long long total = 0;
+    for (int i = 0; i < height; ++i) {
+        const int n = text.vertexCount(space, total);
+        text.coordinates(n, space, coordinates);
+        sizes.push_back(n);
+        total += n;
+    }
+
+    // Everything is read: build the server and the levels aside, then take them.
+    const int first = sizes.empty() ? 0 : sizes[0];
+    VertexClient<T> holder;
+    holder.setServer(*new VertexServer<T>(space, first, first, first));
+    VertexServer<T>& server = *holder.getServer();
+    std::vector<std::unique_ptr<Vertices<T>>> built;
+    built.reserve(sizes.size());
+    std::vector<Vertices<T>*> levels;
+    levels.reserve(sizes.size());
+    int offset = 0;
+    std::size_t c = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int n = sizes[i];
+        if (i > 0) server.setSize(server.getSize() + n);
+        std::unique_ptr<Vertices<T>> level(newLevel());
+        level->setServer(server);
+        level->setSize(n, false);
+        for (int k = 0; k < n; ++k) {
+            level->setIndex(k, offset + k);
+            Vector<T>& v = server[offset + k];
+            for (int d = 0; d < space; ++d) v[d] = coordinates[c++];
+        }
+        offset += n;
+        built.push_back(std::move(level));
+    }
+    for (auto& level : built) levels.push_back(level.release());
+    this->setServer(server);
+    deleteLevels();
+    levels_.swap(levels);
+    return type;
+}
+
+template <class T>
+void VertexStack<T>::write(std::ostream& out) const
+{
+    const int space = getSpace();
+    for (const Vertices<T>* level : levels_)
+        for (int k = 0; k < level->getNumVertices(); ++k)
+            if (space < 1 || level->vertex(k).getSize() != space)
+                raise<FileWriteError>("void VertexStack<T>::write(ostream&) const",
+                                      "Vertices must have the dimension of the shape, at least 1");
+
+    const std::ios_base::iostate mask = out.exceptions();
+    try {
+        out.exceptions(std::ios_base::badbit | std::ios_base::failbit | std::ios_base::eofbit);
+        out << "# " << this->getShapeType() << std::endl;
+        out << "# " << space << std::endl;
+        out << "# " << levels_.size() << std::endl;
+        for (const Vertices<T>* level : levels_) {
+            const int n = level->getNumVertices();
+            out << std::endl << std::endl;
+            out << "# " << n << std::endl;
+            for (int k = 0; k < n; ++k) {
+                ShapeText<T>::writeVertex(out, level->vertex(k));
+                out << std::endl;
+            }
+        }
+    } catch (const std::exception&) {
+        // A stream failure, raised by the library in either of its ABIs; the error
+        // keeps its default texts.
+        throw FileWriteError();
+    }
+    out.exceptions(mask);
 }
 
 GEOMETRY_INSTANTIATE(VertexStack)

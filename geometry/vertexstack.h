@@ -48,6 +48,8 @@ public:
     VertexStack() = default;
     VertexStack(int space, int height, int perLevel, int capacity, int growth);
     VertexStack(const VertexStack<T>& other);
+    // An empty stack that loads the named shape file; the name stays empty.
+    explicit VertexStack(const std::string& fileName);
     ~VertexStack() override;
 
     using Shape<T>::operator=;
@@ -62,6 +64,11 @@ public:
     bool isComposite() const override { return true; }
     Vector<T>& operator[](const Vector<unsigned int>& locator) override;
     const Vector<T>& operator[](const Vector<unsigned int>& locator) const override;
+    // Vertex-stack body: header lines with the type code, the dimension and the
+    // number of levels, then per level two empty lines, its size and its vertex
+    // lines. read puts the levels one after another on a new server.
+    int read(std::istream& in) override;
+    void write(std::ostream& out) const override;
     void print(const std::string& title, std::ostream& os) const override;
     ConcreteVertexIterator<T>* vertexIterator() override;
     ConcreteVertexIterator<T>* vertexIterator() const override;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <istream>
+#include <memory>
+#include <numeric>
 #include <ostream>
 #include <type_traits>
 #include <typeinfo>
 
 #include "foundation/exception.h"
+#include "geometry/shapetext.h"
 
 // Walk.
 
@@ -75,6 +79,12 @@ Vertices<T>::Vertices(const Vertices<T>& other) : Shape<T>(other), indexes_(othe
 }
 
 template <class T>
+Vertices<T>::Vertices(const std::string& fileName)
+{
+    this->load(fileName);
+}
+
+template <class T>
 Vertices<T>::~Vertices() = default;
 
 template <class T>
@@ -104,6 +114,63 @@ template <class T>
 ConcreteVertexIterator<T>* Vertices<T>::vertexIterator() const
 {
     return new __ConcreteVertexIterator(const_cast<Vertices<T>&>(*this));
+}
+
+// Point-list body.
+
+template <class T>
+int Vertices<T>::read(std::istream& in)
+{
+    ShapeText<T> text(in, "int Vertices<T>::read(istream&)");
+    const int type = text.header();
+    const int space = text.dimension();
+    const int n = text.vertexCount(space, 0);
+    std::vector<T> coordinates;
+    text.coordinates(n, space, coordinates);
+
+    // Everything is read: build the new server aside, then take it.
+    std::vector<int> indexes(static_cast<std::size_t>(n));
+    std::iota(indexes.begin(), indexes.end(), 0);
+    VertexClient<T> holder;
+    holder.setServer(*new VertexServer<T>(space, n, n, n > 0 ? n : 1));
+    VertexServer<T>& server = *holder.getServer();
+    std::size_t c = 0;
+    for (int i = 0; i < n; ++i) {
+        Vector<T>& v = server[i];
+        for (int k = 0; k < space; ++k) v[k] = coordinates[c++];
+    }
+    this->setServer(server);
+    indexes_.swap(indexes);
+    return type;
+}
+
+template <class T>
+void Vertices<T>::write(std::ostream& out) const
+{
+    const char* where = "void Vertices<T>::write(ostream&) const";
+    const int space = this->getSpace();
+    const int n = getNumVertices();
+    for (int i = 0; i < n; ++i)
+        if (space < 1 || vertex(i).getSize() != space)
+            raise<FileWriteError>(where, "Vertices must have the dimension of the shape, at least 1");
+
+    const std::ios_base::iostate mask = out.exceptions();
+    try {
+        out.exceptions(std::ios_base::badbit | std::ios_base::failbit | std::ios_base::eofbit);
+        out << "# " << getShapeType() << std::endl;
+        out << "# " << space << std::endl;
+        out << "# " << n << std::endl;
+        for (int i = 0; i < n; ++i) {
+            ShapeText<T>::writeVertex(out, vertex(i));
+            out << std::endl;
+        }
+    } catch (const std::exception&) {
+        // A stream failure, raised by the library in either of its ABIs.
+        FileWriteError e;
+        e.setWhere(where);
+        throw e;
+    }
+    out.exceptions(mask);
 }
 
 template <class T>

@@ -40,6 +40,8 @@ public:
     Vertices() = default;
     Vertices(int space, int size, int capacity, int growth);
     Vertices(const Vertices<T>& other);
+    // An empty list that loads the named shape file; the name stays empty.
+    explicit Vertices(const std::string& fileName);
     ~Vertices() override;
 
     using Shape<T>::operator=;
@@ -55,6 +57,11 @@ public:
     {
         return vertex(static_cast<int>(locator[0]));
     }
+    // Point-list body: header lines with the type code, the dimension and the
+    // count, then one line of coordinates per vertex. read gives the list a new
+    // server of its own.
+    int read(std::istream& in) override;
+    void write(std::ostream& out) const override;
     void print(const std::string& title, std::ostream& os) const override;
     ConcreteVertexIterator<T>* vertexIterator() override;
     ConcreteVertexIterator<T>* vertexIterator() const override;

@@ -55,6 +55,34 @@ TiffHandle openTiff(const std::string& fileName)
     return tif;
 }
 
+// Compressed pixel data may expand at most this much (LZW and deflate stay below it).
+const long long kMaxTiffExpansion = 2048;
+
+// Refuses pixel data that the file cannot hold, before the image is allocated:
+// every strip (or tile) lies inside the file, uncompressed strips cover the image,
+// and compressed ones are at least a kMaxTiffExpansion-th of it.
+void checkTiffData(TIFF* tif, long long imageBytes, const std::string& fileName)
+{
+    if (imageBytes <= 0) return;
+    const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    if (strips == 0 || strips > fileSize)
+        raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips do not fit the file", fileName);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < strips; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const uint64_t count = TIFFGetStrileByteCount(tif, i);
+        if (offset > fileSize || count > fileSize - offset)
+            raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips do not fit the file", fileName);
+        total += count;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const long long expansion = compression == COMPRESSION_NONE ? 1 : kMaxTiffExpansion;
+    if (static_cast<long long>(total) < (imageBytes + expansion - 1) / expansion)
+        raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips shorter than the image", fileName);
+}
+
 std::string formatted(const char* format, int value)
 {
     char text[128];
@@ -237,6 +265,13 @@ void ImageReader::read(Image& image, const std::string& fileName)
     try {
         ImageHeader header;
         read(header, fileName);
+        TiffHandle tif;
+        if (header.getImageFormat() != IMAGE_FORMAT_IMG) {
+            tif = openTiff(fileName);
+            checkTiffData(tif.get(),
+                          static_cast<long long>(header.getWidth()) * header.getHeight() * (header.getDepth() / 8),
+                          fileName);
+        }
         image.init(header.getWidth(), header.getHeight(), header.getDepth());
         image.setHeader(header);
         if (header.hasColormap()) image.setColormap(*header.getColormap());
@@ -247,7 +282,6 @@ void ImageReader::read(Image& image, const std::string& fileName)
             notifyProgressed(1, 1);
             notifyFinished("");
         } else {
-            TiffHandle tif = openTiff(fileName);
             readTiffPixels(image, tif.get());
         }
     } catch (Exception& e) {

@@ -27,6 +27,8 @@ public:
     bool isComposite() const override { return false; }
     Vector<double>& operator[](const Vector<unsigned int>&) override { return (*getServer())[0]; }
     const Vector<double>& operator[](const Vector<unsigned int>&) const override { return (*getServer())[0]; }
+    int read(std::istream&) override { return 6; }
+    void write(std::ostream&) const override {}
 };
 
 } // namespace

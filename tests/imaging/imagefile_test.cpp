@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -357,6 +357,12 @@ TEST_F(ImageFiles, HostileTiffsAreRefusedWithTheFileName)
     // Sizes beyond an int, and beyond the bytes an image can hold.
     writeBytes(dir.file("huge.tif"), handMadeTiff(greyEntries(0x80000000u, 1), Bytes(16, 0), 16));
     writeBytes(dir.file("large.tif"), handMadeTiff(greyEntries(100000, 100000), Bytes(16, 0), 16));
+    // Strips far shorter than the image they claim, stored plainly or deflated:
+    // refused before the image is allocated.
+    writeBytes(dir.file("sparse.tif"), handMadeTiff(greyEntries(31240, 1793), Bytes(16, 0), 16));
+    std::vector<Entry> deflated = greyEntries(31240, 1793);
+    deflated[3].value = COMPRESSION_ADOBE_DEFLATE;
+    writeBytes(dir.file("deflated.tif"), handMadeTiff(deflated, Bytes(16, 0), 16));
     // A strip that claims more bytes than the file has.
     writeBytes(dir.file("truncated.tif"), handMadeTiff(greyEntries(64, 64), Bytes(100, 1), 64 * 64));
     // Subsampled YCbCr: scanlines shorter than an image row.
@@ -377,8 +383,8 @@ TEST_F(ImageFiles, HostileTiffsAreRefusedWithTheFileName)
     writeBytes(dir.file("junk.tif"), junk);
 
     testing::internal::CaptureStderr();
-    for (const char* name : {"huge.tif", "large.tif", "truncated.tif", "ycbcr.tif", "tiled.tif", "planes.tif",
-                             "junk.tif"}) {
+    for (const char* name : {"huge.tif", "large.tif", "sparse.tif", "deflated.tif", "truncated.tif", "ycbcr.tif",
+                             "tiled.tif", "planes.tif", "junk.tif"}) {
         Image image;
         try {
             reader.read(image, dir.file(name));
@@ -396,8 +402,54 @@ TEST_F(ImageFiles, HostileTiffsAreRefusedWithTheFileName)
         ADD_FAILURE() << "separate planes are refused when the pixels are read";
     }
     Image image;
+    // The TIFF library cuts a single plain strip into rows of its own, which then
+    // lie past the end of the file.
+    expectError<FileFormatError>([&] { reader.read(image, dir.file("sparse.tif")); },
+                                 "void Image::readTiffPixels(Image&, TIFF*)", "TIFF strips do not fit the file");
+    expectError<FileFormatError>([&] { reader.read(image, dir.file("deflated.tif")); },
+                                 "void Image::readTiffPixels(Image&, TIFF*)", "TIFF strips shorter than the image");
+    expectError<FileFormatError>([&] { reader.read(image, dir.file("truncated.tif")); },
+                                 "void Image::readTiffPixels(Image&, TIFF*)", "TIFF strips do not fit the file");
     expectError<FileFormatError>([&] { reader.read(image, dir.file("planes.tif")); },
                                  "void Image::readTiffPixels(Image&, TIFF*)", "Cannot read TIFF with separate planes");
+}
+
+TEST_F(ImageFiles, CompressedTiffsReadBack)
+{
+    for (int compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
+        TiffFixture f;
+        f.width = 300;
+        f.height = 200;
+        f.compression = compression;
+        ASSERT_TRUE(f.write(dir.file("c.tif")));
+        Image image;
+        reader.read(image, dir.file("c.tif"));
+        ASSERT_EQ(image.getWidth(), 300);
+        for (int r = 0; r < 200; r += 37)
+            for (int c = 0; c < 300; c += 41)
+                ASSERT_EQ(image.getPixels()[r][c], static_cast<unsigned char>(TiffFixture::value(r, c, 0)))
+                    << compression;
+    }
+    // One deflated strip of zeros shrinks about a thousandfold and is still read.
+    TIFF* tif = TIFFOpen(dir.file("zeros.tif").c_str(), "w");
+    ASSERT_TRUE(tif);
+    const int side = 2048;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 9);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<unsigned char> zeros(static_cast<std::size_t>(side) * side, 0);
+    ASSERT_GT(TIFFWriteEncodedStrip(tif, 0, zeros.data(), static_cast<tmsize_t>(zeros.size())), 0);
+    TIFFClose(tif);
+    EXPECT_LT(std::filesystem::file_size(dir.file("zeros.tif")), static_cast<std::uintmax_t>(side) * side / 500);
+    Image image;
+    reader.read(image, dir.file("zeros.tif"));
+    EXPECT_EQ(image.getHeight(), side);
+    EXPECT_EQ(image.getPixels()[side - 1][side - 1], 0);
 }
 
 TEST_F(ImageFiles, WrittenTiffsReadBackAndPassTheTiffTools)

@@ -66,6 +66,7 @@ struct TiffFixture
     std::vector<std::uint16_t> colormap;  // 3 x 2^bits entries, red then green then blue
     int tileSize = 0;                     // tiled when positive
     bool bigEndian = false;
+    int compression = COMPRESSION_NONE;
 
     // Byte (or 16-bit sample) of sample s of pixel (r, c).
     static unsigned int value(int r, int c, int s) { return static_cast<unsigned int>(r * 40 + c * 7 + s * 3); }
@@ -80,6 +81,7 @@ struct TiffFixture
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
         if (resolutionUnit >= 0) TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, resolutionUnit);
         if (xResolution >= 0) TIFFSetField(tif, TIFFTAG_XRESOLUTION, xResolution);
         if (yResolution >= 0) TIFFSetField(tif, TIFFTAG_YRESOLUTION, yResolution);
