@@ -1,6 +1,9 @@
 #include "geometry/shapeset.h"
 
+#include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "foundation/exception.h"
 #include "geometry/shape.h"
@@ -118,6 +121,55 @@ Shape<T>& ShapeSet<T>::average() const
     for (std::size_t i = 1; i < shapes_.size(); ++i) *mean += *shapes_[i];
     *mean /= static_cast<T>(shapes_.size());
     return *mean.release();
+}
+
+namespace {
+
+// One file-name component: path separators, control characters and the characters
+// that file systems refuse become '_', and so does every pair of dots; never empty.
+std::string safeName(const std::string& name)
+{
+    std::string s = name;
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || std::strchr("/\\:*?\"<>|", c)) c = '_';
+    }
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '.' && s[i + 1] == '.') s[i] = s[i + 1] = '_';
+    return s.empty() ? std::string("_") : s;
+}
+
+// The extension that saving gives a shape of the type, without its dot.
+const char* extensionOf(int type)
+{
+    static const char* const extensions[] = {"cv", "cv", "cs", "cs", "qm", "qm", "vx", "vs", "tm"};
+    return type >= 0 && type <= 8 ? extensions[type] : "";
+}
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+template <class T>
+void ShapeSet<T>::save(const std::string& directory, bool overwrite) const
+{
+    const std::string prefix = endsWith(directory, "/") ? directory : directory + "/";
+    const std::string setPart = safeName(name_) + "-";
+    std::set<std::string> taken;
+    for (const Shape<T>* s : shapes_) {
+        if (!s) continue;
+        const std::string ext = extensionOf(s->getShapeType());
+        const std::string dotExt = ext.empty() ? std::string() : "." + ext;
+        // The stem without the extension that the file name carries or gets.
+        std::string stem = setPart + safeName(s->getName());
+        if (!dotExt.empty() && endsWith(stem, dotExt)) stem.resize(stem.size() - dotExt.size());
+        std::string file = stem + dotExt;
+        for (int k = 2; !taken.insert(file).second; ++k) file = stem + "-" + std::to_string(k) + dotExt;
+        s->save(prefix + file, overwrite);
+    }
 }
 
 GEOMETRY_INSTANTIATE(ShapeSet)

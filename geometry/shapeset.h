@@ -53,6 +53,9 @@ public:
     VertexStack<T> asVertexStack() const;
     // The point-wise mean of the shapes, a new shape owned by the caller.
     Shape<T>& average() const;
+    // One shape file per non-empty slot in the directory, named from the set's and
+    // the shape's names made safe; colliding names get distinct files.
+    void save(const std::string& directory, bool overwrite) const;
 
 private:
     std::string name_;

@@ -1,14 +1,19 @@
 #include "geometry/shapeset.h"
 
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
+#include "geometry/constvertexiterator.h"
 #include "geometry/shapesetgroup.h"
 #include "tests/common/errors.h"
+#include "tests/common/tempdir.h"
 #include "tests/geometry/shapes.h"
 
 namespace {
@@ -35,6 +40,8 @@ public:
     bool isComposite() const override { return false; }
     Vector<T>& operator[](const Vector<unsigned int>&) override { return (*this->getServer())[0]; }
     const Vector<T>& operator[](const Vector<unsigned int>&) const override { return (*this->getServer())[0]; }
+    int read(std::istream&) override { return 6; }
+    void write(std::ostream&) const override {}
 };
 
 template <class T>
@@ -46,6 +53,22 @@ VertexStack<T> stackOf(std::initializer_list<Vertices<T>> levels)
 }
 
 using Values = std::vector<long double>;
+
+std::set<std::string> filesIn(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Every vertex of two shapes, in walk order.
+template <class T>
+std::vector<Values> allCoords(const Shape<T>& s)
+{
+    std::vector<Values> r;
+    for (ConstVertexIterator<T> it(s); it.current(); it++) r.push_back(coords(*it.current()));
+    return r;
+}
 
 } // namespace
 
@@ -333,4 +356,84 @@ TYPED_TEST(ShapeSetGroupTest, AverageErrorsPassThrough)
     uneven.addShapeSet(shorter);
     expectError<SizeError>([&] { (void)uneven.average(); }, "ShapeSet<T> ShapeSetGroup<T>::average() const",
                            "A shape set of this group has fewer slots than the first");
+}
+
+TYPED_TEST(ShapeSetTest, SaveWritesOneFilePerShapeThatLoadsBackEqual)
+{
+    using T = TypeParam;
+    TempDir tmp;
+    const std::string dir = tmp.path().string();
+    Vertices<T> cell = pointsOf<T>(3, {{1, 2, 3}, {-4, 5, 6}});
+    cell.setName("cell");
+    VertexStack<T> nucleus = stackOf<T>({pointsOf<T>(3, {{0, 0, 1}}), pointsOf<T>(3, {{7, 8, 9}, {1, 1, 2}})});
+    nucleus.setName("nucleus");
+    Vertices<T> named = pointsOf<T>(3, {{5, 5, 5}});
+    named.setName("x.vx");
+    ShapeSet<T> set;
+    set.setName("mean");
+    set.addShape(&cell, true);
+    set.addShape(nullptr, false);
+    set.addShape(&nucleus, false);
+    set.addShape(&named, false);
+    set.save(dir, false);
+    const std::set<std::string> expected{"mean-cell.vx", "mean-nucleus.vs", "mean-x.vx"};
+    EXPECT_EQ(filesIn(tmp.path()), expected);
+
+    for (const Shape<T>* s : {static_cast<const Shape<T>*>(&cell), static_cast<const Shape<T>*>(&nucleus)}) {
+        const std::string file = tmp.file("mean-" + s->getName() + (s->isComposite() ? ".vs" : ".vx"));
+        std::unique_ptr<Shape<T>> back(Shape<T>::loadFile(file));
+        EXPECT_EQ(back->getShapeType(), s->getShapeType());
+        EXPECT_EQ(back->getName(), "mean-" + s->getName());
+        EXPECT_EQ(allCoords(*back), allCoords(*s));
+    }
+
+    // The same names with a final slash; existing files are refused without overwrite.
+    expectError<FileWriteError>([&] { set.save(dir + "/", false); }, "void Shape::save(const string&,const bool) const",
+                                "File already exists");
+    try {
+        set.save(dir + "/", false);
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.getFile(), dir + "/mean-cell.vx");
+    }
+    cell[0][0] = T(42);
+    set.save(dir + "/", true);
+    EXPECT_EQ(filesIn(tmp.path()), expected);
+    std::unique_ptr<Shape<T>> back(Shape<T>::loadFile(tmp.file("mean-cell.vx")));
+    EXPECT_EQ(allCoords(*back), allCoords(cell));
+}
+
+TYPED_TEST(ShapeSetTest, SaveKeepsHostileNamesInsideTheDirectory)
+{
+    using T = TypeParam;
+    TempDir tmp;
+    const std::filesystem::path dir = tmp.path() / "out";
+    std::filesystem::create_directory(dir);
+    std::vector<Vertices<T>> shapes;
+    const std::vector<std::string> names{"a/b", "", "..", "a_b", "../../etc/x", "a/b"};
+    shapes.reserve(names.size()); // copies of shapes drop their names
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        shapes.push_back(pointsOf<T>(1, {{static_cast<long double>(i)}}));
+        shapes.back().setName(names[i]);
+    }
+    ShapeSet<T> set;
+    set.setName("../x");
+    for (Vertices<T>& s : shapes) set.addShape(&s, false);
+    set.save(dir.string(), false);
+
+    const std::set<std::string> expected{"___x-a_b.vx", "___x-_.vx",   "___x-__.vx",
+                                         "___x-a_b-2.vx", "___x-______etc_x.vx", "___x-a_b-3.vx"};
+    EXPECT_EQ(filesIn(dir), expected);
+    EXPECT_EQ(filesIn(tmp.path()), std::set<std::string>{"out"});
+    // Slot order decides which of the colliding names gets the plain file.
+    const std::vector<std::string> files{"___x-a_b.vx", "___x-_.vx", "___x-__.vx", "___x-a_b-2.vx",
+                                         "___x-______etc_x.vx", "___x-a_b-3.vx"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::unique_ptr<Shape<T>> back(Shape<T>::loadFile((dir / files[i]).string()));
+        EXPECT_EQ(allCoords(*back), allCoords(shapes[i])) << files[i];
+    }
+
+    ShapeSet<T> unnamed;
+    unnamed.addShape(&shapes[1], false);
+    unnamed.save(dir.string(), false);
+    EXPECT_TRUE(filesIn(dir).count("_-_.vx"));
 }
