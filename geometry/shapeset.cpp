@@ -156,7 +156,8 @@ bool endsWith(const std::string& text, const std::string& tail)
 template <class T>
 void ShapeSet<T>::save(const std::string& directory, bool overwrite) const
 {
-    const std::string prefix = endsWith(directory, "/") ? directory : directory + "/";
+    // An empty directory text is the working directory, not the root.
+    const std::string prefix = directory.empty() || endsWith(directory, "/") ? directory : directory + "/";
     const std::string setPart = safeName(name_) + "-";
     std::set<std::string> taken;
     for (const Shape<T>* s : shapes_) {

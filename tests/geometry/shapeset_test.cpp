@@ -436,4 +436,17 @@ TYPED_TEST(ShapeSetTest, SaveKeepsHostileNamesInsideTheDirectory)
     unnamed.addShape(&shapes[1], false);
     unnamed.save(dir.string(), false);
     EXPECT_TRUE(filesIn(dir).count("_-_.vx"));
+
+    // An empty directory text saves into the working directory.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    set.setName("here");
+    try {
+        set.save("", false);
+    } catch (...) {
+        std::filesystem::current_path(before);
+        throw;
+    }
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(filesIn(dir).count("here-a_b-3.vx"));
 }
