@@ -9,6 +9,7 @@ const std::vector<FuzzReader>& fuzzReaders()
         {"voxelmatrix", ".vm", readVoxelMatrix, writeVoxelMatrixSeeds},
         {"tiff", ".tif", readTiffImage, writeTiffImageSeeds},
         {"rawimage", ".img", readRawImage, writeRawImageSeeds},
+        {"shapefile", ".vx", readShapeFile, writeShapeFileSeeds},
     };
     return readers;
 }

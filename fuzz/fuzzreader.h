@@ -38,5 +38,7 @@ void readTiffImage(const std::string& path);
 void writeTiffImageSeeds(const std::string& folder);
 void readRawImage(const std::string& path);
 void writeRawImageSeeds(const std::string& folder);
+void readShapeFile(const std::string& path);
+void writeShapeFileSeeds(const std::string& folder);
 
 #endif

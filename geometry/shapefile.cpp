@@ -7,6 +7,8 @@
 #include "foundation/atomicfile.h"
 #include "foundation/exception.h"
 #include "foundation/fileinfo.h"
+#include "geometry/curve.h"
+#include "geometry/curvestack.h"
 #include "geometry/shape.h"
 #include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
@@ -25,11 +27,17 @@ template <class T>
 Shape<T>* newShape(int type, const std::string& name, const char* where)
 {
     switch (type) {
+    case 0:
+    case 1:
+        return new Curve<T>(name);
+    case 2:
+    case 3:
+        return new CurveStack<T>(name);
     case 6:
         return new Vertices<T>(name);
     case 7:
         return new VertexStack<T>(name);
-    // Curves (0, 1), curve stacks (2, 3), quad meshes (4, 5) and triangle meshes (8)
+    // Quad meshes (4, 5) and triangle meshes (8)
     // each get their one-line case here with their class.
     default:
         raiseFile<FileFormatError>(where, "Unsupported shape type", name);

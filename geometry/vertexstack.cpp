@@ -140,6 +140,14 @@ void VertexStack<T>::adoptLevel(Vertices<T>* level)
 }
 
 template <class T>
+void VertexStack<T>::adoptLevel(int position, Vertices<T>* level)
+{
+    std::unique_ptr<Vertices<T>> owned(level);
+    levels_.insert(levels_.begin() + position, owned.get());
+    owned.release();
+}
+
+template <class T>
 VertexStack<T>& VertexStack<T>::operator=(const VertexStack<T>& other)
 {
     this->assign(other);

@@ -96,6 +96,8 @@ protected:
 
     // Takes ownership of a level and appends it without copying.
     void adoptLevel(Vertices<T>* level);
+    // The same before the level at that position.
+    void adoptLevel(int position, Vertices<T>* level);
     void deleteLevels();
 
 private:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iostream>
 
+#include "geometry/boundingbox.h"
 #include "geometry/vertexserver.h"
 #include "geometry/vertices.h"
 #include "linalg/maths.h"
@@ -171,6 +172,20 @@ Vector<int> WMConverter::toWorld(const Vector<int>& point) const
     r[0] = xToWorld(point[0]);
     r[1] = yToWorld(point[1]);
     return r;
+}
+
+BoundingBox<int> WMConverter::toModel(const BoundingBox<int>& box) const
+{
+    const Vector<int>& a = box.getVertex1();
+    const Vector<int>& b = box.getVertex2();
+    return BoundingBox<int>(a.getSize() < 2 ? Vector<int>() : toModel(a), b.getSize() < 2 ? Vector<int>() : toModel(b));
+}
+
+BoundingBox<int> WMConverter::toWorld(const BoundingBox<int>& box) const
+{
+    const Vector<int>& a = box.getVertex1();
+    const Vector<int>& b = box.getVertex2();
+    return BoundingBox<int>(a.getSize() < 2 ? Vector<int>() : toWorld(a), b.getSize() < 2 ? Vector<int>() : toWorld(b));
 }
 
 Vertices<int> WMConverter::toModel(const Vertices<int>& list) const

@@ -7,6 +7,8 @@ template <class T>
 class Vector;
 template <class T>
 class Vertices;
+template <class T>
+class BoundingBox;
 class Registration;
 
 // Conversion between a world rectangle (a widget's) and a model rectangle (an
@@ -41,6 +43,11 @@ public:
     // Two-element results from the first two elements of the point.
     Vector<int> toModel(const Vector<int>& point) const;
     Vector<int> toWorld(const Vector<int>& point) const;
+
+    // Each corner converted as a point, not reordered. A corner with fewer than two
+    // coordinates (the corners of an empty box) gives a corner without coordinates.
+    BoundingBox<int> toModel(const BoundingBox<int>& box) const;
+    BoundingBox<int> toWorld(const BoundingBox<int>& box) const;
 
     // A new list on its own vertex server with the source's dimension and number of
     // vertices, vertex i converted as a point; the source is left as it is.

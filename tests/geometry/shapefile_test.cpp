@@ -472,8 +472,7 @@ TYPED_TEST(ShapeFileTest, LoadFileRefusesBadFrames)
         {"# 9\n# 2\n# 0\n", "Unknown shape type"},
         {"# -1\n# 2\n# 0\n", "Unknown shape type"},
         // Classes that get their factory case when they exist.
-        {"# 0\n# 2\n# 0\n", "Unsupported shape type"},
-        {"# 3\n# 2\n# 0\n", "Unsupported shape type"},
+        {"# 4\n# 2\n# 0\n", "Unsupported shape type"},
         {"# 5\n# 2\n# 0\n", "Unsupported shape type"},
         {"# 8\n# 2\n# 0\n", "Unsupported shape type"},
     };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/boundingbox.h"
 #include "geometry/vertexserver.h"
 #include "geometry/vertices.h"
 #include "linalg/vorlavector.h"
@@ -172,6 +173,49 @@ TEST(WMConverter, PointsAndRegistrations)
     EXPECT_EQ(s.toWorld(m), Registration(3, 4, 12.5f));
     // Shifts convert as positions: the origins take part.
     EXPECT_EQ(c.toModel(Registration(10, 20, 0)), Registration());
+}
+
+TEST(WMConverter, BoxesConvertCornerByCorner)
+{
+    const WMConverter c = converter(10, 20, 101, 101, 0, 0, 201, 201);
+    const BoundingBox<int> m = c.toModel(BoundingBox<int>(vectorOf<int>({10, 20}), vectorOf<int>({110, 120})));
+    EXPECT_EQ(m.getVertex1(), vectorOf<int>({0, 0}));
+    EXPECT_EQ(m.getVertex2(), vectorOf<int>({200, 200}));
+    const BoundingBox<int> w = c.toWorld(m);
+    EXPECT_EQ(w.getVertex1(), vectorOf<int>({10, 20}));
+    EXPECT_EQ(w.getVertex2(), vectorOf<int>({110, 120}));
+
+    // The corners are not reordered, and each axis keeps its own scale; further
+    // coordinates of a corner are dropped as for a point.
+    const WMConverter d = converter(0, 0, 11, 21, 0, 0, 101, 41);
+    const BoundingBox<int> reversed(vectorOf<int>({10, 0, 7}), vectorOf<int>({5, 20, 8}));
+    const BoundingBox<int> rm = d.toModel(reversed);
+    EXPECT_EQ(rm.getVertex1(), vectorOf<int>({100, 0}));
+    EXPECT_EQ(rm.getVertex2(), vectorOf<int>({50, 40}));
+    const BoundingBox<int> rw = d.toWorld(BoundingBox<int>(vectorOf<int>({100, 40}), vectorOf<int>({0, 10})));
+    EXPECT_EQ(rw.getVertex1(), vectorOf<int>({10, 20}));
+    EXPECT_EQ(rw.getVertex2(), vectorOf<int>({0, 5}));
+
+    // Narrow rectangles give the target origin for both corners.
+    const WMConverter n = converter(3, 4, 1, 1, 7, 8, 100, 100);
+    const BoundingBox<int> nm = n.toModel(BoundingBox<int>(vectorOf<int>({1, 2}), vectorOf<int>({50, 60})));
+    EXPECT_EQ(nm.getVertex1(), vectorOf<int>({7, 8}));
+    EXPECT_EQ(nm.getVertex2(), vectorOf<int>({7, 8}));
+    const BoundingBox<int> nw = n.toWorld(BoundingBox<int>(vectorOf<int>({1, 2}), vectorOf<int>({50, 60})));
+    EXPECT_EQ(nw.getVertex1(), vectorOf<int>({3, 4}));
+    EXPECT_EQ(nw.getVertex2(), vectorOf<int>({3, 4}));
+}
+
+TEST(WMConverter, EmptyBoxesStayEmpty)
+{
+    const WMConverter c = converter(0, 0, 101, 101, 0, 0, 51, 51);
+    for (const BoundingBox<int>& b : {c.toModel(BoundingBox<int>()), c.toWorld(BoundingBox<int>())}) {
+        EXPECT_EQ(b.getVertex1().getSize(), 0);
+        EXPECT_EQ(b.getVertex2().getSize(), 0);
+    }
+    const BoundingBox<int> half = c.toModel(BoundingBox<int>(vectorOf<int>({100}), vectorOf<int>({100, 50})));
+    EXPECT_EQ(half.getVertex1().getSize(), 0);
+    EXPECT_EQ(half.getVertex2(), vectorOf<int>({50, 25}));
 }
 
 TEST(WMConverter, Print)

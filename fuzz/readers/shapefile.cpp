@@ -1,0 +1,94 @@
+#include <cstdio>
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "foundation/exception.h"
+#include "fuzz/fuzzreader.h"
+#include "geometry/constvertexiterator.h"
+#include "geometry/shape.h"
+
+namespace {
+
+template <class T>
+std::string textOf(const Shape<T>& shape)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    shape.write(out);
+    return out.str();
+}
+
+// What every shape the factory returns must satisfy: each vertex it counts has
+// the shape's dimension, and its text, read back, is the same text.
+template <class T>
+void checkShapeFile(const std::string& path)
+{
+    std::unique_ptr<Shape<T>> shape(Shape<T>::loadFile(path));
+    if (!shape) throw std::logic_error("the factory returned no shape");
+    const int space = shape->getSpace();
+    const int n = shape->getNumVertices();
+    if (n < 0 || space < 0) throw std::logic_error("negative size or dimension");
+    int walked = 0;
+    for (ConstVertexIterator<T> it(*shape); it.current(); it++, ++walked)
+        if (it.current()->getSize() != space) throw std::logic_error("vertex of another dimension");
+    if (walked != n) throw std::logic_error("the walk differs from the vertex count");
+    const std::string text = textOf(*shape);
+    std::unique_ptr<Shape<T>> again(shape->clone());
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    if (again->read(in) != shape->getShapeType()) throw std::logic_error("type code changed on reading back");
+    if (textOf(*again) != text) throw std::logic_error("text differs once read back");
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+void saveText(const std::string& folder, const std::string& name, const std::string& text)
+{
+    const std::string scratch = folder + "/" + name + ".in";
+    writeText(scratch, text);
+    // The seed itself is what the system's writer makes of the shape.
+    std::unique_ptr<Shape<double>> shape(Shape<double>::loadFile(scratch));
+    std::remove(scratch.c_str());
+    shape->save(folder + "/" + name, true);
+}
+
+}  // namespace
+
+// The outcome is that of the double instance; the others may refuse what it
+// reads (an int shape refuses "1.5") but must not fail otherwise.
+void readShapeFile(const std::string& path)
+{
+    for (auto check : {checkShapeFile<int>, checkShapeFile<float>}) {
+        try {
+            check(path);
+        } catch (const Exception&) {
+        }
+    }
+    checkShapeFile<double>(path);
+}
+
+void writeShapeFileSeeds(const std::string& folder)
+{
+    saveText(folder, "writer-points-2d", "# 6\n# 2\n# 3\n0 0\n1.5 2\n-3 4e-3\n");
+    saveText(folder, "writer-points-3d", "# 6\n# 3\n# 2\n1 2 3\n4 5 6\n");
+    saveText(folder, "writer-points-empty", "# 6\n# 3\n# 0\n");
+    saveText(folder, "writer-stack-2d", "# 7\n# 2\n# 2\n\n\n# 2\n0 0\n1.5 2\n\n\n# 1\n3 4\n");
+    saveText(folder, "writer-stack-empty-level", "# 7\n# 3\n# 2\n\n\n# 0\n\n\n# 1\n1 2 3\n");
+    saveText(folder, "writer-stack-no-levels", "# 7\n# 3\n# 0\n");
+
+    // Refused files: absurd and negative counts, a truncated vertex, a foreign code.
+    writeText(folder + "/hostile-count.vx", "# 6\n# 3\n# 2000000000\n1 2 3\n");
+    writeText(folder + "/hostile-negative.vs", "# 7\n# 2\n# 1\n\n\n# -5\n1 2\n");
+    writeText(folder + "/hostile-levels.vs", "# 7\n# 2\n# 99999999\n");
+    writeText(folder + "/hostile-truncated.vx", "# 6\n# 3\n# 2\n1 2 3\n4 5\n");
+    writeText(folder + "/hostile-code.vx", "# 9\n# 3\n# 1\n1 2 3\n");
+    writeText(folder + "/hostile-space.vx", "# 6\n# -1\n# 1\n1\n");
+}

@@ -1,0 +1,629 @@
+#include "geometry/curve.h"
+
+#include <cmath>
+#include <type_traits>
+#include <typeinfo>
+
+#include "foundation/exception.h"
+#include "geometry/edge.h"
+#include "linalg/vorlaarithmetic.h"
+
+// Edge walk.
+
+template <class T>
+Curve<T>::__ConcreteEdgeIterator::__ConcreteEdgeIterator(const Curve<T>& curve)
+    : position_(0), curve_(&curve), closingPending_(false)
+{
+    rewind();
+}
+
+template <class T>
+Curve<T>::__ConcreteEdgeIterator::~__ConcreteEdgeIterator()
+{
+    release();
+}
+
+template <class T>
+void Curve<T>::__ConcreteEdgeIterator::release()
+{
+    delete this->current_;
+    this->current_ = nullptr;
+}
+
+template <class T>
+void Curve<T>::__ConcreteEdgeIterator::rewind()
+{
+    position_ = 0;
+    release();
+    closingPending_ = curve_->isClosed();
+    if (curve_->getNumVertices() >= 2) this->current_ = new Edge<T>(*curve_, 0, 1);
+}
+
+template <class T>
+void Curve<T>::__ConcreteEdgeIterator::operator++(int)
+{
+    ++position_;
+    const int n = curve_->getNumVertices();
+    Edge<T>* edge = this->current_;
+    if (position_ < n - 1) {
+        if (edge) {
+            edge->setIndex(0, curve_->getIndex(position_));
+            edge->setIndex(1, curve_->getIndex(position_ + 1));
+        }
+    } else if (closingPending_ && edge) {
+        edge->setIndex(0, curve_->getIndex(n - 1));
+        edge->setIndex(1, curve_->getIndex(0));
+        closingPending_ = false;
+    } else {
+        release();
+    }
+}
+
+template <class T>
+bool Curve<T>::__ConcreteEdgeIterator::operator==(const ConcreteEdgeIterator<T>& other) const
+{
+    const __ConcreteEdgeIterator& walk = dynamic_cast<const __ConcreteEdgeIterator&>(other);
+    return curve_ == walk.curve_ && position_ == walk.position_;
+}
+
+template <class T>
+bool Curve<T>::__ConcreteEdgeIterator::isPrevious(const __ConcreteEdgeIterator& other) const
+{
+    if (!curve_ || curve_ != other.curve_) return false;
+    if (position_ == other.position_ - 1) return true;
+    return curve_->isClosed() && position_ == curve_->getNumVertices() - 1 && other.position_ == 0;
+}
+
+// Construction and copying.
+
+template <class T>
+Curve<T>::Curve(int space, int size, int capacity, int growth, bool open)
+    : Vertices<T>(space, size, capacity, growth), open_(open)
+{
+}
+
+template <class T>
+Curve<T>::Curve(const Vertices<T>& points, bool open) : Vertices<T>(points), open_(open)
+{
+}
+
+template <class T>
+Curve<T>::Curve(const Curve<T>& other) : Vertices<T>(other), open_(other.open_)
+{
+}
+
+template <class T>
+Curve<T>::Curve(const std::string& fileName) : open_(false)
+{
+    this->load(fileName);
+}
+
+template <class T>
+Curve<T>::~Curve() = default;
+
+template <class T>
+int Curve<T>::read(std::istream& in)
+{
+    const int type = Vertices<T>::read(in);
+    open_ = type == 1;
+    return type;
+}
+
+template <class T>
+Curve<T>& Curve<T>::operator=(const Curve<T>& other)
+{
+    this->assign(other);
+    return *this;
+}
+
+template <class T>
+void Curve<T>::assign(const VertexClient<T>& source)
+{
+    if (&source == this) return;
+    const Curve<T>& curve = dynamic_cast<const Curve<T>&>(source);
+    Vertices<T>::assign(source);
+    open_ = curve.open_;
+}
+
+template <class T>
+ConcreteEdgeIterator<T>* Curve<T>::edgeIterator()
+{
+    return new __ConcreteEdgeIterator(*this);
+}
+
+template <class T>
+ConcreteEdgeIterator<T>* Curve<T>::edgeIterator() const
+{
+    return new __ConcreteEdgeIterator(*this);
+}
+
+template <class T>
+int Curve<T>::numEdges() const
+{
+    const int n = this->getNumVertices();
+    if (n < 2) return 0;
+    return open_ ? n - 1 : n;
+}
+
+// Planar geometry. The measures read the coordinates straight from the server, in
+// edge order, with the arithmetic of the vector operations they stand for.
+
+namespace {
+
+// Euclidean distance of two vertices, summed coordinate by coordinate from 0 as the
+// vector distance does; vertices of different sizes raise the vector's own error.
+template <class T>
+T vertexDistance(const Vector<T>& a, const Vector<T>& b)
+{
+    const int d = a.getSize();
+    if (b.getSize() != d) return a.distance(b);
+    const T* x = a.data();
+    const T* y = b.data();
+    T s;
+    if (d == 2) {
+        const T e0 = y[0] - x[0];
+        const T e1 = y[1] - x[1];
+        s = e0 * e0 + e1 * e1;
+    } else {
+        s = T(0);
+        for (int c = 0; c < d; ++c) {
+            const T e = y[c] - x[c];
+            s = s + e * e;
+        }
+    }
+    return std::sqrt(s);
+}
+
+}  // namespace
+
+template <class T>
+T Curve<T>::length() const
+{
+    const int n = this->getNumVertices();
+    if (n == 0) return T(0);
+    if constexpr (std::is_same_v<T, int>) {
+        // Refused by the vector distance as soon as a distance is measured.
+        if (!open_ || n >= 2) return this->vertex(0).distance(this->vertex(n - 1));
+        return 0;
+    } else {
+        const VertexServer<T>& server = *this->getServer();
+        const Vector<T>* previous = &server[this->getIndex(0)];
+        T sum = open_ ? T(0) : vertexDistance(*previous, server[this->getIndex(n - 1)]);
+        int k = 1;
+        if (previous->getSize() == 2) {
+            // Plane vertices, the previous one kept in registers, while they stay planar.
+            T px = previous->data()[0];
+            T py = previous->data()[1];
+            for (; k < n; ++k) {
+                const Vector<T>& next = server[this->getIndex(k)];
+                if (next.getSize() != 2) break;
+                const T x = next.data()[0];
+                const T y = next.data()[1];
+                const T e0 = x - px;
+                const T e1 = y - py;
+                sum = sum + std::sqrt(e0 * e0 + e1 * e1);
+                px = x;
+                py = y;
+            }
+            if (k < n) previous = &server[this->getIndex(k - 1)];
+        }
+        for (; k < n; ++k) {
+            const Vector<T>* next = &server[this->getIndex(k)];
+            sum = sum + vertexDistance(*previous, *next);
+            previous = next;
+        }
+        return sum;
+    }
+}
+
+template <class T>
+T Curve<T>::twiceArea(int i, int j) const
+{
+    using vorla::add;
+    using vorla::mul;
+    using vorla::sub;
+    const int n = this->getNumVertices();
+    if (open_ || n < 3) return T(0);
+    const VertexServer<T>& server = *this->getServer();
+    const T* first = server[this->getIndex(0)].data();
+    const T* last = server[this->getIndex(n - 1)].data();
+    T sum = sub(mul(last[i], first[j]), mul(last[j], first[i]));
+    T px = first[i];
+    T py = first[j];
+    for (int k = 1; k < n; ++k) {
+        const T* p = server[this->getIndex(k)].data();
+        const T x = p[i];
+        const T y = p[j];
+        sum = add(sum, sub(mul(px, y), mul(py, x)));
+        px = x;
+        py = y;
+    }
+    return sum;
+}
+
+template <class T>
+bool Curve<T>::isClockwise(int i, int j) const
+{
+    return twiceArea(i, j) < 0;
+}
+
+template <class T>
+void Curve<T>::setClockwise(bool clockwise, int i, int j)
+{
+    const T area = twiceArea(i, j);
+    if ((clockwise && area > 0) || (!clockwise && area < 0)) this->reverse();
+}
+
+template <class T>
+bool Curve<T>::contains(const Vector<T>& point, int i, int j) const
+{
+    using vorla::mul;
+    using vorla::sub;
+    const int n = this->getNumVertices();
+    if (open_ || n < 2) return false;
+    const VertexServer<T>& server = *this->getServer();
+    const T px = point[i];
+    const T py = point[j];
+    // Every vertex starts exactly one edge, so the closing edge may come first: a
+    // vertex hit answers at once and the parity does not depend on the order.
+    const T* start = server[this->getIndex(n - 1)].data();
+    T ax = start[i];
+    T ay = start[j];
+    bool odd = false;
+    for (int k = 0; k < n; ++k) {
+        const T* p = server[this->getIndex(k)].data();
+        const T bx = p[i];
+        const T by = p[j];
+        if (ax == px && ay == py) return true;
+        if (by <= py && py < ay) {
+            if (sub(mul(sub(ay, py), sub(bx, px)), mul(sub(ax, px), sub(by, py))) >= 0) odd = !odd;
+        } else if (ay <= py && py < by) {
+            if (sub(mul(sub(ay, py), sub(bx, px)), mul(sub(ax, px), sub(by, py))) <= 0) odd = !odd;
+        }
+        ax = bx;
+        ay = by;
+    }
+    return odd;
+}
+
+template <class T>
+bool Curve<T>::contains(const Curve<T>& other, int i, int j) const
+{
+    const int n = this->getNumVertices();
+    if (open_ || n == 0) return false;
+    const VertexServer<T>& server = *this->getServer();
+    const T r = this->vertex(this->findMax(i))[i];
+    const int m = other.getNumVertices();
+    const int edges = numEdges();
+    for (int v = 0; v < m; ++v) {
+        const Vector<T>& p = other.vertex(v);
+        const T vx = p[i];
+        const T vy = p[j];
+        // Edges strictly across the height of p, reaching beyond it, met by the
+        // segment from p to the abscissa r.
+        int count = 0;
+        for (int e = 0; e < edges; ++e) {
+            const T* a = server[this->getIndex(e)].data();
+            const T* b = server[this->getIndex(e + 1 < n ? e + 1 : 0)].data();
+            const T ax = a[i], ay = a[j], bx = b[i], by = b[j];
+            const T low = ay < by ? ay : by;
+            const T high = ay < by ? by : ay;
+            if (!(low < vy && vy < high)) continue;
+            if (!((ax > bx ? ax : bx) > vx)) continue;
+            T den, alphaNum;
+            if (Edge<T>::projectionsMeet(vx, vy, r, vy, ax, ay, bx, by, den, alphaNum, false)) ++count;
+        }
+        if (count != 0 && count % 2 == 0) return false;
+        if (count == 0 && !contains(p, i, j)) return false;
+    }
+    return !intersects(other, i, j);
+}
+
+template <class T>
+T Curve<T>::closestPoint(const Vector<T>& point, Vector<T>& closest) const
+{
+    const int n = this->getNumVertices();
+    const int edges = numEdges();
+    if (edges == 0) return T(-1);
+    const int d = point.getSize();
+    const VertexServer<T>& server = *this->getServer();
+    auto checkSize = [&](const Vector<T>& v) {
+        // The vector difference raises its own error.
+        if (v.getSize() != d) (void)(point - v);
+    };
+    if constexpr (std::is_same_v<T, int>) {
+        checkSize(server[this->getIndex(1)]);
+        checkSize(server[this->getIndex(0)]);
+        // Refused by the vector distance at the first edge.
+        return point.distance(point);
+    } else {
+        // Per edge: the segment point nearest to point (A, B or A + t.u) and its distance.
+        enum Nearest { atA, atB, inner };
+        T best = T(-1);
+        int bestEdge = 0;
+        Nearest bestKind = atA;
+        T bestT = T(0);
+        const T* p = point.data();
+        for (int e = 0; e < edges; ++e) {
+            const Vector<T>& va = server[this->getIndex(e)];
+            const Vector<T>& vb = server[this->getIndex(e + 1 < n ? e + 1 : 0)];
+            checkSize(vb);
+            checkSize(va);
+            const T* a = va.data();
+            const T* b = vb.data();
+            T uu = T(0);
+            T uw = T(0);
+            for (int c = 0; c < d; ++c) {
+                const T u = b[c] - a[c];
+                uu = uu + u * u;
+                uw = uw + u * (p[c] - a[c]);
+            }
+            Nearest kind = atA;
+            T t = T(0);
+            if (uu != 0) {
+                t = uw / uu;
+                kind = t <= 0 ? atA : (t >= 1 ? atB : inner);
+            }
+            T s = T(0);
+            for (int c = 0; c < d; ++c) {
+                const T q = kind == atA ? a[c] : (kind == atB ? b[c] : a[c] + (b[c] - a[c]) * t);
+                const T diff = p[c] - q;
+                s = s + diff * diff;
+            }
+            const T distance = std::sqrt(s);
+            if (e == 0 || distance < best) {
+                best = distance;
+                bestEdge = e;
+                bestKind = kind;
+                bestT = t;
+            }
+        }
+        const T* a = server[this->getIndex(bestEdge)].data();
+        const T* b = server[this->getIndex(bestEdge + 1 < n ? bestEdge + 1 : 0)].data();
+        if (closest.getSize() != d) closest.setSize(d);
+        for (int c = 0; c < d; ++c)
+            closest[c] = bestKind == atA ? a[c] : (bestKind == atB ? b[c] : a[c] + (b[c] - a[c]) * bestT);
+        return best;
+    }
+}
+
+template <class T>
+Vertices<T> Curve<T>::normals(int i, int j) const
+{
+    const int n = this->getNumVertices();
+    Vertices<T> result(2, n, 0, 0);
+    for (int k = 0; k < n; ++k) result.vertex(k).setZeros();
+    if (n < 2) return result;
+    Vector<T> t(2u);
+    for (int k = 0; k < n; ++k) {
+        int next = k + 1;
+        int previous = k - 1;
+        if (k == 0) previous = open_ ? 0 : n - 1;
+        if (k == n - 1) next = open_ ? n - 1 : 0;
+        const Vector<T>& a = this->vertex(next);
+        const Vector<T>& b = this->vertex(previous);
+        t[0] = vorla::sub(a[i], b[i]);
+        t[1] = vorla::sub(a[j], b[j]);
+        t.normalize();
+        Vector<T>& normal = result.vertex(k);
+        normal[0] = vorla::neg(t[1]);
+        normal[1] = t[0];
+    }
+    return result;
+}
+
+template <class T>
+Vector<T> Curve<T>::signature() const
+{
+    const int n = this->getNumVertices();
+    Vector<T> result(static_cast<unsigned int>(n));
+    if (n == 0) return result;
+    const Vector<T> centre = this->cog();
+    for (int k = 0; k < n; ++k) {
+        const Vector<T> d = this->vertex(k) - centre;
+        result[k] = d.scalarProduct(d);
+    }
+    return result;
+}
+
+// Intersections.
+
+namespace {
+
+// The edges of a curve projected on (i, j), as coordinate arrays: edge e runs from
+// point e to point e + 1 (the closing edge ends on a copy of the first point).
+template <class T>
+struct ProjectedEdges
+{
+    std::vector<T> x;
+    std::vector<T> y;
+    int edges = 0;
+    T minX = 0, maxX = 0, minY = 0, maxY = 0;
+    // Whether every coordinate is an integer small enough for the segment test to be
+    // computed exactly in T.
+    bool exact = true;
+};
+
+// Bound on the integral coordinates for which differences, products and their
+// differences are exact in T (8 L^2 within the integers T represents exactly).
+template <class T>
+constexpr long double exactBound()
+{
+    if constexpr (std::is_same_v<T, int>)
+        return 16383.0L;
+    else if constexpr (std::is_same_v<T, float>)
+        return 1024.0L;
+    else if constexpr (std::is_same_v<T, double>)
+        return 33554432.0L;
+    else
+        return 1073741824.0L;
+}
+
+template <class T>
+bool isExactCoordinate(T v)
+{
+    const long double w = static_cast<long double>(v);
+    if (!(w >= -exactBound<T>() && w <= exactBound<T>())) return false;
+    if constexpr (std::is_same_v<T, int>)
+        return true;
+    else
+        return std::trunc(v) == v;
+}
+
+template <class T>
+void project(const Curve<T>& curve, int edges, int i, int j, ProjectedEdges<T>& out)
+{
+    out.edges = edges;
+    if (edges == 0) return;
+    const int n = curve.getNumVertices();
+    const int points = edges + 1;
+    out.x.resize(static_cast<std::size_t>(points));
+    out.y.resize(static_cast<std::size_t>(points));
+    for (int k = 0; k < points; ++k) {
+        const Vector<T>& v = curve.vertex(k < n ? k : 0);
+        const T x = v[i];
+        const T y = v[j];
+        out.x[static_cast<std::size_t>(k)] = x;
+        out.y[static_cast<std::size_t>(k)] = y;
+        if (out.exact && !(isExactCoordinate(x) && isExactCoordinate(y))) out.exact = false;
+        if (k == 0) {
+            out.minX = out.maxX = x;
+            out.minY = out.maxY = y;
+        } else {
+            if (x < out.minX) out.minX = x;
+            if (x > out.maxX) out.maxX = x;
+            if (y < out.minY) out.minY = y;
+            if (y > out.maxY) out.maxY = y;
+        }
+    }
+}
+
+// The pairwise scan, edges of a in order and for each the edges of b in order. With
+// exact arithmetic two segments meet only when their boxes do, so pairs of disjoint
+// boxes are passed over; that changes no answer. Stops at the first meeting when
+// indexes is null, else lists the edge of a for every meeting pair.
+template <class T>
+bool scanMeetings(const ProjectedEdges<T>& a, const ProjectedEdges<T>& b, std::vector<int>* indexes)
+{
+    const bool boxes = a.exact && b.exact;
+    if (boxes && (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY)) return false;
+    bool met = false;
+    for (int e = 0; e < a.edges; ++e) {
+        const T ax = a.x[static_cast<std::size_t>(e)], ay = a.y[static_cast<std::size_t>(e)];
+        const T bx = a.x[static_cast<std::size_t>(e) + 1], by = a.y[static_cast<std::size_t>(e) + 1];
+        const T loX = ax < bx ? ax : bx, hiX = ax < bx ? bx : ax;
+        const T loY = ay < by ? ay : by, hiY = ay < by ? by : ay;
+        for (int f = 0; f < b.edges; ++f) {
+            const T cx = b.x[static_cast<std::size_t>(f)], cy = b.y[static_cast<std::size_t>(f)];
+            const T dx = b.x[static_cast<std::size_t>(f) + 1], dy = b.y[static_cast<std::size_t>(f) + 1];
+            if (boxes && ((cx < loX && dx < loX) || (cx > hiX && dx > hiX) || (cy < loY && dy < loY) ||
+                          (cy > hiY && dy > hiY)))
+                continue;
+            T den, alphaNum;
+            if (!Edge<T>::projectionsMeet(ax, ay, bx, by, cx, cy, dx, dy, den, alphaNum, false)) continue;
+            if (!indexes) return true;
+            indexes->push_back(e);
+            met = true;
+        }
+    }
+    return met;
+}
+
+}  // namespace
+
+template <class T>
+bool Curve<T>::intersects(const Curve<T>& other, int i, int j) const
+{
+    const int n = numEdges();
+    const int m = other.numEdges();
+    if (n == 0 || m == 0) return false;
+    ProjectedEdges<T> a, b;
+    project(*this, n, i, j, a);
+    project(other, m, i, j, b);
+    return scanMeetings(a, b, nullptr);
+}
+
+template <class T>
+bool Curve<T>::selfIntersects(int i, int j)
+{
+    __ConcreteEdgeIterator a(*this);
+    __ConcreteEdgeIterator b(*this);
+    for (; a.current(); a++) {
+        for (b.rewind(); b.current(); b++) {
+            if (b == a || b.isPrevious(a) || b.isNext(a)) continue;
+            if (a.current()->projectionIntersects(*b.current(), i, j, nullptr)) return true;
+        }
+    }
+    return false;
+}
+
+template <class T>
+std::vector<int> Curve<T>::intersectionIndexes(const Curve<T>& other, int i, int j) const
+{
+    std::vector<int> indexes;
+    const int n = numEdges();
+    const int m = other.numEdges();
+    if (n == 0 || m == 0) return indexes;
+    ProjectedEdges<T> a, b;
+    project(*this, n, i, j, a);
+    project(other, m, i, j, b);
+    scanMeetings(a, b, &indexes);
+    return indexes;
+}
+
+// Splitting and joining.
+
+template <class T>
+std::vector<Curve<T>> Curve<T>::split(const std::vector<int>& indexes) const
+{
+    const std::string where = "std::vector<Curve<T> > Curve<T>::split(const std::vector<int>&) const";
+    const std::size_t m = indexes.size() / 2;
+    const int edges = numEdges();
+    for (std::size_t k = 0; k < m; ++k) {
+        const int a = indexes[2 * k];
+        const int b = indexes[2 * k + 1];
+        if (a < 0 || b < 0 || a >= edges || b >= edges) raise<UsageError>(where, "No such edge");
+        if (a >= b || (k + 1 < m && b > indexes[2 * k + 2]))
+            raise<UsageError>(where, "Edge pairs must be increasing and must not overlap");
+    }
+
+    std::vector<Curve<T>> pieces;
+    pieces.reserve(m + 1);
+    for (std::size_t k = 0; k <= m; ++k) {
+        pieces.emplace_back(*this);
+        pieces.back().detach();
+    }
+    for (std::size_t k = m; k >= 1; --k) {
+        const int a = indexes[2 * k - 2];
+        const int b = indexes[2 * k - 1];
+        pieces[k].removeOutside(a, b + 1);
+        pieces[0].remove(a + 1, b);
+    }
+    return pieces;
+}
+
+template <class T>
+std::vector<Curve<T>> Curve<T>::split(const Curve<T>& other, int i, int j) const
+{
+    return split(intersectionIndexes(other, i, j));
+}
+
+template <class T>
+Curve<T> Curve<T>::join(const Curve<T>& other) const
+{
+    const int n = this->getNumVertices();
+    const int m = other.getNumVertices();
+    if (n == 0 || m == 0) raise<SizeError>("Curve<T> Curve<T>::join(const Curve<T>&) const", "Cannot join an empty curve");
+    int p = 0;
+    int q = 0;
+    this->closestPoints(other, p, q);
+    Curve<T> result(this->getSpace(), n + m + 2, 0, 0, false);
+    int k = 0;
+    for (int v = 0; v <= p; ++v) result.vertex(k++) = this->vertex(v);
+    for (int v = q; v < m; ++v) result.vertex(k++) = other.vertex(v);
+    for (int v = 0; v <= q; ++v) result.vertex(k++) = other.vertex(v);
+    for (int v = p; v < n; ++v) result.vertex(k++) = this->vertex(v);
+    return result;
+}
+
+GEOMETRY_INSTANTIATE(Curve)
