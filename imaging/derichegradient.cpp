@@ -127,22 +127,30 @@ void filterRows(PixelMatrix<T>& m, const LineFilter<T>& f, LaneScratch<T>& s)
     const int R = m.getSize1(), C = m.getSize2();
     if (R <= 0 || C <= 0) return;
     const int L = rowLanes<T>();
+    const int tile = L;
     std::vector<T> block(static_cast<size_t>(C) * static_cast<size_t>(L));
     std::vector<T*> line(static_cast<size_t>(C));
     s.reserve(C, L);
     for (int r0 = 0; r0 < R; r0 += L) {
         const int width = std::min(L, R - r0);
         for (int t = 0; t < C; ++t) line[static_cast<size_t>(t)] = block.data() + static_cast<size_t>(t) * width;
-        for (int r = 0; r < width; ++r) {
-            const T* src = m[r0 + r].data();
-            T* dst = block.data() + r;
-            for (int t = 0; t < C; ++t) dst[static_cast<size_t>(t) * width] = src[t];
+        // Transposed in tiles of `tile` samples, so that the writes stay in a few cache lines.
+        for (int t0 = 0; t0 < C; t0 += tile) {
+            const int t1 = std::min(C, t0 + tile);
+            for (int r = 0; r < width; ++r) {
+                const T* src = m[r0 + r].data();
+                T* dst = block.data() + r;
+                for (int t = t0; t < t1; ++t) dst[static_cast<size_t>(t) * width] = src[t];
+            }
         }
         filterLanes(line.data(), 0, C, width, f, s);
-        for (int r = 0; r < width; ++r) {
-            T* dst = m[r0 + r].data();
-            const T* src = block.data() + r;
-            for (int t = 0; t < C; ++t) dst[t] = src[static_cast<size_t>(t) * width];
+        for (int t0 = 0; t0 < C; t0 += tile) {
+            const int t1 = std::min(C, t0 + tile);
+            for (int r = 0; r < width; ++r) {
+                T* dst = m[r0 + r].data();
+                const T* src = block.data() + r;
+                for (int t = t0; t < t1; ++t) dst[t] = src[static_cast<size_t>(t) * width];
+            }
         }
     }
 }
