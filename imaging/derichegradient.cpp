@@ -97,19 +97,24 @@ void filterLanes(T* const* line, std::ptrdiff_t offset, int n, int width, const 
         const T* __restrict x2 = X[(t + 2) % 3];
         const T* __restrict z1 = Z[(t + 1) % 3];
         const T* __restrict z2 = Z[(t + 2) % 3];
-        if (t == n - 1) {
-            for (int k = 0; k < width; ++k) zt[k] = 0;
-        } else if (t == n - 2) {
-            for (int k = 0; k < width; ++k) zt[k] = a2 * x1[k];
-        } else if (f.anticausalDerivative) {
-            for (int k = 0; k < width; ++k) zt[k] = -x1[k] + b1 * z1[k] + b2 * z2[k];
-        } else {
-            for (int k = 0; k < width; ++k) zt[k] = a2 * x1[k] + a3 * x2[k] + b1 * z1[k] + b2 * z2[k];
-        }
-        for (int k = 0; k < width; ++k) {
-            xs[k] = xt[k];
-            xt[k] = (yt[k] + zt[k]) * gain;
-        }
+        // One loop per form: each output is stored once, beside the saved input.
+        auto combine = [&](auto anticausalAt) {
+            for (int k = 0; k < width; ++k) {
+                const T z = anticausalAt(k);
+                zt[k] = z;
+                const T x = xt[k];
+                xs[k] = x;
+                xt[k] = (yt[k] + z) * gain;
+            }
+        };
+        if (t == n - 1)
+            combine([](int) { return T(0); });
+        else if (t == n - 2)
+            combine([&](int k) { return a2 * x1[k]; });
+        else if (f.anticausalDerivative)
+            combine([&](int k) { return -x1[k] + b1 * z1[k] + b2 * z2[k]; });
+        else
+            combine([&](int k) { return a2 * x1[k] + a3 * x2[k] + b1 * z1[k] + b2 * z2[k]; });
     }
 }
 
