@@ -1,4 +1,4 @@
-// The fast passes of the rank filters against their plain forms, on data that holds
+// The fast passes of the rank and median filters against their plain forms, on data that holds
 // NaN, zeros of both signs and infinities: the results must agree bit for bit.
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/maxfilter.h"
+#include "imaging/medianfilter.h"
 #include "imaging/minfilter.h"
 #include "imaging/pixelmatrix.h"
 #include "imaging/voxelmatrix.h"
@@ -126,7 +127,114 @@ void checkAgainstPlain(Mix mix, const char* name)
     }
 }
 
+// The median by the sliding sorted table, step by step: insertion moves between
+// infinite sentinels, every output row afresh, items in the column ring.
+template <class T>
+VoxelMatrix<T> tableMedian(const VoxelMatrix<T>& v, int h, bool volume)
+{
+    VoxelMatrix<T> out = v;
+    const int R = v.getSize1(), C = v.getSize2(), S = v.getSize3();
+    const int w = 2 * h + 1, hk = volume ? h : 0;
+    const int n = volume ? w * w * w : w * w;
+    if (R < w || C < w || S < 2 * hk + 1) return out;
+    std::vector<T> value(static_cast<size_t>(n + 2));
+    std::vector<int> item(static_cast<size_t>(n + 2)), at(static_cast<size_t>(n + 2));
+    auto replace = [&](int k, T x) {
+        int p = at[k];
+        bool moved = false;
+        while (x > value[p + 1]) {
+            value[p] = value[p + 1];
+            item[p] = item[p + 1];
+            at[item[p]] = p;
+            ++p;
+            moved = true;
+        }
+        if (!moved)
+            while (value[p - 1] > x) {
+                value[p] = value[p - 1];
+                item[p] = item[p - 1];
+                at[item[p]] = p;
+                --p;
+            }
+        value[p] = x;
+        item[p] = k;
+        at[k] = p;
+    };
+    for (int s = hk; s < S - hk; ++s)
+        for (int r = h; r < R - h; ++r) {
+            value[0] = -std::numeric_limits<T>::infinity();
+            for (int p = 1; p <= n + 1; ++p) value[p] = std::numeric_limits<T>::infinity();
+            for (int k = 0; k <= n + 1; ++k) item[k] = 0, at[k] = k;
+            int j = 0;
+            for (int i = h; i < C - h; ++i) {
+                if (j == n) j = 0;
+                for (int c = i == h ? 0 : i + h; c <= i + h; ++c)
+                    for (int e = s - hk; e <= s + hk; ++e)
+                        for (int d = r - h; d <= r + h; ++d) replace(++j, v(d, c, e));
+                out(r, i, s) = value[(n + 1) / 2];
+            }
+        }
+    return out;
+}
+
 }  // namespace
+
+template <class T>
+class FastMedianFilter : public testing::Test
+{
+};
+TYPED_TEST_SUITE(FastMedianFilter, RealElementTypes);
+
+TYPED_TEST(FastMedianFilter, AgreesWithTheSortedTableBitForBit)
+{
+    using T = TypeParam;
+    std::mt19937 g(31);
+    // Rows, columns, slices, half size: widths around the vector lanes, windows as
+    // wide as the matrix, volumes of exactly 2h + 1 slices.
+    const int cases[][4] = {{9, 70, 1, 1}, {12, 41, 1, 2}, {3, 3, 1, 1},  {5, 5, 1, 2},  {6, 17, 4, 1},
+                            {3, 40, 3, 1}, {7, 9, 5, 2},   {4, 2, 1, 1},  {11, 37, 3, 1}, {8, 8, 8, 3}};
+    for (Mix mix : {Mix::Plain, Mix::OneSignedZeros, Mix::Special})
+        for (const auto& c : cases) {
+            const VoxelMatrix<T> v = specialVoxels<T>(c[0], c[1], c[2], mix, g);
+            MedianFilter<T> f;
+            f.setHalfSize(c[3]);
+            const std::string what = std::to_string(c[0]) + "x" + std::to_string(c[1]) + "x" +
+                                     std::to_string(c[2]) + " h " + std::to_string(c[3]);
+            VoxelMatrix<T> fast = v;
+            f.apply(fast);
+            expectSameBits(fast, tableMedian(v, c[3], true), what);
+            PixelMatrix<T> m = v[0];
+            f.apply(m);
+            VoxelMatrix<T> fastOne(c[0], c[1], 1), one(c[0], c[1], 1);
+            fastOne[0] = m;
+            one[0] = v[0];
+            expectSameBits(fastOne, tableMedian(one, c[3], false), what + " 2-D");
+        }
+}
+
+TYPED_TEST(FastMedianFilter, ZerosOfBothSignsFollowTheSortedTable)
+{
+    using T = TypeParam;
+    std::mt19937 g(8);
+    std::bernoulli_distribution negative(0.5);
+    VoxelMatrix<T> v(9, 21, 5);
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 21; ++j) v(i, j, k) = negative(g) ? -T(0) : T(0);
+    for (int h : {1, 2}) {
+        MedianFilter<T> f;
+        f.setHalfSize(h);
+        VoxelMatrix<T> a = v;
+        f.apply(a);
+        expectSameBits(a, tableMedian(v, h, true), "volume h " + std::to_string(h));
+        PixelMatrix<T> m = v[2];
+        f.apply(m);
+        VoxelMatrix<T> fastOne(9, 21, 1), one(9, 21, 1);
+        fastOne[0] = m;
+        one[0] = v[2];
+        expectSameBits(fastOne, tableMedian(one, h, false), "matrix h " + std::to_string(h));
+    }
+}
 
 template <class T>
 class FastExtremumFilter : public testing::Test
