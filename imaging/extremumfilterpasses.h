@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -316,7 +317,8 @@ void across(T* const* rows, const T* const* maskRows, int L, int W, int h, Bette
         return;
     }
     const int lanes = laneCount<T>();
-    std::vector<T> work(static_cast<size_t>(L + 2 * h) * static_cast<size_t>(lanes));
+    // Scratch only: left uninitialised.
+    const std::unique_ptr<T[]> work(new T[static_cast<size_t>(L + 2 * h) * static_cast<size_t>(lanes)]);
     const std::vector<T> neutralRow(static_cast<size_t>(lanes), Better::template neutral<T>());
     for (int j0 = 0; j0 < W; j0 += lanes) {
         const int w = std::min(lanes, W - j0);
@@ -324,7 +326,7 @@ void across(T* const* rows, const T* const* maskRows, int L, int W, int h, Bette
         if (!knownClean)
             for (int i = 0; i < L; ++i) survey.add(rows[i] + j0, w);
         if (survey.clean())
-            doublingAcross(rows, L, j0, w, h, work.data(), neutralRow.data(), better);
+            doublingAcross(rows, L, j0, w, h, work.get(), neutralRow.data(), better);
         else
             exactAcross(rows, maskRows, L, j0, j0 + w, h, better);
     }
