@@ -2,8 +2,10 @@
 #define IMAGING_EXTREMUMFILTERPASSES_H
 
 // The passes shared by the minimum and maximum filters, included by their sources
-// only. Better(s, m) is true when s is to replace the running value m (strictly
-// smaller for the minimum, strictly greater for the maximum).
+// only (the median filter uses the survey of clean samples as well). Better(s, m) is
+// true when s is to replace the running value m (strictly smaller for the minimum,
+// strictly greater for the maximum); Better::Pick gives the better of two samples
+// and Better::neutral<T>() a value that every sample beats or equals.
 
 #include <algorithm>
 #include <cmath>
@@ -235,7 +237,7 @@ IMAGING_EXTREMUM_LANES void combine(T* out, const T* a, const T* b, const T* c, 
 
 // Doubling windows: after the level of span t, element q holds the extreme of the t
 // samples from q on; two overlapping windows of span s (s <= w < 2s) cover a window
-// of w, and the last level is folded into that final step. spanOf(w) is that t.
+// of w, and the last level is folded into that final step. halfSpan(w) is s / 2.
 inline int halfSpan(int w)
 {
     int s = 1;
