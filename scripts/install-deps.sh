@@ -13,6 +13,7 @@ packages=(
 bench_packages=(
   libeigen3-dev
   libopencv-imgproc-dev
+  libnanoflann-dev
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

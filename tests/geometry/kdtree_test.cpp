@@ -1,6 +1,7 @@
 #include "geometry/kdtree.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <type_traits>
@@ -93,36 +94,69 @@ TYPED_TEST(KDTreeTest, MatchesBruteForceWithTies)
     using T = TypeParam;
     // Integer coordinates in a small cube: many equal distances and equal split keys.
     std::mt19937 g(5);
-    const int n = 400;
-    Vertices<T> cloud(3, n, 0, 0);
-    for (int k = 0; k < n; ++k)
-        for (int i = 0; i < 3; ++i) cloud[k][i] = static_cast<T>(g() % 9);
-    KDTree<T> tree;
-    tree.setShape(cloud);
-    tree.build();
+    for (int d : {1, 2, 3, 4}) {
+        const int n = 400;
+        Vertices<T> cloud(d, n, 0, 0);
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < d; ++i) cloud[k][i] = static_cast<T>(g() % 9);
+        KDTree<T> tree;
+        tree.setShape(cloud);
+        tree.build();
 
-    for (int q = 0; q < 300; ++q) {
-        Vector<T> p(3);
-        for (int i = 0; i < 3; ++i) p[i] = static_cast<T>(static_cast<int>(g() % 13) - 2);
-        std::vector<T> all;
-        for (int k = 0; k < n; ++k) all.push_back(cloud[k].sdistance(p));
-        std::vector<T> sorted = all;
-        std::sort(sorted.begin(), sorted.end());
+        for (int q = 0; q < 200; ++q) {
+            Vector<T> p(static_cast<unsigned int>(d));
+            for (int i = 0; i < d; ++i) p[i] = static_cast<T>(static_cast<int>(g() % 13) - 2);
+            std::vector<T> sorted;
+            for (int k = 0; k < n; ++k) sorted.push_back(cloud[k].sdistance(p));
+            std::sort(sorted.begin(), sorted.end());
 
-        EXPECT_EQ(tree.nearestVertex(p).sdistance(p), sorted[0]);
-        for (int k : {1, 8, n}) {
-            Vertices<T> out;
-            tree.nearestVertices(out, p, k);
-            ASSERT_EQ(out.getNumVertices(), k);
-            EXPECT_EQ(out.getServer(), cloud.getServer());
-            std::set<int> seen;
-            for (int i = 0; i < k; ++i) {
-                EXPECT_EQ(out[i].sdistance(p), sorted[static_cast<std::size_t>(i)]) << k << " " << i;
-                seen.insert(out.getIndex(i));
+            EXPECT_EQ(tree.nearestVertex(p).sdistance(p), sorted[0]);
+            for (int k : {1, 8, n}) {
+                Vertices<T> out;
+                tree.nearestVertices(out, p, k);
+                ASSERT_EQ(out.getNumVertices(), k);
+                EXPECT_EQ(out.getServer(), cloud.getServer());
+                std::set<int> seen;
+                for (int i = 0; i < k; ++i) {
+                    EXPECT_EQ(out[i].sdistance(p), sorted[static_cast<std::size_t>(i)]) << d << " " << k << " " << i;
+                    seen.insert(out.getIndex(i));
+                }
+                EXPECT_EQ(static_cast<int>(seen.size()), k);
             }
-            EXPECT_EQ(static_cast<int>(seen.size()), k);
         }
     }
+}
+
+TYPED_TEST(KDTreeTest, SearchStepsOnSubtrees)
+{
+    using T = TypeParam;
+    // 0 1 2 3 on one axis: the root holds 2, position 1 holds 1 over 0, position 2 holds 3.
+    Vertices<T> four = pointsOf<T>(1, {{3}, {1}, {0}, {2}});
+    KDTree<T> tree;
+    tree.setShape(four);
+    tree.build();
+    int best = -1;
+    T bestDist = std::numeric_limits<T>::max();
+    tree.nearestNeighbour(best, bestDist, 1, vectorOf<T>({3}));
+    EXPECT_EQ(best, 1);
+    EXPECT_EQ(bestDist, T(4));
+    // Positions that hold nothing leave the result alone.
+    for (int node : {-1, 4, 5, 100}) tree.nearestNeighbour(best, bestDist, node, vectorOf<T>({0}));
+    EXPECT_EQ(best, 1);
+
+    Vector<int> idx(2);
+    idx.fill(-1);
+    Vector<T> dist(2);
+    dist.fill(std::numeric_limits<T>::max());
+    tree.kNearestNeighbours(idx, dist, 1, vectorOf<T>({3}), 2);
+    EXPECT_EQ(coords(dist), (Coords{4, 9}));
+    EXPECT_EQ(four.getServer()->vertex(idx[0])[0], T(1));
+    EXPECT_EQ(four.getServer()->vertex(idx[1])[0], T(0));
+    expectError<UsageError>([&] { tree.kNearestNeighbours(idx, dist, 0, vectorOf<T>({3}), 3); },
+                            "void KDTree<T>::kNearestNeighbours(Vector<int>&, Vector<T>&, int, const Vector<T>&, int) const",
+                            "The result lists have fewer than k slots");
+    expectError<SizeError>([&] { tree.nearestNeighbour(best, bestDist, 0, vectorOf<T>({3, 3})); },
+                           "T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
 }
 
 TYPED_TEST(KDTreeTest, StacksIndexTheServerOfTheirLevels)
