@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/exception.h"
+#include "geometry/boundingbox.h"
 #include "imaging/colormap.h"
 #include "imaging/colormaperror.h"
 #include "imaging/colormaptables.h"
@@ -495,4 +496,14 @@ void Image::writeFile(const std::string& fileName, const std::string& directory,
 {
     ImageWriter writer;
     writer.write(*this, directory.empty() ? fileName : directory + "/" + fileName, overwrite);
+}
+
+BoundingBox<int> Image::boundingBox() const
+{
+    Vector<int> lower(2u);
+    lower.setZeros();
+    Vector<int> upper(2u);
+    upper[0] = getWidth() - 1;
+    upper[1] = getHeight() - 1;
+    return BoundingBox<int>(lower, upper);
 }

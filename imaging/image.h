@@ -7,6 +7,9 @@
 #include "imaging/imagetypes.h"
 #include "linalg/vorlavector.h"
 
+template <class T>
+class BoundingBox;
+
 class Colormap;
 template <class T>
 class PixelMatrix;
@@ -54,6 +57,8 @@ public:
     int dataLength() const;
     // (height, width).
     Vector<int> getSize() const;
+    // The pixel box: (0, 0) to (width - 1, height - 1), as (x, y) corners.
+    BoundingBox<int> boundingBox() const;
 
     // Assigns the header when it differs; the pixel storage is not touched.
     void setHeader(const ImageHeader& h);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/exception.h"
+#include "geometry/boundingbox.h"
 #include "imaging/colormap.h"
 #include "imaging/colormaperror.h"
 #include "imaging/deptherror.h"
@@ -179,4 +180,14 @@ void ImageMosaic::load(Image& image)
         }
         y += heights[r];
     }
+}
+
+BoundingBox<int> ImageMosaic::boundingBox() const
+{
+    Vector<int> lower(2u);
+    lower.setZeros();
+    Vector<int> upper(2u);
+    upper[0] = getWidth() - 1;
+    upper[1] = getHeight() - 1;
+    return BoundingBox<int>(lower, upper);
 }

@@ -6,6 +6,9 @@
 
 #include "linalg/vorlavector.h"
 
+template <class T>
+class BoundingBox;
+
 class Colormap;
 class Image;
 class ImageMosaicItem;
@@ -32,6 +35,8 @@ public:
     int getCols() const { return widths.getSize(); }
     int getHeight() const;
     int getWidth() const;
+    // The picture's pixel box: (0, 0) to (width - 1, height - 1), as (x, y) corners.
+    BoundingBox<int> boundingBox() const;
     Vector<int> rowHeights() const { return heights; }
     Vector<int> colWidths() const { return widths; }
     int getDepth() const;

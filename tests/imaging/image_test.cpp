@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
+#include "geometry/boundingbox.h"
 #include "imaging/colormap.h"
 #include "imaging/colormaperror.h"
 #include "imaging/colormapexpansion.h"
@@ -10,6 +11,7 @@
 #include "imaging/pixelmatrix.h"
 #include "tests/common/capture.h"
 #include "tests/common/errors.h"
+#include "tests/common/vectors.h"
 #include "tests/imaging/images.h"
 
 namespace {
@@ -52,6 +54,23 @@ TEST(Image, BadDepthsAndSizesLeaveAnEmptyImage)
     expectError<SizeError>([&] { image.init(-1, 2, 8); }, "void Image::init(...)", "Invalid image size");
     expectError<SizeError>([&] { image.init(50000, 50000, 8); }, "void Image::init(...)", "Invalid image size");
     EXPECT_EQ(image.getData(), nullptr);
+}
+
+TEST(Image, BoundingBoxSpansThePixels)
+{
+    // Corners (x, y): (0, 0) and (width - 1, height - 1).
+    const BoundingBox<int> box = Image(5, 3, 8).boundingBox();
+    ASSERT_TRUE(box.isValid());
+    EXPECT_EQ(box.getVertex1()[0], 0);
+    EXPECT_EQ(box.getVertex1()[1], 0);
+    EXPECT_EQ(box.getVertex2()[0], 4);
+    EXPECT_EQ(box.getVertex2()[1], 2);
+    EXPECT_TRUE(box.contains(vectorOf<int>({4, 2})));
+    EXPECT_FALSE(box.contains(vectorOf<int>({2, 3})));
+    EXPECT_EQ(box.width(0), 4);
+    const BoundingBox<int> none = Image().boundingBox();
+    EXPECT_EQ(none.getVertex2()[0], -1);
+    EXPECT_EQ(none.getVertex2()[1], -1);
 }
 
 TEST(Image, StorageLayout)

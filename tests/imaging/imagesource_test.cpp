@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
+#include "geometry/boundingbox.h"
 #include "imaging/colormaperror.h"
 #include "imaging/deptherror.h"
 #include "imaging/image.h"
@@ -212,6 +213,13 @@ TEST_F(ImageSources, ImageMosaics)
     m.setItemFilename(0, 1, "b.tif", path);
     EXPECT_EQ(m.getHeight(), 100);
     EXPECT_EQ(m.getWidth(), 140);
+    const BoundingBox<int> box = m.boundingBox();
+    EXPECT_EQ(box.getVertex1()[0], 0);
+    EXPECT_EQ(box.getVertex1()[1], 0);
+    EXPECT_EQ(box.getVertex2()[0], 139);
+    EXPECT_EQ(box.getVertex2()[1], 99);
+    expectError<SizeError>([] { ImageMosaic(0, 2).boundingBox(); }, "T Vector<T>::sum() const",
+                           "This vector is empty.");
     EXPECT_EQ(m.getImageDirName(), path);
     EXPECT_EQ(m.getItemFilename(-1, 0), "");
     EXPECT_EQ(m.getItemPathname(0, 1), path);
