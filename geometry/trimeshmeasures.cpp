@@ -14,16 +14,45 @@ const char* const crossWhere = "Vector vectorProduct(const Vector&) const";
 const char* const crossWhat = "At least one vector have a size different from 3";
 const char* const numberWhat = "A vertex number is not below the number of vertices";
 
-// The three corners of a triangle on a server, checked to be three-dimensional.
+// The coordinates of every entry of a server, or of every vertex of a point list,
+// read once: null where the vector does not have the size wanted (exactly, or at
+// least when atLeast is set).
 template <class T>
-void serverCorners(const VertexServer<T>& server, const unsigned int* numbers, const T* p[3], const char* where)
+std::vector<const T*> serverTable(const VertexServer<T>* server, int size, bool atLeast)
 {
-    const unsigned int n = static_cast<unsigned int>(server.getSize());
+    const int n = server ? server->getSize() : 0;
+    std::vector<const T*> table(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const Vector<T>& v = (*server)[k];
+        const bool fits = atLeast ? v.getSize() >= size : v.getSize() == size;
+        table[static_cast<std::size_t>(k)] = fits ? v.data() : nullptr;
+    }
+    return table;
+}
+
+template <class T>
+std::vector<const T*> listTable(const Vertices<T>& list)
+{
+    const int n = list.getNumVertices();
+    std::vector<const T*> table(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const Vector<T>& v = list.vertex(k);
+        table[static_cast<std::size_t>(k)] = v.getSize() == 3 ? v.data() : nullptr;
+    }
+    return table;
+}
+
+// The three corners of a triangle from a table: a number beyond it is a ValueError,
+// a vector of another size the given SizeError.
+template <class T>
+void corners(const std::vector<const T*>& table, const unsigned int* numbers, const T* p[3], const char* where,
+             const char* sizeWhere, const char* sizeWhat)
+{
+    const std::size_t n = table.size();
     for (int k = 0; k < 3; ++k) {
         if (numbers[k] >= n) raise<ValueError>(where, numberWhat);
-        const Vector<T>& v = server[static_cast<int>(numbers[k])];
-        if (v.getSize() != 3) raise<SizeError>(crossWhere, crossWhat);
-        p[k] = v.data();
+        p[k] = table[numbers[k]];
+        if (!p[k]) raise<SizeError>(sizeWhere, sizeWhat);
     }
 }
 
@@ -51,13 +80,12 @@ void TriMesh<T>::computeNormals()
 
         const std::size_t t = triangles_.size();
         if (t == 0) return;
-        const VertexServer<T>* server = this->getServer();
-        if (!server) raise<ValueError>(where, numberWhat);
+        const std::vector<const T*> table = serverTable(this->getServer(), 3, false);
         std::vector<T> sum(3 * static_cast<std::size_t>(n), T(0));
         const unsigned int* numbers = triangles_.data();
         for (std::size_t f = 0; f < t; ++f, numbers += 3) {
             const T* p[3];
-            serverCorners(*server, numbers, p, where);
+            corners(table, numbers, p, where, crossWhere, crossWhat);
             for (int k = 0; k < 3; ++k)
                 if (numbers[k] >= static_cast<unsigned int>(n)) raise<ValueError>(where, numberWhat);
             if (d != 3) raise<SizeError>("void Vector<T>::operator+=(const Vector&)", "Incompatible vector dimensions");
@@ -165,17 +193,12 @@ T TriMesh<T>::area() const
     const char* where = "T TriMesh<T>::area() const";
     const std::size_t t = triangles_.size();
     if (t == 0) return T(0);
-    const unsigned int n = static_cast<unsigned int>(this->getNumVertices());
+    const std::vector<const T*> table = listTable(*this);
     const unsigned int* numbers = triangles_.data();
     T sum = 0;
     for (std::size_t f = 0; f < t; ++f, numbers += 3) {
         const T* p[3];
-        for (int k = 0; k < 3; ++k) {
-            if (numbers[k] >= n) raise<ValueError>(where, numberWhat);
-            const Vector<T>& v = this->vertex(static_cast<int>(numbers[k]));
-            if (v.getSize() != 3) raise<SizeError>(crossWhere, crossWhat);
-            p[k] = v.data();
-        }
+        corners(table, numbers, p, where, crossWhere, crossWhat);
         if constexpr (std::is_same_v<T, int>) {
             raise<TypeError>("int Vector<int>::norm() const", "Method not available for type 'int'");
         } else {
@@ -195,24 +218,39 @@ T TriMesh<T>::volume() const
 {
     const char* where = "T TriMesh<T>::volume() const";
     const char* flat = "The mesh must have three dimensions at least";
-    const Vector<T> centre = this->cog();
-    if (centre.getSize() < 3) raise<SizeError>(where, flat);
+    // The centroid as cog() computes it, without its per-vertex calls; cog() itself
+    // for the cases it refuses.
+    const int n = this->getNumVertices();
+    const int space = this->getSpace();
+    bool plain = n > 0 && space >= 3;
+    for (int k = 0; plain && k < n; ++k) plain = this->vertex(k).getSize() == space;
+    const Vector<T> centre = plain ? Vector<T>() : this->cog();
+    if (!plain && centre.getSize() < 3) raise<SizeError>(where, flat);
+    T cx = 0, cy = 0, cz = 0;
+    if (plain) {
+        for (int k = 0; k < n; ++k) {
+            const T* v = this->vertex(k).data();
+            cx = vorla::add(cx, v[0]);
+            cy = vorla::add(cy, v[1]);
+            cz = vorla::add(cz, v[2]);
+        }
+        cx = static_cast<T>(cx / static_cast<T>(n));
+        cy = static_cast<T>(cy / static_cast<T>(n));
+        cz = static_cast<T>(cz / static_cast<T>(n));
+    } else {
+        cx = centre[0];
+        cy = centre[1];
+        cz = centre[2];
+    }
     using vorla::add;
     using vorla::mul;
     using vorla::sub;
-    const T cx = centre[0], cy = centre[1], cz = centre[2];
-    const VertexServer<T>& server = *this->getServer();
-    const unsigned int size = static_cast<unsigned int>(server.getSize());
+    const std::vector<const T*> table = serverTable(this->getServer(), 3, true);
     const unsigned int* numbers = triangles_.data();
     T sum = 0;
     for (std::size_t f = 0; f < triangles_.size(); ++f, numbers += 3) {
         const T* p[3];
-        for (int k = 0; k < 3; ++k) {
-            if (numbers[k] >= size) raise<ValueError>(where, numberWhat);
-            const Vector<T>& v = server[static_cast<int>(numbers[k])];
-            if (v.getSize() < 3) raise<SizeError>(where, flat);
-            p[k] = v.data();
-        }
+        corners(table, numbers, p, where, where, flat);
         const T ax = sub(p[0][0], cx), ay = sub(p[0][1], cy), az = sub(p[0][2], cz);
         const T bx = sub(p[1][0], cx), by = sub(p[1][1], cy), bz = sub(p[1][2], cz);
         const T ex = sub(p[2][0], cx), ey = sub(p[2][1], cy), ez = sub(p[2][2], cz);
