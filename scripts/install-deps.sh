@@ -15,6 +15,7 @@ bench_packages=(
   libopencv-imgproc-dev
   libboost-dev
   libnanoflann-dev
+  libcgal-dev
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

@@ -1,0 +1,180 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+#include "geometry/trimesh.h"
+#include "tests/common/errors.h"
+#include "tests/geometry/shapes.h"
+
+namespace {
+
+template <class T>
+class TriMeshMeasuresTest : public testing::Test {};
+TYPED_TEST_SUITE(TriMeshMeasuresTest, GeometryTypes);
+
+template <class T>
+class FloatingMeasuresTest : public testing::Test {};
+using FloatingMeasuresTypes = testing::Types<float, double, long double>;
+TYPED_TEST_SUITE(FloatingMeasuresTest, FloatingMeasuresTypes);
+
+// The cube [0, 2]^3, vertex x/2 + 2 (y/2) + 4 (z/2), faces turned outward.
+template <class T>
+TriMesh<T> cube(bool reversed, bool incidence)
+{
+    TriMesh<T> mesh(3, 8, 0, 0);
+    for (int k = 0; k < 8; ++k)
+        mesh.vertex(k) = vectorOf<T>({2.0L * (k & 1), 2.0L * ((k >> 1) & 1), 2.0L * ((k >> 2) & 1)});
+    const unsigned int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                       {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    std::vector<unsigned int> flat;
+    for (const auto& f : faces) {
+        if (reversed)
+            flat.insert(flat.end(), {f[0], f[2], f[1]});
+        else
+            flat.insert(flat.end(), {f[0], f[1], f[2]});
+    }
+    if (incidence) {
+        mesh.setTriangles(flat.data(), 12);
+    } else {
+        for (int f = 0; f < 12; ++f) mesh.addTriangle(flat[3 * f], flat[3 * f + 1], flat[3 * f + 2]);
+    }
+    return mesh;
+}
+
+template <class T>
+TriMesh<T> oneTriangle()
+{
+    TriMesh<T> mesh(pointsOf<T>(3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    mesh.setTriangles({vectorOf<unsigned int, unsigned int>({0, 1, 2})});
+    return mesh;
+}
+
+template <class T>
+void expectNormal(const TriMesh<T>& mesh, int k, long double x, long double y, long double z)
+{
+    const long double tol = std::is_same_v<T, float> ? 1e-6L : 1e-14L;
+    const Vector<T>& n = mesh.getNormal(static_cast<unsigned int>(k));
+    ASSERT_EQ(n.getSize(), 3);
+    EXPECT_NEAR(static_cast<long double>(n[0]), x, tol) << "vertex " << k;
+    EXPECT_NEAR(static_cast<long double>(n[1]), y, tol) << "vertex " << k;
+    EXPECT_NEAR(static_cast<long double>(n[2]), z, tol) << "vertex " << k;
+}
+
+}  // namespace
+
+TYPED_TEST(FloatingMeasuresTest, NormalsAreUnitSumsOfFaceNormals)
+{
+    using T = TypeParam;
+    TriMesh<T> single = oneTriangle<T>();
+    single.computeNormals();
+    ASSERT_EQ(single.getNumNormals(), 3);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(single.getNormal(k), (vectorOf<T>({0, 0, 1})));
+
+    // Unweighted: corner 0 has one face of each of -x, -y, -z, corner 1 two of -y
+    // and -z and one of +x.
+    TriMesh<T> box = cube<T>(false, true);
+    box.computeNormals();
+    const long double r = 1 / std::sqrt(3.0L);
+    expectNormal(box, 0, -r, -r, -r);
+    expectNormal(box, 1, 1 / 3.0L, -2 / 3.0L, -2 / 3.0L);
+    expectNormal(box, 7, r, r, r);
+
+    // A vertex in no triangle gets zero, and keeps it through smoothing.
+    box.append(pointsOf<T>(3, {{5, 5, 5}}));
+    box.smoothNormals(3);
+    EXPECT_EQ(box.getNormal(8), (vectorOf<T>({0, 0, 0})));
+}
+
+TYPED_TEST(FloatingMeasuresTest, SmoothingAveragesThePreviousPass)
+{
+    using T = TypeParam;
+    TriMesh<T> box = cube<T>(false, true);
+    // A bent cube: one corner pulled out.
+    box.vertex(7) = vectorOf<T>({3, 2.5, 2.2});
+    box.computeNormals();
+    std::vector<Vector<T>> expected;
+    for (int j = 0; j < 8; ++j) {
+        Vector<T> sum = box.getNormal(j);
+        for (unsigned int k : box.neighbours(j)) sum += box.getNormal(k);
+        sum.normalize();
+        expected.push_back(sum);
+    }
+    TriMesh<T> smoothed = box;
+    smoothed.smoothNormals(1);
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(smoothed.getNormal(j), expected[static_cast<std::size_t>(j)]) << j;
+    // The copy shared the normals until they were recomputed: the original keeps its own.
+    EXPECT_NE(box.getNormal(3), smoothed.getNormal(3));
+
+    // No pass, or a negative count, only recomputes.
+    for (int passes : {0, -1}) {
+        TriMesh<T> plain = box;
+        plain.smoothNormals(passes);
+        for (int j = 0; j < 8; ++j) EXPECT_EQ(plain.getNormal(j), box.getNormal(j));
+    }
+
+    // A mesh built with addTriangle gets its incidence lists first.
+    TriMesh<T> added = cube<T>(false, false);
+    added.vertex(7) = vectorOf<T>({3, 2.5, 2.2});
+    added.smoothNormals(1);
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(added.getNormal(j), expected[static_cast<std::size_t>(j)]) << j;
+    EXPECT_EQ(added.star(7).size(), 3u);
+}
+
+TYPED_TEST(TriMeshMeasuresTest, CubeVolumeAndArea)
+{
+    using T = TypeParam;
+    const TriMesh<T> outward = cube<T>(false, true);
+    const TriMesh<T> inward = cube<T>(true, false);
+    EXPECT_EQ(outward.volume(), T(8));
+    EXPECT_EQ(inward.volume(), T(-8));
+    // The apex does not matter for a closed surface: move the centroid off centre.
+    TriMesh<T> shifted = cube<T>(false, true);
+    shifted.append(pointsOf<T>(3, {{10, -4, 6}}));
+    EXPECT_EQ(shifted.volume(), T(8));
+
+    if constexpr (std::is_same_v<T, int>) {
+        EXPECT_EQ(outward.equivalentRadius(), 1);
+        expectError<TypeError>([&] { outward.area(); }, "int Vector<int>::norm() const",
+                               "Method not available for type 'int'");
+        TriMesh<T> normals = cube<T>(false, true);
+        normals.computeNormals();
+        EXPECT_EQ(normals.getNumNormals(), 0);
+        expectError<TypeError>([&] { normals.smoothNormals(1); }, "void Vector<int>::normalize()",
+                               "Method not available for type 'int'");
+    } else {
+        EXPECT_EQ(outward.area(), T(24));
+        const long double r = std::cbrt(3 * 8 / (4 * 3.14159265358979323846L));
+        EXPECT_NEAR(static_cast<long double>(outward.equivalentRadius()), r, 1e-6L);
+        EXPECT_NEAR(static_cast<long double>(inward.equivalentRadius()), r, 1e-6L);
+        EXPECT_EQ(oneTriangle<T>().area(), T(0.5));
+    }
+
+    // No triangles: area 0, volume 0 with a vertex, the centroid's error without.
+    const TriMesh<T> points(pointsOf<T>(3, {{1, 2, 3}}));
+    EXPECT_EQ(points.area(), T(0));
+    EXPECT_EQ(points.volume(), T(0));
+    expectError<SizeError>([] { TriMesh<T>().volume(); }, "Vector<T> Shape<T>::cog() const",
+                           "This shape contains no vertex");
+}
+
+TYPED_TEST(TriMeshMeasuresTest, FlatMeshesAreRefused)
+{
+    using T = TypeParam;
+    TriMesh<T> flat(pointsOf<T>(2, {{0, 0}, {1, 0}, {0, 1}}));
+    flat.setTriangles({vectorOf<unsigned int, unsigned int>({0, 1, 2})});
+    expectError<SizeError>([&] { flat.volume(); }, "T TriMesh<T>::volume() const",
+                           "The mesh must have three dimensions at least");
+    expectError<SizeError>([&] { flat.equivalentRadius(); }, "T TriMesh<T>::equivalentRadius() const",
+                           "The mesh must be three-dimensional");
+    const char* crossWhere = "Vector vectorProduct(const Vector&) const";
+    const char* crossWhat = "At least one vector have a size different from 3";
+    expectError<SizeError>([&] { flat.area(); }, crossWhere, crossWhat);
+    if constexpr (!std::is_same_v<T, int>) {
+        expectError<SizeError>([&] { flat.computeNormals(); }, crossWhere, crossWhat);
+        // Reset to zeros before the failure.
+        ASSERT_EQ(flat.getNumNormals(), 3);
+        EXPECT_EQ(flat.getNormal(1), (vectorOf<T>({0, 0})));
+    }
+}
