@@ -13,6 +13,12 @@
 
 namespace {
 
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
 template <class T>
 std::string textOf(const Shape<T>& shape)
 {
@@ -36,18 +42,20 @@ void checkShapeFile(const std::string& path)
     for (ConstVertexIterator<T> it(*shape); it.current(); it++, ++walked)
         if (it.current()->getSize() != space) throw std::logic_error("vertex of another dimension");
     if (walked != n) throw std::logic_error("the walk differs from the vertex count");
+    // Read back through the factory: a mesh's clone is only its point list.
     const std::string text = textOf(*shape);
-    std::unique_ptr<Shape<T>> again(shape->clone());
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    if (again->read(in) != shape->getShapeType()) throw std::logic_error("type code changed on reading back");
+    const std::string copy = path + ".again";
+    writeText(copy, text);
+    std::unique_ptr<Shape<T>> again;
+    try {
+        again.reset(Shape<T>::loadFile(copy));
+    } catch (const Exception&) {
+        std::remove(copy.c_str());
+        throw std::logic_error("the written text is refused");
+    }
+    std::remove(copy.c_str());
+    if (again->getShapeType() != shape->getShapeType()) throw std::logic_error("type code changed on reading back");
     if (textOf(*again) != text) throw std::logic_error("text differs once read back");
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
 }
 
 void saveText(const std::string& folder, const std::string& name, const std::string& text)
@@ -83,6 +91,11 @@ void writeShapeFileSeeds(const std::string& folder)
     saveText(folder, "writer-stack-2d", "# 7\n# 2\n# 2\n\n\n# 2\n0 0\n1.5 2\n\n\n# 1\n3 4\n");
     saveText(folder, "writer-stack-empty-level", "# 7\n# 3\n# 2\n\n\n# 0\n\n\n# 1\n1 2 3\n");
     saveText(folder, "writer-stack-no-levels", "# 7\n# 3\n# 0\n");
+    saveText(folder, "writer-curve-closed", "# 0\n# 2\n# 3\n0 0\n1 0\n0 1\n");
+    saveText(folder, "writer-curve-open", "# 1\n# 2\n# 2\n0 0\n1 0\n");
+    saveText(folder, "writer-curvestack-open", "# 3\n# 3\n# 1\n\n\n# 2\n0 0 0\n1 0 0\n");
+    saveText(folder, "writer-trimesh", "# 8\n# 3\n# 3\n0 0 0 \n1 0 0 \n0 1 0 \n# 1\n0 1 2\n# 1\n0 0 1 \n0 0 1 \n0 0 1 \n");
+    saveText(folder, "writer-trimesh-no-normals", "# 8\n# 3\n# 4\n0 0 0 \n1 0 0 \n0 1 0 \n2 2 2 \n# 1\n0 1 2\n# 0\n");
 
     // Refused files: absurd and negative counts, a truncated vertex, a foreign code.
     writeText(folder + "/hostile-count.vx", "# 6\n# 3\n# 2000000000\n1 2 3\n");
@@ -91,4 +104,6 @@ void writeShapeFileSeeds(const std::string& folder)
     writeText(folder + "/hostile-truncated.vx", "# 6\n# 3\n# 2\n1 2 3\n4 5\n");
     writeText(folder + "/hostile-code.vx", "# 9\n# 3\n# 1\n1 2 3\n");
     writeText(folder + "/hostile-space.vx", "# 6\n# -1\n# 1\n1\n");
+    writeText(folder + "/hostile-vertex-number.tm", "# 8\n# 3\n# 3\n0 0 0\n1 0 0\n0 1 0\n# 1\n0 1 3\n# 0\n");
+    writeText(folder + "/hostile-triangles.tm", "# 8\n# 3\n# 3\n0 0 0\n1 0 0\n0 1 0\n# 2000000000\n0 1 2\n# 0\n");
 }
