@@ -37,7 +37,7 @@ BoundingBox<int> boxOf(const Vertices<int>& vs, std::initializer_list<int> index
 }
 
 // Segment proximity on plain coordinates; products in 64 bits.
-bool nearSegment(int ax, int ay, int bx, int by, int px, int py, Wide tol2, float tol2f, bool withEnds)
+inline bool nearSegment(int ax, int ay, int bx, int by, int px, int py, Wide tol2, float tol2f, bool withEnds)
 {
     const Wide ux = Wide(bx) - ax, uy = Wide(by) - ay;
     const Wide wx = Wide(px) - ax, wy = Wide(py) - ay;
@@ -291,19 +291,21 @@ int ModelItem::findNearVertex(const Vector<int>& p, int tolerance) const
         }
         return -1;
     case Polyline:
-        for (int i = 1; i < n; ++i) {
-            const Vector<int>& a = vertices_.vertex(i - 1);
+    case Polygon: {
+        // Each segment starts where the previous one ended: one vertex read per step.
+        const bool closed = model_->getProperties().getGeometry() == Polygon;
+        if (n == 0 || (!closed && n < 2)) return -1;
+        const Vector<int>& first = vertices_.vertex(closed ? n - 1 : 0);
+        int ax = first[0], ay = first[1];
+        for (int i = closed ? 0 : 1; i < n; ++i) {
             const Vector<int>& b = vertices_.vertex(i);
-            if (nearSegment(a[0], a[1], b[0], b[1], px, py, tol2, tol2f, true)) return i;
+            const int bx = b[0], by = b[1];
+            if (nearSegment(ax, ay, bx, by, px, py, tol2, tol2f, true)) return i;
+            ax = bx;
+            ay = by;
         }
         return -1;
-    case Polygon:
-        for (int i = 0; i < n; ++i) {
-            const Vector<int>& a = vertices_.vertex(i == 0 ? n - 1 : i - 1);
-            const Vector<int>& b = vertices_.vertex(i);
-            if (nearSegment(a[0], a[1], b[0], b[1], px, py, tol2, tol2f, true)) return i;
-        }
-        return -1;
+    }
     default:
         return -1;
     }
@@ -318,10 +320,14 @@ int ModelItem::findInsertion(const Vector<int>& p, int tolerance) const
     const Wide tol2 = Wide(tolerance) * tolerance;
     const float tol2f = static_cast<float>(tol2);
     const int px = p[0], py = p[1];
+    if (n < 2) return -1;
+    int ax = vertices_.vertex(0)[0], ay = vertices_.vertex(0)[1];
     for (int i = 0; i + 1 < n; ++i) {
-        const Vector<int>& a = vertices_.vertex(i);
         const Vector<int>& b = vertices_.vertex(i + 1);
-        if (nearSegment(a[0], a[1], b[0], b[1], px, py, tol2, tol2f, false)) return i + 1;
+        const int bx = b[0], by = b[1];
+        if (nearSegment(ax, ay, bx, by, px, py, tol2, tol2f, false)) return i + 1;
+        ax = bx;
+        ay = by;
     }
     if (geometry == Polygon && n >= 2) {
         const Vector<int>& a = vertices_.vertex(n - 1);

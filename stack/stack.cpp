@@ -135,7 +135,7 @@ std::vector<float> Stack::getAbsolutePositions() const
         else if (i == 0)
             z[i] = 0;
         else
-            z[i] = z[i - 1] + s->ownOffset();
+            z[i] = z[i - 1] + (s->stackDefault_ ? defaultSpacing_ : s->position_);
     }
     return z;
 }

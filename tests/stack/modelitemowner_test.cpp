@@ -86,8 +86,11 @@ TEST(ModelItemOwner, TwoHolderDeletionInEveryOrder)
         EXPECT_EQ(t.stack.getNumModels(), 1);
         EXPECT_EQ(m->getNumItems(), 2);
         EXPECT_EQ(t.slices[0]->getNumItems(), 1);
-        t.stack.clear();
+        // The removed model goes while the slices its items record are alive.
         delete m;
+        EXPECT_EQ(t.slices[0]->getNumItems(), 1);
+        EXPECT_EQ(t.slices[1]->getNumItems(), 1);
+        t.stack.clear();
     }
     {
         SCOPED_TRACE("removed model put back");
@@ -104,8 +107,9 @@ TEST(ModelItemOwner, TwoHolderDeletionInEveryOrder)
         ModelItem* loose = t.models[1]->getItem(1);
         loose->detach();
         EXPECT_EQ(t.models[1]->getNumItems(), 1);
-        t.stack.clear();
+        EXPECT_EQ(t.slices[1]->getNumItems(), 1);
         delete loose;
+        t.stack.clear();
     }
 }
 
