@@ -208,6 +208,7 @@ TEST(ModelItem, Searches)
 
 TEST(ModelItem, OrientationContainmentShapes)
 {
+    StackSlice s1, s2;  // outlive the items that record them
     // Clockwise in (x, y) order: negative shoelace sum.
     Fixture cw(Polygon, {{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     EXPECT_TRUE(cw.item.isClockwise());
@@ -219,7 +220,6 @@ TEST(ModelItem, OrientationContainmentShapes)
     open.item.setClockwise(true);
     EXPECT_EQ(open.item.getVertices().vertex(0)[0], 0);
 
-    StackSlice s1, s2;
     Fixture inner(Polypoint, {{50, 50}, {5, 5}});
     cw.item.setSlice(&s1);
     inner.item.setSlice(&s1);
