@@ -1,0 +1,73 @@
+#ifndef STACK_STACKSLICE_H
+#define STACK_STACKSLICE_H
+
+#include <string>
+
+#include "stack/modelitemowner.h"
+#include "stack/registration.h"
+#include "stack/slice.h"
+
+class CalibrationCurve;
+class Stack;
+
+// One section of a stack: a slice image with its depth position, its registration
+// onto the previous slice and the items drawn on it. Depths are computed on every
+// call. A slice without a stack, or not in it, is its own previous and next slice;
+// its absolute position is then its value when absolute and 0 otherwise.
+class StackSlice : public ModelItemOwner, public Slice
+{
+public:
+    StackSlice();
+    // Belongs to no stack and lists no items.
+    StackSlice(const StackSlice& s);
+    // Leaves the stack and forgets the listed items without deleting them.
+    StackSlice& operator=(const StackSlice& s);
+    ~StackSlice() override;
+
+    void setStack(Stack* stack) { stack_ = stack; }
+    Stack* getStack() { return stack_; }
+    const Stack* getStack() const { return stack_; }
+
+    bool isFirstSlice() const;
+    bool isLastSlice() const;
+    StackSlice* prevSlice();
+    const StackSlice* prevSlice() const;
+    StackSlice* nextSlice();
+    const StackSlice* nextSlice() const;
+
+    void setRegistration(const Registration& registration) { registration_ = registration; }
+    const Registration& getRegistration() const { return registration_; }
+    Registration& getRegistration() { return registration_; }
+    void setThickness(float thickness) { thickness_ = thickness; }
+    float getThickness() const { return thickness_; }
+
+    void setAbsolutePosition(float z);
+    void setRelativePosition(float d);
+    bool useRelativePosition() const { return relative_; }
+    bool useStackDefaultPosition() const { return stackDefault_; }
+    float getAbsolutePosition() const;
+    float getRelativePosition() const;
+
+    // Calibration curves live on standard images: a slice keeps none.
+    const CalibrationCurve* getCalibrationCurve() const { return nullptr; }
+    void setCalibrationCurve(const CalibrationCurve*) {}
+    void removeCalibrationCurve() {}
+
+    void print(const std::string& title) const;
+
+private:
+    friend class Stack;
+    // Offset from the previous slice of a relative slice.
+    float ownOffset() const;
+
+    Stack* stack_;
+    // Place in the list of the stack that holds the slice, -1 when in none.
+    int index_;
+    float thickness_;
+    float position_;
+    bool relative_;
+    bool stackDefault_;
+    Registration registration_;
+};
+
+#endif
