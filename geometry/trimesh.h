@@ -99,6 +99,14 @@ public:
     T volume() const;
     T equivalentRadius() const;
 
+    // Whether p lies inside the closed surface or on one of its triangles, by the
+    // parity of the crossings of a segment from p to below the bounding box (another
+    // direction after each edge or vertex hit, at most 10000). Three dimensions.
+    bool contains(const Vector<T>& p) const;
+    // Nearest point of the surface (or the first vertex, when no triangle is nearer)
+    // in out, and its distance; the earlier candidate wins ties.
+    T closestPoint(const Vector<T>& p, Vector<T>& out) const;
+
     // ASCII STL solid named after the mesh; three-dimensional meshes only.
     void export2AsciiSTL(std::ostream& out) const;
 

@@ -1,0 +1,81 @@
+#ifndef GEOMETRY_TRIMESHQUERY_H
+#define GEOMETRY_TRIMESHQUERY_H
+
+#include <vector>
+
+#include "geometry/boundingbox.h"
+#include "geometry/triangle.h"
+#include "linalg/vorlamatrix.h"
+#include "linalg/vorlavector.h"
+
+template <class T>
+class TriMesh;
+
+// Inside test and closest point against one triangle mesh from per-face data
+// computed once by setTriMesh. The mesh is not owned; it must outlive the query and
+// stay unchanged while it is used. A bounding-volume hierarchy over the faces only
+// skips faces that cannot change an answer: every answer is that of the scan of all
+// faces. Const queries touch only local scratch data.
+template <class T>
+class TriMeshQuery
+{
+public:
+    TriMeshQuery();
+    TriMeshQuery(const TriMeshQuery<T>& other);
+    TriMeshQuery<T>& operator=(const TriMeshQuery<T>& other);
+    ~TriMeshQuery();
+
+    // The attached mesh; ProgramError without one.
+    const TriMesh<T>& getTriMesh() const;
+    // Attaches the mesh and recomputes everything.
+    void setTriMesh(const TriMesh<T>& mesh);
+    void initialize(const TriMesh<T>& mesh);
+
+    // Nearest point of one face (not checked) in out, and its distance.
+    T triangleClosestPoint(int face, const Vector<T>& p, Vector<T>& out) const;
+    // Nearest point of the surface in out, the first minimal face in face; the distance.
+    T closestPoint(const Vector<T>& p, Vector<T>& out, int& face) const;
+    T closestPoint(const Vector<T>& p, Vector<T>& out) const;
+    // Whether p lies inside the closed surface, or on a face whose minima are all
+    // strictly below p; the face count is taken from the mesh (at most the stored one).
+    bool contains(const TriMesh<T>& mesh, const Vector<T>& p) const;
+    bool contains(const Vector<T>& p) const;
+
+private:
+    struct Node
+    {
+        T lo[3];
+        T hi[3];
+        // Leaf: faces order_[first .. first + count); inner: children first, first + 1.
+        int first;
+        int count;
+    };
+
+    void buildHierarchy();
+    void buildNode(int node, int begin, int end, const std::vector<T>& centre);
+    // Counts face f for p and the segment, unless its minima are not all below top.
+    bool examine(int f, const Vector<T>& p, const T* top, Edge<T>& segment, Vector<T>& scratch, int& inside, int& crossings,
+                 int& degenerate) const;
+
+    const TriMesh<T>* mesh;
+    BoundingBox<T> box;
+    Vector<T> minX, minY, minZ;
+    Matrix<T> normals;
+    std::vector<Triangle<T>> triangles;
+    Vector<T> e0e0, e0e1, e1e1, det;
+    std::vector<Vector<T>> edges0, edges1;
+
+    // Hierarchy: boxes of the faces widened by their plane tolerance and a rounding
+    // margin; faces whose tolerance is unbounded (no normal) are always examined.
+    std::vector<Node> nodes_;
+    std::vector<int> order_;
+    std::vector<int> always_;
+    std::vector<T> faceBox_;  // six numbers per face: lo x, y, z, hi x, y, z
+    T margin_ = 0;
+};
+
+extern template class TriMeshQuery<float>;
+extern template class TriMeshQuery<double>;
+extern template class TriMeshQuery<long double>;
+
+#endif
