@@ -20,6 +20,8 @@ template <class T>
 class SquareMatrix;
 template <class T>
 class BoundingBox;
+template <class T>
+class CurveStack;
 
 // Abstract base of every geometric object: a vertex client with a name and a set of
 // attached shapes (the extensions). Copies and clones share the vertex server but
@@ -107,6 +109,27 @@ public:
     void save(const std::string& name, bool overwrite) const;
     void load(const std::string& name);
     static Shape<T>* loadFile(const std::string& name);
+
+    // Comparison, by exhaustive search over the vertices in walk order. Vertex i of
+    // one shape corresponds to vertex i of the other; distances are squared
+    // Euclidean distances computed in T. Nearest-vertex searches keep the first of
+    // equally near vertices; a vertex without a candidate gets an empty locator.
+    Vector<T> squareDistances(const Shape<T>& other) const;
+    T rmsDistance(const Shape<T>& other) const;
+    // To the nearest other position of this shape (0 for a coincident vertex).
+    Vector<T> squareNearestNeighborDistances() const;
+    Vector<T> squareNearestNeighborDistances(const Shape<T>& other) const;
+    // Not available for int.
+    Vector<T> nearestNeighborDistances(const Shape<T>& other) const;
+    // The nearest vertex at a positive distance.
+    std::vector<Vector<unsigned int>> nearestNeighbors() const;
+    // The nearest vertex of the other shape, distance 0 included.
+    std::vector<Vector<unsigned int>> nearestNeighbors(const Shape<T>& other) const;
+    // Writes one tab-separated line per vertex pair: this shape's coordinates, then
+    // the other's vertex minus this one. Neither shape is changed.
+    // Open two-vertex curves from each vertex to its counterpart in the other shape.
+    CurveStack<T> deformations(Shape<T>& other);
+    void saveDeformations(Shape<T>& other, const std::string& name, bool overwrite);
 
 private:
     ShapeSet<T>* extensions_;

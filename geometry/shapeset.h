@@ -8,9 +8,12 @@
 
 template <class T>
 class Shape;
+template <class T>
+class VertexStack;
 
-// Named list of shape pointers with one reference flag per shape. The set does not
-// own its shapes: copies list the same objects, and only clear() deletes them.
+// Named, ordered list of slots, each holding a shape pointer or nothing (an empty
+// slot), with one reference flag per slot. The set does not own its shapes: copies
+// list the same objects, and only clear() deletes them.
 template <class T>
 class ShapeSet
 {
@@ -23,11 +26,36 @@ public:
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
 
-    void addShape(Shape<T>* shape, bool reference);
-    // Deletes every listed shape (null entries skipped) and empties the set.
-    void clear();
+    // Slot counts include the empty slots.
     int getSize() const { return static_cast<int>(shapes_.size()); }
+    int getNumShapes() const { return getSize(); }
+    int numVertices() const;
+    // The shape of a slot, null for an empty slot; no range check.
     Shape<T>* operator[](int i) const { return shapes_[static_cast<std::size_t>(i)]; }
+    bool isReference(int i) const { return flags_[static_cast<std::size_t>(i)]; }
+    // False for an empty set.
+    bool onlyReference() const;
+    // False for an empty set and for a set with an empty slot.
+    bool onlyShapeType(int type) const;
+
+    // Appends a slot; the shape (null for an empty slot) is not copied.
+    void addShape(Shape<T>* shape, bool reference);
+    // Removes the first slot holding the pointer; the shape is not deleted.
+    void removeShape(Shape<T>* shape);
+    // Deletes every held shape, first slot first, and empties the set; the name stays.
+    void clear();
+
+    // The flagged slots, shapes shared, every flag set.
+    ShapeSet<T> referenceShapeSet() const;
+    // A deep copy: the clones of the shapes belong to the caller.
+    ShapeSet<T>* clone() const;
+    // The levels of every shape and of its attached shapes, in slot order.
+    VertexStack<T> asVertexStack() const;
+    // The point-wise mean of the shapes, a new shape owned by the caller.
+    Shape<T>& average() const;
+    // One shape file per non-empty slot in the directory, named from the set's and
+    // the shape's names made safe; colliding names get distinct files.
+    void save(const std::string& directory, bool overwrite) const;
 
 private:
     std::string name_;

@@ -3,7 +3,8 @@
 
 // Resampling mode of the resizers: nearest-neighbour sampling, or linear
 // interpolation along every axis (bilinear for matrices, trilinear for volumes).
-enum InterpolationMode {
+// The underlying type is fixed, so that any stored value can be tested.
+enum InterpolationMode : int {
     NearestNeighbour = 0,
     Linear = 1
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "imaging/pixelmatrix.h"
@@ -19,16 +20,6 @@ namespace {
 
 // Columns of a pass across rows, rewritten together (one progress step per column).
 constexpr int stripWidth = 256;
-
-// The top-left rows x columns block of the matrix becomes its contents; the pixel
-// calibration stays.
-template <class T>
-void crop(PixelMatrix<T>& matrix, int rows, int columns)
-{
-    Matrix<T> block(static_cast<unsigned int>(rows), static_cast<unsigned int>(columns));
-    for (int i = 0; i < rows; ++i) std::copy_n(matrix[i].data(), columns, block[i].data());
-    matrix.Matrix<T>::swap(block);
-}
 
 }  // namespace
 
@@ -157,7 +148,7 @@ void MatrixResize<T>::reduction(PixelMatrix<T>& matrix, const Vector<int>& oldSi
     const int C = oldSize[1];
     const int R2 = newSize[0];
     const int C2 = newSize[1];
-    int divisor = 1;
+    long long divisor = 1;
     if (lowPass) {
         const float ratio = std::max(static_cast<float>(R) / static_cast<float>(R2),
                                      static_cast<float>(C) / static_cast<float>(C2));
@@ -165,16 +156,18 @@ void MatrixResize<T>::reduction(PixelMatrix<T>& matrix, const Vector<int>& oldSi
         SumFilter<T> box;
         box.setHalfSize(h);
         box.apply(matrix);
-        divisor = (2 * h + 1) * (2 * h + 1);
+        divisor = static_cast<long long>(2 * h + 1) * (2 * h + 1);
     }
     if (mode == NearestNeighbour)
         reductionUsingNearestInterpolation(matrix, oldSize, newSize);
     else
         reductionUsingBilinearInterpolation(matrix, oldSize, newSize);
-    crop(matrix, R2, C2);
     if (lowPass) matrix /= static_cast<T>(divisor);
 }
 
+// The reduction resamplers write the kept samples straight into the cropped block:
+// the same values as rewriting every line in place from index 0 up and cutting the
+// top-left block afterwards, without the in-place passes over the samples dropped.
 template <class T>
 void MatrixResize<T>::reductionUsingNearestInterpolation(PixelMatrix<T>& matrix, const Vector<int>& oldSize,
                                                          const Vector<int>& newSize)
@@ -183,21 +176,19 @@ void MatrixResize<T>::reductionUsingNearestInterpolation(PixelMatrix<T>& matrix,
     const int C = oldSize[1];
     const int R2 = newSize[0];
     const int C2 = newSize[1];
-    // From index 0 up: every source index is at least the target index.
-    if (C2 != C) {
-        const AxisTable columns(C, C2, spacingRatio(C, C2));
-        for (int r = 0; r < R; ++r) {
-            T* row = matrix[r].data();
-            for (int i = 0; i < C2; ++i) row[i] = row[columns.lower[i]];
-        }
+    const AxisTable columns(C, C2, spacingRatio(C, C2));
+    const AxisTable rows(R, R2, spacingRatio(R, R2));
+    Matrix<T> block(static_cast<unsigned int>(R2), static_cast<unsigned int>(C2));
+    const int* __restrict index = columns.lower.data();
+    for (int i = 0; i < R2; ++i) {
+        const T* __restrict source = matrix[rows.lower[i]].data();
+        T* __restrict out = block[i].data();
+        if (C2 == C)
+            std::copy_n(source, C2, out);
+        else
+            for (int l = 0; l < C2; ++l) out[l] = source[index[l]];
     }
-    if (R2 != R) {
-        const AxisTable rows(R, R2, spacingRatio(R, R2));
-        for (int i = 0; i < R2; ++i) {
-            const int j = rows.lower[i];
-            if (j != i) std::memcpy(matrix[i].data(), matrix[j].data(), sizeof(T) * static_cast<std::size_t>(C2));
-        }
-    }
+    matrix.Matrix<T>::swap(block);
 }
 
 template <class T>
@@ -208,21 +199,37 @@ void MatrixResize<T>::reductionUsingBilinearInterpolation(PixelMatrix<T>& matrix
     const int C = oldSize[1];
     const int R2 = newSize[0];
     const int C2 = newSize[1];
-    if (spacingRatio(C, C2) > 1.0f) {
-        const AxisTable columns(C, C2, spacingRatio(C, C2));
-        for (int r = 0; r < R; ++r) {
-            T* row = matrix[r].data();
-            for (int i = 0; i < C2; ++i)
-                row[i] = interpolate(row[columns.lower[i]], row[columns.upper[i]], columns.fraction[i],
-                                     columns.complement[i]);
-        }
+    const bool alongColumns = spacingRatio(C, C2) > 1.0f;
+    const AxisTable columns(C, C2, spacingRatio(C, C2));
+    const AxisTable rows(R, R2, spacingRatio(R, R2));
+    Matrix<T> block(static_cast<unsigned int>(R2), static_cast<unsigned int>(C2));
+
+    // The old rows resampled along the columns, the last two kept (the rows read
+    // only move down).
+    std::vector<T> first(static_cast<std::size_t>(C2)), second(static_cast<std::size_t>(C2));
+    int firstRow = -1;
+    int secondRow = -1;
+    auto resampled = [&](int j, int keep) -> const T* {
+        if (!alongColumns) return matrix[j].data();
+        if (j == firstRow) return first.data();
+        if (j == secondRow) return second.data();
+        const bool useSecond = firstRow == keep;
+        std::vector<T>& buffer = useSecond ? second : first;
+        (useSecond ? secondRow : firstRow) = j;
+        const T* __restrict source = matrix[j].data();
+        T* __restrict out = buffer.data();
+        for (int l = 0; l < C2; ++l)
+            out[l] = interpolate(source[columns.lower[l]], source[columns.upper[l]], columns.fraction[l],
+                                 columns.complement[l]);
+        return out;
+    };
+    for (int i = 0; i < R2; ++i) {
+        const int lower = rows.lower[i];
+        const T* a = resampled(lower, -1);
+        const T* b = resampled(rows.upper[i], lower);
+        interpolateLines(a, b, rows.fraction[i], rows.complement[i], C2, block[i].data());
     }
-    if (spacingRatio(R, R2) > 1.0f) {
-        const AxisTable rows(R, R2, spacingRatio(R, R2));
-        for (int i = 0; i < R2; ++i)
-            interpolateLines(matrix[rows.lower[i]].data(), matrix[rows.upper[i]].data(), rows.fraction[i],
-                             rows.complement[i], C2, matrix[i].data());
-    }
+    matrix.Matrix<T>::swap(block);
 }
 
 template <class T>
@@ -249,9 +256,9 @@ void MatrixResize<T>::halve(PixelMatrix<unsigned char>& matrix)
     int k = 0;
     for (; k < R2; ++k) {
         if (this->isCanceled()) break;
-        const unsigned char* a = matrix[2 * k].data();
-        const unsigned char* b = matrix[2 * k + 1].data();
-        unsigned char* out = half[k].data();
+        const unsigned char* __restrict a = matrix[2 * k].data();
+        const unsigned char* __restrict b = matrix[2 * k + 1].data();
+        unsigned char* __restrict out = half[k].data();
         for (int l = 0; l < C2; ++l)
             out[l] = static_cast<unsigned char>(
                 (static_cast<unsigned int>(a[2 * l]) + a[2 * l + 1] + b[2 * l] + b[2 * l + 1]) >> 2);

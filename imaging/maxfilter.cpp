@@ -1,5 +1,7 @@
 #include "imaging/maxfilter.h"
 
+#include <limits>
+
 #include "imaging/extremumfilterpasses.h"
 #include "linalg/vorlavector.h"
 
@@ -10,6 +12,21 @@ struct Better {
     bool operator()(const T& s, const T& m) const
     {
         return s > m;
+    }
+    struct Pick {
+        template <class T>
+        T operator()(const T& a, const T& b) const
+        {
+            return a > b ? a : b;
+        }
+    };
+    template <class T>
+    static T neutral()
+    {
+        if constexpr (std::numeric_limits<T>::has_infinity)
+            return -std::numeric_limits<T>::infinity();
+        else
+            return std::numeric_limits<T>::lowest();
     }
 };
 

@@ -67,6 +67,67 @@ inline void interpolateLines(const T* a, const T* b, float d, double complement,
     for (int k = 0; k < n; ++k) out[k] = static_cast<T>(d * b[k] + a[k] * complement);
 }
 
+// One line in place, from its first n old samples to m new ones (m >= n), from the
+// last index down: every sample read is an old one. The linear form places the last
+// new sample on the last old one first.
+template <class T, bool Linear>
+void growLine(T* s, const AxisTable& t, int n, int m)
+{
+    if constexpr (Linear) {
+        s[m - 1] = s[n - 1];
+        for (int i = m - 2; i >= 0; --i)
+            s[i] = interpolate(s[t.lower[i]], s[t.upper[i]], t.fraction[i], t.complement[i]);
+    } else {
+        for (int i = m - 1; i >= 0; --i) s[i] = s[t.lower[i]];
+    }
+}
+
+// The same across lines: line i of m takes, element by element over the width, the
+// value sampled from the first n lines.
+template <class T, bool Linear>
+void growAcross(T* const* lines, const AxisTable& t, int n, int m, int width)
+{
+    if constexpr (Linear) {
+        if (m != n)
+            for (int k = 0; k < width; ++k) lines[m - 1][k] = lines[n - 1][k];
+        for (int i = m - 2; i >= 0; --i)
+            interpolateLines(lines[t.lower[i]], lines[t.upper[i]], t.fraction[i], t.complement[i], width, lines[i]);
+    } else {
+        for (int i = m - 1; i >= 0; --i) {
+            const T* a = lines[t.lower[i]];
+            if (a == lines[i]) continue;
+            for (int k = 0; k < width; ++k) lines[i][k] = a[k];
+        }
+    }
+}
+
+// One line in place to its first m samples (m <= n), from index 0 up: every sample
+// read is an old one.
+template <class T, bool Linear>
+void shrinkLine(T* s, const AxisTable& t, int m)
+{
+    for (int i = 0; i < m; ++i) {
+        if constexpr (Linear)
+            s[i] = interpolate(s[t.lower[i]], s[t.upper[i]], t.fraction[i], t.complement[i]);
+        else
+            s[i] = s[t.lower[i]];
+    }
+}
+
+template <class T, bool Linear>
+void shrinkAcross(T* const* lines, const AxisTable& t, int m, int width)
+{
+    for (int i = 0; i < m; ++i) {
+        if constexpr (Linear) {
+            interpolateLines(lines[t.lower[i]], lines[t.upper[i]], t.fraction[i], t.complement[i], width, lines[i]);
+        } else {
+            const T* a = lines[t.lower[i]];
+            if (a == lines[i]) continue;
+            for (int k = 0; k < width; ++k) lines[i][k] = a[k];
+        }
+    }
+}
+
 }  // namespace imaging::resize
 
 #endif

@@ -45,6 +45,43 @@ void sampleRow(const unsigned char* source, const int* columns, int width, unsig
     }
 }
 
+// Byte `offset` of every pixel of an image of `bpp` bytes per pixel into a matrix of
+// the image's size, and back: the channel exchange of the halving.
+void takeChannel(const Image& image, int offset, int bpp, PixelMatrix<unsigned char>& m)
+{
+    const int h = image.getHeight();
+    const int w = image.getWidth();
+    m.setSize(h, w);
+    if (w <= 0) return;
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* __restrict s = image.getPixels()[r] + offset;
+        unsigned char* __restrict d = m[r].data();
+        if (bpp == 1)
+            std::memcpy(d, s, static_cast<std::size_t>(w));
+        else if (bpp == 3)
+            for (int x = 0; x < w; ++x) d[x] = s[3 * x];
+        else
+            for (int x = 0; x < w; ++x) d[x] = s[4 * x];
+    }
+}
+
+void putChannel(Image& image, int offset, int bpp, const PixelMatrix<unsigned char>& m)
+{
+    const int h = image.getHeight();
+    const int w = image.getWidth();
+    if (w <= 0) return;
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* __restrict s = m[r].data();
+        unsigned char* __restrict d = image.getPixels()[r] + offset;
+        if (bpp == 1)
+            std::memcpy(d, s, static_cast<std::size_t>(w));
+        else if (bpp == 3)
+            for (int x = 0; x < w; ++x) d[3 * x] = s[x];
+        else
+            for (int x = 0; x < w; ++x) d[4 * x] = s[x];
+    }
+}
+
 // An 8-bit destination without colormap stays plain when it is reused.
 void dropColormap(Image& image)
 {
@@ -184,11 +221,12 @@ void ResizeXForm::halveGrayscaleImage(Image& destination, const Image& source) c
 {
     destination.init(source.getWidth() / 2, source.getHeight() / 2, 8);
     dropColormap(destination);
+    // A plain image or one indexed through the identity: the bytes are the grey levels.
     PixelMatrix<unsigned char> channel;
-    channel.convertFromImage(source, CHANNEL_RED);
+    takeChannel(source, 0, 1, channel);
     MatrixResize<float> halver;
     halver.halve(channel);
-    destination.setChannel(CHANNEL_RED, channel);
+    putChannel(destination, 0, 1, channel);
 }
 
 void ResizeXForm::halveTrueColorImage(Image& destination, const Image& source)
@@ -198,12 +236,11 @@ void ResizeXForm::halveTrueColorImage(Image& destination, const Image& source)
     MatrixResize<float> halver;
     halver.addMonitor(*this);
     PixelMatrix<unsigned char> channel;
-    const int channels = depth == 32 ? 4 : 3;
+    const int channels = depth / 8;
     for (int c = 0; c < channels; ++c) {
-        const ImageChannel ch = static_cast<ImageChannel>(c);
-        channel.convertFromImage(source, ch);
+        takeChannel(source, c, channels, channel);
         halver.halve(channel);
-        destination.setChannel(ch, channel);
+        putChannel(destination, c, channels, channel);
     }
 }
 

@@ -14,6 +14,15 @@
 // positions the inner one; down the columns and across the slices whole rows are
 // accumulated at once, and the original rows already overwritten are kept in a ring.
 
+// The element-wise loops are built for AVX2 as well, chosen when the processor has
+// it: the same single operations in the same order, so the same roundings (no
+// contraction either way).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_SEPARABLE_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_SEPARABLE_LANES
+#endif
+
 namespace {
 
 const char* const maskWhere = "Vector<T> Vector<T>::corr(const Vector&, const Vector&) const";
@@ -63,7 +72,7 @@ inline T convAt(const T* x, int n, const T* c, int h, int k)
 }
 
 template <class T>
-void convLine(const T* __restrict x, int n, const Taps<T>& t, T* __restrict y)
+IMAGING_SEPARABLE_LANES void convLine(const T* __restrict x, int n, const Taps<T>& t, T* __restrict y)
 {
     const T* c = t.c;
     const int h = t.h;
@@ -82,7 +91,7 @@ void convLine(const T* __restrict x, int n, const Taps<T>& t, T* __restrict y)
 
 // Convolves along the index of L rows of W elements each, in place.
 template <class T>
-void convAcross(T* const* rows, int L, int W, const Taps<T>& t)
+IMAGING_SEPARABLE_LANES void convAcross(T* const* rows, int L, int W, const Taps<T>& t)
 {
     if (L <= 0 || W <= 0) return;
     const T* c = t.c;

@@ -12,6 +12,14 @@
 // columns and across the slices whole strips of rows are summed at once, and the
 // original rows already overwritten are kept in a ring of h + 1 rows.
 
+// The element-wise loops are built for AVX2 as well, chosen when the processor has
+// it: the same single operations in the same order, so the same results.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_SUM_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_SUM_LANES
+#endif
+
 namespace {
 
 using vorla::add;
@@ -42,7 +50,7 @@ void lineSum(const T* __restrict x, int L, int h, T* __restrict y)
 
 // Line sums along the index of L rows, over W elements from each row pointer.
 template <class T>
-void sumAcross(T* const* rows, int L, int W, int h, std::vector<T>& ring, std::vector<T>& acc)
+IMAGING_SUM_LANES void sumAcross(T* const* rows, int L, int W, int h, std::vector<T>& ring, std::vector<T>& acc)
 {
     if (L <= 0 || W <= 0) return;
     const T k = static_cast<T>(2 * h + 1);

@@ -92,7 +92,10 @@ TEST_P(MeanFilterDepths, MatchesTheBoxMeanOfItsWindows)
     {
         int width, height, h;
     } shapes[] = {{3, 3, 1}, {10, 4, 1}, {4, 10, 1}, {20, 13, 2}, {20, 13, 5}, {7, 3, 2},
-                  {3, 7, 2}, {1, 9, 1}, {9, 1, 3}, {1, 1, 1}, {6, 6, 3}, {5, 5, 2}};
+                  {3, 7, 2}, {1, 9, 1}, {9, 1, 3}, {1, 1, 1}, {6, 6, 3}, {5, 5, 2},
+                  // Rows wider than the vector lanes; running sums along the rows for
+                  // wide windows; 16-bit windows on either side of the 2^24 sum bound.
+                  {300, 9, 4}, {41, 30, 9}, {45, 27, 12}, {40, 40, 7}, {40, 40, 8}};
     for (const auto& s : shapes) {
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height << ", h = " << s.h);
         const Image source = randomImage(s.width, s.height, p.depth, g);

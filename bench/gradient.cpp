@@ -1,0 +1,144 @@
+// Edge maps of a 2048 x 2048 8-bit image: the Deriche gradient (alpha 1) of two
+// float copies, the in-place fine non-maximum suppression and the hysteresis
+// thresholding, beside OpenCV's Canny (3 x 3 Sobel, L2 norm, single-threaded) on the
+// same image, when found. The steps of the Deriche side are also timed alone.
+
+#include <cmath>
+
+#include <benchmark/benchmark.h>
+
+#include "imaging/derichegradient.h"
+#include "imaging/gradientoperator.h"
+#include "imaging/pixelmatrix.h"
+
+#ifdef SERIVO_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+constexpr int kSide = 2048;
+
+// Discs of several grey levels on a slow ramp, with a little deterministic texture.
+unsigned char pixel(int i, int j)
+{
+    int v = (i + j) / 64;
+    for (int d = 0; d < 12; ++d) {
+        const int ci = 200 + (d * 577) % 1700, cj = 150 + (d * 911) % 1750, r = 60 + (d * 53) % 220;
+        if ((i - ci) * (i - ci) + (j - cj) * (j - cj) <= r * r) v += 40 + 13 * d % 90;
+    }
+    v += (i * 7 + j * 13) % 5;
+    return static_cast<unsigned char>(v > 255 ? 255 : v);
+}
+
+const PixelMatrix<float>& image()
+{
+    static const PixelMatrix<float> m = [] {
+        PixelMatrix<float> p(kSide, kSide);
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) p[i][j] = pixel(i, j);
+        return p;
+    }();
+    return m;
+}
+
+// Thresholds on the Deriche scale: a unit step peaks at (1 - e^-1)^2, about 0.4.
+constexpr float kLow = 4, kHigh = 10;
+
+void DericheEdges(benchmark::State& state)
+{
+    DericheGradient<float> d(1);
+    for (auto _ : state) {
+        PixelMatrix<float> gx = image(), gy = image();
+        d.hGradient(gx);
+        d.vGradient(gy);
+        GradientOperator<float>::fineNonmaxSuppression(gx, gy);
+        GradientOperator<float>::hysteresisThresholding(gx, kLow, kHigh);
+        benchmark::DoNotOptimize(gx);
+    }
+}
+
+void DericheGradients(benchmark::State& state)
+{
+    DericheGradient<float> d(1);
+    PixelMatrix<float> gx = image(), gy = image();
+    for (auto _ : state) {
+        state.PauseTiming();
+        gx = image();
+        gy = image();
+        state.ResumeTiming();
+        d.hGradient(gx);
+        d.vGradient(gy);
+        benchmark::DoNotOptimize(gx);
+        benchmark::DoNotOptimize(gy);
+    }
+}
+
+void FineSuppression(benchmark::State& state)
+{
+    DericheGradient<float> d(1);
+    PixelMatrix<float> hx = image(), gy = image();
+    d.hGradient(hx);
+    d.vGradient(gy);
+    PixelMatrix<float> gx = hx;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gx = hx;
+        state.ResumeTiming();
+        GradientOperator<float>::fineNonmaxSuppression(gx, gy);
+        benchmark::DoNotOptimize(gx);
+    }
+}
+
+void Hysteresis(benchmark::State& state)
+{
+    DericheGradient<float> d(1);
+    PixelMatrix<float> thin = image(), gy = image();
+    d.hGradient(thin);
+    d.vGradient(gy);
+    GradientOperator<float>::fineNonmaxSuppression(thin, gy);
+    PixelMatrix<float> m = thin;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m = thin;
+        state.ResumeTiming();
+        GradientOperator<float>::hysteresisThresholding(m, kLow, kHigh);
+        benchmark::DoNotOptimize(m);
+    }
+}
+
+BENCHMARK(DericheEdges)->Unit(benchmark::kMillisecond);
+BENCHMARK(DericheGradients)->Unit(benchmark::kMillisecond);
+BENCHMARK(FineSuppression)->Unit(benchmark::kMillisecond);
+BENCHMARK(Hysteresis)->Unit(benchmark::kMillisecond);
+
+#ifdef SERIVO_HAVE_OPENCV
+const cv::Mat& byteMat()
+{
+    static const cv::Mat a = [] {
+        cv::Mat b(kSide, kSide, CV_8U);
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) b.at<unsigned char>(i, j) = pixel(i, j);
+        return b;
+    }();
+    return a;
+}
+
+// The same thresholds on the Sobel scale, where a unit step peaks at 4.
+void OpenCVCanny(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    cv::Mat edges;
+    for (auto _ : state) {
+        cv::Canny(byteMat(), edges, 10 * kLow, 10 * kHigh, 3, true);
+        benchmark::DoNotOptimize(edges.data);
+    }
+}
+
+BENCHMARK(OpenCVCanny)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
