@@ -95,6 +95,19 @@ public:
     // Squared distance of every vertex to the centre of gravity.
     Vector<T> signature() const;
 
+    // Resampling at equal arc-length steps over every coordinate, the new vertices on
+    // the source's edges. A closed curve starts at vertex 0 and divides its perimeter
+    // into n steps; an open one keeps both ends and divides its length into n - 1.
+    // The target's vertex count is n; its vertices are written on its own server.
+    // The closed form and the error measure are not available for int.
+    Curve<T> resample(int n) const;
+    void resample(Curve<T>& target) const;
+    void resamplePolygon(Curve<T>& target) const;
+    void resamplePolyline(Curve<T>& target) const;
+    // Distance, in the plane (i, j), of every vertex to the line through the edge of
+    // the reference that corresponds to it by arc length.
+    void resamplingError(const Curve<T>& reference, Vector<T>& errors, int i, int j) const;
+
     // Intersections, splitting and joining. Segments meet when their projections on
     // (i, j) have a common point, touching ends included; parallel ones never meet.
     bool intersects(const Curve<T>& other, int i, int j) const;

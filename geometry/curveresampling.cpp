@@ -1,0 +1,321 @@
+#include "geometry/curveresampling.h"
+
+#include <cmath>
+#include <type_traits>
+#include <vector>
+
+#include "foundation/exception.h"
+#include "geometry/curve.h"
+#include "linalg/vorlatypes.h"
+
+// The two arc-length walks shared by the curve members and the tool class. Both keep
+// an arc-length table L of the source in T and move forward only; a position that
+// rounding pushes to or past the total length lands on the last edge.
+
+namespace {
+
+const char* const emptySource = "Cannot resample an empty curve";
+
+// Coordinate arrays of the source's vertices, all of the first vertex's size (as the
+// vector distance requires); with closing set, entry m repeats vertex 0.
+template <class T>
+int sourcePoints(const Curve<T>& source, std::vector<const T*>& points, bool closing)
+{
+    const int m = source.getNumVertices();
+    const VertexServer<T>& server = *source.getServer();
+    const int d = server[source.getIndex(0)].getSize();
+    points.resize(static_cast<std::size_t>(m + (closing ? 1 : 0)));
+    for (int k = 0; k < m; ++k) {
+        const Vector<T>& v = server[source.getIndex(k)];
+        if (v.getSize() != d)
+            raise<SizeError>("T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
+        points[static_cast<std::size_t>(k)] = v.data();
+    }
+    if (closing) points[static_cast<std::size_t>(m)] = points[0];
+    return d;
+}
+
+// The coordinates of target vertex k, brought to d elements first (a shallow vertex
+// of another size refuses).
+template <class T>
+T* targetPoint(Curve<T>& target, int k, int d)
+{
+    Vector<T>& v = target.vertex(k);
+    if (v.getSize() != d) v.setSize(d);
+    return v.data();
+}
+
+template <class T>
+void copyPoint(T* u, const T* a, int d)
+{
+    for (int c = 0; c < d; ++c) u[c] = a[c];
+}
+
+// |b - a| over d coordinates, summed from coordinate 0.
+template <class T>
+inline T edgeLength(const T* a, const T* b, int d)
+{
+    if (d == 2) {
+        const T e0 = b[0] - a[0];
+        const T e1 = b[1] - a[1];
+        return std::sqrt(e0 * e0 + e1 * e1);
+    }
+    T s = T(0);
+    for (int c = 0; c < d; ++c) {
+        const T e = b[c] - a[c];
+        s = s + e * e;
+    }
+    return std::sqrt(s);
+}
+
+// u = a + (b - a) (x - l0) / (l1 - l0), coordinate by coordinate; an edge of no
+// length (reached only through a clamped position) gives b.
+template <class T>
+inline void interpolate(T* u, const T* a, const T* b, T x, T l0, T l1, int d)
+{
+    const T den = l1 - l0;
+    if (!(den > T(0))) {
+        copyPoint(u, b, d);
+        return;
+    }
+    const T t = x - l0;
+    if (d == 2) {
+        u[0] = a[0] + (b[0] - a[0]) * t / den;
+        u[1] = a[1] + (b[1] - a[1]) * t / den;
+        return;
+    }
+    for (int c = 0; c < d; ++c) u[c] = a[c] + (b[c] - a[c]) * t / den;
+}
+
+// Closed form into the n vertices of the target, which already has them.
+template <class T>
+void closedWalk(const Curve<T>& source, Curve<T>& target, int n)
+{
+    if (source.getServer() == target.getServer()) {
+        // Writing the target would change the source under the walk: read a copy.
+        Curve<T> copy(source);
+        copy.detach();
+        closedWalk(copy, target, n);
+        return;
+    }
+    const int m = source.getNumVertices();
+    std::vector<const T*> p;
+    const int d = sourcePoints(source, p, true);
+    copyPoint(targetPoint(target, 0, d), p[0], d);
+
+    std::vector<T> L(static_cast<std::size_t>(m + 1));
+    L[0] = T(0);
+    for (int k = 1; k <= m; ++k) L[k] = L[k - 1] + edgeLength(p[k - 1], p[k], d);
+    const T perimeter = L[m];
+    if (!(perimeter > T(0))) {
+        for (int i = 1; i < n; ++i) copyPoint(targetPoint(target, i, d), p[0], d);
+        return;
+    }
+    const T h = perimeter / static_cast<T>(n);
+    int j = 0;
+    for (int i = 1; i < n; ++i) {
+        const T g = static_cast<T>(i) * h;
+        if (j > 0) --j;
+        while (j < m && L[j] < g) ++j;
+        if (j == 0) j = 1;
+        interpolate(targetPoint(target, i, d), p[j - 1], p[j], g, L[j - 1], L[j], d);
+    }
+}
+
+// Open form into the n vertices of the target, which already has them.
+template <class T>
+void openWalk(const Curve<T>& source, Curve<T>& target, int n)
+{
+    if (source.getServer() == target.getServer()) {
+        Curve<T> copy(source);
+        copy.detach();
+        openWalk(copy, target, n);
+        return;
+    }
+    const int m = source.getNumVertices();
+    if constexpr (std::is_same_v<T, int>) {
+        // The integer norm refuses as soon as an edge is measured.
+        target.vertex(0) = source.vertex(0);
+        target.vertex(n - 1) = source.vertex(m - 1);
+        for (int k = 1; k < m; ++k) (source.vertex(k) - source.vertex(k - 1)).norm();
+        for (int j = 1; j < n - 1; ++j) target.vertex(j) = source.vertex(0);
+    } else {
+        std::vector<const T*> p;
+        const int d = sourcePoints(source, p, false);
+        copyPoint(targetPoint(target, 0, d), p[0], d);
+        copyPoint(targetPoint(target, n - 1, d), p[static_cast<std::size_t>(m - 1)], d);
+
+        std::vector<T> L(static_cast<std::size_t>(m));
+        L[0] = T(0);
+        for (int k = 1; k < m; ++k) L[k] = L[k - 1] + edgeLength(p[k - 1], p[k], d);
+        if (n <= 2) return;
+        const T total = L[m - 1];
+        if (!(total > T(0))) {
+            for (int j = 1; j < n - 1; ++j) copyPoint(targetPoint(target, j, d), p[0], d);
+            return;
+        }
+        const T h = total / static_cast<T>(n - 1);
+        T s = T(0);
+        int k = 0;
+        for (int j = 1; j < n - 1; ++j) {
+            s = s + h;
+            if (k > 0) --k;
+            while (k < m - 1 && L[k] <= s) ++k;
+            if (k == 0) k = 1;
+            interpolate(targetPoint(target, j, d), p[k - 1], p[k], s, L[k - 1], L[k], d);
+        }
+    }
+}
+
+// Brings the target to the source's space and n vertices, replacing it when either
+// differs.
+template <class T>
+void sizeTarget(const Curve<T>& source, Curve<T>& target, int n)
+{
+    const int count = n > 0 ? n : 0;
+    if (target.getSpace() != source.getSpace() || target.getNumVertices() != count)
+        target = Curve<T>(source.getSpace(), count, 0, 0, target.isOpen());
+}
+
+// Euclidean distance over every coordinate.
+template <class T>
+T pointDistance(const Vector<T>& a, const Vector<T>& b)
+{
+    return a.distance(b);
+}
+
+}  // namespace
+
+// Tool class.
+
+template <class T>
+void CurveResampling<T>::apply(const Curve<T>& source, Curve<T>& target, int n)
+{
+    if (source.isOpen()) {
+        target.setOpen(true);
+        resamplePolyline(source, target, n);
+    } else {
+        target.setOpen(false);
+        resamplePolygon(source, target, n);
+    }
+}
+
+template <class T>
+void CurveResampling<T>::resamplePolygon(const Curve<T>& source, Curve<T>& target, int n)
+{
+    if (n >= 1 && source.getNumVertices() == 0)
+        raise<SizeError>("void CurveResampling<T>::resamplePolygon(const Curve<T>&, Curve<T>&, int)", emptySource);
+    sizeTarget(source, target, n);
+    if (n >= 1) closedWalk(source, target, n);
+}
+
+template <class T>
+void CurveResampling<T>::resamplePolyline(const Curve<T>& source, Curve<T>& target, int n)
+{
+    if (n >= 1 && source.getNumVertices() == 0)
+        raise<SizeError>("void CurveResampling<T>::resamplePolyline(const Curve<T>&, Curve<T>&, int)", emptySource);
+    sizeTarget(source, target, n);
+    if (n >= 1) openWalk(source, target, n);
+}
+
+template class CurveResampling<float>;
+template class CurveResampling<double>;
+template class CurveResampling<long double>;
+
+// Curve members.
+
+template <class T>
+Curve<T> Curve<T>::resample(int n) const
+{
+    Curve<T> result(this->getSpace(), n > 0 ? n : 0, 0, 0, false);
+    resample(result);
+    return result;
+}
+
+template <class T>
+void Curve<T>::resample(Curve<T>& target) const
+{
+    target.setOpen(open_);
+    if (open_)
+        resamplePolyline(target);
+    else
+        resamplePolygon(target);
+}
+
+template <class T>
+void Curve<T>::resamplePolygon(Curve<T>& target) const
+{
+    const std::string where = "void Curve<T>::resamplePolygon(Curve&) const";
+    if constexpr (std::is_same_v<T, int>) {
+        raise<TypeError>(where, "Method not available for type 'int'");
+    } else {
+        const int n = target.getNumVertices();
+        if (n >= 1 && this->getNumVertices() == 0) raise<SizeError>(where, emptySource);
+        CurveResampling<T>().apply(*this, target, n);
+    }
+}
+
+template <class T>
+void Curve<T>::resamplePolyline(Curve<T>& target) const
+{
+    const int n = target.getNumVertices();
+    if (n < 1) return;
+    if (this->getNumVertices() == 0) raise<SizeError>("void Curve<T>::resamplePolyline(Curve&) const", emptySource);
+    openWalk(*this, target, n);
+}
+
+template <class T>
+void Curve<T>::resamplingError(const Curve<T>& reference, Vector<T>& errors, int i, int j) const
+{
+    if constexpr (std::is_same_v<T, int>) {
+        raise<TypeError>("void Curve<int>::resamplingError(...) const", "Method not available for type 'int'");
+    } else {
+        const std::string where = "void Curve<T>::resamplingError(...) const";
+        const int c = this->getNumVertices();
+        const int r = reference.getNumVertices();
+        if (c == 0) raise<SizeError>(where, "The curve is empty");
+        if (r < 2) raise<SizeError>(where, "The reference has fewer than two vertices");
+        errors.setSize(c);
+        errors[0] = T(0);
+        int a = 0;
+        int b = 1;
+        float lambda = static_cast<float>(pointDistance(reference.vertex(1), reference.vertex(0)));
+        T s = T(0);
+        for (int k = 1; k < c; ++k) {
+            const Vector<T>& P = this->vertex(k);
+            s = s + pointDistance(P, this->vertex(k - 1));
+            while (s > static_cast<T>(lambda)) {
+                if (b + 1 == r) {
+                    a = r - 1;
+                    b = 0;
+                    break;
+                }
+                lambda = static_cast<float>(static_cast<T>(lambda) + pointDistance(reference.vertex(b + 1), reference.vertex(b)));
+                a = b;
+                b = b + 1;
+            }
+            const Vector<T>& A = reference.vertex(a);
+            const Vector<T>& B = reference.vertex(b);
+            const T bi = B[i] - A[i];
+            const T bj = B[j] - A[j];
+            const T pi = P[i] - A[i];
+            const T pj = P[j] - A[j];
+            const T den = std::sqrt(bi * bi + bj * bj);
+            // A reference edge of no length: the distance to its point.
+            errors[k] = den > T(0) ? std::fabs(pj * bi - pi * bj) / den : std::sqrt(pi * pi + pj * pj);
+            lambda = static_cast<float>(s + pointDistance(B, P));
+        }
+    }
+}
+
+#define CURVE_RESAMPLING_MEMBERS(T)                                  \
+    template Curve<T> Curve<T>::resample(int) const;                 \
+    template void Curve<T>::resample(Curve<T>&) const;               \
+    template void Curve<T>::resamplePolygon(Curve<T>&) const;        \
+    template void Curve<T>::resamplePolyline(Curve<T>&) const;       \
+    template void Curve<T>::resamplingError(const Curve<T>&, Vector<T>&, int, int) const;
+
+CURVE_RESAMPLING_MEMBERS(int)
+CURVE_RESAMPLING_MEMBERS(float)
+CURVE_RESAMPLING_MEMBERS(double)
+CURVE_RESAMPLING_MEMBERS(long double)

@@ -1,0 +1,117 @@
+#include "geometry/douglaspeuckercurvedecimation.h"
+
+#include <cmath>
+
+#include "geometry/curve.h"
+#include "geometry/edge.h"
+
+namespace {
+
+// Distance of q to the line through a and b, in single precision; the point distance
+// when a and b coincide.
+inline float lineDistance(float qx, float qy, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax;
+    const float dy = by - ay;
+    const float len2 = dx * dx + dy * dy;
+    if (!(len2 > 0.0f)) {
+        const float ex = ax - qx;
+        const float ey = ay - qy;
+        return std::sqrt(ex * ex + ey * ey);
+    }
+    const float t = ((qx - ax) * dx + (qy - ay) * dy) / len2;
+    const float ex = ax + t * dx - qx;
+    const float ey = ay + t * dy - qy;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+template <class T>
+float vertexDistance(const Vector<T>& q, const Vector<T>& a, const Vector<T>& b)
+{
+    return lineDistance(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(a[0]),
+                        static_cast<float>(a[1]), static_cast<float>(b[0]), static_cast<float>(b[1]));
+}
+
+}  // namespace
+
+template <class T>
+float DouglasPeuckerCurveDecimation<T>::findVertexDistance(const Vector<T>& point, const Edge<T>& edge) const
+{
+    return vertexDistance(point, edge.vertex(0), edge.vertex(1));
+}
+
+template <class T>
+void DouglasPeuckerCurveDecimation<T>::findVerticesDistances(const Curve<T>& curve, int a, int b)
+{
+    const Vector<T>& A = curve.vertex(a);
+    const Vector<T>& B = curve.vertex(b);
+    const float ax = static_cast<float>(A[0]), ay = static_cast<float>(A[1]);
+    const float bx = static_cast<float>(B[0]), by = static_cast<float>(B[1]);
+    float* d = distances_.data();
+    for (int k = a + 1; k < b; ++k) {
+        const Vector<T>& Q = curve.vertex(k);
+        d[k] = lineDistance(static_cast<float>(Q[0]), static_cast<float>(Q[1]), ax, ay, bx, by);
+    }
+}
+
+template <class T>
+void DouglasPeuckerCurveDecimation<T>::apply(const Curve<T>& curve, Vector<bool>& keep, int a, int b)
+{
+    if (curve.getNumVertices() <= 2) return;
+    const float tol = tolerance();
+    for (;;) {
+        findVerticesDistances(curve, a, b);
+        // The running maximum starts at 0, as over a cleared buffer; the first
+        // largest wins.
+        float d = 0.0f;
+        int p = 0;
+        const float* dist = distances_.data();
+        for (int k = a + 1; k < b; ++k)
+            if (dist[k] > d) {
+                d = dist[k];
+                p = k;
+            }
+        if (!(d > tol)) return;
+        keep[p] = true;
+        apply(curve, keep, a, p);
+        a = p;
+    }
+}
+
+template <class T>
+void DouglasPeuckerCurveDecimation<T>::postProcess(Curve<T>& curve, Vector<bool>& keep)
+{
+    if (curve.isOpen()) return;
+    const int n = curve.getNumVertices();
+    const float tol = tolerance();
+    keep[n - 1] = vertexDistance(curve.vertex(n - 1), curve.vertex(0), curve.vertex(n - 2)) > tol;
+    if (keep[n - 1]) keep[0] = vertexDistance(curve.vertex(0), curve.vertex(1), curve.vertex(n - 1)) > tol;
+}
+
+template <class T>
+void DouglasPeuckerCurveDecimation<T>::apply(Curve<T>& curve)
+{
+    const int n = curve.getNumVertices();
+    if (n == 0 || (n == 1 && curve.isClosed())) return;
+    Vector<bool> keep(static_cast<unsigned int>(n));
+    keep.fill(false);
+    distances_.setSize(n);
+    keep[0] = true;
+    keep[n - 1] = true;
+    apply(curve, keep, 0, n - 1);
+    postProcess(curve, keep);
+    const bool open = curve.isOpen();
+    Curve<T> result(2, 0, 0, 0, false);
+    Vector<T> p(2u);
+    for (int k = 0; k < n; ++k)
+        if (keep[k]) {
+            const Vector<T>& v = curve.vertex(k);
+            p[0] = v[0];
+            p[1] = v[1];
+            result.append(p);
+        }
+    curve = result;
+    curve.setOpen(open);
+}
+
+GEOMETRY_INSTANTIATE(DouglasPeuckerCurveDecimation)

@@ -1,0 +1,143 @@
+#include "geometry/fourierdescriptors.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "foundation/exception.h"
+#include "geometry/curve.h"
+#include "linalg/vorlaarithmetic.h"
+#include "numerics/fouriertransform.h"
+
+namespace {
+
+// The amplitudes a_k and their total A (the sum of a copy of a_1 .. a_(N-1), which
+// refuses an empty copy).
+void amplitudes(const Vector<float>& re, const Vector<float>& im, Vector<float>& a, float& total)
+{
+    FourierTransform<float>().powerSpectrum(a, re, im);
+    const int n = a.getSize();
+    for (int k = 0; k < n; ++k) a[k] = std::sqrt(a[k]);
+    total = a.copy(1, n - 1).sum();
+}
+
+int clampCount(int n, int size)
+{
+    if (n > size - 1) n = size - 1;
+    return n < 0 ? 0 : n;
+}
+
+}  // namespace
+
+template <class T>
+void FourierDescriptors<T>::computeForward(const Curve<T>& curve, Vector<float>& re, Vector<float>& im)
+{
+    const int n = curve.getNumVertices();
+    re.setSize(n);
+    im.setSize(n);
+    const float count = static_cast<float>(n);
+    for (int j = 0; j < n; ++j) {
+        const Vector<T>& v = curve.vertex(j);
+        re[j] = static_cast<float>(v[0]) / count;
+        im[j] = static_cast<float>(v[1]) / count;
+    }
+    FourierTransform<float>().computeForward(re, im);
+}
+
+template <class T>
+void FourierDescriptors<T>::computeBackward(Vector<float>& re, Vector<float>& im, Curve<T>& curve)
+{
+    FourierTransform<float>().computeBackward(re, im);
+    const int m = re.getSize();
+    if (curve.getNumVertices() != m) curve = Curve<T>(2, m, 0, 0, false);
+    for (int j = 0; j < m; ++j) {
+        Vector<T>& v = curve.vertex(j);
+        if constexpr (std::is_same_v<T, int>) {
+            v[0] = vorla::truncToInt(re[j]);
+            v[1] = vorla::truncToInt(im[j]);
+        } else {
+            v[0] = static_cast<T>(re[j]);
+            v[1] = static_cast<T>(im[j]);
+        }
+    }
+}
+
+template <class T>
+void FourierDescriptors<T>::cut(Vector<float>& re, Vector<float>& im, int n)
+{
+    const int size = re.getSize();
+    n = clampCount(n, size);
+    for (int k = n + 1; k < size - n; ++k) {
+        re[k] = 0.0f;
+        im[k] = 0.0f;
+    }
+}
+
+template <class T>
+int FourierDescriptors<T>::numDescriptorsFromFidelity(const Vector<float>& re, const Vector<float>& im, float f)
+{
+    Vector<float> a;
+    float total = 0.0f;
+    amplitudes(re, im, a, total);
+    const float target = f * total;
+    if (!(target > 0.0f)) return 0;
+    const int size = a.getSize();
+    float sum = 0.0f;
+    int n = 0;
+    // A fidelity above 1 stops at the last order.
+    do {
+        ++n;
+        sum = sum + (a[n] + a[size - n]);
+    } while (sum < target && n < size - 1);
+    return n;
+}
+
+template <class T>
+float FourierDescriptors<T>::fidelityFromNumDescriptors(const Vector<float>& re, const Vector<float>& im, int n)
+{
+    Vector<float> a;
+    float total = 0.0f;
+    amplitudes(re, im, a, total);
+    const int size = a.getSize();
+    n = clampCount(n, size);
+    if (n == 0 || total == 0.0f) return 0.0f;
+    float sum = 0.0f;
+    for (int k = 1; k <= n; ++k) sum = sum + (a[k] + a[size - k]);
+    return sum / total;
+}
+
+namespace {
+
+template <class T>
+void refuseEmpty(const Curve<T>& curve)
+{
+    // The same refusal as the amplitude total of a one-vertex curve.
+    if (curve.getNumVertices() == 0) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
+}
+
+}  // namespace
+
+template <class T>
+float FourierDescriptors<T>::filter(Curve<T>& curve, int n)
+{
+    refuseEmpty(curve);
+    Vector<float> re, im;
+    computeForward(curve, re, im);
+    const float fidelity = fidelityFromNumDescriptors(re, im, n);
+    cut(re, im, n);
+    computeBackward(re, im, curve);
+    return fidelity;
+}
+
+template <class T>
+int FourierDescriptors<T>::filter(Curve<T>& curve, float f)
+{
+    refuseEmpty(curve);
+    Vector<float> re, im;
+    computeForward(curve, re, im);
+    const int n = numDescriptorsFromFidelity(re, im, f);
+    cut(re, im, n);
+    computeBackward(re, im, curve);
+    return n;
+}
+
+GEOMETRY_INSTANTIATE(FourierDescriptors)

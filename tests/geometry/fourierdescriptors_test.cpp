@@ -1,0 +1,155 @@
+#include "geometry/fourierdescriptors.h"
+
+#include <cmath>
+#include <numbers>
+#include <type_traits>
+
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+#include "geometry/curve.h"
+#include "tests/common/errors.h"
+#include "tests/geometry/shapes.h"
+
+namespace {
+
+template <class T>
+class FourierDescriptorsTest : public testing::Test {};
+TYPED_TEST_SUITE(FourierDescriptorsTest, GeometryTypes);
+
+// A regular polygon of n vertices, radius r about (cx, cy), counter-clockwise.
+template <class T>
+Curve<T> polygon(int n, double r, double cx, double cy)
+{
+    Curve<T> c(2, 0, 0, 0, false);
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * std::numbers::pi * k / n;
+        c.append(vectorOf<T>({cx + r * std::cos(a), cy + r * std::sin(a)}));
+    }
+    return c;
+}
+
+}  // namespace
+
+TYPED_TEST(FourierDescriptorsTest, RegularPolygonKeepsOrderOne)
+{
+    using T = TypeParam;
+    const Curve<T> source = polygon<T>(12, 200, 300, 250);
+    Curve<T> curve(source);
+    curve.detach();
+    using FD = FourierDescriptors<T>;
+    const float fidelity = FD::filter(curve, 1);
+    // Integer vertices are only nearly regular.
+    EXPECT_NEAR(fidelity, 1.0f, (std::is_same_v<T, int>) ? 1e-2f : 1e-4f);
+    const double slack = (std::is_same_v<T, int>) ? 1.0 : 1e-3;
+    for (int k = 0; k < 12; ++k)
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(static_cast<double>(curve.vertex(k)[i]), static_cast<double>(source.vertex(k)[i]), slack);
+    // Fidelity any above 0 needs the one order; 0 needs none.
+    Curve<T> again(source);
+    again.detach();
+    EXPECT_EQ(FD::filter(again, 0.5f), 1);
+    Curve<T> none(source);
+    none.detach();
+    EXPECT_EQ(FD::filter(none, 0.0f), 0);
+}
+
+TYPED_TEST(FourierDescriptorsTest, CountsZeroAndAll)
+{
+    using T = TypeParam;
+    using FD = FourierDescriptors<T>;
+    // An irregular pentagon: n = 0 moves every vertex to the centroid.
+    const Curve<T> source = Curve<T>(pointsOf<T>(2, {{0, 0}, {10, 0}, {12, 7}, {3, 9}, {-1, 4}}), true);
+    Curve<T> mean(source);
+    mean.detach();
+    EXPECT_EQ(FD::filter(mean, 0), 0.0f);
+    EXPECT_TRUE(mean.isOpen());
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(static_cast<double>(mean.vertex(k)[0]), (std::is_same_v<T, int>) ? 4 : 4.8, 1e-4);
+        EXPECT_NEAR(static_cast<double>(mean.vertex(k)[1]), 4, (std::is_same_v<T, int>) ? 1 : 1e-4);
+    }
+    // 2n + 1 >= N cuts nothing; the fidelity of all orders of an odd count is 1.
+    for (int n : {2, 3, 4, 100}) {
+        Curve<T> all(source);
+        all.detach();
+        const float f = FD::filter(all, n);
+        if (n == 2) {
+            EXPECT_NEAR(f, 1.0f, 1e-5f);
+        }
+        for (int k = 0; k < 5; ++k)
+            for (int i = 0; i < 2; ++i)
+                EXPECT_NEAR(static_cast<double>(all.vertex(k)[i]), static_cast<double>(source.vertex(k)[i]),
+                            (std::is_same_v<T, int>) ? 1.0 : 1e-4);
+    }
+    // Negative counts are 0.
+    Curve<T> negative(source);
+    negative.detach();
+    EXPECT_EQ(FD::filter(negative, -4), 0.0f);
+    EXPECT_EQ(coords(negative.vertex(0)), coords(mean.vertex(0)));
+}
+
+TYPED_TEST(FourierDescriptorsTest, CoefficientsAndTheirMeasures)
+{
+    using T = TypeParam;
+    using FD = FourierDescriptors<T>;
+    // Square of side 2 at (0,0)..(2,2): centroid (1, 1).
+    const Curve<T> square = Curve<T>(pointsOf<T>(2, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}), false);
+    Vector<float> re, im;
+    FD::computeForward(square, re, im);
+    ASSERT_EQ(re.getSize(), 4);
+    EXPECT_FLOAT_EQ(re[0], 1.0f);
+    EXPECT_FLOAT_EQ(im[0], 1.0f);
+    // z = 0, 2, 2+2i, 2i: order 1 holds -(1+i)... whatever its phase, its amplitude
+    // is sqrt 2, order -1 (k = 3) is 0, and order 2 is the Nyquist term counted twice.
+    const float a1 = std::hypot(re[1], im[1]);
+    const float a2 = std::hypot(re[2], im[2]);
+    const float a3 = std::hypot(re[3], im[3]);
+    EXPECT_NEAR(a1, std::sqrt(2.0f), 1e-6f);
+    EXPECT_NEAR(a3, 0.0f, 1e-6f);
+    const float total = a1 + a2 + a3;
+    EXPECT_FLOAT_EQ(FD::fidelityFromNumDescriptors(re, im, 1), (a1 + a3) / total);
+    EXPECT_FLOAT_EQ(FD::fidelityFromNumDescriptors(re, im, 2), (a1 + a3 + 2 * a2) / total);
+    EXPECT_EQ(FD::fidelityFromNumDescriptors(re, im, 0), 0.0f);
+    EXPECT_FLOAT_EQ(FD::fidelityFromNumDescriptors(re, im, 9), FD::fidelityFromNumDescriptors(re, im, 3));
+    EXPECT_EQ(FD::numDescriptorsFromFidelity(re, im, 0.0f), 0);
+    EXPECT_EQ(FD::numDescriptorsFromFidelity(re, im, 0.1f), 1);
+    // A fidelity above 1 stops at N - 1.
+    EXPECT_LE(FD::numDescriptorsFromFidelity(re, im, 5.0f), 3);
+    // The cut keeps the mean and orders up to n both ways.
+    Vector<float> cre(re), cim(im);
+    FD::cut(cre, cim, 1);
+    EXPECT_EQ(cre[2], 0.0f);
+    EXPECT_EQ(cim[2], 0.0f);
+    EXPECT_EQ(cre[1], re[1]);
+    EXPECT_EQ(cre[3], re[3]);
+    // The backward transform rebuilds a curve of another count as a closed planar one.
+    Curve<T> other(3, 7, 0, 0, true);
+    FD::computeBackward(re, im, other);
+    EXPECT_EQ(other.getNumVertices(), 4);
+    EXPECT_TRUE(other.isClosed());
+    EXPECT_EQ(other.getSpace(), 2);
+    EXPECT_NEAR(static_cast<double>(other.vertex(2)[0]), 2.0, (std::is_same_v<T, int>) ? 1.0 : 1e-5);
+}
+
+TYPED_TEST(FourierDescriptorsTest, CoincidentAndTooShortCurves)
+{
+    using T = TypeParam;
+    using FD = FourierDescriptors<T>;
+    // All vertices at one point: A = 0, the fidelity filter gives 0 orders.
+    Curve<T> still = Curve<T>(pointsOf<T>(2, {{3, 5}, {3, 5}, {3, 5}}), false);
+    EXPECT_EQ(FD::filter(still, 0.9f), 0);
+    EXPECT_EQ(FD::filter(still, 1), 0.0f);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(static_cast<double>(still.vertex(k)[0]), 3, (std::is_same_v<T, int>) ? 1 : 1e-5);
+        EXPECT_NEAR(static_cast<double>(still.vertex(k)[1]), 5, (std::is_same_v<T, int>) ? 1 : 1e-5);
+    }
+    // One vertex or none: the empty amplitude total refuses; the curve is unchanged.
+    Curve<T> one = Curve<T>(pointsOf<T>(2, {{3, 5}}), false);
+    Curve<T> empty(2, 0, 0, 0, false);
+    for (Curve<T>* c : {&one, &empty}) {
+        expectError<SizeError>([&] { FD::filter(*c, 1); }, "T Vector<T>::sum() const", "This vector is empty.");
+        expectError<SizeError>([&] { FD::filter(*c, 0.5f); }, "T Vector<T>::sum() const", "This vector is empty.");
+    }
+    EXPECT_EQ(coords(one.vertex(0)), (std::vector<long double>{3, 5}));
+    EXPECT_EQ(empty.getNumVertices(), 0);
+}
