@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "imaging/snakeconfig.h"
 #include "linalg/vorlavector.h"
 #include "stack/modelitem.h"
 #include "stack/modelitemproperties.h"
@@ -35,6 +36,12 @@ Model::~Model()
 {
     properties_.reset();
     itemProperties_.reset();
+}
+
+void Model::setSnakeConfig(const SnakeConfig& config)
+{
+    if (!snakeConfig_) snakeConfig_ = std::make_unique<SnakeConfig>();
+    *snakeConfig_ = config;
 }
 
 void Model::setProperties(const ModelProperties& properties) { *properties_ = properties; }

@@ -8,6 +8,7 @@
 
 class ModelProperties;
 class ModelItemProperties;
+class SnakeConfig;
 
 // A named set of items drawn on the slices of a stack, with its attribute sets.
 class Model : public ModelItemOwner
@@ -30,12 +31,19 @@ public:
     // partly contains one of the other model's items on the same slice.
     bool partiallyContains(const Model& other) const;
 
+    // Active-contour settings: an owned copy, absent until first set.
+    bool hasSnakeConfig() const { return snakeConfig_ != nullptr; }
+    void setSnakeConfig(const SnakeConfig& config);
+    SnakeConfig* getSnakeConfig() { return snakeConfig_.get(); }
+    const SnakeConfig* getSnakeConfig() const { return snakeConfig_.get(); }
+
     void print(const std::string& title) const;
 
 private:
     std::string name_;
     std::unique_ptr<ModelProperties> properties_;
     std::unique_ptr<ModelItemProperties> itemProperties_;
+    std::unique_ptr<SnakeConfig> snakeConfig_;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/snakeconfig.h"
 #include "stack/model.h"
 #include "stack/modelitem.h"
 #include "stack/modelitemproperties.h"
@@ -56,6 +57,26 @@ TEST(ModelItemOwner, ModelDefaults)
     EXPECT_FALSE(m.getProperties().hasBeginCapFlag());
     EXPECT_EQ(m.getItemProperties().getPointSize(), 3.0f);
     EXPECT_EQ(m.getItemProperties().getLineWidth(), 1.0f);
+}
+
+TEST(ModelItemOwner, SnakeSettingsAreAnOwnedCopy)
+{
+    Model model;
+    EXPECT_FALSE(model.hasSnakeConfig());
+    EXPECT_EQ(model.getSnakeConfig(), nullptr);
+    SnakeConfig first;
+    first.setAlpha(0.25f);
+    model.setSnakeConfig(first);
+    ASSERT_TRUE(model.hasSnakeConfig());
+    SnakeConfig* owned = model.getSnakeConfig();
+    EXPECT_NE(owned, &first);
+    EXPECT_EQ(owned->getAlpha(), 0.25f);
+    // A second call keeps the one copy and takes the new values.
+    SnakeConfig second;
+    second.setAlpha(0.75f);
+    model.setSnakeConfig(second);
+    EXPECT_EQ(model.getSnakeConfig(), owned);
+    EXPECT_EQ(owned->getAlpha(), 0.75f);
 }
 
 TEST(ModelItemOwner, TwoHolderDeletionInEveryOrder)
