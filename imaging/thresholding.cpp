@@ -1,0 +1,213 @@
+#include "imaging/thresholding.h"
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/exception.h"
+#include "geometry/curve.h"
+#include "imaging/pixelmatrix.h"
+#include "imaging/voxelmatrix.h"
+
+namespace {
+
+// One row in place: a single comparison and a store per element.
+template <class T>
+void binariseRow(T* row, int n, T threshold, T low, T high)
+{
+    for (int j = 0; j < n; ++j) row[j] = row[j] < threshold ? low : high;
+}
+
+template <class T>
+void maskRow(T* row, int n, T value, T set, T unset)
+{
+    for (int j = 0; j < n; ++j) row[j] = row[j] == value ? set : unset;
+}
+
+// Directions of the tracer, each left turn the next one: down, right, up, left.
+constexpr int stepRow[4] = {1, 0, -1, 0};
+constexpr int stepColumn[4] = {0, 1, 0, -1};
+
+constexpr int leftOf(int d) { return (d + 1) % 4; }
+constexpr int rightOf(int d) { return (d + 3) % 4; }
+
+}  // namespace
+
+template <class T>
+Thresholding<T>::Thresholding() : threshold(0), foreground(255), background(0), above_(true)
+{
+}
+
+template <class T>
+Thresholding<T>::~Thresholding() = default;
+
+template <class T>
+void Thresholding<T>::apply(PixelMatrix<T>& m)
+{
+    const T low = above_ ? background : foreground;
+    const T high = above_ ? foreground : background;
+    const T t = threshold;
+    const int rows = m.getSize1();
+    const int columns = m.getSize2();
+    this->notifyStarted("");
+    for (int r = 0; r < rows; ++r) {
+        if (columns > 0) binariseRow(m[r].data(), columns, t, low, high);
+        this->notifyProgressed(static_cast<unsigned int>(r + 1), static_cast<unsigned int>(rows));
+    }
+    this->notifyFinished("");
+}
+
+template <class T>
+void Thresholding<T>::apply(VoxelMatrix<T>& m)
+{
+    const T low = above_ ? background : foreground;
+    const T high = above_ ? foreground : background;
+    const T t = threshold;
+    const int size1 = m.getSize1();
+    const int size2 = m.getSize2();
+    const int size3 = m.getSize3();
+    this->notifyStarted("");
+    // Row index outermost; the rows of every slice are contiguous.
+    for (int i = 0; i < size1; ++i) {
+        if (size2 > 0)
+            for (int k = 0; k < size3; ++k) binariseRow(m[k][i].data(), size2, t, low, high);
+        this->notifyProgressed(static_cast<unsigned int>(i + 1), static_cast<unsigned int>(size1));
+    }
+    this->notifyFinished("");
+}
+
+template <class T>
+void Thresholding<T>::levelSetMask(PixelMatrix<T>& m, T value)
+{
+    const int rows = m.getSize1();
+    const int columns = m.getSize2();
+    if (columns <= 0) return;
+    for (int r = 0; r < rows; ++r) maskRow(m[r].data(), columns, value, foreground, background);
+}
+
+template <class T>
+void Thresholding<T>::levelSetMask(VoxelMatrix<T>& m, T value)
+{
+    if (m.getSize1() <= 0 || m.getSize2() <= 0) return;
+    for (int k = 0; k < m.getSize3(); ++k) levelSetMask(m[k], value);
+}
+
+template <class T>
+void Thresholding<T>::contours(PixelMatrix<T>& m) const
+{
+    const int rows = m.getSize1();
+    const int columns = m.getSize2();
+    if (rows < 3 || columns < 3) return;
+    const T fg = foreground;
+    // The original values of the row above and of the current row; the row below
+    // is still untouched when the current one is processed.
+    std::vector<T> above(m[0].data(), m[0].data() + columns);
+    std::vector<T> current(static_cast<std::size_t>(columns));
+    for (int i = 1; i < rows - 1; ++i) {
+        T* row = m[i].data();
+        const T* below = m[i + 1].data();
+        current.assign(row, row + columns);
+        for (int j = 1; j < columns - 1; ++j) {
+            bool inner = true;
+            for (int d = -1; d <= 1 && inner; ++d)
+                inner = above[j + d] == fg && current[j + d] == fg && below[j + d] == fg;
+            if (inner) row[j] = background;
+        }
+        above.swap(current);
+    }
+}
+
+template <class T>
+void Thresholding<T>::extractCurve(Curve<int>& curve, int i, int j, const PixelMatrix<T>& m, int tolerance) const
+{
+    if (!m.contains(i, j))
+        raise<UsageError>("void Thresholding<T>::extractCurve(Curve<int>&, int, int, const PixelMatrix<T>&, int) const",
+                          "The start pixel lies outside the matrix");
+    const int rows = m.getSize1();
+    const int columns = m.getSize2();
+    const T fg = foreground;
+    auto isSet = [&](int r, int c) { return r >= 0 && r < rows && c >= 0 && c < columns && m[r][c] == fg; };
+
+    Vector<int> vertex(2);
+    vertex[0] = i;
+    vertex[1] = j;
+    curve.append(vertex);
+
+    // States (position, direction) already passed: meeting one again would repeat
+    // the moves forever.
+    std::unordered_set<std::uint64_t> passed;
+    auto key = [columns](int r, int c, int d) {
+        return (static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(columns) + static_cast<std::uint64_t>(c)) * 4u +
+               static_cast<std::uint64_t>(d);
+    };
+
+    int row = i;
+    int column = j;
+    int direction = 0;
+    // No real step has a component of 2.
+    int previousRow = 2;
+    int previousColumn = 2;
+    passed.insert(key(row, column, direction));
+    for (;;) {
+        int nextRow = row;
+        int nextColumn = column;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int d = direction;
+            const int r = rightOf(d);
+            const int candidates[3][2] = {{stepRow[d] + stepRow[r], stepColumn[d] + stepColumn[r]},
+                                          {stepRow[d], stepColumn[d]},
+                                          {stepRow[d] - stepRow[r], stepColumn[d] - stepColumn[r]}};
+            int taken = -1;
+            for (int c = 0; c < 3 && taken < 0; ++c)
+                if (isSet(row + candidates[c][0], column + candidates[c][1])) taken = c;
+            if (taken >= 0) {
+                nextRow = row + candidates[taken][0];
+                nextColumn = column + candidates[taken][1];
+                if (taken == 0) direction = r;
+                break;
+            }
+            direction = leftOf(direction);
+        }
+
+        const int sRow = nextRow - row;
+        const int sColumn = nextColumn - column;
+        const bool atStart = nextRow == i && nextColumn == j;
+        const int n = curve.getNumVertices();
+        bool merged = false;
+        if (sRow == previousRow && sColumn == previousColumn) {
+            merged = true;
+        } else if (tolerance > 0 && ((sRow == previousRow) != (sColumn == previousColumn))) {
+            const Vector<int>& q = curve.vertex(n - 2);
+            const Vector<int>& last = curve.vertex(n - 1);
+            const long long a = static_cast<long long>(last[0] - q[0]) * (nextColumn - q[1]) -
+                                static_cast<long long>(last[1] - q[1]) * (nextRow - q[0]);
+            if ((a < 0 ? -a : a) <= tolerance) {
+                merged = true;
+                previousRow = sRow;
+                previousColumn = sColumn;
+            }
+        }
+        if (merged) {
+            Vector<int>& last = curve.vertex(n - 1);
+            last[0] = nextRow;
+            last[1] = nextColumn;
+            if (atStart) return;
+        } else {
+            if (atStart) return;
+            vertex[0] = nextRow;
+            vertex[1] = nextColumn;
+            curve.append(vertex);
+            previousRow = sRow;
+            previousColumn = sColumn;
+        }
+
+        row = nextRow;
+        column = nextColumn;
+        if (!passed.insert(key(row, column, direction)).second) return;
+    }
+}
+
+template class Thresholding<int>;
+template class Thresholding<float>;
+template class Thresholding<double>;
+template class Thresholding<long double>;
