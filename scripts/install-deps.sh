@@ -16,6 +16,7 @@ bench_packages=(
   libboost-dev
   libnanoflann-dev
   libcgal-dev
+  libinsighttoolkit5-dev
 )
 fuzz_packages=(
   clang libclang-rt-14-dev
