@@ -10,6 +10,7 @@
 #include "geometry/curve.h"
 #include "geometry/curvestack.h"
 #include "geometry/shape.h"
+#include "geometry/trimesh.h"
 #include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
 
@@ -37,6 +38,8 @@ Shape<T>* newShape(int type, const std::string& name, const char* where)
         return new Vertices<T>(name);
     case 7:
         return new VertexStack<T>(name);
+    case 8:
+        return new TriMesh<T>(name);
     // Quad meshes (4, 5) and triangle meshes (8)
     // each get their one-line case here with their class.
     default:

@@ -474,7 +474,6 @@ TYPED_TEST(ShapeFileTest, LoadFileRefusesBadFrames)
         // Classes that get their factory case when they exist.
         {"# 4\n# 2\n# 0\n", "Unsupported shape type"},
         {"# 5\n# 2\n# 0\n", "Unsupported shape type"},
-        {"# 8\n# 2\n# 0\n", "Unsupported shape type"},
     };
     const std::string name = this->dir.file("bad.vx");
     for (const Case& c : cases) {

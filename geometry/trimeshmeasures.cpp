@@ -1,0 +1,254 @@
+// Triangle meshes: vertex normals, smoothing, area, volume and equivalent radius.
+// The loops work on the coordinates in place, with the rounding of the vector
+// operations they stand for (same operations in the same order).
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "foundation/exception.h"
+#include "geometry/trimesh.h"
+
+namespace {
+
+const char* const crossWhere = "Vector vectorProduct(const Vector&) const";
+const char* const crossWhat = "At least one vector have a size different from 3";
+const char* const numberWhat = "A vertex number is not below the number of vertices";
+
+// The three corners of a triangle on a server, checked to be three-dimensional.
+template <class T>
+void serverCorners(const VertexServer<T>& server, const unsigned int* numbers, const T* p[3], const char* where)
+{
+    const unsigned int n = static_cast<unsigned int>(server.getSize());
+    for (int k = 0; k < 3; ++k) {
+        if (numbers[k] >= n) raise<ValueError>(where, numberWhat);
+        const Vector<T>& v = server[static_cast<int>(numbers[k])];
+        if (v.getSize() != 3) raise<SizeError>(crossWhere, crossWhat);
+        p[k] = v.data();
+    }
+}
+
+}  // namespace
+
+template <class T>
+void TriMesh<T>::computeNormals()
+{
+    if constexpr (!std::is_same_v<T, int>) {
+        const char* where = "void TriMesh<T>::computeNormals()";
+        const int n = this->getNumVertices();
+        const int d = this->getSpace();
+
+        // A private server of the right shape is reused, any other replaced.
+        VertexServer<T>* own = normals_.getServer();
+        bool reuse = own && own->getRefs() == 1 && own->getSpace() == d && own->getSize() == n &&
+                     normals_.getNumVertices() == n;
+        for (int k = 0; reuse && k < n; ++k) reuse = normals_.getIndex(k) == k && (*own)[k].getSize() == d;
+        if (!reuse) {
+            Vertices<T> fresh(d, n, 0, 0);
+            normals_ = fresh;
+        }
+        VertexServer<T>& normals = *normals_.getServer();
+        for (int k = 0; k < n; ++k) normals[k].setZeros();
+
+        const std::size_t t = triangles_.size();
+        if (t == 0) return;
+        const VertexServer<T>* server = this->getServer();
+        if (!server) raise<ValueError>(where, numberWhat);
+        std::vector<T> sum(3 * static_cast<std::size_t>(n), T(0));
+        const unsigned int* numbers = triangles_.data();
+        for (std::size_t f = 0; f < t; ++f, numbers += 3) {
+            const T* p[3];
+            serverCorners(*server, numbers, p, where);
+            for (int k = 0; k < 3; ++k)
+                if (numbers[k] >= static_cast<unsigned int>(n)) raise<ValueError>(where, numberWhat);
+            if (d != 3) raise<SizeError>("void Vector<T>::operator+=(const Vector&)", "Incompatible vector dimensions");
+            const T u0 = p[1][0] - p[0][0], u1 = p[1][1] - p[0][1], u2 = p[1][2] - p[0][2];
+            const T w0 = p[2][0] - p[1][0], w1 = p[2][1] - p[1][1], w2 = p[2][2] - p[1][2];
+            T x = u1 * w2 - u2 * w1;
+            T y = u2 * w0 - u0 * w2;
+            T z = u0 * w1 - u1 * w0;
+            const T length = std::sqrt(x * x + y * y + z * z);
+            if (length > 0) {
+                x = x / length;
+                y = y / length;
+                z = z / length;
+            }
+            for (int k = 0; k < 3; ++k) {
+                T* s = sum.data() + 3 * static_cast<std::size_t>(numbers[k]);
+                s[0] += x;
+                s[1] += y;
+                s[2] += z;
+            }
+        }
+        for (int v = 0; v < n; ++v) {
+            const T* s = sum.data() + 3 * static_cast<std::size_t>(v);
+            const T length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+            T* out = normals[v].data();
+            for (int k = 0; k < 3; ++k) out[k] = length > 0 ? s[k] / length : s[k];
+        }
+    }
+}
+
+template <class T>
+void TriMesh<T>::smoothNormals(int passes)
+{
+    const char* where = "void TriMesh<T>::smoothNormals(int)";
+    const std::size_t n = static_cast<std::size_t>(this->getNumVertices());
+    if (!hasIncidence()) {
+        const unsigned int* numbers = triangles_.data();
+        for (std::size_t k = 0; k < 3 * triangles_.size(); ++k)
+            if (numbers[k] >= n) raise<ValueError>(where, numberWhat);
+        buildIncidence();
+    }
+    computeNormals();
+    if (passes <= 0) return;
+
+    // The neighbours of every vertex, once for all passes.
+    std::vector<std::size_t> start(n + 1, 0);
+    std::vector<unsigned int> adjacent;
+    std::vector<unsigned int> list;
+    const unsigned int* numbers = triangles_.data();
+    for (std::size_t j = 0; j < n; ++j) {
+        list.clear();
+        for (std::size_t e = incidenceStart_[j]; e < incidenceStart_[j + 1]; ++e) {
+            const unsigned int* corners = numbers + 3 * static_cast<std::size_t>(incidence_[e]);
+            for (int k = 0; k < 3; ++k)
+                if (corners[k] != j) {
+                    if (corners[k] >= n) raise<ValueError>(where, numberWhat);
+                    list.push_back(corners[k]);
+                }
+        }
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        adjacent.insert(adjacent.end(), list.begin(), list.end());
+        start[j + 1] = adjacent.size();
+    }
+
+    if constexpr (std::is_same_v<T, int>) {
+        for (std::size_t j = 0; j < n; ++j)
+            if (start[j + 1] > start[j]) raise<TypeError>("void Vector<int>::normalize()", "Method not available for type 'int'");
+    } else {
+        const int d = this->getSpace();
+        const std::size_t dd = static_cast<std::size_t>(d);
+        std::vector<T> current(n * dd), work(n * dd);
+        for (std::size_t j = 0; j < n; ++j) {
+            const T* v = normals_.vertex(static_cast<int>(j)).data();
+            for (std::size_t k = 0; k < dd; ++k) current[j * dd + k] = v[k];
+        }
+        for (int pass = 0; pass < passes; ++pass) {
+            for (std::size_t j = 0; j < n; ++j) {
+                T* w = work.data() + j * dd;
+                const T* c = current.data() + j * dd;
+                for (std::size_t k = 0; k < dd; ++k) w[k] = c[k];
+                if (start[j + 1] == start[j]) continue;
+                for (std::size_t e = start[j]; e < start[j + 1]; ++e) {
+                    const T* o = current.data() + static_cast<std::size_t>(adjacent[e]) * dd;
+                    for (std::size_t k = 0; k < dd; ++k) w[k] += o[k];
+                }
+                T s = 0;
+                for (std::size_t k = 0; k < dd; ++k) s += w[k] * w[k];
+                const T length = std::sqrt(s);
+                if (length > 0)
+                    for (std::size_t k = 0; k < dd; ++k) w[k] = w[k] / length;
+            }
+            current.swap(work);
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            T* v = normals_.vertex(static_cast<int>(j)).data();
+            for (std::size_t k = 0; k < dd; ++k) v[k] = current[j * dd + k];
+        }
+    }
+}
+
+template <class T>
+T TriMesh<T>::area() const
+{
+    const char* where = "T TriMesh<T>::area() const";
+    const std::size_t t = triangles_.size();
+    if (t == 0) return T(0);
+    const unsigned int n = static_cast<unsigned int>(this->getNumVertices());
+    const unsigned int* numbers = triangles_.data();
+    T sum = 0;
+    for (std::size_t f = 0; f < t; ++f, numbers += 3) {
+        const T* p[3];
+        for (int k = 0; k < 3; ++k) {
+            if (numbers[k] >= n) raise<ValueError>(where, numberWhat);
+            const Vector<T>& v = this->vertex(static_cast<int>(numbers[k]));
+            if (v.getSize() != 3) raise<SizeError>(crossWhere, crossWhat);
+            p[k] = v.data();
+        }
+        if constexpr (std::is_same_v<T, int>) {
+            raise<TypeError>("int Vector<int>::norm() const", "Method not available for type 'int'");
+        } else {
+            const T a0 = p[1][0] - p[0][0], a1 = p[1][1] - p[0][1], a2 = p[1][2] - p[0][2];
+            const T b0 = p[2][0] - p[0][0], b1 = p[2][1] - p[0][1], b2 = p[2][2] - p[0][2];
+            const T x = a1 * b2 - a2 * b1;
+            const T y = a2 * b0 - a0 * b2;
+            const T z = a0 * b1 - a1 * b0;
+            sum += std::sqrt(x * x + y * y + z * z);
+        }
+    }
+    return sum / 2;
+}
+
+template <class T>
+T TriMesh<T>::volume() const
+{
+    const char* where = "T TriMesh<T>::volume() const";
+    const char* flat = "The mesh must have three dimensions at least";
+    const Vector<T> centre = this->cog();
+    if (centre.getSize() < 3) raise<SizeError>(where, flat);
+    using vorla::add;
+    using vorla::mul;
+    using vorla::sub;
+    const T cx = centre[0], cy = centre[1], cz = centre[2];
+    const VertexServer<T>& server = *this->getServer();
+    const unsigned int size = static_cast<unsigned int>(server.getSize());
+    const unsigned int* numbers = triangles_.data();
+    T sum = 0;
+    for (std::size_t f = 0; f < triangles_.size(); ++f, numbers += 3) {
+        const T* p[3];
+        for (int k = 0; k < 3; ++k) {
+            if (numbers[k] >= size) raise<ValueError>(where, numberWhat);
+            const Vector<T>& v = server[static_cast<int>(numbers[k])];
+            if (v.getSize() < 3) raise<SizeError>(where, flat);
+            p[k] = v.data();
+        }
+        const T ax = sub(p[0][0], cx), ay = sub(p[0][1], cy), az = sub(p[0][2], cz);
+        const T bx = sub(p[1][0], cx), by = sub(p[1][1], cy), bz = sub(p[1][2], cz);
+        const T ex = sub(p[2][0], cx), ey = sub(p[2][1], cy), ez = sub(p[2][2], cz);
+        const T term = add(add(mul(ax, sub(mul(by, ez), mul(bz, ey))), mul(ay, sub(mul(bz, ex), mul(bx, ez)))),
+                           mul(az, sub(mul(bx, ey), mul(by, ex))));
+        sum = add(sum, term);
+    }
+    return vorla::div(sum, T(6));
+}
+
+template <class T>
+T TriMesh<T>::equivalentRadius() const
+{
+    if (this->getSpace() != 3)
+        raise<SizeError>("T TriMesh<T>::equivalentRadius() const", "The mesh must be three-dimensional");
+    const T v = volume();
+    if constexpr (std::is_same_v<T, long double>) {
+        return std::pow(std::fabs(v) * 3 / static_cast<long double>(12.566370614359172),
+                        static_cast<long double>(0.3333333333333333));
+    } else {
+        const double r = std::pow(std::fabs(static_cast<double>(v)) * 3 / 12.566370614359172, 0.3333333333333333);
+        if constexpr (std::is_same_v<T, int>)
+            return vorla::truncToInt(r);
+        else
+            return static_cast<T>(r);
+    }
+}
+
+#define TRIMESH_MEASURES(T)                        \
+    template void TriMesh<T>::computeNormals();    \
+    template void TriMesh<T>::smoothNormals(int);  \
+    template T TriMesh<T>::area() const;           \
+    template T TriMesh<T>::volume() const;         \
+    template T TriMesh<T>::equivalentRadius() const;
+
+TRIMESH_MEASURES(int)
+TRIMESH_MEASURES(float)
+TRIMESH_MEASURES(double)
+TRIMESH_MEASURES(long double)

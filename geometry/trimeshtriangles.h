@@ -1,0 +1,48 @@
+#ifndef GEOMETRY_TRIMESHTRIANGLES_H
+#define GEOMETRY_TRIMESHTRIANGLES_H
+
+#include <cstddef>
+#include <vector>
+
+#include "linalg/vorlavector.h"
+
+// The triangle list of a mesh: one flat array of three vertex numbers per triangle,
+// and a three-element view of each triangle into it, kept in step with the array.
+class TriMeshTriangles
+{
+public:
+    TriMeshTriangles() = default;
+    TriMeshTriangles(const TriMeshTriangles& other);
+    TriMeshTriangles& operator=(const TriMeshTriangles& other);
+    ~TriMeshTriangles();
+
+    std::size_t size() const { return corners_.size() / 3; }
+    bool empty() const { return corners_.empty(); }
+    // Triangle i as a view of its three numbers; valid until the list changes.
+    const Vector<unsigned int>& operator[](std::size_t i) const { return views_[i]; }
+    // The numbers of all triangles, three per triangle.
+    const unsigned int* data() const { return corners_.data(); }
+
+    void add(unsigned int a, unsigned int b, unsigned int c);
+    // Replaces the list by count triangles of three numbers each.
+    void assign(const unsigned int* corners, std::size_t count);
+    void erase(std::size_t i);
+    void clear();
+    void reserve(std::size_t count);
+    // Exchanges the lists; the views stay on their arrays.
+    void swap(TriMeshTriangles& other);
+
+private:
+    // The array and the views never move except here: both take room for at least
+    // capacity triangles, or nothing changes when an allocation fails.
+    void grow(std::size_t capacity);
+    // Destroys or builds views at the end until there are n.
+    void resizeViews(std::size_t n);
+
+    std::vector<unsigned int> corners_;
+    Vector<unsigned int>* views_ = nullptr;
+    std::size_t numViews_ = 0;
+    std::size_t viewCapacity_ = 0;
+};
+
+#endif
