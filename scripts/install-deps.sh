@@ -14,6 +14,7 @@ bench_packages=(
   libeigen3-dev
   libopencv-imgproc-dev
   libboost-dev
+  libvtk9-dev
 )
 fuzz_packages=(
   clang libclang-rt-14-dev
