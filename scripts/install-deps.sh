@@ -17,6 +17,7 @@ bench_packages=(
   libnanoflann-dev
   libcgal-dev
   libinsighttoolkit5-dev
+  libvtk9-dev
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

@@ -1,0 +1,441 @@
+#include "imaging/marchingcubes.h"
+
+#include <cmath>
+#include <climits>
+#include <iostream>
+
+#include "foundation/exception.h"
+#include "geometry/marchingcubestables.h"
+#include "geometry/trimesh.h"
+#include "imaging/voxelmatrix.h"
+
+namespace {
+
+using Tables = MarchingCubesTables;
+
+// Single-precision machine epsilon, the tolerance of the face and interior tests.
+constexpr double kTolerance = 1.1920928955078125e-7;
+
+__extension__ typedef __int128 Wide;
+
+// Products of the tests: the value type, 128 bits for integers.
+template <class V>
+using Product = std::conditional_t<std::is_integral_v<V>, Wide, V>;
+
+template <class V>
+bool belowTolerance(Product<V> x)  // x < 2^-23
+{
+    if constexpr (std::is_integral_v<V>)
+        return x <= 0;
+    else
+        return x < static_cast<V>(kTolerance);
+}
+
+// Corners A, B, C, D of the six faces.
+constexpr int kFaces[6][4] = {{0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}, {0, 3, 2, 1}, {4, 7, 6, 5}};
+
+// Reference edges: p, q, then B, C, D as start and end corners.
+constexpr int kReferenceEdges[12][8] = {
+    {0, 1, 3, 2, 7, 6, 4, 5}, {1, 2, 0, 3, 4, 7, 5, 6}, {2, 3, 1, 0, 5, 4, 6, 7}, {3, 0, 2, 1, 6, 5, 7, 4},
+    {4, 5, 7, 6, 3, 2, 0, 1}, {5, 6, 4, 7, 0, 3, 1, 2}, {6, 7, 5, 4, 1, 0, 2, 3}, {7, 4, 6, 5, 2, 1, 3, 0},
+    {0, 4, 3, 7, 2, 6, 1, 5}, {1, 5, 0, 4, 3, 7, 2, 6}, {2, 6, 1, 5, 0, 4, 3, 7}, {3, 7, 2, 6, 1, 5, 0, 4}};
+
+// Axis of the grid edge of each edge code, and its lower end as steps x, y, z from
+// the cube's lowest corner.
+constexpr int kEdgeAxis[12] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 2, 2};
+constexpr int kEdgeStart[12][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 1},
+                                   {0, 1, 1}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+constexpr int kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                               {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+// The edges whose vertices make the inside vertex, in summation order.
+constexpr int kInsideOrder[12] = {0, 2, 4, 6, 1, 3, 5, 7, 8, 9, 10, 11};
+
+template <class V>
+int sign(V v)
+{
+    return (v > 0) - (v < 0);
+}
+
+}  // namespace
+
+template <class T>
+MarchingCubes<T>::MarchingCubes() : volume_(nullptr), i_(0), j_(0), k_(0), closed_(false)
+{
+}
+
+template <class T>
+MarchingCubes<T>::~MarchingCubes() = default;
+
+template <class T>
+TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level, bool closed)
+{
+    volume_ = &volume;
+    closed_ = closed;
+    TriMesh<float> mesh(3, 0, 0, 100);
+    size_[0] = volume.getSize1();
+    size_[1] = volume.getSize2();
+    size_[2] = volume.getSize3();
+    if (size_[0] <= 0 || size_[1] <= 0 || size_[2] <= 0) return mesh;
+
+    const std::int64_t pad = closed ? 1 : 0;
+    for (int a = 0; a < 3; ++a) g_[a] = size_[a] + 2 * pad;
+    step_[0] = g_[1] * g_[2];
+    step_[1] = g_[2];
+    step_[2] = 1;
+    for (int e = 0; e < 12; ++e)
+        edgeOffset_[e] = kEdgeStart[e][0] * step_[0] + kEdgeStart[e][1] * step_[1] + kEdgeStart[e][2] * step_[2];
+    const std::size_t points = static_cast<std::size_t>(g_[0] * g_[1] * g_[2]);
+
+    // Values minus the level on the grid; outside points and NaN differences are -1.
+    std::vector<Value> diff(points, Value(-1));
+    for (std::int64_t i = 0; i < size_[0]; ++i)
+        for (std::int64_t j = 0; j < size_[1]; ++j) {
+            Value* out = diff.data() + ((i + pad) * g_[1] + (j + pad)) * g_[2] + pad;
+            for (int k = 0; k < size_[2]; ++k) {
+                const Value d = static_cast<Value>(volume(static_cast<int>(i), static_cast<int>(j), k)) -
+                                static_cast<Value>(level);
+                if constexpr (std::is_floating_point_v<Value>)
+                    out[k] = std::isnan(d) ? Value(-1) : d;
+                else
+                    out[k] = d;
+            }
+        }
+
+    for (int a = 0; a < 3; ++a) {
+        edges_[a].assign(points, -1);
+        coords_[a].clear();
+    }
+    inside_.clear();
+    triangles_.clear();
+    computeVertices(diff.data());
+    const std::int64_t nx = static_cast<std::int64_t>(coords_[0].size() / 3);
+    const std::int64_t ny = static_cast<std::int64_t>(coords_[1].size() / 3);
+    const std::int64_t nz = static_cast<std::int64_t>(coords_[2].size() / 3);
+    numEdgeVertices_ = nx + ny + nz;
+    if (numEdgeVertices_ > INT_MAX)
+        raise<SizeError>("TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>&, T, bool)",
+                         "more vertices than 32-bit indexes hold");
+    // Entries of the y and z arrays become positions in the combined list.
+    for (int& e : edges_[1])
+        if (e >= 0) e += static_cast<int>(nx);
+    for (int& e : edges_[2])
+        if (e >= 0) e += static_cast<int>(nx + ny);
+    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 6);
+
+    // Cube pass.
+    Value cube[8];
+    for (std::int64_t i = 0; i + 1 < g_[0]; ++i) {
+        i_ = static_cast<int>(i - pad);
+        for (std::int64_t j = 0; j + 1 < g_[1]; ++j) {
+            j_ = static_cast<int>(j - pad);
+            const std::int64_t row = (i * g_[1] + j) * g_[2];
+            for (std::int64_t k = 0; k + 1 < g_[2]; ++k) {
+                const std::int64_t p = row + k;
+                const unsigned char caseIndex = fillCube(diff.data(), p, cube);
+                if (caseIndex == 0 || caseIndex == 255) continue;
+                k_ = static_cast<int>(k - pad);
+                addTriangles(caseIndex, cube, p);
+            }
+        }
+    }
+
+    const std::size_t total = static_cast<std::size_t>(numEdgeVertices_) + inside_.size() / 3;
+    mesh = TriMesh<float>(3, static_cast<int>(total), static_cast<int>(total), 100);
+    int v = 0;
+    auto put = [&](const std::vector<float>& list) {
+        for (std::size_t n = 0; n < list.size(); n += 3, ++v) {
+            Vector<float>& x = mesh.vertex(v);
+            x[0] = list[n];
+            x[1] = list[n + 1];
+            x[2] = list[n + 2];
+        }
+    };
+    put(coords_[0]);
+    put(coords_[1]);
+    put(coords_[2]);
+    put(inside_);
+    mesh.setTriangles(triangles_.data(), triangles_.size() / 3);
+    mesh.computeNormals();
+
+    for (int a = 0; a < 3; ++a) {
+        std::vector<int>().swap(edges_[a]);
+        std::vector<float>().swap(coords_[a]);
+    }
+    std::vector<float>().swap(inside_);
+    std::vector<unsigned int>().swap(triangles_);
+    return mesh;
+}
+
+template <class T>
+void MarchingCubes<T>::computeVertices(const Value* diff)
+{
+    const std::int64_t pad = closed_ ? 1 : 0;
+    // Closed mode never visits the far layer of outside points.
+    const std::int64_t last[3] = {g_[0] - 1 - pad, g_[1] - 1 - pad, g_[2] - 1 - pad};
+    for (auto& c : coords_) c.reserve(static_cast<std::size_t>(g_[0] * g_[1]) * 6);
+    std::int64_t idx[3];
+    for (idx[0] = 0; idx[0] <= last[0]; ++idx[0]) {
+        i_ = static_cast<int>(idx[0] - pad);
+        for (idx[1] = 0; idx[1] <= last[1]; ++idx[1]) {
+            j_ = static_cast<int>(idx[1] - pad);
+            const std::int64_t row = (idx[0] * g_[1] + idx[1]) * g_[2];
+            for (idx[2] = 0; idx[2] <= last[2]; ++idx[2]) {
+                k_ = static_cast<int>(idx[2] - pad);
+                const std::int64_t p = row + idx[2];
+                const Value h0 = diff[p];
+                for (int a = 0; a < 3; ++a) {
+                    if (idx[a] + 1 >= g_[a]) continue;  // open mode: clamped, no crossing
+                    const Value ha = diff[p + step_[a]];
+                    if ((h0 < 0) == (ha < 0)) continue;
+                    const std::int64_t index = idx[a] - pad;
+                    float c;
+                    if (h0 < 0 && index < 0)
+                        c = static_cast<float>(index + 1);
+                    else if (ha < 0 && index == size_[a] - 1)
+                        c = static_cast<float>(index);
+                    else if constexpr (std::is_integral_v<Value>) {
+                        const Value q = h0 < 0 ? h0 / (ha - h0) : h0 / (h0 - ha);
+                        c = static_cast<float>(index + (q < 0 ? -q : q));
+                    } else {
+                        const Value q = h0 < 0 ? h0 / (ha - h0) : h0 / (h0 - ha);
+                        c = static_cast<float>(index) + static_cast<float>(std::abs(q));
+                    }
+                    std::vector<float>& list = coords_[a];
+                    edges_[a][static_cast<std::size_t>(p)] = static_cast<int>(list.size() / 3);
+                    const float at[3] = {static_cast<float>(i_), static_cast<float>(j_), static_cast<float>(k_)};
+                    for (int b = 0; b < 3; ++b) list.push_back(b == a ? c : at[b]);
+                }
+            }
+        }
+    }
+}
+
+template <class T>
+unsigned char MarchingCubes<T>::fillCube(const Value* diff, std::int64_t p, Value* cube) const
+{
+    const std::int64_t x = step_[0], y = step_[1];
+    const Value* d = diff + p;
+    cube[0] = d[0];
+    cube[1] = d[x];
+    cube[2] = d[x + y];
+    cube[3] = d[y];
+    cube[4] = d[1];
+    cube[5] = d[x + 1];
+    cube[6] = d[x + y + 1];
+    cube[7] = d[y + 1];
+    unsigned char caseIndex = 0;
+    for (int c = 0; c < 8; ++c)
+        if (cube[c] >= 0) caseIndex = static_cast<unsigned char>(caseIndex | (1u << c));
+    return caseIndex;
+}
+
+template <class T>
+int MarchingCubes<T>::buildInsideVertex(std::int64_t p)
+{
+    const std::int64_t nx = static_cast<std::int64_t>(coords_[0].size() / 3);
+    const std::int64_t ny = static_cast<std::int64_t>(coords_[1].size() / 3);
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    int count = 0;
+    for (int e : kInsideOrder) {
+        const std::int64_t v = edges_[kEdgeAxis[e]][static_cast<std::size_t>(p + edgeOffset_[e])];
+        if (v < 0) continue;
+        const float* x = v < nx ? &coords_[0][static_cast<std::size_t>(3 * v)]
+                         : v < nx + ny ? &coords_[1][static_cast<std::size_t>(3 * (v - nx))]
+                                       : &coords_[2][static_cast<std::size_t>(3 * (v - nx - ny))];
+        for (int b = 0; b < 3; ++b) sum[b] += x[b];
+        ++count;
+    }
+    for (int b = 0; b < 3; ++b) inside_.push_back(sum[b] / static_cast<float>(count));
+    const std::int64_t index = numEdgeVertices_ + static_cast<std::int64_t>(inside_.size() / 3) - 1;
+    if (index > INT_MAX)
+        raise<SizeError>("int MarchingCubes<T>::buildInsideVertex()", "more vertices than 32-bit indexes hold");
+    return static_cast<int>(index);
+}
+
+template <class T>
+void MarchingCubes<T>::addCubeTriangles(const signed char* run, unsigned char count, std::int64_t p, int inside)
+{
+    for (int t = 0; t < 3 * count; ++t) {
+        const int e = run[t];
+        const int v = e == 12 ? inside : edges_[kEdgeAxis[e]][static_cast<std::size_t>(p + edgeOffset_[e])];
+        triangles_.push_back(static_cast<unsigned int>(v));
+    }
+}
+
+template <class T>
+bool MarchingCubes<T>::testFace(signed char face, const Value* cube) const
+{
+    const int f = face < 0 ? -face : face;
+    if (f < 1 || f > 6) {
+        std::cout << "Invalid face code " << static_cast<int>(face) << '\n';
+        return face >= 0;
+    }
+    const Value A = cube[kFaces[f - 1][0]], B = cube[kFaces[f - 1][1]];
+    const Value C = cube[kFaces[f - 1][2]], D = cube[kFaces[f - 1][3]];
+    if constexpr (std::is_integral_v<Value>) {
+        const Wide x = static_cast<Wide>(A) * C - static_cast<Wide>(B) * D;
+        if (x == 0) return face >= 0;
+        return sign(static_cast<int>(face)) * sign(A) * sign(x) >= 0;
+    } else {
+        const Value x = A * C - B * D;
+        if (std::abs(x) < static_cast<Value>(kTolerance)) return face >= 0;
+        return static_cast<Value>(face) * A * x >= 0;
+    }
+}
+
+template <class T>
+bool MarchingCubes<T>::testInterior(signed char s, const Value* c, unsigned char caseNumber, unsigned char config,
+                                    unsigned char subcase) const
+{
+    using P = Product<Value>;
+    P At = 0, Bt = 0, Ct = 0, Dt = 0;
+    int edge = -1;
+    switch (caseNumber) {
+    case 4:
+    case 10: {
+        const P a = P(c[4] - c[0]) * P(c[6] - c[2]) - P(c[7] - c[3]) * P(c[5] - c[1]);
+        const P b = P(c[2]) * P(c[4] - c[0]) + P(c[0]) * P(c[6] - c[2]) - P(c[1]) * P(c[7] - c[3]) -
+                    P(c[3]) * P(c[5] - c[1]);
+        if (a == 0) return s > 0;
+        const P t = -b / (2 * a);
+        if (t < 0 || t > 1) return s > 0;
+        At = P(c[0]) + P(c[4] - c[0]) * t;
+        Bt = P(c[3]) + P(c[7] - c[3]) * t;
+        Ct = P(c[2]) + P(c[6] - c[2]) * t;
+        Dt = P(c[1]) + P(c[5] - c[1]) * t;
+        break;
+    }
+    case 6: edge = Tables::test6[config][2]; break;
+    case 7: edge = Tables::test7[config][4]; break;
+    case 12: edge = Tables::test12[config][3]; break;
+    case 13: edge = Tables::tiling13_5_1[config][subcase][0]; break;
+    default: std::cout << "Invalid ambiguous case " << static_cast<int>(caseNumber) << '\n'; break;
+    }
+    if (caseNumber == 6 || caseNumber == 7 || caseNumber == 12 || caseNumber == 13) {
+        if (edge < 0 || edge > 11) {
+            std::cout << "Invalid edge " << edge << '\n';
+        } else {
+            const int* r = kReferenceEdges[edge];
+            const P t = P(c[r[0]]) / P(c[r[0]] - c[r[1]]);
+            At = 0;
+            Bt = P(c[r[2]]) + P(c[r[3]] - c[r[2]]) * t;
+            Ct = P(c[r[4]]) + P(c[r[5]] - c[r[4]]) * t;
+            Dt = P(c[r[6]]) + P(c[r[7]] - c[r[6]]) * t;
+        }
+    }
+    const int test = (At >= 0) + 2 * (Bt >= 0) + 4 * (Ct >= 0) + 8 * (Dt >= 0);
+    switch (test) {
+    case 0: case 1: case 2: case 3: case 4: case 6: case 8: case 9: case 12: return s > 0;
+    case 5: return belowTolerance<Value>(At * Ct - Bt * Dt) ? s > 0 : s < 0;
+    case 10: return !belowTolerance<Value>(At * Ct - Bt * Dt) ? s > 0 : s < 0;
+    default: return s < 0;
+    }
+}
+
+template <class T>
+void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std::int64_t p)
+{
+    const int caseNumber = Tables::cases[caseIndex][0];
+    const int config = Tables::cases[caseIndex][1];
+    const unsigned char cn = static_cast<unsigned char>(caseNumber);
+    const unsigned char cf = static_cast<unsigned char>(config);
+    switch (caseNumber) {
+    case 1: addCubeTriangles(Tables::tiling1[config], 1, p, 0); break;
+    case 2: addCubeTriangles(Tables::tiling2[config], 2, p, 0); break;
+    case 3:
+        if (testFace(Tables::test3[config], v))
+            addCubeTriangles(Tables::tiling3_2[config], 4, p, 0);
+        else
+            addCubeTriangles(Tables::tiling3_1[config], 2, p, 0);
+        break;
+    case 4:
+        if (testInterior(Tables::test4[config], v, cn, cf, 0))
+            addCubeTriangles(Tables::tiling4_1[config], 2, p, 0);
+        else
+            addCubeTriangles(Tables::tiling4_2[config], 6, p, 0);
+        break;
+    case 5: addCubeTriangles(Tables::tiling5[config], 3, p, 0); break;
+    case 6:
+        if (testFace(Tables::test6[config][0], v))
+            addCubeTriangles(Tables::tiling6_2[config], 5, p, 0);
+        else if (testInterior(Tables::test6[config][1], v, cn, cf, 0))
+            addCubeTriangles(Tables::tiling6_1_1[config], 3, p, 0);
+        else
+            addCubeTriangles(Tables::tiling6_1_2[config], 7, p, 0);
+        break;
+    case 7: {
+        const int s = testFace(Tables::test7[config][0], v) + 2 * testFace(Tables::test7[config][1], v) +
+                      4 * testFace(Tables::test7[config][2], v);
+        switch (s) {
+        case 0: addCubeTriangles(Tables::tiling7_1[config], 3, p, 0); break;
+        case 1: addCubeTriangles(Tables::tiling7_2[config][0], 5, p, 0); break;
+        case 2: addCubeTriangles(Tables::tiling7_2[config][1], 5, p, 0); break;
+        case 4: addCubeTriangles(Tables::tiling7_2[config][2], 5, p, 0); break;
+        case 3: addCubeTriangles(Tables::tiling7_3[config][0], 9, p, buildInsideVertex(p)); break;
+        case 5: addCubeTriangles(Tables::tiling7_3[config][1], 9, p, buildInsideVertex(p)); break;
+        case 6: addCubeTriangles(Tables::tiling7_3[config][2], 9, p, buildInsideVertex(p)); break;
+        default:
+            if (testInterior(Tables::test7[config][3], v, cn, cf, 7))
+                addCubeTriangles(Tables::tiling7_4_2[config], 9, p, 0);
+            else
+                addCubeTriangles(Tables::tiling7_4_1[config], 5, p, 0);
+            break;
+        }
+        break;
+    }
+    case 8: addCubeTriangles(Tables::tiling8[config], 2, p, 0); break;
+    case 9: addCubeTriangles(Tables::tiling9[config], 4, p, 0); break;
+    case 10:
+    case 12: {
+        const signed char* test = caseNumber == 10 ? Tables::test10[config] : Tables::test12[config];
+        const bool f0 = testFace(test[0], v);
+        const bool f1 = testFace(test[1], v);
+        const bool ten = caseNumber == 10;
+        if (f0 && f1)
+            addCubeTriangles(ten ? Tables::tiling10_1_1_[config] : Tables::tiling12_1_1_[config], 4, p, 0);
+        else if (f0)
+            addCubeTriangles(ten ? Tables::tiling10_2[config] : Tables::tiling12_2[config], 8, p, buildInsideVertex(p));
+        else if (f1)
+            addCubeTriangles(ten ? Tables::tiling10_2_[config] : Tables::tiling12_2_[config], 8, p,
+                             buildInsideVertex(p));
+        else if (testInterior(test[2], v, cn, cf, 0))
+            addCubeTriangles(ten ? Tables::tiling10_1_1[config] : Tables::tiling12_1_1[config], 4, p, 0);
+        else
+            addCubeTriangles(ten ? Tables::tiling10_1_2[config] : Tables::tiling12_1_2[config], 8, p, 0);
+        break;
+    }
+    case 11: addCubeTriangles(Tables::tiling11[config], 4, p, 0); break;
+    case 13: {
+        int s = 0;
+        for (int b = 0; b < 6; ++b) s |= testFace(Tables::test13[config][b], v) << b;
+        const int n = Tables::subconfig13[s];
+        if (n < 0)
+            std::cout << "Marching Cubes: impossible case 13?\n";
+        else if (n == 0)
+            addCubeTriangles(Tables::tiling13_1[config], 4, p, 0);
+        else if (n <= 6)
+            addCubeTriangles(Tables::tiling13_2[config][n - 1], 6, p, 0);
+        else if (n <= 18)
+            addCubeTriangles(Tables::tiling13_3[config][n - 7], 10, p, buildInsideVertex(p));
+        else if (n <= 22)
+            addCubeTriangles(Tables::tiling13_4[config][n - 19], 12, p, buildInsideVertex(p));
+        else if (n <= 26) {
+            const int m = n - 23;
+            if (testInterior(Tables::test13[config][6], v, cn, cf, static_cast<unsigned char>(m)))
+                addCubeTriangles(Tables::tiling13_5_1[config][m], 6, p, 0);
+            else
+                addCubeTriangles(Tables::tiling13_5_2[config][m], 10, p, 0);
+        } else if (n <= 38)
+            addCubeTriangles(Tables::tiling13_3_[config][n - 27], 10, p, buildInsideVertex(p));
+        else if (n <= 44)
+            addCubeTriangles(Tables::tiling13_2_[config][n - 39], 6, p, 0);
+        else
+            addCubeTriangles(Tables::tiling13_1_[config], 4, p, 0);
+        break;
+    }
+    case 14: addCubeTriangles(Tables::tiling14[config], 4, p, 0); break;
+    default: break;
+    }
+}
+
+GEOMETRY_INSTANTIATE(MarchingCubes)
