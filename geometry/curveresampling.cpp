@@ -1,6 +1,8 @@
 #include "geometry/curveresampling.h"
 
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -16,39 +18,37 @@ namespace {
 
 const char* const emptySource = "Cannot resample an empty curve";
 
-// Coordinate arrays of the source's vertices, all of the first vertex's size (as the
-// vector distance requires); with closing set, entry m repeats vertex 0.
+// Grow-only scratch storage of one thread, reused from call to call without clearing.
 template <class T>
-int sourcePoints(const Curve<T>& source, std::vector<const T*>& points, bool closing)
+class Scratch
 {
-    const int m = source.getNumVertices();
-    const VertexServer<T>& server = *source.getServer();
-    const int d = server[source.getIndex(0)].getSize();
-    points.resize(static_cast<std::size_t>(m + (closing ? 1 : 0)));
-    for (int k = 0; k < m; ++k) {
-        const Vector<T>& v = server[source.getIndex(k)];
-        if (v.getSize() != d)
-            raise<SizeError>("T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
-        points[static_cast<std::size_t>(k)] = v.data();
+public:
+    T* get(std::size_t n)
+    {
+        if (n > capacity_) {
+            data_.reset(new T[n]);
+            capacity_ = n;
+        }
+        return data_.get();
     }
-    if (closing) points[static_cast<std::size_t>(m)] = points[0];
-    return d;
-}
 
-// The coordinates of target vertex k, brought to d elements first (a shallow vertex
-// of another size refuses).
-template <class T>
-T* targetPoint(Curve<T>& target, int k, int d)
-{
-    Vector<T>& v = target.vertex(k);
-    if (v.getSize() != d) v.setSize(d);
-    return v.data();
-}
+private:
+    std::unique_ptr<T[]> data_;
+    std::size_t capacity_ = 0;
+};
 
 template <class T>
-void copyPoint(T* u, const T* a, int d)
+struct WalkTables
 {
-    for (int c = 0; c < d; ++c) u[c] = a[c];
+    Scratch<T> points;
+    Scratch<T> lengths;
+};
+
+template <class T>
+WalkTables<T>& walkTables()
+{
+    thread_local WalkTables<T> tables;
+    return tables;
 }
 
 // |b - a| over d coordinates, summed from coordinate 0.
@@ -66,6 +66,52 @@ inline T edgeLength(const T* a, const T* b, int d)
         s = s + e * e;
     }
     return std::sqrt(s);
+}
+
+// Copies the source's coordinates into one contiguous table, d per vertex (all of the
+// first vertex's size, as the vector distance requires), and fills the arc-length
+// table L alongside; with closing set, entry m repeats vertex 0. Everything the walks
+// read is copied first, so a target on the source's server can be written freely.
+template <class T>
+int gatherSource(const Curve<T>& source, bool closing, T*& points, T*& L)
+{
+    const int m = source.getNumVertices();
+    const VertexServer<T>& server = *source.getServer();
+    const int d = server[source.getIndex(0)].getSize();
+    const std::size_t count = static_cast<std::size_t>(m + (closing ? 1 : 0));
+    WalkTables<T>& tables = walkTables<T>();
+    points = tables.points.get(count * static_cast<std::size_t>(d > 0 ? d : 1));
+    L = tables.lengths.get(count);
+    T* p = points;
+    for (int k = 0; k < m; ++k, p += d) {
+        const Vector<T>& v = server[source.getIndex(k)];
+        if (v.getSize() != d)
+            raise<SizeError>("T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
+        const T* x = v.data();
+        for (int c = 0; c < d; ++c) p[c] = x[c];
+        L[k] = k == 0 ? T(0) : L[k - 1] + edgeLength(p - d, p, d);
+    }
+    if (closing) {
+        for (int c = 0; c < d; ++c) p[c] = points[c];
+        L[m] = L[m - 1] + edgeLength(p - d, p, d);
+    }
+    return d;
+}
+
+// The coordinates of target vertex k, brought to d elements first (a shallow vertex
+// of another size refuses).
+template <class T>
+inline T* targetPoint(Curve<T>& target, int k, int d)
+{
+    Vector<T>& v = target.vertex(k);
+    if (v.getSize() != d) v.setSize(d);
+    return v.data();
+}
+
+template <class T>
+inline void copyPoint(T* u, const T* a, int d)
+{
+    for (int c = 0; c < d; ++c) u[c] = a[c];
 }
 
 // u = a + (b - a) (x - l0) / (l1 - l0), coordinate by coordinate; an edge of no
@@ -91,24 +137,15 @@ inline void interpolate(T* u, const T* a, const T* b, T x, T l0, T l1, int d)
 template <class T>
 void closedWalk(const Curve<T>& source, Curve<T>& target, int n)
 {
-    if (source.getServer() == target.getServer()) {
-        // Writing the target would change the source under the walk: read a copy.
-        Curve<T> copy(source);
-        copy.detach();
-        closedWalk(copy, target, n);
-        return;
-    }
     const int m = source.getNumVertices();
-    std::vector<const T*> p;
-    const int d = sourcePoints(source, p, true);
-    copyPoint(targetPoint(target, 0, d), p[0], d);
+    T* p;
+    T* L;
+    const int d = gatherSource(source, true, p, L);
+    copyPoint(targetPoint(target, 0, d), p, d);
 
-    std::vector<T> L(static_cast<std::size_t>(m + 1));
-    L[0] = T(0);
-    for (int k = 1; k <= m; ++k) L[k] = L[k - 1] + edgeLength(p[k - 1], p[k], d);
     const T perimeter = L[m];
     if (!(perimeter > T(0))) {
-        for (int i = 1; i < n; ++i) copyPoint(targetPoint(target, i, d), p[0], d);
+        for (int i = 1; i < n; ++i) copyPoint(targetPoint(target, i, d), p, d);
         return;
     }
     const T h = perimeter / static_cast<T>(n);
@@ -118,7 +155,7 @@ void closedWalk(const Curve<T>& source, Curve<T>& target, int n)
         if (j > 0) --j;
         while (j < m && L[j] < g) ++j;
         if (j == 0) j = 1;
-        interpolate(targetPoint(target, i, d), p[j - 1], p[j], g, L[j - 1], L[j], d);
+        interpolate(targetPoint(target, i, d), p + (j - 1) * d, p + j * d, g, L[j - 1], L[j], d);
     }
 }
 
@@ -126,32 +163,29 @@ void closedWalk(const Curve<T>& source, Curve<T>& target, int n)
 template <class T>
 void openWalk(const Curve<T>& source, Curve<T>& target, int n)
 {
-    if (source.getServer() == target.getServer()) {
-        Curve<T> copy(source);
-        copy.detach();
-        openWalk(copy, target, n);
-        return;
-    }
     const int m = source.getNumVertices();
     if constexpr (std::is_same_v<T, int>) {
         // The integer norm refuses as soon as an edge is measured.
+        if (source.getServer() == target.getServer()) {
+            Curve<T> copy(source);
+            copy.detach();
+            openWalk(copy, target, n);
+            return;
+        }
         target.vertex(0) = source.vertex(0);
         target.vertex(n - 1) = source.vertex(m - 1);
         for (int k = 1; k < m; ++k) (source.vertex(k) - source.vertex(k - 1)).norm();
         for (int j = 1; j < n - 1; ++j) target.vertex(j) = source.vertex(0);
     } else {
-        std::vector<const T*> p;
-        const int d = sourcePoints(source, p, false);
-        copyPoint(targetPoint(target, 0, d), p[0], d);
-        copyPoint(targetPoint(target, n - 1, d), p[static_cast<std::size_t>(m - 1)], d);
-
-        std::vector<T> L(static_cast<std::size_t>(m));
-        L[0] = T(0);
-        for (int k = 1; k < m; ++k) L[k] = L[k - 1] + edgeLength(p[k - 1], p[k], d);
+        T* p;
+        T* L;
+        const int d = gatherSource(source, false, p, L);
+        copyPoint(targetPoint(target, 0, d), p, d);
+        copyPoint(targetPoint(target, n - 1, d), p + (m - 1) * d, d);
         if (n <= 2) return;
         const T total = L[m - 1];
         if (!(total > T(0))) {
-            for (int j = 1; j < n - 1; ++j) copyPoint(targetPoint(target, j, d), p[0], d);
+            for (int j = 1; j < n - 1; ++j) copyPoint(targetPoint(target, j, d), p, d);
             return;
         }
         const T h = total / static_cast<T>(n - 1);
@@ -162,7 +196,7 @@ void openWalk(const Curve<T>& source, Curve<T>& target, int n)
             if (k > 0) --k;
             while (k < m - 1 && L[k] <= s) ++k;
             if (k == 0) k = 1;
-            interpolate(targetPoint(target, j, d), p[k - 1], p[k], s, L[k - 1], L[k], d);
+            interpolate(targetPoint(target, j, d), p + (k - 1) * d, p + k * d, s, L[k - 1], L[k], d);
         }
     }
 }
