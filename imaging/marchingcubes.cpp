@@ -1,7 +1,10 @@
 #include "imaging/marchingcubes.h"
 
 #include <cmath>
+#include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <iostream>
 
 #include "foundation/exception.h"
@@ -59,7 +62,7 @@ int sign(V v)
 }  // namespace
 
 template <class T>
-MarchingCubes<T>::MarchingCubes() : volume_(nullptr), i_(0), j_(0), k_(0), closed_(false)
+MarchingCubes<T>::MarchingCubes() : volume_(nullptr), i_(0), j_(0), k_(0), closed_(false), level_(0)
 {
 }
 
@@ -71,6 +74,7 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
 {
     volume_ = &volume;
     closed_ = closed;
+    level_ = static_cast<Value>(level);
     TriMesh<float> mesh(3, 0, 0, 100);
     size_[0] = volume.getSize1();
     size_[1] = volume.getSize2();
@@ -79,62 +83,90 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
 
     const std::int64_t pad = closed ? 1 : 0;
     for (int a = 0; a < 3; ++a) g_[a] = size_[a] + 2 * pad;
-    step_[0] = g_[1] * g_[2];
+    layer_ = g_[1] * g_[2];
+    step_[0] = layer_;
     step_[1] = g_[2];
     step_[2] = 1;
-    for (int e = 0; e < 12; ++e)
-        edgeOffset_[e] = kEdgeStart[e][0] * step_[0] + kEdgeStart[e][1] * step_[1] + kEdgeStart[e][2] * step_[2];
-    const std::size_t points = static_cast<std::size_t>(g_[0] * g_[1] * g_[2]);
-
-    // Values minus the level on the grid; outside points and NaN differences are -1.
-    std::vector<Value> diff(points, Value(-1));
-    for (std::int64_t i = 0; i < size_[0]; ++i)
-        for (std::int64_t j = 0; j < size_[1]; ++j) {
-            Value* out = diff.data() + ((i + pad) * g_[1] + (j + pad)) * g_[2] + pad;
-            for (int k = 0; k < size_[2]; ++k) {
-                const Value d = static_cast<Value>(volume(static_cast<int>(i), static_cast<int>(j), k)) -
-                                static_cast<Value>(level);
-                if constexpr (std::is_floating_point_v<Value>)
-                    out[k] = std::isnan(d) ? Value(-1) : d;
-                else
-                    out[k] = d;
-            }
+    for (int parity = 0; parity < 2; ++parity)
+        for (int e = 0; e < 12; ++e) {
+            const int upper = kEdgeStart[e][0];
+            const std::int64_t slot = ((parity ^ upper) * 3 + kEdgeAxis[e]) * layer_;
+            edgeSlot_[parity][e] = slot + kEdgeStart[e][1] * step_[1] + kEdgeStart[e][2] * step_[2];
         }
+    const std::size_t L = static_cast<std::size_t>(layer_);
+    // Closed mode never visits the far layer of outside points.
+    const std::int64_t lastLayer = g_[0] - 1 - pad;
 
-    for (int a = 0; a < 3; ++a) {
-        edges_[a].assign(points, -1);
-        coords_[a].clear();
+    // Three layers of values minus the level; outside points and NaN differences are -1.
+    diff_.resize(3 * L);
+    high_.resize(3 * L);
+    auto diffLayer = [&](std::int64_t i) { return diff_.data() + static_cast<std::size_t>(i % 3) * L; };
+
+    // Counting pass: the vertex numbers of the y and z edges start after all x edges,
+    // those of z after all y edges.
+    for (int a = 0; a < 3; ++a) count_[a] = 0;
+    fillDiffLayer(0, diffLayer(0));
+    for (std::int64_t i = 0; i <= lastLayer; ++i) {
+        if (i + 1 < g_[0]) fillDiffLayer(i + 1, diffLayer(i + 1));
+        computeLayerVertices(i, diffLayer(i), diffLayer(i + 1), true);
     }
-    inside_.clear();
-    triangles_.clear();
-    computeVertices(diff.data());
-    const std::int64_t nx = static_cast<std::int64_t>(coords_[0].size() / 3);
-    const std::int64_t ny = static_cast<std::int64_t>(coords_[1].size() / 3);
-    const std::int64_t nz = static_cast<std::int64_t>(coords_[2].size() / 3);
-    numEdgeVertices_ = nx + ny + nz;
+    numEdgeVertices_ = count_[0] + count_[1] + count_[2];
     if (numEdgeVertices_ > INT_MAX)
         raise<SizeError>("TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>&, T, bool)",
                          "more vertices than 32-bit indexes hold");
-    // Entries of the y and z arrays become positions in the combined list.
-    for (int& e : edges_[1])
-        if (e >= 0) e += static_cast<int>(nx);
-    for (int& e : edges_[2])
-        if (e >= 0) e += static_cast<int>(nx + ny);
+    next_[0] = 0;
+    next_[1] = count_[0];
+    next_[2] = count_[0] + count_[1];
+    for (int a = 0; a < 3; ++a) {
+        coords_[a].clear();
+        coords_[a].reserve(static_cast<std::size_t>(count_[a]) * 3);
+    }
+    edges_.assign(6 * L, -1);
+    rowFlags_.assign(static_cast<std::size_t>(g_[2]), 0);
+    inside_.clear();
+    triangles_.clear();
     triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 6);
 
-    // Cube pass.
+    // Vertex and cube pass: the cubes of layer i once the vertices of layers i and
+    // i + 1 are known.
+    auto clearEdges = [&](std::int64_t i) {
+        std::fill_n(edges_.begin() + static_cast<std::ptrdiff_t>((i & 1) * 3 * layer_), 3 * L, -1);
+    };
+    fillDiffLayer(0, diffLayer(0));
+    if (g_[0] > 1) fillDiffLayer(1, diffLayer(1));
+    computeLayerVertices(0, diffLayer(0), diffLayer(1), false);
     Value cube[8];
+    std::vector<unsigned char> cases(static_cast<std::size_t>(g_[2]));
     for (std::int64_t i = 0; i + 1 < g_[0]; ++i) {
+        if (i + 1 <= lastLayer) {
+            if (i + 2 < g_[0]) fillDiffLayer(i + 2, diffLayer(i + 2));
+            clearEdges(i + 1);
+            computeLayerVertices(i + 1, diffLayer(i + 1), diffLayer(i + 2), false);
+        }
         i_ = static_cast<int>(i - pad);
+        slots_ = edgeSlot_[i & 1];
+        const Value* lower = diffLayer(i);
+        const Value* upper = diffLayer(i + 1);
         for (std::int64_t j = 0; j + 1 < g_[1]; ++j) {
             j_ = static_cast<int>(j - pad);
-            const std::int64_t row = (i * g_[1] + j) * g_[2];
-            for (std::int64_t k = 0; k + 1 < g_[2]; ++k) {
-                const std::int64_t p = row + k;
-                const unsigned char caseIndex = fillCube(diff.data(), p, cube);
+            const std::int64_t row = j * g_[2];
+            caseRow(highOf(lower) + row, highOf(upper) + row, cases.data());
+            const std::int64_t n = g_[2] - 1;
+            for (std::int64_t k = 0; k < n; ++k) {
+                if (k + 8 <= n) {
+                    std::uint64_t word;
+                    std::memcpy(&word, cases.data() + k, sizeof word);
+                    if (word == 0 || word == ~std::uint64_t(0)) {
+                        k += 7;
+                        continue;
+                    }
+                }
+                const unsigned char caseIndex = cases[static_cast<std::size_t>(k)];
                 if (caseIndex == 0 || caseIndex == 255) continue;
+                const std::int64_t r = row + k;
+                fillCube(lower, upper, r, cube);
                 k_ = static_cast<int>(k - pad);
-                addTriangles(caseIndex, cube, p);
+                addTriangles(caseIndex, cube, r);
             }
         }
     }
@@ -157,87 +189,174 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     mesh.setTriangles(triangles_.data(), triangles_.size() / 3);
     mesh.computeNormals();
 
-    for (int a = 0; a < 3; ++a) {
-        std::vector<int>().swap(edges_[a]);
-        std::vector<float>().swap(coords_[a]);
-    }
+    std::vector<int>().swap(edges_);
+    std::vector<Value>().swap(diff_);
+    std::vector<unsigned char>().swap(high_);
+    std::vector<unsigned char>().swap(rowFlags_);
+    for (int a = 0; a < 3; ++a) std::vector<float>().swap(coords_[a]);
     std::vector<float>().swap(inside_);
     std::vector<unsigned int>().swap(triangles_);
     return mesh;
 }
 
 template <class T>
-void MarchingCubes<T>::computeVertices(const Value* diff)
+void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out)
 {
     const std::int64_t pad = closed_ ? 1 : 0;
-    // Closed mode never visits the far layer of outside points.
+    std::fill_n(out, static_cast<std::size_t>(layer_), Value(-1));
+    unsigned char* high = high_.data() + (out - diff_.data());
+    const std::int64_t x = i - pad;
+    if (x < 0 || x >= size_[0]) {
+        std::fill_n(high, static_cast<std::size_t>(layer_), static_cast<unsigned char>(0));
+        return;
+    }
+    const Value level = level_;
+    // Voxel (x, j, k) lies in plane k, row x: read each plane's row in order.
+    for (int k = 0; k < size_[2]; ++k) {
+        const T* in = &(*volume_)(static_cast<int>(x), 0, k);
+        Value* column = out + pad * g_[2] + (k + pad);
+        for (int j = 0; j < size_[1]; ++j) {
+            const Value d = static_cast<Value>(in[j]) - level;
+            if constexpr (std::is_floating_point_v<Value>)
+                column[j * g_[2]] = std::isnan(d) ? Value(-1) : d;
+            else
+                column[j * g_[2]] = d;
+        }
+    }
+    for (std::int64_t r = 0; r < layer_; ++r) high[r] = out[r] >= 0;
+}
+
+template <class T>
+void MarchingCubes<T>::computeLayerVertices(std::int64_t i, const Value* cur, const Value* next, bool counting)
+{
+    const std::int64_t pad = closed_ ? 1 : 0;
     const std::int64_t last[3] = {g_[0] - 1 - pad, g_[1] - 1 - pad, g_[2] - 1 - pad};
-    for (auto& c : coords_) c.reserve(static_cast<std::size_t>(g_[0] * g_[1]) * 6);
+    const bool xEdges = i + 1 < g_[0];  // open mode: clamped, no crossing
+    if (counting) {
+        std::int64_t n[3] = {0, 0, 0};
+        for (std::int64_t j = 0; j <= last[1]; ++j) {
+            const unsigned char* h = highOf(cur) + j * g_[2];
+            const unsigned char* hx = highOf(next) + j * g_[2];
+            const unsigned char* hy = h + g_[2];
+            const std::int64_t m = last[2] + 1;
+            unsigned sx = 0, sy = 0, sz = 0;
+            if (xEdges)
+                for (std::int64_t k = 0; k < m; ++k) sx += h[k] ^ hx[k];
+            if (j + 1 < g_[1])
+                for (std::int64_t k = 0; k < m; ++k) sy += h[k] ^ hy[k];
+            const std::int64_t mz = m < g_[2] ? m : g_[2] - 1;
+            for (std::int64_t k = 0; k < mz; ++k) sz += h[k] ^ h[k + 1];
+            n[0] += sx;
+            n[1] += sy;
+            n[2] += sz;
+        }
+        for (int a = 0; a < 3; ++a) count_[a] += n[a];
+        return;
+    }
+    int* edges = edges_.data() + (i & 1) * 3 * layer_;
+    const std::int64_t gy = g_[2];
     std::int64_t idx[3];
-    for (idx[0] = 0; idx[0] <= last[0]; ++idx[0]) {
-        i_ = static_cast<int>(idx[0] - pad);
-        for (idx[1] = 0; idx[1] <= last[1]; ++idx[1]) {
-            j_ = static_cast<int>(idx[1] - pad);
-            const std::int64_t row = (idx[0] * g_[1] + idx[1]) * g_[2];
-            for (idx[2] = 0; idx[2] <= last[2]; ++idx[2]) {
-                k_ = static_cast<int>(idx[2] - pad);
-                const std::int64_t p = row + idx[2];
-                const Value h0 = diff[p];
-                for (int a = 0; a < 3; ++a) {
-                    if (idx[a] + 1 >= g_[a]) continue;  // open mode: clamped, no crossing
-                    const Value ha = diff[p + step_[a]];
-                    if ((h0 < 0) == (ha < 0)) continue;
-                    const std::int64_t index = idx[a] - pad;
-                    float c;
-                    if (h0 < 0 && index < 0)
-                        c = static_cast<float>(index + 1);
-                    else if (ha < 0 && index == size_[a] - 1)
-                        c = static_cast<float>(index);
-                    else if constexpr (std::is_integral_v<Value>) {
-                        const Value q = h0 < 0 ? h0 / (ha - h0) : h0 / (h0 - ha);
-                        c = static_cast<float>(index + (q < 0 ? -q : q));
-                    } else {
-                        const Value q = h0 < 0 ? h0 / (ha - h0) : h0 / (h0 - ha);
-                        c = static_cast<float>(index) + static_cast<float>(std::abs(q));
-                    }
-                    std::vector<float>& list = coords_[a];
-                    edges_[a][static_cast<std::size_t>(p)] = static_cast<int>(list.size() / 3);
-                    const float at[3] = {static_cast<float>(i_), static_cast<float>(j_), static_cast<float>(k_)};
-                    for (int b = 0; b < 3; ++b) list.push_back(b == a ? c : at[b]);
+    idx[0] = i;
+    i_ = static_cast<int>(i - pad);
+    for (idx[1] = 0; idx[1] <= last[1]; ++idx[1]) {
+        j_ = static_cast<int>(idx[1] - pad);
+        const std::int64_t row = idx[1] * g_[2];
+        // Bit a of flags[k]: the grid edge along axis a from point k crosses the level.
+        const unsigned char* h = highOf(cur) + row;
+        const unsigned char* hx = highOf(next) + row;
+        const unsigned char* hy = h + gy;
+        const std::int64_t m = last[2] + 1;
+        const std::int64_t mz = m < g_[2] ? m : g_[2] - 1;
+        unsigned char* flags = rowFlags_.data();
+        if (xEdges)
+            for (std::int64_t k = 0; k < m; ++k) flags[k] = h[k] ^ hx[k];
+        else
+            std::fill_n(flags, m, static_cast<unsigned char>(0));
+        if (idx[1] + 1 < g_[1])
+            for (std::int64_t k = 0; k < m; ++k)
+                flags[k] = static_cast<unsigned char>(flags[k] | (h[k] ^ hy[k]) << 1);
+        for (std::int64_t k = 0; k < mz; ++k)
+            flags[k] = static_cast<unsigned char>(flags[k] | (h[k] ^ h[k + 1]) << 2);
+        for (idx[2] = 0; idx[2] < m; ++idx[2]) {
+            if (idx[2] + 8 <= m) {
+                std::uint64_t word;
+                std::memcpy(&word, flags + idx[2], sizeof word);
+                if (word == 0) {
+                    idx[2] += 7;
+                    continue;
                 }
+            }
+            const unsigned char crossing = flags[idx[2]];
+            if (crossing == 0) continue;
+            const std::int64_t r = row + idx[2];
+            const Value h0 = cur[r];
+            for (int a = 0; a < 3; ++a) {
+                if (!(crossing & (1u << a))) continue;
+                const Value ha = a == 0 ? next[r] : cur[r + step_[a]];
+                k_ = static_cast<int>(idx[2] - pad);
+                const std::int64_t index = idx[a] - pad;
+                float c;
+                if (h0 < 0 && index < 0)
+                    c = static_cast<float>(index + 1);
+                else if (ha < 0 && index == size_[a] - 1)
+                    c = static_cast<float>(index);
+                else if constexpr (std::is_integral_v<Value>) {
+                    const Value q = h0 < 0 ? h0 / (ha - h0) : h0 / (h0 - ha);
+                    c = static_cast<float>(index + (q < 0 ? -q : q));
+                } else {
+                    const Value q = h0 < 0 ? h0 / (ha - h0) : h0 / (h0 - ha);
+                    c = static_cast<float>(index) + static_cast<float>(std::abs(q));
+                }
+                std::vector<float>& list = coords_[a];
+                edges[a * layer_ + r] = static_cast<int>(next_[a]++);
+                const float at[3] = {static_cast<float>(i_), static_cast<float>(j_), static_cast<float>(k_)};
+                for (int b = 0; b < 3; ++b) list.push_back(b == a ? c : at[b]);
             }
         }
     }
 }
 
 template <class T>
-unsigned char MarchingCubes<T>::fillCube(const Value* diff, std::int64_t p, Value* cube) const
+void MarchingCubes<T>::fillCube(const Value* lower, const Value* upper, std::int64_t r, Value* cube) const
 {
-    const std::int64_t x = step_[0], y = step_[1];
-    const Value* d = diff + p;
+    const std::int64_t y = step_[1];
+    const Value* d = lower + r;
+    const Value* u = upper + r;
     cube[0] = d[0];
-    cube[1] = d[x];
-    cube[2] = d[x + y];
+    cube[1] = u[0];
+    cube[2] = u[y];
     cube[3] = d[y];
     cube[4] = d[1];
-    cube[5] = d[x + 1];
-    cube[6] = d[x + y + 1];
+    cube[5] = u[1];
+    cube[6] = u[y + 1];
     cube[7] = d[y + 1];
-    unsigned char caseIndex = 0;
-    for (int c = 0; c < 8; ++c)
-        if (cube[c] >= 0) caseIndex = static_cast<unsigned char>(caseIndex | (1u << c));
-    return caseIndex;
+}
+
+// Case indexes of the g3 - 1 cubes of one row, lower and upper at the row's first
+// grid point in the cube's two layers; bit c is set for corner c at or above the level.
+template <class T>
+void MarchingCubes<T>::caseRow(const unsigned char* lower, const unsigned char* upper, unsigned char* cases) const
+{
+    const std::int64_t y = step_[1];
+    const std::int64_t n = g_[2] - 1;
+    const unsigned char* d = lower;
+    const unsigned char* u = upper;
+    const unsigned char* dy = lower + y;
+    const unsigned char* uy = upper + y;
+    for (std::int64_t k = 0; k < n; ++k)
+        cases[k] = static_cast<unsigned char>(d[k] | u[k] << 1 | uy[k] << 2 | dy[k] << 3 | d[k + 1] << 4 |
+                                              u[k + 1] << 5 | uy[k + 1] << 6 | dy[k + 1] << 7);
 }
 
 template <class T>
-int MarchingCubes<T>::buildInsideVertex(std::int64_t p)
+int MarchingCubes<T>::buildInsideVertex(std::int64_t r)
 {
-    const std::int64_t nx = static_cast<std::int64_t>(coords_[0].size() / 3);
-    const std::int64_t ny = static_cast<std::int64_t>(coords_[1].size() / 3);
+    const std::int64_t nx = count_[0];
+    const std::int64_t ny = count_[1];
     float sum[3] = {0.0f, 0.0f, 0.0f};
     int count = 0;
     for (int e : kInsideOrder) {
-        const std::int64_t v = edges_[kEdgeAxis[e]][static_cast<std::size_t>(p + edgeOffset_[e])];
+        const std::int64_t v = edges_[static_cast<std::size_t>(slots_[e] + r)];
         if (v < 0) continue;
         const float* x = v < nx ? &coords_[0][static_cast<std::size_t>(3 * v)]
                          : v < nx + ny ? &coords_[1][static_cast<std::size_t>(3 * (v - nx))]
@@ -253,11 +372,11 @@ int MarchingCubes<T>::buildInsideVertex(std::int64_t p)
 }
 
 template <class T>
-void MarchingCubes<T>::addCubeTriangles(const signed char* run, unsigned char count, std::int64_t p, int inside)
+void MarchingCubes<T>::addCubeTriangles(const signed char* run, unsigned char count, std::int64_t r, int inside)
 {
     for (int t = 0; t < 3 * count; ++t) {
         const int e = run[t];
-        const int v = e == 12 ? inside : edges_[kEdgeAxis[e]][static_cast<std::size_t>(p + edgeOffset_[e])];
+        const int v = e == 12 ? inside : edges_[static_cast<std::size_t>(slots_[e] + r)];
         triangles_.push_back(static_cast<unsigned int>(v));
     }
 }
@@ -333,58 +452,58 @@ bool MarchingCubes<T>::testInterior(signed char s, const Value* c, unsigned char
 }
 
 template <class T>
-void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std::int64_t p)
+void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std::int64_t r)
 {
     const int caseNumber = Tables::cases[caseIndex][0];
     const int config = Tables::cases[caseIndex][1];
     const unsigned char cn = static_cast<unsigned char>(caseNumber);
     const unsigned char cf = static_cast<unsigned char>(config);
     switch (caseNumber) {
-    case 1: addCubeTriangles(Tables::tiling1[config], 1, p, 0); break;
-    case 2: addCubeTriangles(Tables::tiling2[config], 2, p, 0); break;
+    case 1: addCubeTriangles(Tables::tiling1[config], 1, r, 0); break;
+    case 2: addCubeTriangles(Tables::tiling2[config], 2, r, 0); break;
     case 3:
         if (testFace(Tables::test3[config], v))
-            addCubeTriangles(Tables::tiling3_2[config], 4, p, 0);
+            addCubeTriangles(Tables::tiling3_2[config], 4, r, 0);
         else
-            addCubeTriangles(Tables::tiling3_1[config], 2, p, 0);
+            addCubeTriangles(Tables::tiling3_1[config], 2, r, 0);
         break;
     case 4:
         if (testInterior(Tables::test4[config], v, cn, cf, 0))
-            addCubeTriangles(Tables::tiling4_1[config], 2, p, 0);
+            addCubeTriangles(Tables::tiling4_1[config], 2, r, 0);
         else
-            addCubeTriangles(Tables::tiling4_2[config], 6, p, 0);
+            addCubeTriangles(Tables::tiling4_2[config], 6, r, 0);
         break;
-    case 5: addCubeTriangles(Tables::tiling5[config], 3, p, 0); break;
+    case 5: addCubeTriangles(Tables::tiling5[config], 3, r, 0); break;
     case 6:
         if (testFace(Tables::test6[config][0], v))
-            addCubeTriangles(Tables::tiling6_2[config], 5, p, 0);
+            addCubeTriangles(Tables::tiling6_2[config], 5, r, 0);
         else if (testInterior(Tables::test6[config][1], v, cn, cf, 0))
-            addCubeTriangles(Tables::tiling6_1_1[config], 3, p, 0);
+            addCubeTriangles(Tables::tiling6_1_1[config], 3, r, 0);
         else
-            addCubeTriangles(Tables::tiling6_1_2[config], 7, p, 0);
+            addCubeTriangles(Tables::tiling6_1_2[config], 7, r, 0);
         break;
     case 7: {
         const int s = testFace(Tables::test7[config][0], v) + 2 * testFace(Tables::test7[config][1], v) +
                       4 * testFace(Tables::test7[config][2], v);
         switch (s) {
-        case 0: addCubeTriangles(Tables::tiling7_1[config], 3, p, 0); break;
-        case 1: addCubeTriangles(Tables::tiling7_2[config][0], 5, p, 0); break;
-        case 2: addCubeTriangles(Tables::tiling7_2[config][1], 5, p, 0); break;
-        case 4: addCubeTriangles(Tables::tiling7_2[config][2], 5, p, 0); break;
-        case 3: addCubeTriangles(Tables::tiling7_3[config][0], 9, p, buildInsideVertex(p)); break;
-        case 5: addCubeTriangles(Tables::tiling7_3[config][1], 9, p, buildInsideVertex(p)); break;
-        case 6: addCubeTriangles(Tables::tiling7_3[config][2], 9, p, buildInsideVertex(p)); break;
+        case 0: addCubeTriangles(Tables::tiling7_1[config], 3, r, 0); break;
+        case 1: addCubeTriangles(Tables::tiling7_2[config][0], 5, r, 0); break;
+        case 2: addCubeTriangles(Tables::tiling7_2[config][1], 5, r, 0); break;
+        case 4: addCubeTriangles(Tables::tiling7_2[config][2], 5, r, 0); break;
+        case 3: addCubeTriangles(Tables::tiling7_3[config][0], 9, r, buildInsideVertex(r)); break;
+        case 5: addCubeTriangles(Tables::tiling7_3[config][1], 9, r, buildInsideVertex(r)); break;
+        case 6: addCubeTriangles(Tables::tiling7_3[config][2], 9, r, buildInsideVertex(r)); break;
         default:
             if (testInterior(Tables::test7[config][3], v, cn, cf, 7))
-                addCubeTriangles(Tables::tiling7_4_2[config], 9, p, 0);
+                addCubeTriangles(Tables::tiling7_4_2[config], 9, r, 0);
             else
-                addCubeTriangles(Tables::tiling7_4_1[config], 5, p, 0);
+                addCubeTriangles(Tables::tiling7_4_1[config], 5, r, 0);
             break;
         }
         break;
     }
-    case 8: addCubeTriangles(Tables::tiling8[config], 2, p, 0); break;
-    case 9: addCubeTriangles(Tables::tiling9[config], 4, p, 0); break;
+    case 8: addCubeTriangles(Tables::tiling8[config], 2, r, 0); break;
+    case 9: addCubeTriangles(Tables::tiling9[config], 4, r, 0); break;
     case 10:
     case 12: {
         const signed char* test = caseNumber == 10 ? Tables::test10[config] : Tables::test12[config];
@@ -392,19 +511,19 @@ void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std
         const bool f1 = testFace(test[1], v);
         const bool ten = caseNumber == 10;
         if (f0 && f1)
-            addCubeTriangles(ten ? Tables::tiling10_1_1_[config] : Tables::tiling12_1_1_[config], 4, p, 0);
+            addCubeTriangles(ten ? Tables::tiling10_1_1_[config] : Tables::tiling12_1_1_[config], 4, r, 0);
         else if (f0)
-            addCubeTriangles(ten ? Tables::tiling10_2[config] : Tables::tiling12_2[config], 8, p, buildInsideVertex(p));
+            addCubeTriangles(ten ? Tables::tiling10_2[config] : Tables::tiling12_2[config], 8, r, buildInsideVertex(r));
         else if (f1)
-            addCubeTriangles(ten ? Tables::tiling10_2_[config] : Tables::tiling12_2_[config], 8, p,
-                             buildInsideVertex(p));
+            addCubeTriangles(ten ? Tables::tiling10_2_[config] : Tables::tiling12_2_[config], 8, r,
+                             buildInsideVertex(r));
         else if (testInterior(test[2], v, cn, cf, 0))
-            addCubeTriangles(ten ? Tables::tiling10_1_1[config] : Tables::tiling12_1_1[config], 4, p, 0);
+            addCubeTriangles(ten ? Tables::tiling10_1_1[config] : Tables::tiling12_1_1[config], 4, r, 0);
         else
-            addCubeTriangles(ten ? Tables::tiling10_1_2[config] : Tables::tiling12_1_2[config], 8, p, 0);
+            addCubeTriangles(ten ? Tables::tiling10_1_2[config] : Tables::tiling12_1_2[config], 8, r, 0);
         break;
     }
-    case 11: addCubeTriangles(Tables::tiling11[config], 4, p, 0); break;
+    case 11: addCubeTriangles(Tables::tiling11[config], 4, r, 0); break;
     case 13: {
         int s = 0;
         for (int b = 0; b < 6; ++b) s |= testFace(Tables::test13[config][b], v) << b;
@@ -412,28 +531,28 @@ void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std
         if (n < 0)
             std::cout << "Marching Cubes: impossible case 13?\n";
         else if (n == 0)
-            addCubeTriangles(Tables::tiling13_1[config], 4, p, 0);
+            addCubeTriangles(Tables::tiling13_1[config], 4, r, 0);
         else if (n <= 6)
-            addCubeTriangles(Tables::tiling13_2[config][n - 1], 6, p, 0);
+            addCubeTriangles(Tables::tiling13_2[config][n - 1], 6, r, 0);
         else if (n <= 18)
-            addCubeTriangles(Tables::tiling13_3[config][n - 7], 10, p, buildInsideVertex(p));
+            addCubeTriangles(Tables::tiling13_3[config][n - 7], 10, r, buildInsideVertex(r));
         else if (n <= 22)
-            addCubeTriangles(Tables::tiling13_4[config][n - 19], 12, p, buildInsideVertex(p));
+            addCubeTriangles(Tables::tiling13_4[config][n - 19], 12, r, buildInsideVertex(r));
         else if (n <= 26) {
             const int m = n - 23;
             if (testInterior(Tables::test13[config][6], v, cn, cf, static_cast<unsigned char>(m)))
-                addCubeTriangles(Tables::tiling13_5_1[config][m], 6, p, 0);
+                addCubeTriangles(Tables::tiling13_5_1[config][m], 6, r, 0);
             else
-                addCubeTriangles(Tables::tiling13_5_2[config][m], 10, p, 0);
+                addCubeTriangles(Tables::tiling13_5_2[config][m], 10, r, 0);
         } else if (n <= 38)
-            addCubeTriangles(Tables::tiling13_3_[config][n - 27], 10, p, buildInsideVertex(p));
+            addCubeTriangles(Tables::tiling13_3_[config][n - 27], 10, r, buildInsideVertex(r));
         else if (n <= 44)
-            addCubeTriangles(Tables::tiling13_2_[config][n - 39], 6, p, 0);
+            addCubeTriangles(Tables::tiling13_2_[config][n - 39], 6, r, 0);
         else
-            addCubeTriangles(Tables::tiling13_1_[config], 4, p, 0);
+            addCubeTriangles(Tables::tiling13_1_[config], 4, r, 0);
         break;
     }
-    case 14: addCubeTriangles(Tables::tiling14[config], 4, p, 0); break;
+    case 14: addCubeTriangles(Tables::tiling14[config], 4, r, 0); break;
     default: break;
     }
 }

@@ -36,12 +36,19 @@ public:
     TriMesh<float> buildMesh(const VoxelMatrix<T>& volume, T level, bool closed);
 
 private:
-    // The walk over padded grid points: linear index ((I * g2) + J) * g3 + K.
-    void computeVertices(const Value* diff);
-    unsigned char fillCube(const Value* diff, std::int64_t p, Value* cube) const;
-    void addTriangles(unsigned char caseIndex, const Value* cube, std::int64_t p);
-    void addCubeTriangles(const signed char* run, unsigned char count, std::int64_t p, int inside);
-    int buildInsideVertex(std::int64_t p);
+    // The walk over padded grid points (I, J, K), layer by layer along I: a layer holds
+    // g2 * g3 points at in-layer offset r = J * g3 + K. Differences are kept for three
+    // layers, edge vertex numbers for two.
+    void fillDiffLayer(std::int64_t i, Value* out);
+    const unsigned char* highOf(const Value* layer) const { return high_.data() + (layer - diff_.data()); }
+    // Vertices of the grid edges leaving layer i (x edges to layer i + 1, y and z edges
+    // within it), numbered per axis in walk order; with counting set only counted.
+    void computeLayerVertices(std::int64_t i, const Value* cur, const Value* next, bool counting);
+    void caseRow(const unsigned char* lower, const unsigned char* upper, unsigned char* cases) const;
+    void fillCube(const Value* lower, const Value* upper, std::int64_t r, Value* cube) const;
+    void addTriangles(unsigned char caseIndex, const Value* cube, std::int64_t r);
+    void addCubeTriangles(const signed char* run, unsigned char count, std::int64_t r, int inside);
+    int buildInsideVertex(std::int64_t r);
     bool testFace(signed char face, const Value* cube) const;
     bool testInterior(signed char s, const Value* cube, unsigned char caseNumber, unsigned char config,
                       unsigned char subcase) const;
@@ -49,13 +56,23 @@ private:
     const VoxelMatrix<T>* volume_;
     int i_, j_, k_;
     bool closed_;
+    Value level_;
 
     // State of the call in progress.
     int size_[3];
     std::int64_t g_[3];       // grid points along each axis (padded in closed mode)
+    std::int64_t layer_;      // points per layer
     std::int64_t step_[3];    // linear offsets of a step along x, y, z
-    std::int64_t edgeOffset_[12];
-    std::vector<int> edges_[3];
+    // Per parity of the cube's layer: where the vertex number of each edge code of the
+    // cube at in-layer offset r sits in edges_ (add r).
+    std::int64_t edgeSlot_[2][12];
+    const std::int64_t* slots_;  // the row of the cube layer in progress
+    std::int64_t count_[3];      // edge vertices per axis, from the counting pass
+    std::int64_t next_[3];       // next vertex number per axis
+    std::vector<int> edges_;     // two layers of three axes: (parity * 3 + axis) * layer + r
+    std::vector<Value> diff_;          // three layers of values minus the level
+    std::vector<unsigned char> high_;  // and whether each is at or above it
+    std::vector<unsigned char> rowFlags_;  // crossings of one row's grid edges
     std::vector<float> coords_[3];
     std::vector<float> inside_;
     std::vector<unsigned int> triangles_;

@@ -327,3 +327,66 @@ TEST(MarchingCubes, IntegerValuesNearTheLimitsStayDefined)
 }
 
 }  // namespace
+
+namespace {
+
+// Pieces of a mesh: triangles joined through shared vertices.
+int components(const TriMesh<float>& m)
+{
+    std::vector<unsigned int> parent(static_cast<std::size_t>(m.getNumVertices()));
+    for (std::size_t v = 0; v < parent.size(); ++v) parent[v] = static_cast<unsigned int>(v);
+    auto find = [&](unsigned int v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    const unsigned int* t = m.getTriangleData();
+    for (unsigned int i = 0; i < m.getNumTriangles(); ++i) {
+        parent[find(t[3 * i + 1])] = find(t[3 * i]);
+        parent[find(t[3 * i + 2])] = find(t[3 * i]);
+    }
+    std::vector<bool> used(parent.size(), false);
+    int count = 0;
+    for (unsigned int i = 0; i < 3 * m.getNumTriangles(); ++i) {
+        const unsigned int r = find(t[i]);
+        if (!used[r]) {
+            used[r] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// Two high corners of one cube, the six others at -a. On a face diagonal the bilinear
+// face joins them when its saddle value (1 - a^2) / (2 + 2a) is positive, a < 1; on a
+// main diagonal the trilinear interior joins them through its centre, where the value
+// is 1/4 - 3a/4, when a < 1/3. Joined corners give one sheet, separated ones two.
+// Negating every value keeps the surface, so the complemented cases (the six corners
+// high) must give the same pieces.
+TYPED_TEST(MarchingCubesReal, AmbiguousFacesAndInteriorsFollowTheInterpolant)
+{
+    using T = TypeParam;
+    struct Row
+    {
+        int distance;  // corners apart: 2 on a face, 3 through the cube
+        double a;
+        int pieces;
+    };
+    const Row rows[] = {{2, 0.5, 1}, {2, 0.9, 1}, {2, 1.2, 2}, {2, 3.0, 2},
+                        {3, 0.2, 1}, {3, 0.3, 1}, {3, 0.4, 2}, {3, 2.0, 2}};
+    MarchingCubes<T> mc;
+    for (const Row& row : rows)
+        for (int p = 0; p < 8; ++p)
+            for (int q = p + 1; q < 8; ++q) {
+                if (__builtin_popcount(static_cast<unsigned>(p ^ q)) != row.distance) continue;
+                for (const double sign : {1.0, -1.0}) {
+                    VoxelMatrix<T> v(2, 2, 2);
+                    for (int c = 0; c < 8; ++c)
+                        v(c & 1, c >> 1 & 1, c >> 2 & 1) = T(sign * (c == p || c == q ? 1.0 : -row.a));
+                    const TriMesh<float> m = mc.buildMesh(v, T(0), false);
+                    SCOPED_TRACE(testing::Message() << "corners " << p << ", " << q << " a " << row.a << " sign " << sign);
+                    EXPECT_EQ(components(m), row.pieces);
+                }
+            }
+}
