@@ -10,6 +10,7 @@ const std::vector<FuzzReader>& fuzzReaders()
         {"tiff", ".tif", readTiffImage, writeTiffImageSeeds},
         {"rawimage", ".img", readRawImage, writeRawImageSeeds},
         {"shapefile", ".vx", readShapeFile, writeShapeFileSeeds},
+        {"stackfile", ".sdf", readStackFile, writeStackFileSeeds},
     };
     return readers;
 }

@@ -40,5 +40,7 @@ void readRawImage(const std::string& path);
 void writeRawImageSeeds(const std::string& folder);
 void readShapeFile(const std::string& path);
 void writeShapeFileSeeds(const std::string& folder);
+void readStackFile(const std::string& path);
+void writeStackFileSeeds(const std::string& folder);
 
 #endif

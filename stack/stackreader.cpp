@@ -1,0 +1,880 @@
+#include "stack/stackreader.h"
+
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <locale>
+
+#include "foundation/exception.h"
+#include "foundation/fileinfo.h"
+#include "foundation/lengthunit.h"
+#include "geometry/boundingbox.h"
+#include "geometry/vertices.h"
+#include "imaging/imagesourcefile.h"
+#include "imaging/imagesourcefilemosaic.h"
+#include "imaging/imagesourcevoxelmatrixplane.h"
+#include "imaging/pixelcalibration.h"
+#include "stack/calibrationcurve.h"
+#include "stack/model.h"
+#include "stack/modelitem.h"
+#include "stack/modelitemproperties.h"
+#include "stack/modelproperties.h"
+#include "stack/pose.h"
+#include "stack/registration.h"
+#include "stack/stack.h"
+#include "stack/stackiocontext.h"
+#include "stack/stackslice.h"
+#include "stack/standardimage.h"
+#include "stack/standardsample.h"
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Whether the path names a regular file (links followed); opening anything else
+// (a FIFO, a device, a directory) could block or read without end.
+bool isRegularFile(const std::string& path)
+{
+    struct stat s;
+    return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+float toFloat(double v)
+{
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(v);
+}
+
+void requireCount(const StackReader::Tokens& t, std::size_t n)
+{
+    if (t.size() != n) throw StackReader::NumArgsError();
+}
+
+template <class P>
+P* require(P* p)
+{
+    if (!p) throw StackReader::ContextError();
+    return p;
+}
+
+Stack& stackOf(const StackIOContext& c)
+{
+    return *require(c.getStack());
+}
+
+PixelCalibration calibrationOf(const StackIOContext& c)
+{
+    if (StackSlice* s = c.getSlice()) return s->getPixelCalibration();
+    return stackOf(c).getDefaultPixelCalibration();
+}
+
+void setCalibration(const StackIOContext& c, const PixelCalibration& p)
+{
+    if (StackSlice* s = c.getSlice()) {
+        s->setPixelCalibration(p);
+    } else {
+        stackOf(c).setDefaultPixelCalibration(p);
+    }
+}
+
+const char* const kImageWhere = "void StackReader::inputImage(const Tokens&, StackIOContext&)";
+const char* const kSliceWhere = "void StackReader::inputSlice(const Tokens&, StackIOContext&)";
+const char* const kStackSliceWhere = "void StackReader::inputStackSlice(const Tokens&, StackIOContext&)";
+
+// A path that exists but is no regular file is refused; a missing one is left to
+// the image reader, which reports it.
+void requireRegularFile(const std::string& file, const char* where)
+{
+    struct stat s;
+    if (::stat(file.c_str(), &s) == 0 && !S_ISREG(s.st_mode)) raiseFile<FileReadError>(where, "Not a regular file", file);
+}
+
+}  // namespace
+
+const StackReader::Handler StackReader::handlers[StackIO::NumKeywords] = {
+    &StackReader::inputAnnotation,
+    &StackReader::inputBeginCapFlag,
+    &StackReader::inputBrilliancy,
+    &StackReader::inputCalibrationCurve,
+    &StackReader::inputColor,
+    &StackReader::inputEcoRendering,
+    &StackReader::inputEndCapFlag,
+    &StackReader::inputFileFormatVersion,
+    &StackReader::inputFilledIn,
+    &StackReader::inputFit,
+    &StackReader::inputHidden3D,
+    &StackReader::inputImage,
+    &StackReader::inputImagesPath,
+    &StackReader::inputInvertZAxis,
+    &StackReader::inputAbsoluteImagesPathPolicy,
+    &StackReader::inputLastSegmentedSlice,
+    &StackReader::inputLastRegisteredSlice,
+    &StackReader::inputLengthUnitScale,
+    &StackReader::inputModel,
+    &StackReader::inputModelItem,
+    &StackReader::inputModelItemData,
+    &StackReader::inputPixelAspect,
+    &StackReader::inputPixelHeight,
+    &StackReader::inputPixelWidth,
+    &StackReader::inputPointsize,
+    &StackReader::inputPose,
+    &StackReader::inputPoseRotation,
+    &StackReader::inputPoseShift,
+    &StackReader::inputPoseZoom,
+    &StackReader::inputAmbientLight,
+    &StackReader::inputDiffuseLight,
+    &StackReader::inputSpecularLight,
+    &StackReader::inputPosition,
+    &StackReader::inputPrimitive,
+    &StackReader::inputRelPosition,
+    &StackReader::inputRenderingMode,
+    &StackReader::inputResampling,
+    &StackReader::inputRotate,
+    &StackReader::inputSample,
+    &StackReader::inputSampleCoords,
+    &StackReader::inputSampleValue,
+    &StackReader::inputShift,
+    &StackReader::inputSlice,
+    &StackReader::inputSliceWidth,
+    &StackReader::inputSliceHeight,
+    &StackReader::inputStack,
+    &StackReader::inputStackSlice,
+    &StackReader::inputStandardImage,
+    &StackReader::inputThickness,
+    &StackReader::inputTransparency,
+    &StackReader::inputVertexSymbol,
+};
+
+StackReader::StackReader() = default;
+
+StackReader::~StackReader() = default;
+
+int StackReader::parseInteger(std::string_view token)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    // Accumulated as a negative number, whose range holds INT_MIN.
+    std::int64_t value = 0;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+        value = value * 10 - (token[i] - '0');
+        if (value < INT_MIN) value = static_cast<std::int64_t>(INT_MIN) - 1;
+    }
+    if (negative) return value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    return -value > INT_MAX ? INT_MAX : static_cast<int>(-value);
+}
+
+double StackReader::parseReal(std::string_view token)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    const char* first = token.data() + i;
+    const char* last = token.data() + token.size();
+    // Decimal only: a digit, or a point and a digit, must come first.
+    const bool digit = first < last && *first >= '0' && *first <= '9';
+    const bool point = first + 1 < last && *first == '.' && first[1] >= '0' && first[1] <= '9';
+    if (!digit && !point) return 0.0;
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large, or too small: the exponent's sign tells which.
+        bool tiny = false;
+        for (const char* p = first; p < r.ptr; ++p) {
+            if ((*p == 'e' || *p == 'E') && p + 1 < r.ptr && p[1] == '-') tiny = true;
+        }
+        value = tiny ? 0.0 : DBL_MAX;
+    } else if (r.ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+bool StackReader::parseBoolean(std::string_view token)
+{
+    if (token.size() <= 1) return token == "1";
+    return token == "true";
+}
+
+bool StackReader::read(Stack& stack, const std::string& filename)
+{
+    std::string name = filename;
+    if (FileInfo::suffixName(filename) != "sdf") name += ".sdf";
+    clearLog();
+    setNumFatalErrors(0);
+
+    if (!isRegularFile(name)) return false;
+    std::ifstream in(name, std::ios::in | std::ios::binary);
+    if (!in.is_open()) return false;
+    // Numbers never depend on the user's locale; nothing process-wide is changed.
+    in.imbue(std::locale::classic());
+
+    struct stat s;
+    std::uint64_t total = 1;
+    if (::stat(name.c_str(), &s) == 0 && s.st_size > 0) total = static_cast<std::uint64_t>(s.st_size);
+
+    notifyStarted("Reading " + name + "...");
+    notifyProgressed(0u, 100u);
+
+    StackIOContext context;
+    context.setStack(&stack);
+    context.setStackFilename(name);
+    const std::string dir = FileInfo::dirName(name);
+    stack.setImagesPath(dir.empty() ? std::string(".") : dir);
+    context.setImagesPath(stack.getImagesPath());
+    setFileFormatVersion(1.0f);
+
+    Tokens tokens;
+    std::uint64_t done = 0;
+    unsigned int percent = 0;
+    while (in.good()) {
+        const std::string statement = readItemString(in);
+        if (statement.empty()) break;
+        splitItemString(tokens, statement);
+        const std::string& k = tokens.front();
+        try {
+            parseTokens(tokens, context);
+        } catch (const KeywordError&) {
+            addLog("Error on " + k + ": unknown keyword (ignored).");
+        } catch (const NumArgsError&) {
+            addLog("Error on " + k + ": invalid number of arguments.");
+        } catch (const ContextError&) {
+            addLog("Error: " + k + " is invalid in this context.");
+        } catch (const ArgValueError&) {
+            addLog("Error on " + k + ": invalid argument.");
+        } catch (const FileError& e) {
+            addLog("Error: " + e.getFile() + ": " + e.getWhat() + ".");
+            addFatalError();
+        } catch (const Exception& e) {
+            addLog("Error on " + k + ": " + e.getWhat() + ".");
+        }
+        done += statement.size() + 1;
+        const std::uint64_t p = done * 100 / total;
+        const unsigned int now = p > 100 ? 100u : static_cast<unsigned int>(p);
+        if (now != percent) {
+            percent = now;
+            notifyProgressed(percent, 100u);
+        }
+    }
+
+    PixelCalibration calibration = stack.getDefaultPixelCalibration();
+    calibration.compute();
+    stack.setDefaultPixelCalibration(calibration);
+    for (int i = 0; i < stack.getNumSlices(); ++i) {
+        StackSlice* slice = stack.getSlice(i);
+        PixelCalibration c = slice->getPixelCalibration();
+        c.compute();
+        slice->setPixelCalibration(c);
+    }
+
+    if (percent != 100) notifyProgressed(100u, 100u);
+    notifyFinished("");
+    return true;
+}
+
+std::string StackReader::readItemString(std::istream& in)
+{
+    std::string result;
+    std::string line;
+    for (;;) {
+        std::getline(in, line);
+        if (in.fail()) return std::string();
+        const std::size_t hash = line.find('#');
+        if (hash == 0) {
+            if (!in.good()) return std::string();
+            continue;
+        }
+        if (hash != std::string::npos) line.resize(hash);
+        const bool end = line.find(';') != std::string::npos;
+        result += line;
+        if (!end) {
+            if (!in.good()) return std::string();
+            continue;
+        }
+        break;
+    }
+    // Leading blanks dropped, every run of blanks one space, in place.
+    std::size_t out = 0;
+    std::size_t i = 0;
+    while (i < result.size() && isBlank(result[i])) ++i;
+    bool blank = false;
+    for (; i < result.size(); ++i) {
+        if (isBlank(result[i])) {
+            blank = true;
+            continue;
+        }
+        if (blank) result[out++] = ' ';
+        blank = false;
+        result[out++] = result[i];
+    }
+    if (blank) result[out++] = ' ';
+    result.resize(out);
+    // The statement end is the last non-blank character.
+    if (!result.empty() && result.back() == ' ') result.pop_back();
+    if (!result.empty()) result.pop_back();
+    return result;
+}
+
+void StackReader::splitItemString(Tokens& tokens, const std::string& statement)
+{
+    tokens.clear();
+    bool open = false;
+    std::size_t start = 0;
+    const std::size_t size = statement.size();
+    while (start < size) {
+        std::size_t space = statement.find(' ', start);
+        if (space == std::string::npos) space = size;
+        const std::string_view word(statement.data() + start, space - start);
+        start = space + 1;
+        if (open) {
+            std::string& last = tokens.back();
+            last += ' ';
+            last += word;
+            open = word.empty() || word.back() != '"';
+        } else {
+            tokens.emplace_back(word);
+            open = word.size() > 1 && word.front() == '"' && word.back() != '"';
+        }
+    }
+    for (std::string& t : tokens) {
+        if (!t.empty() && t.front() == '"' && t.back() == '"') {
+            t.pop_back();
+            if (!t.empty()) t.erase(0, 1);
+        }
+    }
+}
+
+void StackReader::parseTokens(const Tokens& tokens, StackIOContext& context)
+{
+    if (tokens.empty()) throw KeywordError();
+    const Keyword k = getKeyword(tokens.front());
+    if (k == KeywordUnknown) throw KeywordError();
+    (this->*handlers[k])(tokens, context);
+}
+
+std::string StackReader::resolveImageFile(const std::string& file, const StackIOContext& context) const
+{
+    if (ensureFileFormatVersion(1.01)) return context.getImagesPath() + "/" + file;
+    if (FileInfo::isAbsolutePath(file)) return file;
+    return stackOf(context).getImagesPath() + "/" + file;
+}
+
+// kind 0: a slice with an image file; 1: an empty mosaic; 2: a voxel-matrix plane.
+void StackReader::newSlice(const Tokens& t, StackIOContext& c, int kind)
+{
+    Stack& stack = stackOf(c);
+    std::unique_ptr<ImageSource> source;
+    std::exception_ptr failure;
+    if (kind == 1) {
+        const int rows = parseInteger(t[2]);
+        const int cols = parseInteger(t[3]);
+        if (rows < 0 || cols < 0 || rows > MaxMosaicTiles || cols > MaxMosaicTiles ||
+            static_cast<long long>(rows) * cols > MaxMosaicTiles) {
+            throw ArgValueError();
+        }
+        source = std::make_unique<ImageSourceFileMosaic>(rows, cols);
+    } else {
+        int plane = 0;
+        if (kind == 2) {
+            plane = parseInteger(t[3]);
+            if (plane < 0) throw ArgValueError();
+        }
+        const std::string file = resolveImageFile(decodeText(t[2]), c);
+        try {
+            if (kind == 0) {
+                auto s = std::make_unique<ImageSourceFile>();
+                ImageSourceFile& f = *s;
+                source = std::move(s);
+                requireRegularFile(file, kSliceWhere);
+                f.setFilename(file);
+            } else {
+                auto s = std::make_unique<ImageSourceVoxelMatrixPlane>();
+                ImageSourceVoxelMatrixPlane& v = *s;
+                source = std::move(s);
+                v.setPlane(plane);
+                requireRegularFile(file, kStackSliceWhere);
+                v.setVoxelMatrixFilename(file);
+            }
+        } catch (const FileError&) {
+            failure = std::current_exception();
+        } catch (const Exception&) {
+            // An image error that names no file still fails the slice's image.
+            addFatalError();
+            failure = std::current_exception();
+        }
+    }
+    auto* slice = new StackSlice;
+    slice->setImageSource(*source);
+    slice->setName(decodeText(t[1]));
+    slice->setPixelCalibration(stack.getDefaultPixelCalibration());
+    slice->setRelativePosition(stack.getDefaultRelativePosition());
+    slice->setStack(&stack);
+    stack.addSlice(slice);
+    c.setSlice(slice);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void StackReader::inputSlice(const Tokens& t, StackIOContext& c)
+{
+    if (t.size() != 3 && t.size() != 4) throw NumArgsError();
+    stackOf(c);
+    newSlice(t, c, t.size() == 3 ? 0 : 1);
+}
+
+void StackReader::inputStackSlice(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 4);
+    stackOf(c);
+    newSlice(t, c, 2);
+}
+
+void StackReader::inputImage(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 4);
+    StackSlice* slice = require(c.getSlice());
+    const ImageSource& current = slice->getImageSource();
+    if (current.getType() != 1) throw ContextError();
+    ImageSourceFileMosaic mosaic(static_cast<const ImageSourceFileMosaic&>(current));
+    const int row = parseInteger(t[1]);
+    const int col = parseInteger(t[2]);
+    if (row < 1 || row > mosaic.getRows() || col < 1 || col > mosaic.getCols()) throw ArgValueError();
+    const std::string file = resolveImageFile(decodeText(t[3]), c);
+    try {
+        requireRegularFile(file, kImageWhere);
+        mosaic.setFilename(row - 1, col - 1, file);
+    } catch (const Exception& e) {
+        addFatalError();
+        Exception plain;
+        plain.setWhere(e.getWhere());
+        plain.setWhat(e.getWhat());
+        plain.addCall(kImageWhere);
+        throw plain;
+    }
+    slice->setImageSource(mosaic);
+}
+
+void StackReader::inputImagesPath(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    Stack& stack = stackOf(c);
+    const std::string p = decodeText(t[1]);
+    const bool absolute = FileInfo::isAbsolutePath(p);
+    if (ensureFileFormatVersion(1.01)) {
+        c.setImagesPath(absolute ? p : FileInfo::dirName(c.getStackFilename()) + p);
+    } else {
+        stack.setAbsoluteImagesPathPolicy(absolute);
+        stack.setImagesPath(absolute ? p : stack.getImagesPath() + p);
+    }
+}
+
+void StackReader::inputAnnotation(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    if (StackSlice* s = c.getSlice()) {
+        s->setAnnotation(importString(t[1]));
+    } else {
+        stackOf(c).setAnnotation(importString(t[1]));
+    }
+}
+
+void StackReader::inputBeginCapFlag(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelProperties())->setBeginCapFlag(parseBoolean(t[1]));
+}
+
+void StackReader::inputEndCapFlag(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelProperties())->setEndCapFlag(parseBoolean(t[1]));
+}
+
+void StackReader::inputBrilliancy(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelProperties())->setSurfaceShininess(static_cast<float>(parseInteger(t[1])));
+}
+
+void StackReader::inputTransparency(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelProperties())->setSurfaceOpacity(static_cast<float>(parseInteger(t[1])));
+}
+
+void StackReader::inputEcoRendering(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelProperties())->setEconomicRendering(parseBoolean(t[1]));
+}
+
+void StackReader::inputPrimitive(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    ModelProperties* p = require(c.getModelProperties());
+    const MPrimitive g = ModelProperties::toPrimitive(t[1]);
+    if (g < Polygon || g > Polypoint) throw ArgValueError();
+    p->setGeometry(g);
+}
+
+void StackReader::inputRenderingMode(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    ModelProperties* p = require(c.getModelProperties());
+    const RenderingMode m = ModelProperties::toRenderingMode(t[1]);
+    if (m < DotRendering || m > SurfaceRendering) throw ArgValueError();
+    p->setRenderingMode(m);
+}
+
+void StackReader::inputResampling(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 3);
+    ModelProperties* p = require(c.getModelProperties());
+    const int width = parseInteger(t[1]);
+    const int height = parseInteger(t[2]);
+    // Sizes of a mesh to build: a negative one would wrap to a huge unsigned size.
+    if (width < 0 || height < 0) throw ArgValueError();
+    p->setQuadMeshWidth(static_cast<unsigned int>(width));
+    p->setQuadMeshHeight(static_cast<unsigned int>(height));
+}
+
+void StackReader::inputColor(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 4);
+    ModelItemProperties* p = require(c.getModelItemProperties());
+    Vector<int> color(3);
+    for (int i = 0; i < 3; ++i) color[i] = parseInteger(t[static_cast<std::size_t>(i) + 1]) & 255;
+    p->setColor(color);
+}
+
+void StackReader::inputFilledIn(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelItemProperties())->setVertexSymbolFilling(parseBoolean(t[1]));
+}
+
+void StackReader::inputHidden3D(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelItemProperties())->setRenderingVisibility(!parseBoolean(t[1]));
+}
+
+void StackReader::inputPointsize(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelItemProperties())->setPointSize(static_cast<float>(parseInteger(t[1])));
+}
+
+void StackReader::inputThickness(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getModelItemProperties())->setLineWidth(static_cast<float>(parseInteger(t[1])));
+}
+
+void StackReader::inputVertexSymbol(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    ModelItemProperties* p = require(c.getModelItemProperties());
+    const VertexSymbol s = ModelItemProperties::toVertexSymbol(t[1]);
+    if (s < CubeSymbol || s > TetrahedronSymbol) throw ArgValueError();
+    p->setVertexSymbol(s);
+}
+
+void StackReader::inputFileFormatVersion(const Tokens& t, StackIOContext&)
+{
+    requireCount(t, 2);
+    setFileFormatVersion(toFloat(parseReal(t[1])));
+}
+
+void StackReader::inputFit(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    CalibrationCurve* curve = require(c.getCalibrationCurve());
+    int kind;
+    if (t[1] == "Linear") {
+        kind = 0;
+    } else if (t[1] == "Polynomial2") {
+        kind = 1;
+    } else if (t[1] == "Polynomial3") {
+        kind = 2;
+    } else {
+        throw ValueError();
+    }
+    curve->setFitKind(kind);
+}
+
+void StackReader::inputInvertZAxis(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    stackOf(c).setInvertedZAxis(parseBoolean(t[1]));
+}
+
+void StackReader::inputAbsoluteImagesPathPolicy(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    stackOf(c).setAbsoluteImagesPathPolicy(parseBoolean(t[1]));
+}
+
+void StackReader::inputLastSegmentedSlice(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    stackOf(c).setLastSegmentedSlice(decodeText(t[1]));
+}
+
+void StackReader::inputLastRegisteredSlice(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    stackOf(c).setLastRegisteredSlice(decodeText(t[1]));
+}
+
+void StackReader::inputLengthUnitScale(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    Stack& stack = stackOf(c);
+    LengthUnit unit = stack.getLengthUnit();
+    unit.setScale(parseInteger(t[1]));
+    stack.setLengthUnit(unit);
+}
+
+void StackReader::inputStack(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    stackOf(c).setName(decodeText(t[1]));
+}
+
+void StackReader::inputModel(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    Stack& stack = stackOf(c);
+    auto* model = new Model;
+    model->setName(decodeText(t[1]));
+    stack.addModel(model);
+    c.setModel(model);
+}
+
+void StackReader::inputModelItem(const Tokens& t, StackIOContext& c)
+{
+    c.setItem(nullptr);
+    requireCount(t, 3);
+    Stack& stack = stackOf(c);
+    const int m = stack.findModel(decodeText(t[1]));
+    const int s = stack.findSlice(decodeText(t[2]));
+    if (m < 0 || s < 0) throw ArgValueError();
+    auto* item = new ModelItem;
+    item->setModel(stack.getModel(m));
+    item->setSlice(stack.getSlice(s));
+    item->attach();
+    c.setItem(item);
+}
+
+void StackReader::inputModelItemData(const Tokens& t, StackIOContext& c)
+{
+    if (t.size() < 2) throw NumArgsError();
+    ModelItem* item = require(c.getItem());
+    const int n = static_cast<int>(t.size() - 1);
+    Vertices<int> list(2, n, n, 0);
+    for (int i = 0; i < n; ++i) {
+        const std::string& token = t[static_cast<std::size_t>(i) + 1];
+        const std::size_t comma = token.find(',');
+        const int x = parseInteger(token);
+        const int y = comma == std::string::npos ? x : parseInteger(std::string_view(token).substr(comma + 1));
+        Vector<int>& v = list.vertex(i);
+        v[0] = x;
+        v[1] = y;
+    }
+    item->setVertices(list);
+    const Model* model = item->getModel();
+    if (model && model->getProperties().definesGeometry() && model->getProperties().getGeometry() == Polygon &&
+        item->isClockwise()) {
+        item->setClockwise(false);
+    }
+}
+
+void StackReader::inputPixelAspect(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    PixelCalibration p = calibrationOf(c);
+    p.setAspectRatio(toFloat(parseReal(t[1])));
+    setCalibration(c, p);
+}
+
+void StackReader::inputPixelHeight(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    PixelCalibration p = calibrationOf(c);
+    p.setPixelHeight(toFloat(parseReal(t[1])));
+    setCalibration(c, p);
+}
+
+void StackReader::inputPixelWidth(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    PixelCalibration p = calibrationOf(c);
+    p.setPixelWidth(toFloat(parseReal(t[1])));
+    setCalibration(c, p);
+}
+
+void StackReader::inputRelPosition(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    const float d = toFloat(parseReal(t[1]));
+    if (StackSlice* s = c.getSlice()) {
+        s->setRelativePosition(d);
+    } else {
+        stackOf(c).setDefaultRelativePosition(d);
+    }
+}
+
+void StackReader::inputPosition(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getSlice())->setAbsolutePosition(toFloat(parseReal(t[1])));
+}
+
+void StackReader::inputRotate(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    StackSlice* s = require(c.getSlice());
+    Registration r = s->getRegistration();
+    r.setRotationAngle(toFloat(parseReal(t[1])));
+    s->setRegistration(r);
+}
+
+void StackReader::inputShift(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 3);
+    StackSlice* s = require(c.getSlice());
+    Registration r = s->getRegistration();
+    r.setHorShift(parseInteger(t[1]));
+    r.setVerShift(parseInteger(t[2]));
+    s->setRegistration(r);
+}
+
+void StackReader::inputSliceWidth(const Tokens& t, StackIOContext& c)
+{
+    require(c.getSlice());
+    requireCount(t, 2);
+}
+
+void StackReader::inputSliceHeight(const Tokens& t, StackIOContext& c)
+{
+    require(c.getSlice());
+    requireCount(t, 2);
+}
+
+void StackReader::inputPose(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    Stack& stack = stackOf(c);
+    auto* pose = new Pose;
+    pose->setName(decodeText(t[1]));
+    pose->setStack(stack);
+    pose->attach();
+    c.setPose(pose);
+}
+
+void StackReader::inputPoseRotation(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 4);
+    Pose* p = require(c.getPose());
+    p->setXRotation(parseInteger(t[1]));
+    p->setYRotation(parseInteger(t[2]));
+    p->setZRotation(parseInteger(t[3]));
+}
+
+void StackReader::inputPoseShift(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 3);
+    Pose* p = require(c.getPose());
+    p->setXTranslation(parseInteger(t[1]));
+    p->setYTranslation(parseInteger(t[2]));
+}
+
+void StackReader::inputPoseZoom(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getPose())->setZoom(parseInteger(t[1]));
+}
+
+void StackReader::inputAmbientLight(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getPose())->setAmbientLight(parseInteger(t[1]));
+}
+
+void StackReader::inputDiffuseLight(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getPose())->setDiffuseLight(parseInteger(t[1]));
+}
+
+void StackReader::inputSpecularLight(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getPose())->setSpecularLight(parseInteger(t[1]));
+}
+
+void StackReader::inputStandardImage(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 3);
+    Stack& stack = stackOf(c);
+    auto* image = new StandardImage;
+    image->setName(decodeText(t[1]));
+    image->setStack(stack);
+    stack.addStandardImage(image);
+    c.setStandardImage(image);
+}
+
+void StackReader::inputCalibrationCurve(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    StandardImage* image = c.getStandardImage();
+    StackSlice* slice = c.getSlice();
+    if ((image != nullptr) == (slice != nullptr)) throw ContextError();
+    const std::string name = decodeText(t[1]);
+    if (slice) {
+        static_cast<const Stack&>(stackOf(c)).getCalibration(name);
+        return;
+    }
+    auto* curve = new CalibrationCurve(*image);
+    curve->setName(name);
+    image->setCalibrationCurve(curve);
+    c.setCalibrationCurve(curve);
+}
+
+void StackReader::inputSample(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    CalibrationCurve* curve = require(c.getCalibrationCurve());
+    auto* sample = new StandardSample;
+    sample->name = decodeText(t[1]);
+    curve->addSample(sample);
+    c.setSample(sample);
+}
+
+void StackReader::inputSampleCoords(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 5);
+    StandardSample* s = require(c.getSample());
+    Vector<int> a(2);
+    Vector<int> b(2);
+    a[0] = parseInteger(t[1]);
+    a[1] = parseInteger(t[2]);
+    b[0] = parseInteger(t[3]);
+    b[1] = parseInteger(t[4]);
+    s->coordinates = BoundingBox<int>(a, b);
+}
+
+void StackReader::inputSampleValue(const Tokens& t, StackIOContext& c)
+{
+    requireCount(t, 2);
+    require(c.getSample())->value = parseReal(t[1]);
+}
