@@ -23,6 +23,7 @@
 #include "stack/pose.h"
 #include "stack/stack.h"
 #include "stack/stackslice.h"
+#include "stack/stackreader.h"
 #include "stack/stackwriter.h"
 #include "tests/common/tempdir.h"
 
@@ -494,4 +495,174 @@ TEST(StackWriterTest, WritesTheBodyPartsToAnyStream)
     std::ostringstream poses;
     writer.writePoses(stack, poses);
     EXPECT_EQ(poses.str(), "");
+}
+
+namespace {
+
+// Reads the file into the stack; the log lines joined for messages.
+std::string readStack(Stack& stack, const std::string& file, StackReader& reader)
+{
+    EXPECT_TRUE(reader.read(stack, file));
+    std::string log;
+    for (const std::string& line : reader.getLog()) log += line + "\n";
+    return log;
+}
+
+}  // namespace
+
+TEST_F(SmallStack, ReadsBackAndSavesAgainToTheSameText)
+{
+    stack.deleteModel(1);  // a model without attributes reads back with the defaults
+    ASSERT_TRUE(StackWriter().write(stack, dir.file("first.sdf")));
+
+    Stack back;
+    StackReader reader;
+    const std::string log = readStack(back, dir.file("first.sdf"), reader);
+    // Only the item without vertices fails, on its argument count.
+    EXPECT_EQ(log, "Error on MODELITEMDATA: invalid number of arguments.\n");
+    EXPECT_EQ(reader.getNumFatalErrors(), 0);
+
+    EXPECT_EQ(back.getName(), "S");
+    EXPECT_EQ(back.getAnnotation(), "line1\nx;y");
+    EXPECT_TRUE(back.hasInvertedZAxis());
+    ASSERT_EQ(back.getNumSlices(), 4);
+    const char* const images[] = {"a.tif", "a.tif", "img/b.tif", "a.tif"};
+    for (int i = 0; i < 4; ++i) {
+        const StackSlice& s = *back.getSlice(i);
+        EXPECT_EQ(s.getName(), stack.getSlice(i)->getName());
+        const auto& source = dynamic_cast<const ImageSourceFile&>(s.getImageSource());
+        EXPECT_TRUE(fs::equivalent(source.getFilename(), dir.file(images[i]))) << source.getFilename();
+        EXPECT_EQ(s.getAbsolutePosition(), stack.getSlice(i)->getAbsolutePosition()) << i;
+        EXPECT_EQ(s.getRegistration(), stack.getSlice(i)->getRegistration()) << i;
+        EXPECT_EQ(s.getAnnotation(), stack.getSlice(i)->getAnnotation()) << i;
+    }
+    // Six significant digits are written.
+    EXPECT_EQ(back.getSlice(1)->getPixelCalibration().getPixelWidth(), 0.123457f);
+    ASSERT_EQ(back.getNumModels(), 1);
+    const Model& m = *back.getModel(0);
+    EXPECT_EQ(m.getItemProperties().getLineWidth(), 1.0f);  // THICKNESS is read as an integer
+    EXPECT_TRUE(m.getProperties().getEndCapFlag());
+    EXPECT_FALSE(m.getProperties().hasBeginCapFlag());
+    ASSERT_EQ(m.getNumItems(), 2);
+    EXPECT_EQ(m.getItem(0)->getSize(), 8);
+    EXPECT_EQ(m.getItem(0)->getVertices().vertex(7)[0], 15);
+    EXPECT_EQ(m.getItem(0)->getSlice(), back.getSlice(0));
+    EXPECT_EQ(m.getItem(1)->getProperties().getColor()[1], 255);
+    ASSERT_EQ(back.getNumPoses(), 1);
+    EXPECT_EQ(back.getPose(0).getXRotation(), 12);
+    EXPECT_EQ(back.getPose(0).getYTranslation(), 20);
+
+    // The line width aside, saving what was read gives the same file.
+    back.getModel(0)->getItemProperties().setLineWidth(1.5f);
+    ASSERT_TRUE(StackWriter().write(back, dir.file("second.sdf")));
+    EXPECT_EQ(readText(dir.file("second.sdf")), readText(dir.file("first.sdf")));
+}
+
+TEST_F(SmallStack, HostileTextsReadBackEqual)
+{
+    const std::string texts[] = {"a#b", " a", "a  b", "a\tb", "a\" b", "__X23__", "q\"", "end "};
+    stack.deleteAllModels();
+    for (const std::string& text : texts) {
+        stack.setName(text);
+        stack.setAnnotation(text + ";\n" + text);
+        stack.setLastRegisteredSlice(text);
+        stack.getSlice(0)->setName(text);
+        stack.getSlice(1)->setAnnotation(text);
+        auto* m = new Model;
+        m->setName(text);
+        addItem(*m, *stack.getSlice(0), 3);
+        stack.addModel(m);
+        ASSERT_TRUE(StackWriter().write(stack, dir.file("hostile.sdf")));
+
+        Stack back;
+        StackReader reader;
+        EXPECT_EQ(readStack(back, dir.file("hostile.sdf"), reader), "") << text;
+        EXPECT_EQ(back.getName(), text);
+        EXPECT_EQ(back.getAnnotation(), text + ";\n" + text);
+        EXPECT_EQ(back.getLastRegisteredSlice(), text);
+        ASSERT_EQ(back.getNumSlices(), 4) << text;
+        EXPECT_EQ(back.getSlice(0)->getName(), text);
+        EXPECT_EQ(back.getSlice(1)->getAnnotation(), text);
+        EXPECT_EQ(back.getSlice(2)->getName(), "s3");
+        ASSERT_EQ(back.getNumModels(), 1) << text;
+        EXPECT_EQ(back.getModel(0)->getName(), text);
+        ASSERT_EQ(back.getModel(0)->getNumItems(), 1) << text;
+        EXPECT_EQ(back.getModel(0)->getItem(0)->getSlice(), back.getSlice(0));
+        stack.deleteAllModels();
+    }
+}
+
+TEST(StackWriterTest, AStackOpenedByARelativePathSavesAndReadsBack)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "data");
+    fs::create_directory(dir.path() / "data/img");
+    writeTiff(dir.file("data/c.tif"), 2, 2);
+    writeTiff(dir.file("data/img/d.tif"), 3, 2);
+    {
+        WorkingDirectory cwd(dir.path());
+        Stack stack;
+        addFileSlice(stack, "c", "data/c.tif");
+        addFileSlice(stack, "d", "data/img/d.tif");
+        ASSERT_TRUE(StackWriter().write(stack, "data/s.sdf"));
+
+        // Opened by its relative name, saved again under it, read again.
+        Stack opened;
+        StackReader reader;
+        EXPECT_EQ(readStack(opened, "data/s.sdf", reader), "");
+        ASSERT_TRUE(StackWriter().write(opened, "data/s.sdf"));
+        Stack again;
+        EXPECT_EQ(readStack(again, "data/s.sdf", reader), "");
+        EXPECT_EQ(reader.getNumFatalErrors(), 0);
+        ASSERT_EQ(again.getNumSlices(), 2);
+        EXPECT_EQ(again.getSlice(1)->getImageSource().getSize2(), 3);
+    }
+    // From another working directory, by its absolute name.
+    Stack elsewhere;
+    StackReader reader;
+    EXPECT_EQ(readStack(elsewhere, dir.file("data/s.sdf"), reader), "");
+    ASSERT_EQ(elsewhere.getNumSlices(), 2);
+    EXPECT_TRUE(fs::equivalent(dynamic_cast<const ImageSourceFile&>(elsewhere.getSlice(1)->getImageSource())
+                                   .getFilename(),
+                               dir.file("data/img/d.tif")));
+}
+
+TEST(StackWriterTest, MosaicsAndVoxelMatrixPlanesReadBack)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "tiles");
+    writeTiff(dir.file("t11.tif"), 4, 3);
+    writeTiff(dir.file("tiles/t 12.tif"), 5, 3);
+    VoxelMatrix<float> volume(3, 4, 2);
+    volume.setZeros();
+    volume.save(dir.file("tiles/v.vm"), true);
+    Stack stack;
+    auto* slice = new StackSlice;
+    ImageSourceFileMosaic mosaic(1, 2);
+    mosaic.setFilename(0, 0, dir.file("t11.tif"));
+    mosaic.setFilename(0, 1, dir.file("tiles/t 12.tif"));
+    slice->setImageSource(mosaic);
+    slice->setName("mos");
+    slice->setStack(&stack);
+    stack.addSlice(slice);
+    auto* planeSlice = new StackSlice;
+    ImageSourceVoxelMatrixPlane plane;
+    plane.setVoxelMatrixFilename(dir.file("tiles/v.vm"));
+    plane.setPlane(1);
+    planeSlice->setImageSource(plane);
+    planeSlice->setName("p1");
+    planeSlice->setStack(&stack);
+    stack.addSlice(planeSlice);
+    ASSERT_TRUE(StackWriter().write(stack, dir.file("m.sdf")));
+
+    Stack back;
+    StackReader reader;
+    EXPECT_EQ(readStack(back, dir.file("m.sdf"), reader), "");
+    ASSERT_EQ(back.getNumSlices(), 2);
+    EXPECT_EQ(back.getSlice(0)->getImageSource().getSize2(), 9);
+    const auto& tiles = dynamic_cast<const ImageSourceFileMosaic&>(back.getSlice(0)->getImageSource());
+    EXPECT_TRUE(fs::equivalent(tiles.getFilename(0, 1), dir.file("tiles/t 12.tif")));
+    const auto& p = dynamic_cast<const ImageSourceVoxelMatrixPlane&>(back.getSlice(1)->getImageSource());
+    EXPECT_EQ(p.getPlane(), 1);
+    EXPECT_TRUE(fs::equivalent(p.getVoxelMatrixFilename(), dir.file("tiles/v.vm")));
 }
