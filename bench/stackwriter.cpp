@@ -1,14 +1,19 @@
 // Saving a stack of 10^3 slices and one model of 10^3 items of 10^3 vertices each
 // with the stack file writer, beside a plain fprintf loop that writes the same
-// statements (slice names, image names and sizes, item headers and vertex pairs).
+// statements (slice names, image names and sizes, item headers and vertex pairs);
+// reading the saved file back with the reader (every slice's image header read
+// too), beside a line loop that converts the same pairs with std::from_chars.
 // Both write to a file in memory (/dev/shm) when the machine has it, so that the
 // writer's sync before its rename costs what the page cache costs.
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include "stack/modelitem.h"
 #include "stack/stack.h"
 #include "stack/stackslice.h"
+#include "stack/stackreader.h"
 #include "stack/stackwriter.h"
 
 namespace fs = std::filesystem;
@@ -144,8 +150,65 @@ void writeFprintf(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(file)));
 }
 
+// The writer's file, written once.
+const std::string& savedFile()
+{
+    static const std::string file = [] {
+        Fixture& f = fixture();
+        const std::string name = f.dir.file("saved.sdf");
+        StackWriter().write(f.stack, name);
+        return name;
+    }();
+    return file;
+}
+
+void readBack(benchmark::State& state)
+{
+    const std::string& file = savedFile();
+    for (auto _ : state) {
+        Stack stack;
+        StackReader reader;
+        if (!reader.read(stack, file) || !reader.getLog().empty() || stack.getNumSlices() != numSlices)
+            state.SkipWithError("stack file not read back");
+        benchmark::DoNotOptimize(stack.getNumModels());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numItems) * numVertices);
+}
+
+// The same file line by line: every " x,y" pair of the vertex lines into a vector.
+void readBackFromChars(benchmark::State& state)
+{
+    const std::string& file = savedFile();
+    for (auto _ : state) {
+        std::ifstream in(file);
+        std::string line;
+        std::vector<int> coordinates;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] != ' ') continue;
+            const char* p = line.data();
+            const char* end = p + line.size();
+            while (p < end) {
+                while (p < end && *p == ' ') ++p;
+                int x = 0;
+                int y = 0;
+                auto r = std::from_chars(p, end, x);
+                if (r.ptr < end && *r.ptr == ',') r = std::from_chars(r.ptr + 1, end, y);
+                coordinates.push_back(x);
+                coordinates.push_back(y);
+                p = r.ptr;
+                while (p < end && *p != ' ') ++p;
+            }
+        }
+        if (coordinates.size() != 2u * numItems * numVertices) state.SkipWithError("pairs not read");
+        benchmark::DoNotOptimize(coordinates.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numItems) * numVertices);
+}
+
 }  // namespace
 
+BENCHMARK(readBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(readBackFromChars)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeStack)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeFprintf)->Unit(benchmark::kMillisecond);
 
