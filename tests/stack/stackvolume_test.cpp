@@ -16,6 +16,7 @@
 #include "imaging/pixelcalibration.h"
 #include "imaging/voxelmatrix.h"
 #include "stack/stack.h"
+#include "stack/stackreader.h"
 #include "stack/stackslice.h"
 #include "stack/stackvolume.h"
 #include "stack/stackwriter.h"
@@ -382,4 +383,30 @@ TEST(SaveVolumeTest, NamesCannotLeadOutOfTheDirectories)
     EXPECT_FALSE(fs::exists(dir.file("x.sdf")));
     // The stack keeps its name.
     EXPECT_NE(readText(dir.file("in/.._x.sdf")).find("STACK \"../x\";"), std::string::npos);
+}
+
+TEST(SaveVolumeTest, ASavedVolumeReadsBackAsTheSameVolume)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() / "A");
+    fs::create_directory(dir.path() / "B");
+    VoxelMatrix<float> v(4, 5, 3);
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 5; ++j) v(i, j, k) = static_cast<float>(grey(j, i, k));
+    saveVolumeAsStack(v, "V", dir.path().string() + "/A/", dir.path().string() + "/B/", calibration(0.5f, 0.5f),
+                      3.0f);
+
+    Stack stack;
+    StackReader reader;
+    ASSERT_TRUE(reader.read(stack, dir.file("B/V.sdf")));
+    EXPECT_TRUE(reader.getLog().empty());
+    ASSERT_EQ(stack.getNumSlices(), 3);
+    EXPECT_EQ(stack.getSlice(2)->getName(), "002");
+    EXPECT_EQ(stack.getSlice(2)->getRelativePosition(), 3.0f);
+    const VoxelMatrix<float> back = stack.toVoxelMatrix<float>(COLOR_CONTENT_GRAY);
+    EXPECT_TRUE(back == v);
+    EXPECT_EQ(back.getVoxelCalibration().getVoxelWidth(), 0.5f);
+    EXPECT_EQ(back.getVoxelCalibration().getVoxelHeight(), 0.5f);
+    EXPECT_EQ(back.getVoxelCalibration().getVoxelDepth(), 3.0f);
 }
