@@ -117,6 +117,10 @@ public:
 
     // COLOR_CONTENT_UNDEFINED without slices, COLOR_CONTENT_COLOR for mixed contents.
     ImageColorContent colorContent() const;
+    // The slices' images as the planes of a new volume calibrated from the stack's
+    // defaults (stackvolume.cpp; int, float, double and long double).
+    template <class T>
+    VoxelMatrix<T> toVoxelMatrix(ImageColorContent content) const;
     // Marks the item's vertices that lie inside the mask, on the plane of its slice;
     // an item whose slice is not in the stack marks nothing.
     void writeModelItemMask(VoxelMatrix<int>& mask, const ModelItem& item, int label) const;
