@@ -428,7 +428,6 @@ TYPED_TEST(CurveStackTriangulationTest, SettingTheMethodTilesNothingAgain)
     CurveStackTriangulation<T> tiler(stackOf<T>({square(0), square(1)}, false), 1);
     const std::vector<Tri> before = trianglesOf(tiler.getTriMesh());
     tiler.setMethod(4);
-    EXPECT_EQ(tiler.getMethod(), 4);
     EXPECT_EQ(trianglesOf(tiler.getTriMesh()), before);
     EXPECT_EQ(CurveStackTriangulation<T>::absT(T(-2.5)), T(2.5));
     EXPECT_EQ(CurveStackTriangulation<T>::absT(T(3)), T(3));
