@@ -161,10 +161,20 @@ Pair<T> rotated(const Pair<T>& base, int i0, int j0, std::vector<T>& lower, std:
     return result;
 }
 
-// The closest pair (i over L outside, j over U inside, or the other way round with
-// upperOuter), the first strict minimum in that order.
+// Room for the closest-pair search: the inner contour's coordinates one array per
+// axis, and one row of squared distances.
 template <class T>
-void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0)
+struct Search
+{
+    std::vector<T> x, y, z, row;
+};
+
+// The closest pair (i over L outside, j over U inside, or the other way round with
+// upperOuter), the first strict minimum in that order. In three dimensions each row
+// of squared distances is computed over separate coordinate arrays (the same
+// operations per element, free to vectorise), then scanned in order.
+template <class T>
+void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0, Search<T>& room)
 {
     const int d = pair.d;
     i0 = 0;
@@ -175,30 +185,51 @@ void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0)
     const T* outerBase = upperOuter ? pair.U : pair.L;
     const T* innerBase = upperOuter ? pair.L : pair.U;
     const std::size_t step = static_cast<std::size_t>(d);
+    auto take = [&](int a, int b) {
+        i0 = upperOuter ? b : a;
+        j0 = upperOuter ? a : b;
+    };
+    if (d == 3) {
+        const std::size_t m = static_cast<std::size_t>(inner);
+        room.x.resize(m);
+        room.y.resize(m);
+        room.z.resize(m);
+        room.row.resize(m);
+        for (std::size_t b = 0; b < m; ++b) {
+            room.x[b] = innerBase[3 * b];
+            room.y[b] = innerBase[3 * b + 1];
+            room.z[b] = innerBase[3 * b + 2];
+        }
+        const T* X = room.x.data();
+        const T* Y = room.y.data();
+        const T* Z = room.z.data();
+        T* S = room.row.data();
+        for (int a = 0; a < outer; ++a) {
+            const T* v = outerBase + static_cast<std::size_t>(a) * 3;
+            const T v0 = v[0], v1 = v[1], v2 = v[2];
+            // A square is never -0, so 0 + e0^2 is e0^2: the sum of sdistance.
+            for (std::size_t b = 0; b < m; ++b) {
+                const T e0 = X[b] - v0;
+                const T e1 = Y[b] - v1;
+                const T e2 = Z[b] - v2;
+                S[b] = e0 * e0 + e1 * e1 + e2 * e2;
+            }
+            for (std::size_t b = 0; b < m; ++b)
+                if (S[b] < best) {
+                    best = S[b];
+                    take(a, static_cast<int>(b));
+                }
+        }
+        return;
+    }
     for (int a = 0; a < outer; ++a) {
         const T* x = outerBase + static_cast<std::size_t>(a) * step;
         const T* y = innerBase;
-        if (d == 3) {
-            const T x0 = x[0], x1 = x[1], x2 = x[2];
-            for (int b = 0; b < inner; ++b, y += 3) {
-                const T e0 = y[0] - x0;
-                const T e1 = y[1] - x1;
-                const T e2 = y[2] - x2;
-                const T s = ((T(0) + e0 * e0) + e1 * e1) + e2 * e2;
-                if (s < best) {
-                    best = s;
-                    i0 = upperOuter ? b : a;
-                    j0 = upperOuter ? a : b;
-                }
-            }
-        } else {
-            for (int b = 0; b < inner; ++b, y += step) {
-                const T s = sdistance(x, y, d);
-                if (s < best) {
-                    best = s;
-                    i0 = upperOuter ? b : a;
-                    j0 = upperOuter ? a : b;
-                }
+        for (int b = 0; b < inner; ++b, y += step) {
+            const T s = sdistance(x, y, d);
+            if (s < best) {
+                best = s;
+                take(a, b);
             }
         }
     }
@@ -440,12 +471,13 @@ void CurveStackTriangulation<T>::triangulateClosedCurveStackMethod1(const CurveS
     const tiling::Layout<T> layout(stack);
     const int d = layout.space;
     std::vector<T> lower, upper;
+    tiling::Search<T> search;
     auto emit = [&](unsigned int a, unsigned int b, unsigned int c) { triMesh_.addTriangle(a, b, c); };
     for (int b = 1; b < layout.numLevels(); ++b) {
         const tiling::Pair<T> base = layout.pair(b);
         if (base.p == 0 || base.q == 0) continue;
         int i0, j0;
-        tiling::closestPair(base, false, i0, j0);
+        tiling::closestPair(base, false, i0, j0, search);
         const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
         tiling::walk(
             pair,
@@ -466,6 +498,7 @@ void CurveStackTriangulation<T>::closedCaseGanapathy(const CurveStack<T>& stack)
     const int d = layout.space;
     if (layout.numLevels() < 2) return;
     std::vector<T> lower, upper;
+    tiling::Search<T> search;
     auto emit = [&](unsigned int a, unsigned int b, unsigned int c) { triMesh_.addTriangle(a, b, c); };
     // Perimeters of the levels as they stand; each is handed on to the next pair.
     T lengthU = tiling::contourLength(layout.level(0), layout.sizes[0], d, true);
@@ -475,7 +508,7 @@ void CurveStackTriangulation<T>::closedCaseGanapathy(const CurveStack<T>& stack)
         lengthU = tiling::contourLength(base.U, base.q, d, true);
         if (base.p == 0 || base.q == 0) continue;
         int i0, j0;
-        tiling::closestPair(base, false, i0, j0);
+        tiling::closestPair(base, false, i0, j0, search);
         const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
         T aL = 0, aU = 0, piL = 0, piU = 0;
         tiling::walk(
@@ -506,13 +539,14 @@ void CurveStackTriangulation<T>::triangulateClosedCurveStackMethod3(const CurveS
     const tiling::Layout<T> layout(stack);
     const int d = layout.space;
     std::vector<T> lower, upper;
+    tiling::Search<T> search;
     auto emit = [&](unsigned int a, unsigned int b, unsigned int c) { triMesh_.addTriangle(a, b, c); };
     auto acute = [](T x, T y, T z) { return x < y + z && y < x + z && z < x + y; };
     for (int b = 1; b < layout.numLevels(); ++b) {
         const tiling::Pair<T> base = layout.pair(b);
         if (base.p == 0 || base.q == 0) continue;
         int i0, j0;
-        tiling::closestPair(base, false, i0, j0);
+        tiling::closestPair(base, false, i0, j0, search);
         const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
         tiling::walk(
             pair,
@@ -544,6 +578,7 @@ void CurveStackTriangulation<T>::optimal(const CurveStack<T>& stack)
     const tiling::Layout<T> layout(stack);
     const int d = layout.space;
     std::vector<T> lower, upper;
+    tiling::Search<T> search;
     // Cost and choice tables of (q + 1) x (p + 1), row u at u (p + 1); the squared
     // distances |U'_(u mod q) - L'_(v mod p)|^2 of the rows u - 1 and u.
     std::vector<T> cost;
@@ -557,7 +592,7 @@ void CurveStackTriangulation<T>::optimal(const CurveStack<T>& stack)
         const tiling::Pair<T> base = layout.pair(b);
         if (base.p == 0 || base.q == 0) continue;
         int i0, j0;
-        tiling::closestPair(base, true, i0, j0);
+        tiling::closestPair(base, true, i0, j0, search);
         const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
         const int p = pair.p;
         const int q = pair.q;

@@ -40,7 +40,6 @@ public:
 
     // Only later closed tilings see the new method; nothing is tiled again.
     void setMethod(int method) { method_ = method; }
-    int getMethod() const { return method_; }
 
     // Whether the stack has more than one level.
     static bool check(const CurveStack<T>& stack);

@@ -166,6 +166,44 @@ void expectBand(const std::vector<Tri>& triangles, const std::vector<Level>& lev
     EXPECT_EQ(at, triangles.size());
 }
 
+// The first triangle of each closed pair starts at the closest pair (U_j0, L_i0), the
+// first strict minimum of the squared distances with L outside (U outside for the
+// least-area method).
+template <class T>
+void expectClosestStarts(const std::vector<Tri>& triangles, const CurveStack<T>& stack, bool upperOuter)
+{
+    unsigned int offset = 0;
+    std::size_t at = 0;
+    for (int b = 1; b < stack.getHeight(); ++b) {
+        const Vertices<T>& lower = stack[b - 1];
+        const Vertices<T>& upper = stack[b];
+        const int p = lower.getNumVertices(), q = upper.getNumVertices();
+        int i0 = 0, j0 = 0;
+        T best = lower.vertex(0).sdistance(upper.vertex(0));
+        for (int a = 0; a < (upperOuter ? q : p); ++a)
+            for (int c = 0; c < (upperOuter ? p : q); ++c) {
+                const int i = upperOuter ? c : a, j = upperOuter ? a : c;
+                const T s = lower.vertex(i).sdistance(upper.vertex(j));
+                if (s < best) {
+                    best = s;
+                    i0 = i;
+                    j0 = j;
+                }
+            }
+        ASSERT_LT(at, triangles.size());
+        // Two single vertices: only the closing split, which starts on the lower one.
+        if (p == 1 && q == 1) {
+            at += 2;
+            offset += 1;
+            continue;
+        }
+        EXPECT_EQ(triangles[at][0], offset + static_cast<unsigned int>(p + j0)) << "pair " << b;
+        EXPECT_EQ(triangles[at][1], offset + static_cast<unsigned int>(i0)) << "pair " << b;
+        at += static_cast<std::size_t>(p + q);
+        offset += static_cast<unsigned int>(p);
+    }
+}
+
 TYPED_TEST(CurveStackTriangulationTest, TwoUnitSquaresByEveryMethod)
 {
     using T = TypeParam;
@@ -318,6 +356,11 @@ TYPED_TEST(CurveStackTriangulationTest, EveryMethodMakesTheExpectedCountOnRandom
             const int size = 1 + static_cast<int>(g() % 12);
             Level level;
             for (int k = 0; k < size; ++k) {
+                if (trial % 2) {
+                    // Small integers: many equal distances.
+                    level.push_back({static_cast<long double>(g() % 5), static_cast<long double>(g() % 5), 2.0L * l});
+                    continue;
+                }
                 // A rough circle of random radius and start, running either way.
                 const long double a = (l % 2 ? -1.0L : 1.0L) * 6.283185307179586L * k / size + (g() % 100) / 100.0L;
                 const long double r = 1 + (g() % 1000) / 1000.0L;
@@ -337,6 +380,7 @@ TYPED_TEST(CurveStackTriangulationTest, EveryMethodMakesTheExpectedCountOnRandom
                 for (const Tri& t : triangles)
                     for (unsigned int c : t) EXPECT_LT(c, total);
                 expectBand(triangles, levels, open, !open && method == 4);
+                if (!open) expectClosestStarts(triangles, stack, method == 4);
             }
         }
     }
@@ -428,7 +472,6 @@ TYPED_TEST(CurveStackTriangulationTest, SettingTheMethodTilesNothingAgain)
     CurveStackTriangulation<T> tiler(stackOf<T>({square(0), square(1)}, false), 1);
     const std::vector<Tri> before = trianglesOf(tiler.getTriMesh());
     tiler.setMethod(4);
-    EXPECT_EQ(tiler.getMethod(), 4);
     EXPECT_EQ(trianglesOf(tiler.getTriMesh()), before);
     EXPECT_EQ(CurveStackTriangulation<T>::absT(T(-2.5)), T(2.5));
     EXPECT_EQ(CurveStackTriangulation<T>::absT(T(3)), T(3));
