@@ -471,9 +471,6 @@ TYPED_TEST(ShapeFileTest, LoadFileRefusesBadFrames)
         {"# 99999999999\n", "Invalid shape description format"},
         {"# 9\n# 2\n# 0\n", "Unknown shape type"},
         {"# -1\n# 2\n# 0\n", "Unknown shape type"},
-        // Classes that get their factory case when they exist.
-        {"# 4\n# 2\n# 0\n", "Unsupported shape type"},
-        {"# 5\n# 2\n# 0\n", "Unsupported shape type"},
     };
     const std::string name = this->dir.file("bad.vx");
     for (const Case& c : cases) {
