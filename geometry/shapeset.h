@@ -68,6 +68,10 @@ public:
     // are squared Euclidean distances computed in T, vertices paired in walk order.
     std::vector<Vector<T>> squareDistances(const ShapeSet<T>& other) const;
     Vector<T> rmsDistances(const ShapeSet<T>& other) const;
+    // Per slot with a quad mesh on both sides a levels-by-width matrix of the
+    // distances between the vertices of equal level and position; an empty matrix
+    // for any other slot. The other mesh must have as many levels and points.
+    std::vector<Matrix<T>> sdistance(const ShapeSet<T>& other) const;
     // Per slot the locators of the other shape's nearest vertices (the first of
     // equally near ones); an empty list for a slot with an empty side.
     std::vector<std::vector<Vector<unsigned int>>> nearestNeighbors(const ShapeSet<T>& other) const;

@@ -2,8 +2,11 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "geometry/curve.h"
+#include "geometry/quadmesh.h"
 #include "geometry/shape.h"
 #include "geometry/shapeset.h"
+#include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
 namespace {
@@ -68,9 +71,37 @@ std::vector<std::vector<Vector<unsigned int>>> ShapeSet<T>::nearestNeighbors(con
     return result;
 }
 
+template <class T>
+std::vector<Matrix<T>> ShapeSet<T>::sdistance(const ShapeSet<T>& other) const
+{
+    static const char* const where = "std::vector<Matrix<T> > ShapeSet<T>::sdistance(const ShapeSet<T>&) const";
+    checkSlots(*this, other, where);
+    std::vector<Matrix<T>> result(shapes_.size());
+    for (int i = 0; i < getSize(); ++i) {
+        const auto* mine = dynamic_cast<const QuadMesh<T>*>(shapes_[static_cast<std::size_t>(i)]);
+        const auto* theirs = dynamic_cast<const QuadMesh<T>*>(other[i]);
+        if (!mine || !theirs) continue;
+        const int levels = mine->getHeight();
+        const int width = mine->getWidth();
+        if (theirs->getHeight() < levels) raise<SizeError>(where, "The other mesh has fewer levels than this mesh");
+        Matrix<T>& d = result[static_cast<std::size_t>(i)];
+        d.setSize(levels, width);
+        for (int j = 0; j < levels; ++j) {
+            const Curve<T>& a = (*mine)[j];
+            const Curve<T>& b = (*theirs)[j];
+            if (a.getNumVertices() < width || b.getNumVertices() < width)
+                raise<SizeError>(where, "A level of the meshes has fewer vertices than this mesh's width");
+            T* row = d[j].data();
+            for (int k = 0; k < width; ++k) row[k] = a[k].sdistance(b[k]);
+        }
+    }
+    return result;
+}
+
 #define SHAPESET_DISTANCES_INSTANTIATE(T)                                                                 \
     template std::vector<Vector<T>> ShapeSet<T>::squareDistances(const ShapeSet<T>&) const;              \
     template Vector<T> ShapeSet<T>::rmsDistances(const ShapeSet<T>&) const;                              \
+    template std::vector<Matrix<T>> ShapeSet<T>::sdistance(const ShapeSet<T>&) const;                    \
     template std::vector<std::vector<Vector<unsigned int>>> ShapeSet<T>::nearestNeighbors(const ShapeSet<T>&) \
         const;
 

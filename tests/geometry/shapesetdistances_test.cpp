@@ -1,5 +1,6 @@
 // Slot-wise distances, correspondences and means between shape sets.
 #include <cmath>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -7,9 +8,11 @@
 
 #include "foundation/exception.h"
 #include "geometry/curvestack.h"
+#include "geometry/quadmesh.h"
 #include "geometry/shapeset.h"
 #include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
+#include "linalg/vorlamatrix.h"
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
@@ -185,4 +188,62 @@ TYPED_TEST(ShapeSetDistancesTest, NearestNeighborsKeepTheFirstOfEquals)
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(locatorsOf(pairs[0]), (Locators{{0}, {3}, {4}}));
     EXPECT_EQ(locatorsOf(pairs[1]), (Locators{{0, 1}}));
+}
+
+namespace {
+
+// A closed quad mesh of the given height and width in three dimensions; vertex k of
+// level j is (k, j, z).
+template <class T>
+QuadMesh<T>* meshOf(int height, int width, long double z)
+{
+    auto* m = new QuadMesh<T>(3, height, width, 0, 0, false);
+    for (int j = 0; j < height; ++j)
+        for (int k = 0; k < width; ++k) (*m)[j][k] = vectorOf<T>({static_cast<long double>(k), static_cast<long double>(j), z});
+    return m;
+}
+
+} // namespace
+
+TYPED_TEST(ShapeSetDistancesTest, SurfaceDistanceMatricesPerQuadMeshSlot)
+{
+    using T = TypeParam;
+    OwnedSet<T> a, b;
+    a.set.addShape(meshOf<T>(3, 8, 0), true);
+    a.set.addShape(meshOf<T>(2, 4, 0), true);
+    a.set.addShape(nullptr, false);
+    a.set.addShape(new Vertices<T>(pointsOf<T>(3, {{0, 0, 0}})), false);
+    QuadMesh<T>* moved = meshOf<T>(3, 8, 2);
+    (*moved)[1][5][0] = T(8);
+    b.set.addShape(moved, true);
+    // A curve stack on the other side: no matrix.
+    const std::unique_ptr<QuadMesh<T>> surface(meshOf<T>(2, 4, 0));
+    b.set.addShape(new CurveStack<T>(*surface), true);
+    b.set.addShape(meshOf<T>(2, 4, 0), false);
+    b.set.addShape(new Vertices<T>(pointsOf<T>(3, {{0, 0, 0}})), false);
+    const std::vector<Matrix<T>> d = a.set.sdistance(b.set);
+    ASSERT_EQ(d.size(), 4u);
+    ASSERT_EQ(d[0].getSize1(), 3);
+    ASSERT_EQ(d[0].getSize2(), 8);
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(d[0][j][k], T(j == 1 && k == 5 ? 13 : 4)) << j << "," << k;
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(d[i].getSize1(), 0) << i;
+        EXPECT_EQ(d[i].getSize2(), 0) << i;
+    }
+    EXPECT_TRUE(ShapeSet<T>().sdistance(b.set).empty());
+
+    // The other mesh must have as many levels and points.
+    OwnedSet<T> lower;
+    lower.set.addShape(meshOf<T>(2, 8, 0), true);
+    const char* where = "std::vector<Matrix<T> > ShapeSet<T>::sdistance(const ShapeSet<T>&) const";
+    expectError<SizeError>([&] { a.set.sdistance(lower.set); }, where,
+                           "The other shape set has fewer slots than this set");
+    OwnedSet<T> one;
+    one.set.addShape(a.set[0]->clone(), true);
+    expectError<SizeError>([&] { one.set.sdistance(lower.set); }, where, "The other mesh has fewer levels than this mesh");
+    OwnedSet<T> narrow;
+    narrow.set.addShape(meshOf<T>(3, 6, 0), true);
+    expectError<SizeError>([&] { one.set.sdistance(narrow.set); }, where,
+                           "A level of the meshes has fewer vertices than this mesh's width");
 }
