@@ -75,6 +75,15 @@ public:
     // Per slot the locators of the other shape's nearest vertices (the first of
     // equally near ones); an empty list for a slot with an empty side.
     std::vector<std::vector<Vector<unsigned int>>> nearestNeighbors(const ShapeSet<T>& other) const;
+    // Re-origins each closed quad mesh of this set onto the other set's quad mesh of
+    // the same slot; per slot the shift applied, 0 where nothing was matched. Slots
+    // matched before a failure stay changed.
+    Vector<int> matchSurfaces(const ShapeSet<T>& other);
+    // A set named "mean": per slot the mean of the quad meshes that the sets hold
+    // there, named after the first and flagged as its set flags it; an empty slot
+    // where no set has one. Every set needs the first set's slot count (SizeError).
+    // The meshes belong to the caller.
+    static ShapeSet<T> computeMean(const std::vector<ShapeSet<T>*>& sets);
 
     // Rigid transforms over the points of every level of the non-empty slots, gathered
     // slot by slot; each gathered shape must be a vertex stack (else std::bad_cast).

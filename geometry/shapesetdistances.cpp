@@ -1,4 +1,5 @@
 // Slot-wise distances and correspondences between two shape sets.
+#include <memory>
 #include <vector>
 
 #include "foundation/exception.h"
@@ -98,10 +99,63 @@ std::vector<Matrix<T>> ShapeSet<T>::sdistance(const ShapeSet<T>& other) const
     return result;
 }
 
+template <class T>
+Vector<int> ShapeSet<T>::matchSurfaces(const ShapeSet<T>& other)
+{
+    static const char* const where = "Vector<int> ShapeSet<T>::matchSurfaces(const ShapeSet<T>&)";
+    checkSlots(*this, other, where);
+    Vector<int> shifts(static_cast<unsigned int>(getSize()));
+    shifts.setZeros();
+    for (int i = 0; i < getSize(); ++i) {
+        auto* mine = dynamic_cast<QuadMesh<T>*>(shapes_[static_cast<std::size_t>(i)]);
+        const auto* theirs = dynamic_cast<const QuadMesh<T>*>(other[i]);
+        if (mine && !mine->isOpen() && theirs) shifts[i] = static_cast<int>(mine->match(*theirs));
+    }
+    return shifts;
+}
+
+template <class T>
+ShapeSet<T> ShapeSet<T>::computeMean(const std::vector<ShapeSet<T>*>& sets)
+{
+    static const char* const where = "ShapeSet<T> ShapeSet<T>::computeMean(const std::vector<ShapeSet<T>*>&)";
+    ShapeSet<T> result;
+    result.setName("mean");
+    if (sets.empty()) return result;
+    const int slots = sets[0]->getSize();
+    for (const ShapeSet<T>* s : sets)
+        if (s->getSize() < slots) raise<SizeError>(where, "A shape set of the list has fewer slots than the first");
+    try {
+        for (int i = 0; i < slots; ++i) {
+            std::vector<const QuadMesh<T>*> meshes;
+            bool reference = false;
+            for (const ShapeSet<T>* s : sets) {
+                const auto* mesh = dynamic_cast<const QuadMesh<T>*>((*s)[i]);
+                if (!mesh) continue;
+                if (meshes.empty()) reference = s->isReference(i);
+                meshes.push_back(mesh);
+            }
+            if (meshes.empty()) {
+                result.addShape(nullptr, false);
+                continue;
+            }
+            auto mean = std::make_unique<QuadMesh<T>>(QuadMesh<T>::mean(meshes));
+            mean->setName(meshes[0]->getName());
+            result.addShape(mean.get(), reference);
+            mean.release();
+        }
+    } catch (...) {
+        result.clear();
+        throw;
+    }
+    return result;
+}
+
 #define SHAPESET_DISTANCES_INSTANTIATE(T)                                                                 \
     template std::vector<Vector<T>> ShapeSet<T>::squareDistances(const ShapeSet<T>&) const;              \
     template Vector<T> ShapeSet<T>::rmsDistances(const ShapeSet<T>&) const;                              \
     template std::vector<Matrix<T>> ShapeSet<T>::sdistance(const ShapeSet<T>&) const;                    \
+    template Vector<int> ShapeSet<T>::matchSurfaces(const ShapeSet<T>&);                                 \
+    template ShapeSet<T> ShapeSet<T>::computeMean(const std::vector<ShapeSet<T>*>&);                     \
     template std::vector<std::vector<Vector<unsigned int>>> ShapeSet<T>::nearestNeighbors(const ShapeSet<T>&) \
         const;
 

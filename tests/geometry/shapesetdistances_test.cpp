@@ -247,3 +247,141 @@ TYPED_TEST(ShapeSetDistancesTest, SurfaceDistanceMatricesPerQuadMeshSlot)
     expectError<SizeError>([&] { one.set.sdistance(narrow.set); }, where,
                            "A level of the meshes has fewer vertices than this mesh's width");
 }
+
+namespace {
+
+// A closed mesh of the given height whose level j has the four points of a square
+// ring at height j, starting at ring point shift.
+template <class T>
+QuadMesh<T>* ringOf(int height, int shift, bool open = false)
+{
+    static const long double ring[4][2] = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}};
+    auto* m = new QuadMesh<T>(3, height, 4, 0, 0, open);
+    for (int j = 0; j < height; ++j)
+        for (int k = 0; k < 4; ++k) {
+            const long double* p = ring[(k + shift) % 4];
+            (*m)[j][k] = vectorOf<T>({p[0], p[1], static_cast<long double>(j)});
+        }
+    return m;
+}
+
+template <class T>
+Values firstPoints(const QuadMesh<T>& m)
+{
+    Values v;
+    for (int j = 0; j < m.getHeight(); ++j) {
+        const Values c = coords(m[j][0]);
+        v.insert(v.end(), c.begin(), c.end());
+    }
+    return v;
+}
+
+} // namespace
+
+TYPED_TEST(ShapeSetDistancesTest, MatchSurfacesReoriginsClosedMeshes)
+{
+    using T = TypeParam;
+    OwnedSet<T> a, b;
+    a.set.addShape(ringOf<T>(2, 0), true);
+    a.set.addShape(ringOf<T>(2, 0, true), true);
+    a.set.addShape(ringOf<T>(2, 0), true);
+    a.set.addShape(new Vertices<T>(pointsOf<T>(3, {{0, 0, 0}})), false);
+    a.set.addShape(ringOf<T>(2, 0), false);
+    b.set.addShape(ringOf<T>(2, 3), true);
+    b.set.addShape(ringOf<T>(2, 1, true), true);
+    b.set.addShape(nullptr, false);
+    b.set.addShape(new Vertices<T>(pointsOf<T>(3, {{0, 0, 0}})), false);
+    b.set.addShape(ringOf<T>(2, 1), false);
+    const Values before = firstPoints(dynamic_cast<const QuadMesh<T>&>(*a.set[1]));
+    const Vector<int> s = a.set.matchSurfaces(b.set);
+    EXPECT_EQ(coords(s), (Values{3, 0, 0, 0, 1}));
+    // Matched slots now coincide with the other set's meshes, point by point.
+    const std::vector<Matrix<T>> d = a.set.sdistance(b.set);
+    for (int slot : {0, 4})
+        for (int j = 0; j < 2; ++j) EXPECT_EQ(coords(d[static_cast<std::size_t>(slot)][j]), (Values{0, 0, 0, 0})) << slot;
+    // The open mesh and the mesh without partner are unchanged.
+    EXPECT_EQ(firstPoints(dynamic_cast<const QuadMesh<T>&>(*a.set[1])), before);
+    EXPECT_EQ(firstPoints(dynamic_cast<const QuadMesh<T>&>(*a.set[2])), before);
+    // The other set is not changed.
+    EXPECT_EQ(firstPoints(dynamic_cast<const QuadMesh<T>&>(*b.set[0])), (Values{0, -10, 0, 0, -10, 1}));
+    EXPECT_TRUE(ShapeSet<T>().matchSurfaces(b.set).getSize() == 0);
+
+    // An open mesh on the other side fails; the slots before it stay matched.
+    OwnedSet<T> c, e;
+    c.set.addShape(ringOf<T>(2, 0), true);
+    c.set.addShape(ringOf<T>(2, 0), true);
+    e.set.addShape(ringOf<T>(2, 2), true);
+    e.set.addShape(ringOf<T>(2, 1, true), true);
+    expectError<TypeError>([&] { c.set.matchSurfaces(e.set); },
+                           "unsigned int QuadMesh<T>::findMatch(const QuadMesh&) const", "Cannot match open meshes");
+    EXPECT_EQ(firstPoints(dynamic_cast<const QuadMesh<T>&>(*c.set[0])), (Values{-10, 0, 0, -10, 0, 1}));
+    OwnedSet<T> tall;
+    tall.set.addShape(ringOf<T>(3, 0), true);
+    tall.set.addShape(ringOf<T>(3, 0), true);
+    expectError<SizeError>([&] { c.set.matchSurfaces(tall.set); },
+                           "unsigned int QuadMesh::findMatch(const QuadMesh&) const", "Incompatible mesh dimensions");
+    expectError<SizeError>([&] { a.set.matchSurfaces(c.set); }, "Vector<int> ShapeSet<T>::matchSurfaces(const ShapeSet<T>&)",
+                           "The other shape set has fewer slots than this set");
+}
+
+TYPED_TEST(ShapeSetDistancesTest, ComputeMeanAveragesTheQuadMeshesOfEachSlot)
+{
+    using T = TypeParam;
+    OwnedSet<T> s1, s2, s3;
+    // Slot 0: a quad mesh in the second and third sets only.
+    s1.set.addShape(new Vertices<T>(pointsOf<T>(3, {{0, 0, 0}})), true);
+    QuadMesh<T>* second = meshOf<T>(2, 3, 2);
+    second->setName("second");
+    s2.set.addShape(second, false);
+    QuadMesh<T>* third = meshOf<T>(2, 3, 4);
+    third->setName("third");
+    s3.set.addShape(third, true);
+    // Slot 1: no quad mesh anywhere.
+    s1.set.addShape(nullptr, true);
+    s2.set.addShape(new Vertices<T>(pointsOf<T>(3, {{0, 0, 0}})), true);
+    s3.set.addShape(nullptr, true);
+    // Slot 2: all three, int truncating (1 + 2 + 4) / 3.
+    for (ShapeSet<T>* s : {&s1.set, &s2.set, &s3.set}) s->addShape(meshOf<T>(1, 2, s == &s1.set ? 1 : s == &s2.set ? 2 : 4), true);
+    s3.set.addShape(meshOf<T>(1, 2, 0), true);
+
+    OwnedSet<T> mean;
+    mean.set = ShapeSet<T>::computeMean({&s1.set, &s2.set, &s3.set});
+    EXPECT_EQ(mean.set.getName(), "mean");
+    ASSERT_EQ(mean.set.getSize(), 3);
+    const auto& m0 = dynamic_cast<const QuadMesh<T>&>(*mean.set[0]);
+    EXPECT_EQ(m0.getName(), "second");
+    EXPECT_FALSE(mean.set.isReference(0));
+    ASSERT_EQ(m0.getHeight(), 2);
+    ASSERT_EQ(m0.getWidth(), 3);
+    for (int j = 0; j < 2; ++j)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(coords(m0[j][k]), (Values{static_cast<long double>(k), static_cast<long double>(j), 3}));
+    EXPECT_EQ(mean.set[1], nullptr);
+    EXPECT_FALSE(mean.set.isReference(1));
+    const auto& m2 = dynamic_cast<const QuadMesh<T>&>(*mean.set[2]);
+    EXPECT_TRUE(mean.set.isReference(2));
+    const long double expected = std::is_same_v<T, int> ? 2.0L : static_cast<long double>(T(7) / T(3));
+    EXPECT_EQ(static_cast<long double>(m2[0][1][2]), expected);
+    // The sources are untouched.
+    EXPECT_EQ(static_cast<long double>((*second)[0][0][2]), 2);
+
+    const ShapeSet<T> none = ShapeSet<T>::computeMean({});
+    EXPECT_EQ(none.getName(), "mean");
+    EXPECT_EQ(none.getSize(), 0);
+
+    // Too few slots, and meshes that cannot be added.
+    OwnedSet<T> shorter;
+    shorter.set.addShape(meshOf<T>(2, 3, 0), true);
+    expectError<SizeError>([&] { ShapeSet<T>::computeMean({&s1.set, &shorter.set}); },
+                           "ShapeSet<T> ShapeSet<T>::computeMean(const std::vector<ShapeSet<T>*>&)",
+                           "A shape set of the list has fewer slots than the first");
+    OwnedSet<T> higher;
+    higher.set.addShape(meshOf<T>(3, 3, 0), true);
+    try {
+        ShapeSet<T>::computeMean({&higher.set, &s2.set});
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.getWhat(), "Incompatible mesh heights");
+        EXPECT_NE(e.callStack().find("QuadMesh<T> QuadMesh<T>::mean(...)"), std::string::npos) << e.callStack();
+    }
+}
