@@ -1,6 +1,7 @@
 // Bounding box, second-order moments and rigid fits of Shape<T>, through the
 // constant vertex walk.
 #include <type_traits>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "geometry/boundingbox.h"
@@ -47,6 +48,18 @@ bool locates(const Shape<T>& s, const Vector<unsigned int>& locator)
     if (!stack) return true;
     return locator.getSize() >= 2 && locator[0] < static_cast<unsigned int>(stack->getHeight()) &&
            locator[1] < static_cast<unsigned int>((*stack)[static_cast<int>(locator[0])].getNumVertices());
+}
+
+// The mean of the listed vertices, summed in list order as Shape<T>::cog does.
+template <class T>
+Vector<T> meanOf(const std::vector<const Vector<T>*>& points, int space)
+{
+    Vector<T> sum(static_cast<unsigned int>(space));
+    sum.setZeros();
+    for (const Vector<T>* p : points) sum += *p;
+    const T n = static_cast<T>(points.size());
+    for (int i = 0; i < sum.getSize(); ++i) sum[i] = static_cast<T>(sum[i] / n);
+    return sum;
 }
 
 // Adds (p - cm)(q - ct)^T to H.
@@ -146,15 +159,24 @@ template <class T>
 void Shape<T>::computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Shape<T>& target) const
 {
     const Vector<T> cm = cog();
-    const Vector<T> ct = target.cog();
+    Vector<T> ct = target.cog();
     const int d = getSpace();
     SquareMatrix<T> H;
     H.setZeros(d);
     if (target.getSpace() != d)
         raise<SizeError>("void Matrix<T>::operator+=(const Matrix&)", "The dimensions of the two matrices differ");
-    if (target.getNumVertices() < getNumVertices())
+    const int n = getNumVertices();
+    if (target.getNumVertices() < n)
         raise<SizeError>("void Shape<T>::computeLSRegistration(Vector<T>&, SquareMatrix<T>&, const Shape<T>&) const",
                          "The target has fewer vertices than this shape");
+    // The target's vertices past the n paired ones do not count in its centroid.
+    if (target.getNumVertices() > n) {
+        std::vector<const Vector<T>*> paired;
+        paired.reserve(static_cast<std::size_t>(n));
+        for (ConstVertexIterator<T> q(target); q.current() && static_cast<int>(paired.size()) < n; q++)
+            paired.push_back(q.current());
+        ct = meanOf(paired, d);
+    }
     Vector<T> dq(static_cast<unsigned int>(d));
     ConstVertexIterator<T> q(target);
     for (ConstVertexIterator<T> p(*this); p.current(); p++, q++) addOuter(H, *p.current(), cm, *q.current(), ct, dq);
@@ -169,7 +191,8 @@ void Shape<T>::computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Sha
         "void Shape<T>::computeLSRegistration(Vector<T>&, SquareMatrix<T>&, const Shape<T>&, const "
         "std::vector<Vector<unsigned int> >&) const";
     const Vector<T> cm = cog();
-    const Vector<T> ct = target.cog();
+    // Raises the centroid's error for a target without vertices.
+    target.cog();
     const int d = getSpace();
     SquareMatrix<T> H;
     H.setZeros(d);
@@ -181,10 +204,15 @@ void Shape<T>::computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Sha
     for (int k = 0; k < n; ++k)
         if (!locates(target, correspondences[static_cast<std::size_t>(k)]))
             raise<RangeError>(where, "The correspondence list names a vertex outside the target");
+    // The centroid of the partners, each counted as often as it is named: target
+    // vertices that no pair names do not count.
+    std::vector<const Vector<T>*> partners;
+    partners.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) partners.push_back(&target[correspondences[static_cast<std::size_t>(k)]]);
+    const Vector<T> ct = meanOf(partners, d);
     Vector<T> dq(static_cast<unsigned int>(d));
     std::size_t k = 0;
-    for (ConstVertexIterator<T> p(*this); p.current(); p++, ++k)
-        addOuter(H, *p.current(), cm, target[correspondences[k]], ct, dq);
+    for (ConstVertexIterator<T> p(*this); p.current(); p++, ++k) addOuter(H, *p.current(), cm, *partners[k], ct, dq);
     fitRigid(H, cm, ct, t, R);
 }
 

@@ -270,6 +270,36 @@ TYPED_TEST(ShapeMomentsTest, RigidFitThroughCorrespondences)
     expectNear(R, M, tol);
 }
 
+TYPED_TEST(ShapeMomentsTest, RigidFitTranslationUsesOnlyThePartners)
+{
+    using T = TypeParam;
+    const long double tol = TestFixture::tol() * 10;
+    const Vertices<T> s = cloud<T>(9, 3, 41);
+    const Rows M = rotation(1.2L, {2, -1, 1});
+    const std::vector<long double> shift{-2, 5, 1.5};
+    const Vertices<T> m = moved(s, M, shift);
+    // Far vertices past the partners, and unnamed ones between them.
+    Vertices<T> longer(m);
+    longer.detach();
+    for (int k = 0; k < 4; ++k) longer.append(vectorOf<T>({500, -300, 200}));
+    Vector<T> t;
+    SquareMatrix<T> R;
+    s.computeLSRegistration(t, R, longer);
+    expectNear(R, M, tol);
+    expectNear(t, shift, tol * 10);
+
+    Vertices<T> spread(3, 0, 0, 0);
+    std::vector<Vector<unsigned int>> list;
+    for (int k = 0; k < 9; ++k) {
+        spread.append(vectorOf<T>({-400, 100, 700}));
+        list.push_back(locatorOf({static_cast<unsigned int>(spread.getNumVertices())}));
+        spread.append(m[k]);
+    }
+    s.computeLSRegistration(t, R, spread, list);
+    expectNear(R, M, tol);
+    expectNear(t, shift, tol * 10);
+}
+
 TYPED_TEST(ShapeMomentsTest, MirroredTargetGivesAProperRotation)
 {
     using T = TypeParam;
