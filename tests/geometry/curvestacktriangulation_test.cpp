@@ -1,0 +1,469 @@
+#include "geometry/curvestacktriangulation.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+#include "geometry/curve.h"
+#include "geometry/curvestack.h"
+#include "geometry/triangle.h"
+#include "tests/common/capture.h"
+#include "tests/common/errors.h"
+#include "tests/geometry/shapes.h"
+
+namespace {
+
+using Point = std::array<long double, 3>;
+using Level = std::vector<Point>;
+using Tri = std::array<unsigned int, 3>;
+
+template <class T>
+class CurveStackTriangulationTest : public testing::Test {};
+using FloatingTypes = testing::Types<float, double, long double>;
+TYPED_TEST_SUITE(CurveStackTriangulationTest, FloatingTypes);
+
+// A stack of the given levels, each a curve on a server of its own.
+template <class T>
+CurveStack<T> stackOf(const std::vector<Level>& levels, bool open)
+{
+    CurveStack<T> stack(3, 0, 0, 0, 0, open);
+    for (const Level& level : levels) {
+        Curve<T> curve(3, 0, 0, 0, open);
+        for (const Point& p : level) curve.append(vectorOf<T>({p[0], p[1], p[2]}));
+        stack.append(curve);
+    }
+    return stack;
+}
+
+// The unit square at height z, counter-clockwise seen from above.
+Level square(long double z, long double side = 1)
+{
+    return {{0, 0, z}, {side, 0, z}, {side, side, z}, {0, side, z}};
+}
+
+template <class T>
+std::vector<Tri> trianglesOf(const TriMesh<T>& mesh)
+{
+    std::vector<Tri> out;
+    for (unsigned int t = 0; t < mesh.getNumTriangles(); ++t) {
+        const Vector<unsigned int>& v = mesh.getTriangleIndexes(t);
+        out.push_back({v[0], v[1], v[2]});
+    }
+    return out;
+}
+
+// Access to the steps and the pre-built arrays.
+template <class T>
+class Probe : public CurveStackTriangulation<T>
+{
+public:
+    using CurveStackTriangulation<T>::CurveStackTriangulation;
+    using CurveStackTriangulation<T>::initArrays;
+    using CurveStackTriangulation<T>::triangulateOpenCurveStackMethod2;
+    const std::vector<unsigned int>& prebuilt() const { return this->triangles_; }
+    const std::vector<T>& normalSums() const { return this->normals_; }
+    const std::vector<int>& facets() const { return this->nFacets_; }
+};
+
+// E = 2N - s_0 - s_(n-1), less 2 per pair when open.
+std::size_t expectedCount(const std::vector<Level>& levels, bool open)
+{
+    std::size_t total = 0;
+    for (const Level& l : levels) total += l.size();
+    std::size_t e = 2 * total - levels.front().size() - levels.back().size();
+    if (open) e -= 2 * (levels.size() - 1);
+    return e;
+}
+
+// Checks that the triangles of each pair, in pair order, tile the band: every
+// triangle has one contour edge (two cyclically adjacent vertices of one level) and a
+// corner on the other level; every contour edge of levels with at least three
+// vertices is used once, lower edges forward and upper edges backward in the
+// triangle's corner order (the other way round when reversed); every rung between
+// the levels lies on triangles in pairs run in opposite directions (the end rungs of
+// an open band on one triangle).
+void expectBand(const std::vector<Tri>& triangles, const std::vector<Level>& levels, bool open, bool reversed)
+{
+    std::vector<unsigned int> offset(levels.size() + 1, 0);
+    for (std::size_t l = 0; l < levels.size(); ++l) offset[l + 1] = offset[l] + static_cast<unsigned int>(levels[l].size());
+    auto levelOf = [&](unsigned int g) {
+        std::size_t l = 0;
+        while (g >= offset[l + 1]) ++l;
+        return l;
+    };
+    std::size_t at = 0;
+    for (std::size_t b = 1; b < levels.size(); ++b) {
+        const unsigned int p = static_cast<unsigned int>(levels[b - 1].size());
+        const unsigned int q = static_cast<unsigned int>(levels[b].size());
+        const std::size_t count = open ? p + q - 2 : p + q;
+        ASSERT_LE(at + count, triangles.size());
+        std::map<std::pair<unsigned int, unsigned int>, int> edges;  // directed contour edges
+        std::map<std::pair<unsigned int, unsigned int>, int> rungs;  // directed edges between the levels
+        for (std::size_t t = at; t < at + count; ++t) {
+            const Tri& tri = triangles[t];
+            int onLower = 0;
+            for (unsigned int g : tri) {
+                const std::size_t l = levelOf(g);
+                ASSERT_TRUE(l == b - 1 || l == b) << "pair " << b << " triangle " << t;
+                onLower += l == b - 1;
+            }
+            ASSERT_TRUE(onLower == 1 || onLower == 2) << "pair " << b << " triangle " << t;
+            for (int k = 0; k < 3; ++k) {
+                const unsigned int x = tri[k], y = tri[(k + 1) % 3];
+                const bool xl = levelOf(x) == b - 1, yl = levelOf(y) == b - 1;
+                if (xl == yl)
+                    ++edges[{x, y}];
+                else
+                    ++rungs[{x, y}];
+            }
+        }
+        // Contour edges.
+        for (int side = 0; side < 2; ++side) {
+            const unsigned int n = side == 0 ? p : q;
+            const unsigned int o = offset[b - 1 + side];
+            if (n < 3) continue;
+            const bool forward = (side == 0) != reversed;
+            for (unsigned int k = 0; k < (open ? n - 1 : n); ++k) {
+                const unsigned int a = o + k, c = o + (k + 1) % n;
+                const std::pair<unsigned int, unsigned int> e = forward ? std::make_pair(a, c) : std::make_pair(c, a);
+                const std::pair<unsigned int, unsigned int> back = forward ? std::make_pair(c, a) : std::make_pair(a, c);
+                EXPECT_EQ(edges[e], 1) << "pair " << b << " side " << side << " edge " << k;
+                EXPECT_EQ(edges[back], 0) << "pair " << b << " side " << side << " edge " << k;
+            }
+        }
+        // Rungs: as many uses in each direction (one use at the ends of an open band).
+        if (p >= 2 && q >= 2) {
+            std::map<std::pair<unsigned int, unsigned int>, std::pair<int, int>> uses;
+            for (const auto& [key, n] : rungs) {
+                const unsigned int lo = std::min(key.first, key.second), hi = std::max(key.first, key.second);
+                (key.first == lo ? uses[{lo, hi}].first : uses[{lo, hi}].second) += n;
+            }
+            for (const auto& [key, n] : uses) {
+                const bool end = open && ((key.first == offset[b - 1] && key.second == offset[b]) ||
+                                          (key.first == offset[b] - 1 && key.second == offset[b + 1] - 1));
+                if (end) {
+                    EXPECT_EQ(n.first + n.second, 1) << "pair " << b << " end rung";
+                } else {
+                    // Two triangles meet at a rung, in opposite directions; a rung that the
+                    // walk and the closing split (or the table's path twice) reach has two pairs.
+                    EXPECT_GE(n.first, 1) << "pair " << b << " rung " << key.first << "-" << key.second;
+                    EXPECT_EQ(n.first, n.second) << "pair " << b << " rung " << key.first << "-" << key.second;
+                }
+            }
+        }
+        at += count;
+    }
+    EXPECT_EQ(at, triangles.size());
+}
+
+TYPED_TEST(CurveStackTriangulationTest, TwoUnitSquaresByEveryMethod)
+{
+    using T = TypeParam;
+    const CurveStack<T> stack = stackOf<T>({square(0), square(1)}, false);
+    const std::vector<Tri> walk{{4, 0, 1}, {4, 1, 5}, {5, 1, 2}, {5, 2, 6}, {6, 2, 3}, {6, 3, 7}, {3, 4, 7}, {3, 0, 4}};
+    const struct {
+        int method;
+        std::vector<Tri> expected;
+    } cases[] = {
+        {1, {{4, 0, 5}, {5, 0, 1}, {5, 1, 6}, {6, 1, 2}, {6, 2, 7}, {7, 2, 3}, {3, 4, 7}, {3, 0, 4}}},
+        {2, walk},
+        // No candidate is acute (all are right or obtuse): the smaller sum of squared
+        // sides decides, ties the lower advance.
+        {3, walk},
+        // Least area, traced back from the closing edge.
+        {4, {{4, 0, 7}, {7, 0, 3}, {7, 3, 6}, {6, 3, 2}, {6, 2, 5}, {5, 2, 1}, {5, 1, 4}, {4, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        const CurveStackTriangulation<T> tiler(stack, c.method);
+        const TriMesh<T>& mesh = tiler.getTriMesh();
+        EXPECT_EQ(trianglesOf(mesh), c.expected);
+        ASSERT_EQ(mesh.getNumVertices(), 8);
+        EXPECT_EQ(mesh.getNumNormals(), 8);
+        for (int g = 0; g < 8; ++g) {
+            const Point p = square(g / 4)[static_cast<std::size_t>(g % 4)];
+            EXPECT_EQ(coords(mesh.vertex(g)), (std::vector<long double>{p[0], p[1], p[2]}));
+        }
+        // Every face lies on a side of the prism: area 1/2 each, normals outward for
+        // the walks and inward for the least-area method.
+        for (unsigned int t = 0; t < mesh.getNumTriangles(); ++t) {
+            const Triangle<T> tri = mesh.triangle(t);
+            const Vector<T> n = tri.normal(false);
+            EXPECT_EQ(static_cast<long double>(n.norm()), 1.0L);
+            long double cx = 0, cy = 0;
+            for (int k = 0; k < 3; ++k) {
+                cx += static_cast<long double>(tri.vertex(k)[0]) / 3;
+                cy += static_cast<long double>(tri.vertex(k)[1]) / 3;
+            }
+            const long double outward = static_cast<long double>(n[0]) * (cx - 0.5L) + static_cast<long double>(n[1]) * (cy - 0.5L);
+            if (c.method == 4)
+                EXPECT_LT(outward, 0) << "triangle " << t;
+            else
+                EXPECT_GT(outward, 0) << "triangle " << t;
+        }
+        EXPECT_EQ(static_cast<long double>(mesh.area()), 4.0L);
+        expectBand(trianglesOf(mesh), {square(0), square(1)}, false, c.method == 4);
+    }
+    const CurveStackTriangulation<T> first(stack, 1);
+    EXPECT_EQ(coords(first.getTriMesh().triangle(0).normal(true)), (std::vector<long double>{0, -1, 0}));
+}
+
+TYPED_TEST(CurveStackTriangulationTest, ThreeSquaresGiveSixteenTriangles)
+{
+    using T = TypeParam;
+    const std::vector<Level> levels{square(0), square(1), square(2)};
+    const CurveStack<T> stack = stackOf<T>(levels, false);
+    for (int method = 1; method <= 4; ++method) {
+        SCOPED_TRACE(method);
+        const CurveStackTriangulation<T> tiler(stack, method);
+        EXPECT_EQ(tiler.getTriMesh().getNumTriangles(), 16u);
+        expectBand(trianglesOf(tiler.getTriMesh()), levels, false, method == 4);
+    }
+}
+
+TYPED_TEST(CurveStackTriangulationTest, MethodThreeTakesTheTriangleThatIsNotAcute)
+{
+    using T = TypeParam;
+    // Closest pair (0, 0), the first of three equal minima. A = (U0, L0, U1) is acute
+    // (squared sides 6, 4, 6), B = (U0, L0, L1) is not (6, 16, 30): B is taken.
+    const std::vector<Level> levels{square(0, 4), {{-1, 1, 2}, {1, 1, 2}, {3, 3, 2}, {-1, 2, 2}}};
+    const CurveStackTriangulation<T> tiler(stackOf<T>(levels, false), 3);
+    const std::vector<Tri> triangles = trianglesOf(tiler.getTriMesh());
+    ASSERT_EQ(triangles.size(), 8u);
+    EXPECT_EQ(triangles[0], (Tri{4, 0, 1}));
+    expectBand(triangles, levels, false, false);
+}
+
+TYPED_TEST(CurveStackTriangulationTest, OpenPairs)
+{
+    using T = TypeParam;
+    // d_U = d_L = 2: the upper contour advances first.
+    {
+        const CurveStackTriangulation<T> tiler(stackOf<T>({{{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}}}, true), 2);
+        EXPECT_EQ(trianglesOf(tiler.getTriMesh()), (std::vector<Tri>{{2, 0, 3}, {3, 0, 1}}));
+        EXPECT_EQ(tiler.getTriMesh().getNumNormals(), 4);
+    }
+    // One lower vertex: a fan.
+    {
+        const CurveStackTriangulation<T> tiler(stackOf<T>({{{0, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}}, true), 2);
+        EXPECT_EQ(trianglesOf(tiler.getTriMesh()), (std::vector<Tri>{{1, 0, 2}, {2, 0, 3}}));
+    }
+    // One vertex each: no triangle, both vertices.
+    {
+        const CurveStackTriangulation<T> tiler(stackOf<T>({{{0, 0, 0}}, {{0, 0, 1}}}, true), 2);
+        EXPECT_EQ(tiler.getTriMesh().getNumTriangles(), 0u);
+        EXPECT_EQ(tiler.getTriMesh().getNumVertices(), 2);
+    }
+    // The open walk whatever the method.
+    const std::vector<Level> levels{square(0), square(1), {{0, 0, 2}, {2, 0, 2}, {2, 2, 2}}};
+    for (int method : {1, 2, 3, 4, 7}) {
+        const CurveStackTriangulation<T> tiler(stackOf<T>(levels, true), method);
+        EXPECT_EQ(tiler.getTriMesh().getNumTriangles(), expectedCount(levels, true));
+        expectBand(trianglesOf(tiler.getTriMesh()), levels, true, false);
+    }
+}
+
+TYPED_TEST(CurveStackTriangulationTest, StacksWithoutTwoFilledLevelsGiveAnEmptyMesh)
+{
+    using T = TypeParam;
+    const std::vector<std::vector<Level>> stacks{
+        {}, {square(0)}, {square(0), {}}, {{}, square(1)}, {square(0), {}, square(2)}};
+    for (bool open : {false, true}) {
+        for (std::size_t s = 0; s < stacks.size(); ++s) {
+            SCOPED_TRACE(s);
+            const CurveStack<T> stack = stackOf<T>(stacks[s], open);
+            for (int method = 1; method <= 4; ++method) {
+                const CurveStackTriangulation<T> tiler(stack, method);
+                EXPECT_EQ(tiler.getTriMesh().getNumVertices(), 0);
+                EXPECT_EQ(tiler.getTriMesh().getNumTriangles(), 0u);
+                EXPECT_EQ(tiler.getTriMesh().getNumNormals(), 0);
+            }
+        }
+    }
+    EXPECT_FALSE(CurveStackTriangulation<T>::check(stackOf<T>({square(0)}, false)));
+    EXPECT_TRUE(CurveStackTriangulation<T>::check(stackOf<T>({square(0), {}}, false)));
+}
+
+TYPED_TEST(CurveStackTriangulationTest, UnknownMethodLeavesTheVerticesWithoutTriangles)
+{
+    using T = TypeParam;
+    std::cerr.flush();
+    testing::internal::CaptureStderr();
+    const CurveStackTriangulation<T> tiler(stackOf<T>({square(0), square(1)}, false), 7);
+    std::cerr.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "no such method\n");
+    EXPECT_EQ(tiler.getTriMesh().getNumVertices(), 8);
+    EXPECT_EQ(tiler.getTriMesh().getNumTriangles(), 0u);
+    EXPECT_EQ(tiler.getTriMesh().getNumNormals(), 8);
+}
+
+TYPED_TEST(CurveStackTriangulationTest, EveryMethodMakesTheExpectedCountOnRandomStacks)
+{
+    using T = TypeParam;
+    std::mt19937 g(20261215);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = 2 + static_cast<int>(g() % 4);
+        std::vector<Level> levels;
+        for (int l = 0; l < n; ++l) {
+            const int size = 1 + static_cast<int>(g() % 12);
+            Level level;
+            for (int k = 0; k < size; ++k) {
+                // A rough circle of random radius and start, running either way.
+                const long double a = (l % 2 ? -1.0L : 1.0L) * 6.283185307179586L * k / size + (g() % 100) / 100.0L;
+                const long double r = 1 + (g() % 1000) / 1000.0L;
+                level.push_back({r * std::cos(a), r * std::sin(a), l + (g() % 100) / 1000.0L});
+            }
+            levels.push_back(level);
+        }
+        std::size_t total = 0;
+        for (const Level& l : levels) total += l.size();
+        for (bool open : {false, true}) {
+            const CurveStack<T> stack = stackOf<T>(levels, open);
+            for (int method = 1; method <= 4; ++method) {
+                SCOPED_TRACE(testing::Message() << "trial " << trial << " open " << open << " method " << method);
+                const CurveStackTriangulation<T> tiler(stack, method);
+                const std::vector<Tri> triangles = trianglesOf(tiler.getTriMesh());
+                EXPECT_EQ(triangles.size(), expectedCount(levels, open));
+                for (const Tri& t : triangles)
+                    for (unsigned int c : t) EXPECT_LT(c, total);
+                expectBand(triangles, levels, open, !open && method == 4);
+            }
+        }
+    }
+}
+
+TEST(CurveStackTriangulation, InstancesAgreeWhereNothingIsRounded)
+{
+    // Integer coordinates: every squared distance is exact in each type.
+    std::mt19937 g(7);
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<Level> levels;
+        for (int l = 0; l < 4; ++l) {
+            Level level;
+            const int size = 3 + static_cast<int>(g() % 8);
+            for (int k = 0; k < size; ++k)
+                level.push_back({static_cast<long double>(g() % 20), static_cast<long double>(g() % 20), 3.0L * l});
+            levels.push_back(level);
+        }
+        for (bool open : {false, true}) {
+            const std::vector<Tri> f = trianglesOf(CurveStackTriangulation<float>(stackOf<float>(levels, open), 1).getTriMesh());
+            const std::vector<Tri> d = trianglesOf(CurveStackTriangulation<double>(stackOf<double>(levels, open), 1).getTriMesh());
+            const std::vector<Tri> x =
+                trianglesOf(CurveStackTriangulation<long double>(stackOf<long double>(levels, open), 1).getTriMesh());
+            EXPECT_EQ(f, d);
+            EXPECT_EQ(d, x);
+        }
+    }
+}
+
+TYPED_TEST(CurveStackTriangulationTest, ContoursRunningOppositeWaysAreTiledAsTheyRun)
+{
+    using T = TypeParam;
+    Level reversed = square(1);
+    std::swap(reversed[1], reversed[3]);
+    const std::vector<Level> levels{square(0), reversed};
+    for (int method = 1; method <= 4; ++method) {
+        SCOPED_TRACE(method);
+        const CurveStackTriangulation<T> tiler(stackOf<T>(levels, false), method);
+        expectBand(trianglesOf(tiler.getTriMesh()), levels, false, method == 4);
+    }
+}
+
+TYPED_TEST(CurveStackTriangulationTest, ZeroPerimeterAdvancesTheLowerContour)
+{
+    using T = TypeParam;
+    // Every mismatch of the upper contour is undefined: the lower one goes first.
+    const Level point(4, Point{0.5L, 0.5L, 1});
+    const CurveStackTriangulation<T> tiler(stackOf<T>({square(0), point}, false), 2);
+    EXPECT_EQ(trianglesOf(tiler.getTriMesh()),
+              (std::vector<Tri>{{4, 0, 1}, {4, 1, 2}, {4, 2, 3}, {4, 3, 5}, {5, 3, 6}, {6, 3, 7}, {3, 4, 7}, {3, 0, 4}}));
+}
+
+TYPED_TEST(CurveStackTriangulationTest, ArcLengthWalkFillsThePrebuiltTriangles)
+{
+    using T = TypeParam;
+    // Lengths 2 and 2: the lower advance matches better first (1/2 against 1), then
+    // the upper one (1/2 against 1), then the lower contour is the one left.
+    const CurveStack<T> stack = stackOf<T>({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 0, 1}, {2, 0, 1}}}, true);
+    Probe<T> probe(stack, 1);
+    EXPECT_EQ(trianglesOf(probe.getTriMesh()), (std::vector<Tri>{{3, 0, 1}, {3, 1, 4}, {4, 1, 2}}));
+    EXPECT_EQ(probe.prebuilt(), (std::vector<unsigned int>(9, 0)));
+    EXPECT_EQ(probe.facets(), (std::vector<int>(5, 0)));
+
+    probe.initArrays(stack);
+    EXPECT_EQ(probe.getTriMesh().getNumTriangles(), 0u);
+    probe.triangulateOpenCurveStackMethod2(stack);
+    const std::vector<Tri> expected{{3, 0, 1}, {3, 1, 4}, {4, 1, 2}};
+    EXPECT_EQ(trianglesOf(probe.getTriMesh()), expected);
+    EXPECT_EQ(probe.prebuilt(), (std::vector<unsigned int>{3, 0, 1, 3, 1, 4, 4, 1, 2}));
+    const std::vector<int> facets{1, 3, 1, 2, 2};
+    EXPECT_EQ(probe.facets(), facets);
+    // All three lie in the plane y = 0 with the normal (0, -1, 0).
+    std::vector<T> sums;
+    for (int n : facets) sums.insert(sums.end(), {T(0), T(-n), T(0)});
+    EXPECT_EQ(probe.normalSums(), sums);
+
+    // The dump: labels on standard error, contents on standard output.
+    std::cerr.flush();
+    testing::internal::CaptureStderr();
+    const std::string out = capturedStdout([&] { probe.print("tiler"); });
+    std::cerr.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tiler\nNormals:\nNFacets:\n");
+    EXPECT_FALSE(out.empty());
+}
+
+TYPED_TEST(CurveStackTriangulationTest, SettingTheMethodTilesNothingAgain)
+{
+    using T = TypeParam;
+    CurveStackTriangulation<T> tiler(stackOf<T>({square(0), square(1)}, false), 1);
+    const std::vector<Tri> before = trianglesOf(tiler.getTriMesh());
+    tiler.setMethod(4);
+    EXPECT_EQ(tiler.getMethod(), 4);
+    EXPECT_EQ(trianglesOf(tiler.getTriMesh()), before);
+    EXPECT_EQ(CurveStackTriangulation<T>::absT(T(-2.5)), T(2.5));
+    EXPECT_EQ(CurveStackTriangulation<T>::absT(T(3)), T(3));
+}
+
+TYPED_TEST(CurveStackTriangulationTest, LevelsOfAnotherDimensionAreRefused)
+{
+    using T = TypeParam;
+    CurveStack<T> stack = stackOf<T>({square(0)}, false);
+    Curve<T> plane(2, 0, 0, 0, false);
+    plane.append(vectorOf<T>({0, 0}));
+    plane.append(vectorOf<T>({1, 0}));
+    stack.append(plane);
+    expectError<SizeError>([&] { CurveStackTriangulation<T> tiler(stack, 2); },
+                           "T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
+}
+
+TYPED_TEST(CurveStackTriangulationTest, ConvexityMap)
+{
+    using T = TypeParam;
+    const CurveStackTriangulation<T> tiler(stackOf<T>({}, false), 2);
+    auto map = [&](std::initializer_list<std::initializer_list<long double>> points) {
+        Curve<T> curve(pointsOf<T>(2, points), false);
+        const Vector<bool> m = tiler.convexityMap(curve);
+        std::vector<bool> out;
+        for (int k = 0; k < m.getSize(); ++k) out.push_back(m[k]);
+        return out;
+    };
+    EXPECT_EQ(map({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), std::vector<bool>(4, true));
+    EXPECT_EQ(map({{0, 0}, {0, 1}, {1, 1}, {1, 0}}), std::vector<bool>(4, false));
+    // A vertex between collinear edges counts as a left turn.
+    EXPECT_EQ(map({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}), std::vector<bool>(5, true));
+    // A notch turns right.
+    EXPECT_EQ(map({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}}), (std::vector<bool>{true, true, false, true, true}));
+    EXPECT_TRUE(map({}).empty());
+}
+
+}  // namespace
