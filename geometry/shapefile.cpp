@@ -9,6 +9,7 @@
 #include "foundation/fileinfo.h"
 #include "geometry/curve.h"
 #include "geometry/curvestack.h"
+#include "geometry/quadmesh.h"
 #include "geometry/shape.h"
 #include "geometry/trimesh.h"
 #include "geometry/vertexstack.h"
@@ -34,14 +35,15 @@ Shape<T>* newShape(int type, const std::string& name, const char* where)
     case 2:
     case 3:
         return new CurveStack<T>(name);
+    case 4:
+    case 5:
+        return new QuadMesh<T>(name);
     case 6:
         return new Vertices<T>(name);
     case 7:
         return new VertexStack<T>(name);
     case 8:
         return new TriMesh<T>(name);
-    // Quad meshes (4, 5) and triangle meshes (8)
-    // each get their one-line case here with their class.
     default:
         raiseFile<FileFormatError>(where, "Unsupported shape type", name);
     }

@@ -94,6 +94,8 @@ void writeShapeFileSeeds(const std::string& folder)
     saveText(folder, "writer-curve-closed", "# 0\n# 2\n# 3\n0 0\n1 0\n0 1\n");
     saveText(folder, "writer-curve-open", "# 1\n# 2\n# 2\n0 0\n1 0\n");
     saveText(folder, "writer-curvestack-open", "# 3\n# 3\n# 1\n\n\n# 2\n0 0 0\n1 0 0\n");
+    saveText(folder, "writer-quadmesh-closed", "# 4\n# 3\n# 2\n\n\n# 3\n0 0 0\n1 0 0\n0 1 0\n\n\n# 3\n0 0 1\n1 0 1\n0 1 1\n");
+    saveText(folder, "writer-quadmesh-open", "# 5\n# 2\n# 2\n\n\n# 2\n0 0\n1.5 0\n\n\n# 2\n0 1\n1.5 1\n");
     saveText(folder, "writer-trimesh", "# 8\n# 3\n# 3\n0 0 0 \n1 0 0 \n0 1 0 \n# 1\n0 1 2\n# 1\n0 0 1 \n0 0 1 \n0 0 1 \n");
     saveText(folder, "writer-trimesh-no-normals", "# 8\n# 3\n# 4\n0 0 0 \n1 0 0 \n0 1 0 \n2 2 2 \n# 1\n0 1 2\n# 0\n");
 
@@ -104,6 +106,7 @@ void writeShapeFileSeeds(const std::string& folder)
     writeText(folder + "/hostile-truncated.vx", "# 6\n# 3\n# 2\n1 2 3\n4 5\n");
     writeText(folder + "/hostile-code.vx", "# 9\n# 3\n# 1\n1 2 3\n");
     writeText(folder + "/hostile-space.vx", "# 6\n# -1\n# 1\n1\n");
+    writeText(folder + "/hostile-ragged.qm", "# 4\n# 2\n# 2\n\n\n# 2\n0 0\n1 1\n\n\n# 1\n5 5\n");
     writeText(folder + "/hostile-vertex-number.tm", "# 8\n# 3\n# 3\n0 0 0\n1 0 0\n0 1 0\n# 1\n0 1 3\n# 0\n");
     writeText(folder + "/hostile-triangles.tm", "# 8\n# 3\n# 3\n0 0 0\n1 0 0\n0 1 0\n# 2000000000\n0 1 2\n# 0\n");
 }

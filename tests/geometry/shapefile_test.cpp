@@ -5,12 +5,15 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
+#include "geometry/quadmesh.h"
 #include "geometry/shape.h"
+#include "geometry/shapeset.h"
 #include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
 #include "tests/common/errors.h"
@@ -471,9 +474,6 @@ TYPED_TEST(ShapeFileTest, LoadFileRefusesBadFrames)
         {"# 99999999999\n", "Invalid shape description format"},
         {"# 9\n# 2\n# 0\n", "Unknown shape type"},
         {"# -1\n# 2\n# 0\n", "Unknown shape type"},
-        // Classes that get their factory case when they exist.
-        {"# 4\n# 2\n# 0\n", "Unsupported shape type"},
-        {"# 5\n# 2\n# 0\n", "Unsupported shape type"},
     };
     const std::string name = this->dir.file("bad.vx");
     for (const Case& c : cases) {
@@ -549,6 +549,67 @@ TYPED_TEST(ShapeFileTest, MalformedBodiesAreRefusedWithTheFileName)
     for (const Case& c : lists) refused(c, p, "int Vertices<T>::read(istream&)");
     VertexStack<T> s = stackOf<T>(2, {{1, 2}, {3, 4}}, 1);
     for (const Case& c : stacks) refused(c, s, "int VertexStack<T>::read(istream&)");
+}
+
+TYPED_TEST(ShapeFileTest, QuadMeshFilesHoldOnlyTheCurves)
+{
+    using T = TypeParam;
+    QuadMesh<T> mesh(2, 2, 3, 0, 0, true);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) mesh[i][j] = vectorOf<T>({T(j), T(10 * i - j)});
+    const std::string open = "# 5\n# 2\n# 2\n\n\n# 3\n0 0\n1 -1\n2 -2\n\n\n# 3\n0 10\n1 9\n2 8\n";
+    EXPECT_EQ(bodyOf(mesh), open);
+    mesh.save(this->dir.file("open"), false);
+    EXPECT_EQ(contentOf(this->dir.file("open.qm")), open);
+    std::unique_ptr<Shape<T>> back(Shape<T>::loadFile(this->dir.file("open.qm")));
+    QuadMesh<T>* read = dynamic_cast<QuadMesh<T>*>(back.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getName(), "open");
+    EXPECT_TRUE(read->isOpen());
+    EXPECT_EQ(read->getWidth(), 3);
+    EXPECT_EQ(bodyOf(*read), open);
+
+    mesh.setOpen(false);
+    if constexpr (!std::is_same_v<T, int>) mesh.buildCaps();
+    QuadMesh<int>* colors = new QuadMesh<int>(3, 2, 3, 0, 0, false);
+    mesh.setVertexColors(colors);
+    const std::string closed = "# 4" + open.substr(3);
+    EXPECT_EQ(bodyOf(mesh), closed);
+    mesh.save(this->dir.file("closed.qm"), false);
+    EXPECT_EQ(contentOf(this->dir.file("closed.qm")), closed);
+    QuadMesh<T> loaded(this->dir.file("closed.qm"));
+    EXPECT_FALSE(loaded.isOpen());
+    EXPECT_FALSE(loaded[1].isOpen());
+    EXPECT_EQ(loaded.getShapeType(), 4);
+    EXPECT_FALSE(loaded.hasAnyCap());
+    EXPECT_FALSE(loaded.hasVertexColors());
+    EXPECT_EQ(loaded.getExtensions().getSize(), 0);
+    EXPECT_EQ(bodyOf(loaded), closed);
+
+    // Curves of different sizes are refused with the file name; the mesh is kept.
+    const std::string ragged = this->dir.file("ragged.qm");
+    writeText(ragged, "# 4\n# 2\n# 2\n\n\n# 2\n0 0\n1 1\n\n\n# 1\n5 5\n");
+    try {
+        loaded.load(ragged);
+        ADD_FAILURE() << "no error raised";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.getWhere(), "int QuadMesh<T>::read(istream&)");
+        EXPECT_EQ(e.getWhat(), "Curve size is not constant along the mesh");
+        EXPECT_EQ(e.getFile(), ragged);
+    }
+    EXPECT_EQ(bodyOf(loaded), closed);
+    try {
+        delete Shape<T>::loadFile(ragged);
+        ADD_FAILURE() << "no error raised";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.getFile(), ragged);
+    }
+    // No curve at all is an empty mesh.
+    writeText(ragged, "# 5\n# 3\n# 0\n");
+    std::unique_ptr<Shape<T>> empty(Shape<T>::loadFile(ragged));
+    ASSERT_NE(dynamic_cast<QuadMesh<T>*>(empty.get()), nullptr);
+    EXPECT_EQ(empty->getShapeType(), 5);
+    EXPECT_EQ(empty->getSpace(), 3);
 }
 
 TEST(ShapeFileInt, FractionalCoordinatesAreRefusedByIntShapes)
