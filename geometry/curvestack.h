@@ -8,6 +8,9 @@
 #include "geometry/geometryinstantiate.h"
 #include "geometry/vertexstack.h"
 
+template <class T>
+class QuadMesh;
+
 // Stack of planar contours: levels that are curves of one closure, every level open
 // or every level closed, normally on the stack's one server. A level inserted from
 // elsewhere keeps the server of the curve it was copied from.
@@ -66,6 +69,23 @@ public:
     bool isBranching() const;
     // For every vertex, the level and position of the other stack's nearest vertex.
     CurveStack<int> closestPointMap(const CurveStack<T>& other) const;
+
+    // Resampling into quad meshes; z is the third coordinate. Fills the sized mesh:
+    // every level resampled to the mesh's width and aligned cyclically on the one
+    // before, then every column resampled to the mesh's height. The mesh takes the
+    // stack's open flag.
+    void resample(QuadMesh<T>& mesh) const;
+    // A new mesh of the stack's space, height levels of width points, filled as above.
+    QuadMesh<T> resample(int height, int width) const;
+    // The mesh re-sliced at the heights of the levels: dimension 3, one level per
+    // level, the mesh's width and open flag; the mesh needs two levels at least.
+    QuadMesh<T> interpolate(const QuadMesh<T>& mesh) const;
+    // Per level, the largest distance from its vertices to the nearest vertex of the
+    // re-sliced mesh.
+    Vector<T> resamplingError(const QuadMesh<T>& mesh) const;
+    // The smallest width, with its height, whose largest resampling error is within
+    // tolerance (doubling, then bisection); returns that error.
+    T optimalResampling(T tolerance, unsigned int& height, unsigned int& width) const;
 
 private:
     bool open_;
