@@ -3,9 +3,13 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "geometry/curvestack.h"
 #include "geometry/geometryinstantiate.h"
+
+template <class T>
+class TriMesh;
 
 // Surface over a stack of curves that all have the mesh's width, so that point j of
 // curve i and point j of curve i + 1 are neighbours. A closed mesh may be closed at
@@ -73,6 +77,35 @@ public:
     void prepend(const Curve<T>& curve);
     void append(const Curve<T>& curve);
     void insert(int position, const Curve<T>& curve);
+
+    // Matching, averaging and comparison. Shifts re-origin curves cyclically: shift s
+    // makes old point (j + s) mod width the new point j.
+    // The shift that best aligns this closed mesh onto the other of the same height
+    // and width: the largest sum over curves and positions of the dot products of
+    // this mesh's point (j + s) mod width with the other's point j, summed in T (in
+    // 64 bits for int); ties go to the smallest shift.
+    unsigned int findMatch(const QuadMesh<T>& other) const;
+    // Applies findMatch's shift to every curve, the caps' curves and those of the
+    // colour mesh and its caps; returns it.
+    unsigned int match(const QuadMesh<T>& other);
+    // Point-wise mean (caps only where every mesh has them, the first mesh's colours);
+    // a mesh without curves for an empty list.
+    static QuadMesh<T> mean(const std::vector<const QuadMesh<T>*>& meshes);
+    // Per curve and position of the mean, the mean squared distance of the meshes'
+    // points to it: NaN cells (0 for int) for an empty list. Every mesh must reach
+    // the mean's curves and positions (else SizeError).
+    static Matrix<T> varianceMap(const QuadMesh<T>& mean, const std::vector<const QuadMesh<T>*>& meshes);
+    // Per point, the curve and position of the other mesh's nearest point.
+    QuadMesh<int> closestPointMap(const QuadMesh<T>& other) const;
+    // A colour mesh of the matrix's rows and columns: each value's index on the
+    // matrix's range, floor((v - min) / (max - min) x 255) (0 without a range or for
+    // NaN), looked up in three colour tables of at least 256 entries each (the red,
+    // green and blue tables of a colour map).
+    static QuadMesh<int> buildVertexColors(const Matrix<T>& values, const Vector<unsigned char>& red,
+                                           const Vector<unsigned char>& green, const Vector<unsigned char>& blue);
+    // The quad grid as triangles, caps excluded: vertex i x width + j is point j of
+    // curve i. The flag has no effect. Not available for int.
+    TriMesh<T> toTriMesh(const bool forMask) const;
 
 private:
     void buildCap(const Curve<T>& curve, QuadMesh& cap);
