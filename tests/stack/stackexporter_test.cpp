@@ -109,3 +109,142 @@ TEST_F(StackExporterTest, ClosedAndOpenModelsFacetCounts)
     QuadMesh<float> strip(path("stack1-lines.qm"));
     EXPECT_TRUE(strip.isOpen());
 }
+
+TEST_F(StackExporterTest, SmallModelByteExact)
+{
+    // Two squares of side 2 around the centre, at depths 0 and 2, one quad per side.
+    Model* m = addModel(stack, "box", Polygon);
+    m->getProperties().setQuadMeshHeight(2);
+    m->getProperties().setQuadMeshWidth(4);
+    addItem(m, slices[0], {{255, 255}, {257, 255}, {257, 257}, {255, 257}});
+    addItem(m, slices[1], {{255, 255}, {257, 255}, {257, 257}, {255, 257}});
+    exporter.export2AsciiSTL(stack, dir.path().string(), false);
+    // Reconstructed corners (-1, 1), (1, 1), (1, -1), (-1, -1) at z 0 and 2: each side
+    // quad cut into two triangles; normals (b - a) x (c - b), zeros signed as the
+    // products give them.
+    auto facet = [](const char* normal, const char* a, const char* b, const char* c) {
+        return std::string("  facet normal ") + normal + "\n    outer loop\n      vertex " + a + "\n      vertex " + b +
+               "\n      vertex " + c + "\n    endloop\n  endfacet\n";
+    };
+    const std::string expected = "solid box\n" + facet("0 -1 0", "-1 1 0", "1 1 0", "-1 1 2") +
+                                 facet("0 -1 0", "-1 1 2", "1 1 0", "1 1 2") +
+                                 facet("-1 0 0", "1 1 0", "1 -1 0", "1 1 2") +
+                                 facet("-1 -0 0", "1 1 2", "1 -1 0", "1 -1 2") +
+                                 facet("0 1 -0", "1 -1 0", "-1 -1 0", "1 -1 2") +
+                                 facet("0 1 -0", "1 -1 2", "-1 -1 0", "-1 -1 2") +
+                                 facet("1 0 -0", "-1 -1 0", "-1 1 0", "-1 -1 2") +
+                                 facet("1 -0 0", "-1 -1 2", "-1 1 0", "-1 1 2") + "endsolid box\n";
+    EXPECT_EQ(contents(path("stack1-box.stl")), expected);
+}
+
+TEST_F(StackExporterTest, RefusalsNameTheFile)
+{
+    contourModel("a", Polygon);
+    contourModel("b", Polygon);
+    const std::string stlA = path("stack1-a.stl");
+    { std::ofstream(stlA) << "old"; }
+    try {
+        exporter.export2AsciiSTL(stack, dir.path().string(), false);
+        ADD_FAILURE() << "no error";
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.getWhere(), exportWhere);
+        EXPECT_EQ(e.getWhat(), stlA + " : file exists");
+        EXPECT_EQ(e.getFile(), stlA);
+    }
+    // Nothing else of that model, and no later model.
+    EXPECT_EQ(listing(dir.path()), std::set<std::string>{"stack1-a.stl"});
+    EXPECT_EQ(contents(stlA), "old");
+
+    // An existing quad-mesh file stops the model before its STL file.
+    fs::remove(stlA);
+    { std::ofstream(path("stack1-a.qm")) << "old"; }
+    try {
+        exporter.export2AsciiSTL(stack, dir.path().string(), false);
+        ADD_FAILURE() << "no error";
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.getWhat(), "File already exists");
+        EXPECT_EQ(e.getFile(), path("stack1-a.qm"));
+    }
+    EXPECT_FALSE(fs::exists(stlA));
+
+    // With overwrite both files are replaced.
+    exporter.export2AsciiSTL(stack, dir.path().string(), true);
+    EXPECT_EQ(contents(stlA).rfind("solid a\n", 0), 0u);
+    EXPECT_NE(contents(path("stack1-a.qm")), "old");
+    EXPECT_TRUE(fs::exists(path("stack1-b.stl")));
+}
+
+TEST_F(StackExporterTest, DanglingLinkAndUnwritableTarget)
+{
+    Model* m = contourModel("a", Polygon);
+    const StackReconstruction<float> r(stack);
+    const std::string stl = path("s-a.stl");
+    fs::create_symlink(path("nowhere"), stl);
+    expectError<FileWriteError>([&] { exporter.export2AsciiSTL(*m, r, dir.path().string(), "s", false); },
+                                exportWhere, stl + " : file exists");
+    EXPECT_FALSE(fs::exists(path("nowhere")));
+    fs::remove(stl);
+    fs::remove(path("s-a.qm"));
+
+    // A directory in the way: nothing can be written there, and no partial file stays.
+    fs::create_directory(stl);
+    try {
+        exporter.export2AsciiSTL(*m, r, dir.path().string(), "s", true);
+        ADD_FAILURE() << "no error";
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.getWhat(), "Cannot open file for writing");
+        EXPECT_EQ(e.getFile(), stl);
+    }
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"s-a.qm", "s-a.stl"}));
+    EXPECT_TRUE(fs::is_directory(stl));
+}
+
+TEST_F(StackExporterTest, HostileNamesStayInTheDirectory)
+{
+    fs::create_directory(dir.path() / "out");
+    stack.setName("../s");
+    contourModel("../x", Polygon);
+    contourModel("a/b", Polygon);
+    exporter.export2AsciiSTL(stack, (dir.path() / "out").string(), false);
+    EXPECT_EQ(listing(dir.path()), std::set<std::string>{"out"});
+    EXPECT_EQ(listing(dir.path() / "out"),
+              (std::set<std::string>{"___s-___x.qm", "___s-___x.stl", "___s-a_b.qm", "___s-a_b.stl"}));
+    // The solid keeps the model's own name.
+    EXPECT_EQ(contents((dir.path() / "out" / "___s-a_b.stl").string()).rfind("solid a/b\n", 0), 0u);
+}
+
+TEST_F(StackExporterTest, ModelsPassedOver)
+{
+    contourModel("first", Polygon);
+    Model* points = addModel(stack, "points", Polypoint);
+    addItem(points, slices[0], {{1, 1}});
+    Model* branching = addModel(stack, "branching", Polygon);
+    addItem(branching, slices[0], circle(20, 8));
+    addItem(branching, slices[0], circle(30, 8));
+    addModel(stack, "empty", Polygon);
+    Model* hole = addModel(stack, "hole", Polygon);
+    addItem(hole, slices[0], circle(20, 8));
+    addItem(hole, slices[1], {});
+    Model* single = addModel(stack, "single", Polyline);
+    addItem(single, slices[1], circle(20, 8));
+    contourModel("last", Polyline);
+    exporter.export2AsciiSTL(stack, dir.path().string(), false);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"stack1-first.qm", "stack1-first.stl", "stack1-single.qm",
+                                                          "stack1-single.stl", "stack1-last.qm", "stack1-last.stl"}));
+    EXPECT_EQ(contents(path("stack1-single.stl")), "solid single\nendsolid single\n");
+}
+
+TEST_F(StackExporterTest, EmptyDirectoryAndPrefix)
+{
+    Model* m = contourModel("cells", Polygon);
+    const StackReconstruction<float> r(stack);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    exporter.export2AsciiSTL(*m, r, "", "", false);
+    fs::current_path(previous);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"cells.qm", "cells.stl"}));
+    stack.setName("");
+    fs::create_directory(dir.path() / "d");
+    exporter.export2AsciiSTL(stack, (dir.path() / "d").string(), false);
+    EXPECT_EQ(listing(dir.path() / "d"), (std::set<std::string>{"cells.qm", "cells.stl"}));
+}
