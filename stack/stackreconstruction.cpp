@@ -1,0 +1,224 @@
+#include "stack/stackreconstruction.h"
+
+#include <climits>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "foundation/exception.h"
+#include "geometry/curve.h"
+#include "geometry/curvestack.h"
+#include "geometry/vertexserver.h"
+#include "geometry/vertexstack.h"
+#include "geometry/vertices.h"
+#include "imaging/imagesource.h"
+#include "stack/model.h"
+#include "stack/modelitem.h"
+#include "stack/modelproperties.h"
+#include "stack/stack.h"
+#include "stack/stackslice.h"
+
+namespace {
+
+const char* const invalidPair = "invalid stack/item pair in StackReconstruction (ignored)";
+
+// The geometry of a model that has one of the three; false otherwise.
+bool knownGeometry(const Model* model, MPrimitive& geometry)
+{
+    if (!model || !model->getProperties().definesGeometry()) return false;
+    geometry = model->getProperties().getGeometry();
+    return geometry == Polygon || geometry == Polyline || geometry == Polypoint;
+}
+
+// An empty shape of dimension 3 of the kind the geometry calls for.
+template <class T>
+Vertices<T>* emptyShape(MPrimitive geometry)
+{
+    if (geometry == Polypoint) return new Vertices<T>(3, 0, 0, 0);
+    return new Curve<T>(3, 0, 0, 0, geometry == Polyline);
+}
+
+} // namespace
+
+template <class T>
+StackReconstruction<T>::StackReconstruction() : stack_(nullptr), transformMap_(0, 6)
+{
+}
+
+template <class T>
+StackReconstruction<T>::StackReconstruction(const Stack& stack) : stack_(&stack), transformMap_(0, 6)
+{
+    computeMaps();
+}
+
+template <class T>
+StackReconstruction<T>::~StackReconstruction() = default;
+
+template <class T>
+void StackReconstruction<T>::setStack(const Stack& stack)
+{
+    stack_ = &stack;
+    computeMaps();
+}
+
+template <class T>
+void StackReconstruction<T>::computeMaps()
+{
+    const int n = stack_ ? stack_->getNumSlices() : 0;
+    transformMap_.setZeros(n, 6);
+    zMap_.setZeros(n);
+    if (n == 0) return;
+
+    const std::vector<float> depths = stack_->getAbsolutePositions();
+    const bool inverted = stack_->hasInvertedZAxis();
+    T theta = 0, C = 1, S = 0, tx = 0, ty = 0;
+    for (int i = 0; i < n; ++i) {
+        const StackSlice& slice = *stack_->getSlice(i);
+        // Raises ProgramError for a slice without source: nothing of this row is set.
+        const ImageSource& source = slice.getImageSource();
+        const T pw = static_cast<T>(slice.getPixelCalibration().getPixelWidth());
+        const T ph = static_cast<T>(slice.getPixelCalibration().getPixelHeight());
+        const T cx = static_cast<T>(source.getSize2()) / T(2);
+        const T cy = static_cast<T>(source.getSize1()) / T(2);
+        const Registration& r = slice.getRegistration();
+        const T H = static_cast<T>(r.getHorShift());
+        const T V = static_cast<T>(r.getVerShift());
+
+        // The shift turns with the rotation accumulated before this slice.
+        const T sx = H * pw;
+        const T sy = -V * ph;
+        tx = tx + C * sx - S * sy;
+        ty = ty + S * sx + C * sy;
+
+        const double step = static_cast<double>(r.getRotationAngle()) * std::numbers::pi / 180.0;
+        theta = theta - static_cast<T>(step);
+        C = std::cos(theta);
+        S = std::sin(theta);
+
+        T z = static_cast<T>(depths[static_cast<std::size_t>(i)]);
+        if (inverted) z = -z;
+        zMap_[i] = z;
+
+        T* row = transformMap_[i].data();
+        row[0] = pw * C;
+        row[1] = ph * S;
+        row[2] = tx - pw * cx * C - ph * cy * S;
+        row[3] = pw * S;
+        row[4] = -ph * C;
+        row[5] = ty - pw * cx * S + ph * cy * C;
+    }
+}
+
+template <class T>
+int StackReconstruction<T>::mapIndex(const ModelItem& item) const
+{
+    if (!stack_) return -1;
+    const int i = stack_->findSlice(item.getSlice());
+    return i < zMap_.getSize() ? i : -1;
+}
+
+template <class T>
+void StackReconstruction<T>::mapInto(VertexServer<T>& server, int offset, const ModelItem& item, int slice) const
+{
+    const T* row = transformMap_[slice].data();
+    const T a11 = row[0], a12 = row[1], b1 = row[2], a21 = row[3], a22 = row[4], b2 = row[5];
+    const T z = zMap_[slice];
+    const Vertices<int>& points = item.getVertices();
+    const int m = points.getNumVertices();
+    for (int k = 0; k < m; ++k) {
+        const int* p = points.vertex(k).data();
+        const T x = static_cast<T>(p[0]);
+        const T y = static_cast<T>(p[1]);
+        T* v = server[offset + k].data();
+        v[0] = a11 * x + a12 * y + b1;
+        v[1] = a21 * x + a22 * y + b2;
+        v[2] = z;
+    }
+}
+
+template <class T>
+void StackReconstruction<T>::map(Vertices<T>& out, const ModelItem& item) const
+{
+    const int i = mapIndex(item);
+    if (i < 0) {
+        std::cerr << invalidPair << std::endl;
+        return;
+    }
+    const int m = item.getSize();
+    auto server = std::make_unique<VertexServer<T>>(3, m, m, m);
+    mapInto(*server, 0, item, i);
+    out.setServer(*server.release());
+    out.setSize(0, false);
+    out.setSize(m, true);
+}
+
+template <class T>
+Shape<T>* StackReconstruction<T>::apply(const ModelItem& item) const
+{
+    MPrimitive geometry;
+    if (!knownGeometry(item.getModel(), geometry)) return nullptr;
+    std::unique_ptr<Vertices<T>> shape(emptyShape<T>(geometry));
+    map(*shape, item);
+    return shape.release();
+}
+
+template <class T>
+Shape<T>* StackReconstruction<T>::apply(const Model& model) const
+{
+    MPrimitive geometry;
+    if (!knownGeometry(&model, geometry)) return nullptr;
+
+    // The model's items on the bound stack, slices in order, with their map rows.
+    std::vector<std::pair<const ModelItem*, int>> items;
+    long long total = 0;
+    const int n = stack_ ? stack_->getNumSlices() : 0;
+    for (int i = 0; i < n; ++i) {
+        const StackSlice& slice = *stack_->getSlice(i);
+        for (int j = 0; j < slice.getNumItems(); ++j) {
+            const ModelItem* item = slice.getItem(j);
+            if (item->getModel() != &model) continue;
+            // A slice added since the maps were computed: not mapped.
+            if (i >= zMap_.getSize()) {
+                std::cerr << invalidPair << std::endl;
+                continue;
+            }
+            items.emplace_back(item, i);
+            total += item->getSize();
+        }
+    }
+    if (total > INT_MAX)
+        raise<SizeError>("Shape<T>* StackReconstruction<T>::apply(const Model&) const", "Too many vertices");
+    const int size = static_cast<int>(total);
+
+    // Every vertex goes straight into the result's one storage, reserved once.
+    std::unique_ptr<VertexStack<T>> result;
+    if (geometry == Polypoint)
+        result = std::make_unique<VertexStack<T>>(3, 0, 0, size, size);
+    else
+        result = std::make_unique<CurveStack<T>>(3, 0, 0, size, size, geometry == Polyline);
+    VertexServer<T>& server = *result->getServer();
+    server.setSize(size);
+    {
+        std::unique_ptr<Vertices<T>> level(result->newLevel());
+        level->setServer(server);
+        int offset = 0;
+        for (const auto& [item, i] : items) {
+            const int m = item->getSize();
+            mapInto(server, offset, *item, i);
+            level->setSize(m, false);
+            for (int k = 0; k < m; ++k) level->setIndex(k, offset + k);
+            result->append(*level);
+            offset += m;
+        }
+    }
+    // All levels already share the result's storage: nothing is copied.
+    result->detach();
+    return result.release();
+}
+
+template class StackReconstruction<float>;
+template class StackReconstruction<double>;
+template class StackReconstruction<long double>;
