@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "geometry/arclengthwalk.h"
 #include "geometry/curve.h"
 #include "linalg/vorlatypes.h"
 
@@ -51,26 +52,9 @@ WalkTables<T>& walkTables()
     return tables;
 }
 
-// |b - a| over d coordinates, summed from coordinate 0.
-template <class T>
-inline T edgeLength(const T* a, const T* b, int d)
-{
-    if (d == 2) {
-        const T e0 = b[0] - a[0];
-        const T e1 = b[1] - a[1];
-        return std::sqrt(e0 * e0 + e1 * e1);
-    }
-    T s = T(0);
-    for (int c = 0; c < d; ++c) {
-        const T e = b[c] - a[c];
-        s = s + e * e;
-    }
-    return std::sqrt(s);
-}
-
 // Copies the source's coordinates into one contiguous table, d per vertex (all of the
-// first vertex's size, as the vector distance requires), and fills the arc-length
-// table L alongside; with closing set, entry m repeats vertex 0. Everything the walks
+// first vertex's size, as the vector distance requires), and makes room for the
+// arc-length table L; with closing set, entry m repeats vertex 0. Everything the walks
 // read is copied first, so a target on the source's server can be written freely.
 template <class T>
 int gatherSource(const Curve<T>& source, bool closing, T*& points, T*& L)
@@ -89,12 +73,9 @@ int gatherSource(const Curve<T>& source, bool closing, T*& points, T*& L)
             raise<SizeError>("T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
         const T* x = v.data();
         for (int c = 0; c < d; ++c) p[c] = x[c];
-        L[k] = k == 0 ? T(0) : L[k - 1] + edgeLength(p - d, p, d);
     }
-    if (closing) {
+    if (closing)
         for (int c = 0; c < d; ++c) p[c] = points[c];
-        L[m] = L[m - 1] + edgeLength(p - d, p, d);
-    }
     return d;
 }
 
@@ -108,31 +89,6 @@ inline T* targetPoint(Curve<T>& target, int k, int d)
     return v.data();
 }
 
-template <class T>
-inline void copyPoint(T* u, const T* a, int d)
-{
-    for (int c = 0; c < d; ++c) u[c] = a[c];
-}
-
-// u = a + (b - a) (x - l0) / (l1 - l0), coordinate by coordinate; an edge of no
-// length (reached only through a clamped position) gives b.
-template <class T>
-inline void interpolate(T* u, const T* a, const T* b, T x, T l0, T l1, int d)
-{
-    const T den = l1 - l0;
-    if (!(den > T(0))) {
-        copyPoint(u, b, d);
-        return;
-    }
-    const T t = x - l0;
-    if (d == 2) {
-        u[0] = a[0] + (b[0] - a[0]) * t / den;
-        u[1] = a[1] + (b[1] - a[1]) * t / den;
-        return;
-    }
-    for (int c = 0; c < d; ++c) u[c] = a[c] + (b[c] - a[c]) * t / den;
-}
-
 // Closed form into the n vertices of the target, which already has them.
 template <class T>
 void closedWalk(const Curve<T>& source, Curve<T>& target, int n)
@@ -141,22 +97,8 @@ void closedWalk(const Curve<T>& source, Curve<T>& target, int n)
     T* p;
     T* L;
     const int d = gatherSource(source, true, p, L);
-    copyPoint(targetPoint(target, 0, d), p, d);
-
-    const T perimeter = L[m];
-    if (!(perimeter > T(0))) {
-        for (int i = 1; i < n; ++i) copyPoint(targetPoint(target, i, d), p, d);
-        return;
-    }
-    const T h = perimeter / static_cast<T>(n);
-    int j = 0;
-    for (int i = 1; i < n; ++i) {
-        const T g = static_cast<T>(i) * h;
-        if (j > 0) --j;
-        while (j < m && L[j] < g) ++j;
-        if (j == 0) j = 1;
-        interpolate(targetPoint(target, i, d), p + (j - 1) * d, p + j * d, g, L[j - 1], L[j], d);
-    }
+    arclength::closedWalk([p, d](int k) -> const T* { return p + k * d; }, m,
+                          [&target, d](int i) { return targetPoint(target, i, d); }, n, d, L);
 }
 
 // Open form into the n vertices of the target, which already has them.
@@ -180,24 +122,8 @@ void openWalk(const Curve<T>& source, Curve<T>& target, int n)
         T* p;
         T* L;
         const int d = gatherSource(source, false, p, L);
-        copyPoint(targetPoint(target, 0, d), p, d);
-        copyPoint(targetPoint(target, n - 1, d), p + (m - 1) * d, d);
-        if (n <= 2) return;
-        const T total = L[m - 1];
-        if (!(total > T(0))) {
-            for (int j = 1; j < n - 1; ++j) copyPoint(targetPoint(target, j, d), p, d);
-            return;
-        }
-        const T h = total / static_cast<T>(n - 1);
-        T s = T(0);
-        int k = 0;
-        for (int j = 1; j < n - 1; ++j) {
-            s = s + h;
-            if (k > 0) --k;
-            while (k < m - 1 && L[k] <= s) ++k;
-            if (k == 0) k = 1;
-            interpolate(targetPoint(target, j, d), p + (k - 1) * d, p + k * d, s, L[k - 1], L[k], d);
-        }
+        arclength::openWalk([p, d](int k) -> const T* { return p + k * d; }, m,
+                            [&target, d](int i) { return targetPoint(target, i, d); }, n, d, L);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "geometry/arclengthwalk.h"
 #include "geometry/boundingbox.h"
 #include "geometry/edge.h"
 #include "geometry/kdtree.h"
@@ -38,92 +39,18 @@ const char* const polylineWhere = "void Curve<T>::resamplePolyline(Curve&) const
 // Widths beyond this end the doubling of optimalResampling.
 const unsigned int maxWidth = 1u << 16;
 
-template <class T>
-inline void copyPoint(T* u, const T* a, int d)
-{
-    for (int c = 0; c < d; ++c) u[c] = a[c];
-}
-
-// |b - a| over d coordinates, summed from coordinate 0.
-template <class T>
-inline T edgeLength(const T* a, const T* b, int d)
-{
-    if (d == 3) {
-        const T e0 = b[0] - a[0];
-        const T e1 = b[1] - a[1];
-        const T e2 = b[2] - a[2];
-        return std::sqrt(e0 * e0 + e1 * e1 + e2 * e2);
-    }
-    T s = T(0);
-    for (int c = 0; c < d; ++c) {
-        const T e = b[c] - a[c];
-        s = s + e * e;
-    }
-    return std::sqrt(s);
-}
-
-// u = a + (b - a) (x - l0) / (l1 - l0), coordinate by coordinate; an edge of no
-// length (reached only through a clamped position) gives b.
-template <class T>
-inline void interpolatePoint(T* u, const T* a, const T* b, T x, T l0, T l1, int d)
-{
-    const T den = l1 - l0;
-    if (!(den > T(0))) {
-        copyPoint(u, b, d);
-        return;
-    }
-    const T t = x - l0;
-    for (int c = 0; c < d; ++c) u[c] = a[c] + (b[c] - a[c]) * t / den;
-}
-
-// Closed form: p holds the m source points and p[m] == p[0], u the n targets, L room
-// for m + 1 arc lengths.
+// The curve walks over arrays of point pointers: p[k] source point k (closed: p[m] is
+// p[0]), u[i] target point i.
 template <class T>
 void closedWalk(const T* const* p, int m, T* const* u, int n, int d, T* L)
 {
-    copyPoint(u[0], p[0], d);
-    L[0] = T(0);
-    for (int k = 1; k <= m; ++k) L[k] = L[k - 1] + edgeLength(p[k - 1], p[k], d);
-    const T perimeter = L[m];
-    if (!(perimeter > T(0))) {
-        for (int i = 1; i < n; ++i) copyPoint(u[i], p[0], d);
-        return;
-    }
-    const T h = perimeter / static_cast<T>(n);
-    int j = 0;
-    for (int i = 1; i < n; ++i) {
-        const T g = static_cast<T>(i) * h;
-        if (j > 0) --j;
-        while (j < m && L[j] < g) ++j;
-        if (j == 0) j = 1;
-        interpolatePoint(u[i], p[j - 1], p[j], g, L[j - 1], L[j], d);
-    }
+    arclength::closedWalk([p](int k) { return p[k]; }, m, [u](int i) { return u[i]; }, n, d, L);
 }
 
-// Open form: both ends kept; L room for m arc lengths.
 template <class T>
 void openWalk(const T* const* p, int m, T* const* u, int n, int d, T* L)
 {
-    copyPoint(u[0], p[0], d);
-    copyPoint(u[n - 1], p[m - 1], d);
-    L[0] = T(0);
-    for (int k = 1; k < m; ++k) L[k] = L[k - 1] + edgeLength(p[k - 1], p[k], d);
-    if (n <= 2) return;
-    const T total = L[m - 1];
-    if (!(total > T(0))) {
-        for (int j = 1; j < n - 1; ++j) copyPoint(u[j], p[0], d);
-        return;
-    }
-    const T h = total / static_cast<T>(n - 1);
-    T s = T(0);
-    int k = 0;
-    for (int j = 1; j < n - 1; ++j) {
-        s = s + h;
-        if (k > 0) --k;
-        while (k < m - 1 && L[k] <= s) ++k;
-        if (k == 0) k = 1;
-        interpolatePoint(u[j], p[k - 1], p[k], s, L[k - 1], L[k], d);
-    }
+    arclength::openWalk([p](int k) { return p[k]; }, m, [u](int i) { return u[i]; }, n, d, L);
 }
 
 [[noreturn]] void differentSizes(const char* where)

@@ -280,6 +280,34 @@ void closeBand(const Pair<T>& pair, Emit&& emit)
     }
 }
 
+// The arc-length choice of one walk step: the contour whose normalised arc length,
+// after the step, stays nearer the other's advances; ties and undefined mismatches
+// advance the lower contour.
+template <class T>
+struct ArcLengthStep
+{
+    const Pair<T>& pair;
+    int d;
+    T lengthL, lengthU;
+    T aL = 0, aU = 0, piL = 0, piU = 0;
+
+    bool operator()(int i, int j)
+    {
+        const T eU = distance(pair.u(j + 1), pair.u(j), d);
+        const T eL = distance(pair.l(i + 1), pair.l(i), d);
+        const T muU = CurveStackTriangulation<T>::absT((aU + eU) / lengthU - piL);
+        const T muL = CurveStackTriangulation<T>::absT((aL + eL) / lengthL - piU);
+        if (muU < muL) {
+            aU = aU + eU;
+            piU = aU / lengthU;
+            return true;
+        }
+        aL = aL + eL;
+        piL = aL / lengthL;
+        return false;
+    }
+};
+
 }  // namespace tiling
 
 // A vertex stack of the given level sizes over flat per-vertex entries of dimension
@@ -419,23 +447,10 @@ void CurveStackTriangulation<T>::triangulateOpenCurveStackMethod2(const CurveSta
         const T lengthL = lengthU;
         lengthU = tiling::contourLength(pair.U, pair.q, d, false);
         if (pair.p == 0 || pair.q == 0) continue;
-        T aL = 0, aU = 0, piL = 0, piU = 0;
+        tiling::ArcLengthStep<T> step{pair, d, lengthL, lengthU};
         tiling::walk(
             pair,
-            [&](int i, int j) {
-                const T eU = tiling::distance(pair.u(j + 1), pair.u(j), d);
-                const T eL = tiling::distance(pair.l(i + 1), pair.l(i), d);
-                const T muU = absT((aU + eU) / lengthU - piL);
-                const T muL = absT((aL + eL) / lengthL - piU);
-                if (muU < muL) {
-                    aU = aU + eU;
-                    piU = aU / lengthU;
-                    return true;
-                }
-                aL = aL + eL;
-                piL = aL / lengthL;
-                return false;
-            },
+            step,
             [&](unsigned int a, unsigned int c, unsigned int e) {
                 triMesh_.addTriangle(a, c, e);
                 setTriangle(nextTriangle_++, a, c, e);
@@ -510,24 +525,10 @@ void CurveStackTriangulation<T>::closedCaseGanapathy(const CurveStack<T>& stack)
         int i0, j0;
         tiling::closestPair(base, false, i0, j0, search);
         const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
-        T aL = 0, aU = 0, piL = 0, piU = 0;
+        tiling::ArcLengthStep<T> step{pair, d, lengthL, lengthU};
         tiling::walk(
             pair,
-            [&](int i, int j) {
-                const T eU = tiling::distance(pair.u(j + 1), pair.u(j), d);
-                const T eL = tiling::distance(pair.l(i + 1), pair.l(i), d);
-                const T muU = absT((aU + eU) / lengthU - piL);
-                const T muL = absT((aL + eL) / lengthL - piU);
-                // Ties and undefined mismatches advance the lower contour.
-                if (muU < muL) {
-                    aU = aU + eU;
-                    piU = aU / lengthU;
-                    return true;
-                }
-                aL = aL + eL;
-                piL = aL / lengthL;
-                return false;
-            },
+            step,
             emit);
         tiling::closeBand(pair, emit);
     }
