@@ -95,10 +95,23 @@ void TriMesh<T>::computeNormals()
             T y = u2 * w0 - u0 * w2;
             T z = u0 * w1 - u1 * w0;
             const T length = std::sqrt(x * x + y * y + z * z);
-            if (length > 0) {
-                x = x / length;
-                y = y / length;
-                z = z / length;
+            if (std::isfinite(length)) {
+                if (length > 0) {
+                    x = x / length;
+                    y = y / length;
+                    z = z / length;
+                }
+            } else {
+                // The sides or their cross product overflow T: the unit normal from
+                // the same products in long double.
+                using W = long double;
+                const W a0 = W(p[1][0]) - W(p[0][0]), a1 = W(p[1][1]) - W(p[0][1]), a2 = W(p[1][2]) - W(p[0][2]);
+                const W b0 = W(p[2][0]) - W(p[1][0]), b1 = W(p[2][1]) - W(p[1][1]), b2 = W(p[2][2]) - W(p[1][2]);
+                const W cx = a1 * b2 - a2 * b1, cy = a2 * b0 - a0 * b2, cz = a0 * b1 - a1 * b0;
+                const W l = std::sqrt(cx * cx + cy * cy + cz * cz);
+                x = l > 0 ? static_cast<T>(cx / l) : T(0);
+                y = l > 0 ? static_cast<T>(cy / l) : T(0);
+                z = l > 0 ? static_cast<T>(cz / l) : T(0);
             }
             for (int k = 0; k < 3; ++k) {
                 T* s = sum.data() + 3 * static_cast<std::size_t>(numbers[k]);

@@ -178,3 +178,20 @@ TYPED_TEST(TriMeshMeasuresTest, FlatMeshesAreRefused)
         EXPECT_EQ(flat.getNormal(1), (vectorOf<T>({0, 0})));
     }
 }
+
+// Sides of 3e20 overflow the float cross product (9e40): the normal is still the unit
+// normal of the face, not NaN, so the mesh can be written and read back.
+TEST(TriMeshNormals, OverflowingCrossProductStillGivesTheUnitNormal)
+{
+    TriMesh<float> mesh(3, 3, 3, 1);
+    const float corners[3][3] = {{0, 0, 0}, {3e20f, 0, 0}, {0, 3e20f, 0}};
+    for (int v = 0; v < 3; ++v)
+        for (int c = 0; c < 3; ++c) mesh.vertex(v)[c] = corners[v][c];
+    mesh.addTriangle(0, 1, 2);
+    mesh.computeNormals();
+    for (unsigned int v = 0; v < 3; ++v) {
+        EXPECT_EQ(mesh.getNormal(v)[0], 0.0f);
+        EXPECT_EQ(mesh.getNormal(v)[1], 0.0f);
+        EXPECT_EQ(mesh.getNormal(v)[2], 1.0f);
+    }
+}
