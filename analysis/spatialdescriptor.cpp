@@ -1,7 +1,13 @@
 #include "analysis/spatialdescriptor.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "geometry/shapeset.h"
@@ -22,6 +28,60 @@ const Vertices<T>& patternOf(const ShapeSet<T>& patterns, int i)
     return dynamic_cast<const Vertices<T>&>(*s);
 }
 
+// Below this many values the comparison sort is as fast.
+const int smallestRadixSorted = 256;
+
+// Sorts non-negative values by their bit patterns, which order as the values do:
+// least significant digit first, eleven bits a pass, passes in which every key has
+// the same digit skipped. False, the values untouched, for a negative sign bit.
+template <class T, class Key>
+bool radixSort(T* values, int n)
+{
+    constexpr int bits = 11;
+    constexpr int passes = (8 * int(sizeof(Key)) + bits - 1) / bits;
+    constexpr Key mask = (Key(1) << bits) - 1;
+    std::unique_ptr<Key[]> keys(new Key[static_cast<std::size_t>(n)]);
+    std::unique_ptr<Key[]> other(new Key[static_cast<std::size_t>(n)]);
+    std::vector<std::array<int, std::size_t(1) << bits>> counts(passes);
+    for (auto& c : counts) c.fill(0);
+    for (int i = 0; i < n; ++i) {
+        Key k;
+        std::memcpy(&k, &values[i], sizeof(Key));
+        if (k >> (8 * sizeof(Key) - 1)) return false;
+        keys[static_cast<std::size_t>(i)] = k;
+        for (int p = 0; p < passes; ++p) ++counts[static_cast<std::size_t>(p)][(k >> (p * bits)) & mask];
+    }
+    for (int p = 0; p < passes; ++p) {
+        auto& c = counts[static_cast<std::size_t>(p)];
+        if (c[(keys[0] >> (p * bits)) & mask] == n) continue;
+        int sum = 0;
+        for (int& x : c) {
+            const int here = x;
+            x = sum;
+            sum += here;
+        }
+        for (int i = 0; i < n; ++i) {
+            const Key k = keys[static_cast<std::size_t>(i)];
+            other[static_cast<std::size_t>(c[(k >> (p * bits)) & mask]++)] = k;
+        }
+        keys.swap(other);
+    }
+    for (int i = 0; i < n; ++i) std::memcpy(&values[i], &keys[static_cast<std::size_t>(i)], sizeof(Key));
+    return true;
+}
+
+// Sorts values that hold no NaN.
+template <class T>
+void sortNumbers(T* values, int n)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        if (n >= smallestRadixSorted && radixSort<T, std::uint32_t>(values, n)) return;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (n >= smallestRadixSorted && radixSort<T, std::uint64_t>(values, n)) return;
+    }
+    std::sort(values, values + n);
+}
+
 }  // namespace
 
 template <class T>
@@ -31,7 +91,7 @@ template <class T>
 void SpatialDescriptor<T>::finish(Vector<T>& values, Vector<T>& cdf, bool finite)
 {
     if (finite)
-        std::sort(values.data(), values.data() + values.getSize());
+        sortNumbers(values.data(), values.getSize());
     else
         values.sort();
     const Vector<T> c = CDFTools<T>().cdf(values);

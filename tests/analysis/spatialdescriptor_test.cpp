@@ -102,6 +102,50 @@ TYPED_TEST(SpatialDescriptorTest, LargePatternsAgreeWithTheirGeometry)
     EXPECT_EQ(v[v.getSize() - 1], std::sqrt(T(33) * T(33) + T(33) * T(33)));
 }
 
+// The definitions, computed the plain way: exhaustive distances, Vector<T>::sort.
+template <class T>
+Vector<T> sortedRoots(Vector<T> squares)
+{
+    for (int k = 0; k < squares.getSize(); ++k) squares[k] = std::sqrt(squares[k]);
+    squares.sort();
+    return squares;
+}
+
+TYPED_TEST(SpatialDescriptorTest, RandomPatternsMatchTheirDefinitions)
+{
+    using T = TypeParam;
+    auto generator = seededGenerator(31);
+    auto pattern = [&](int n) {
+        Vertices<T> v(2, n, 0, 0);
+        for (int k = 0; k < n; ++k) {
+            // Some points repeated, some on a common line.
+            v[k][0] = k % 7 == 0 && k > 0 ? v[k - 1][0] : T(generator->uniformLF(-50, 50));
+            v[k][1] = k % 7 == 0 && k > 0 ? v[k - 1][1] : (k % 5 ? T(generator->uniformLF(0, 80)) : T(3));
+        }
+        return v;
+    };
+    const Vertices<T> points = pattern(400);
+    const Vertices<T> positions = pattern(300);
+    Vector<T> v, c;
+    SpatialDescriptorFunctionG<T> g;
+    g.eval(points, v, c);
+    EXPECT_EQ(v, sortedRoots(points.squareNearestNeighborDistances()));
+    SpatialDescriptorFunctionF<T> f;
+    f.setEvaluationPositions(positions);
+    f.eval(points, v, c);
+    EXPECT_EQ(v, sortedRoots(positions.squareNearestNeighborDistances(points)));
+    SpatialDescriptorFunctionH<T> h;
+    h.eval(points, v, c);
+    Vector<T> pairs(400u * 399u / 2u);
+    int m = 0;
+    for (int i = 0; i < 399; ++i)
+        for (int j = i + 1; j < 400; ++j) pairs[m++] = points[i].distance(points[j]);
+    pairs.sort();
+    EXPECT_EQ(v, pairs);
+    EXPECT_EQ(c.getSize(), 400 * 399 / 2);
+    EXPECT_EQ(c[0], T(1) / T(c.getSize()));
+}
+
 TYPED_TEST(SpatialDescriptorTest, SetsGiveRaggedRowsAndAverages)
 {
     using T = TypeParam;
