@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -97,6 +98,19 @@ void SpatialDescriptor<T>::finish(Vector<T>& values, Vector<T>& cdf, bool finite
     const Vector<T> c = CDFTools<T>().cdf(values);
     cdf.setSize(c.getSize());
     cdf = c;
+}
+
+template <class T>
+void SpatialDescriptor<T>::finishSquared(const Vector<T>& squares, Vector<T>& values, Vector<T>& cdf)
+{
+    const int m = squares.getSize();
+    values.setSize(m);
+    bool finite = true;
+    for (int k = 0; k < m; ++k) {
+        values[k] = std::sqrt(squares[k]);
+        if (std::isnan(values[k])) finite = false;
+    }
+    finish(values, cdf, finite);
 }
 
 template <class T>

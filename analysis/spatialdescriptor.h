@@ -34,6 +34,8 @@ protected:
     // Sorts the values, which hold no NaN when finite is set, and writes their
     // cumulative values into cdf.
     static void finish(Vector<T>& values, Vector<T>& cdf, bool finite);
+    // The square roots of the squared distances, then finish.
+    static void finishSquared(const Vector<T>& squares, Vector<T>& values, Vector<T>& cdf);
 };
 
 extern template class SpatialDescriptor<float>;

@@ -1,7 +1,5 @@
 #include "analysis/spatialdescriptorfunctionf.h"
 
-#include <cmath>
-
 #include "analysis/pointgrid.h"
 #include "linalg/vorlavector.h"
 
@@ -14,15 +12,7 @@ SpatialDescriptorFunctionF<T>::~SpatialDescriptorFunctionF() = default;
 template <class T>
 void SpatialDescriptorFunctionF<T>::eval(const Vertices<T>& pattern, Vector<T>& values, Vector<T>& cdf) const
 {
-    const Vector<T> d = PointGrid<T>::squareNearestNeighborDistances(positions_, pattern);
-    const int m = d.getSize();
-    values.setSize(m);
-    bool finite = true;
-    for (int k = 0; k < m; ++k) {
-        values[k] = std::sqrt(d[k]);
-        if (std::isnan(values[k])) finite = false;
-    }
-    this->finish(values, cdf, finite);
+    this->finishSquared(PointGrid<T>::squareNearestNeighborDistances(positions_, pattern), values, cdf);
 }
 
 template class SpatialDescriptorFunctionF<float>;
