@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -151,7 +152,7 @@ Curve<float> star()
 {
     Curve<float> c(2, kVertices, 0, 0, false);
     for (int k = 0; k < kVertices; ++k) {
-        const double a = 2.0 * M_PI * k / kVertices;
+        const double a = 2.0 * std::numbers::pi * k / kVertices;
         const double r = k % 2 ? 60.0 : 100.0;
         c[k][0] = static_cast<float>(r * std::cos(a));
         c[k][1] = static_cast<float>(r * std::sin(a));

@@ -44,6 +44,20 @@ TYPED_TEST(SpatialModelTest, DrawsInsideATriangleAtTwoAttemptsPerPoint)
     // The box holds twice the triangle's area: two draws per attempt, two attempts
     // per point; seven standard deviations of the mean.
     EXPECT_NEAR(g.draws / 2.0 / n, 2.0, 0.1);
+
+    // The reversed triangle accepts the same points from the same draws.
+    const Curve<T> reversed = curveOf<T>({{0, 4}, {4, 0}, {0, 0}});
+    auto drawIn = [](const Curve<T>& boundary) {
+        auto seeded = seededGenerator(8);
+        SpatialModelCompleteRandomness<T, T> m;
+        m.setBoundary(boundary);
+        m.setRandomGenerator(*seeded);
+        m.initialize();
+        return m.drawSample(1000);
+    };
+    const Vertices<T> a = drawIn(triangle);
+    const Vertices<T> b = drawIn(reversed);
+    for (int k = 0; k < 1000; ++k) EXPECT_EQ(a[k], b[k]);
 }
 
 TYPED_TEST(SpatialModelTest, OrientationAndSeedsFixThePatterns)
