@@ -256,3 +256,22 @@ TYPED_TEST(PixelSamplerTest, RefusesUnusableWeightsAndMissingParts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PixelSamplerLongDouble, DrawRoundedAboveTheTotalStaysInTheTables)
+{
+    // The total 1 - 2^-60 becomes 1 in double: the weight drawn may exceed it.
+    PixelMatrix<long double> w(1, 1);
+    w[0][0] = 1.0L - std::ldexp(1.0L, -60);
+    CountingGenerator g({1.0, 0.5, 0.5});
+    PixelSampler<long double, long double> s;
+    s.setRandomGenerator(g.generator);
+    s.setPixelMatrix(w);
+    Vector<long double> v(2u);
+    s.generateVertex(v);
+    EXPECT_EQ(v[0], 0.0L);
+    EXPECT_EQ(v[1], 0.0L);
+}
+
+}  // namespace
