@@ -208,7 +208,7 @@ TYPED_TEST(PixelSamplerTest, WritesIntoTheGivenVector)
                             "This is a shallow vector (cannot be resized)");
 }
 
-TYPED_TEST(PixelSamplerTest, RefusesUnusableWeightsAndMissingParts)
+TYPED_TEST(PixelSamplerTest, RefusesUnusableWeightsAndMissingInputs)
 {
     using T = TypeParam;
     const std::string where = "void PixelSampler<CoordType,PixelType>::setPixelMatrix(const PixelMatrix<PixelType>&)";

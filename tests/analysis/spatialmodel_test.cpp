@@ -173,7 +173,7 @@ TYPED_TEST(SpatialModelTest, DrawsOverTheMaskAfterInitialize)
                             "The model is not initialized");
 }
 
-TYPED_TEST(SpatialModelTest, MissingPartsRaise)
+TYPED_TEST(SpatialModelTest, MissingInputsRaise)
 {
     using T = TypeParam;
     SpatialModelCompleteRandomness<T, T> model;
