@@ -192,6 +192,52 @@ TYPED_TEST(LeastSquaresRigidShapeRegistrationTest, AMirrorImageGivesTheBestPrope
     }
 }
 
+// The fit as its steps read, with the vector and matrix operations: centroids, then
+// H += (p - c_M)(q - c_Q)^T vertex by vertex, R = V U^T, t = c_Q - R c_M. The fit's
+// own sums must give the same bits.
+TYPED_TEST(LeastSquaresRigidShapeRegistrationTest, TheFitIsTheStepwiseComputationToTheBit)
+{
+    using T = TypeParam;
+    std::mt19937 g(17);
+    std::uniform_real_distribution<double> u(-10.0, 10.0);
+    for (int d : {2, 3, 4}) {
+        Vertices<T> moving(d, 0, 0, 0), target(d, 0, 0, 0);
+        for (int k = 0; k < 257; ++k) {
+            Vector<T> p(static_cast<unsigned int>(d)), q(static_cast<unsigned int>(d));
+            for (int i = 0; i < d; ++i) p[i] = static_cast<T>(u(g));
+            // Turns in the planes (0, 1) and (2, 3), a shift and some noise.
+            for (int i = 0; i < d; ++i) {
+                const int j = i ^ 1;
+                const double c = std::cos(0.3 + i / 2), s = (i % 2 ? 1 : -1) * std::sin(0.3 + i / 2);
+                q[i] = static_cast<T>(j < d ? c * double(p[i]) + s * double(p[j]) : double(p[i]));
+                q[i] = static_cast<T>(q[i] + 0.1 * u(g) + 3);
+            }
+            moving.append(p);
+            target.append(q);
+        }
+        const Vector<T> cm = moving.cog(), cq = target.cog();
+        Matrix<T> H(static_cast<unsigned int>(d), static_cast<unsigned int>(d));
+        H.setZeros();
+        for (int k = 0; k < moving.getSize(); ++k) {
+            const Vector<T> b = target[k] - cq;
+            const Vector<T> a = moving[k] - cm;
+            H += a.outerProduct(b);
+        }
+        SquareMatrix<T> U, V;
+        H.svd(&U, &V);
+        SquareMatrix<T> R(V * U);
+        ASSERT_GT(R.det(), T(0)) << "the data must not need the reflection correction";
+        const Vector<T> t = cq - R * cm;
+
+        LeastSquaresRigidShapeRegistration<T> fit;
+        fit.fit(moving, target);
+        for (int i = 0; i < d; ++i) {
+            EXPECT_EQ(fit.getTranslationVector()[i], t[i]) << d << ": " << i;
+            for (int j = 0; j < d; ++j) EXPECT_EQ(fit.getRotationMatrix()[i][j], R[i][j]) << d << ": " << i << "," << j;
+        }
+    }
+}
+
 TYPED_TEST(LeastSquaresRigidShapeRegistrationTest, DistinctSizesWithoutAListRaiseAndKeepTheFit)
 {
     using T = TypeParam;
