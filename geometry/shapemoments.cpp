@@ -50,30 +50,150 @@ bool locates(const Shape<T>& s, const Vector<unsigned int>& locator)
            locator[1] < static_cast<unsigned int>((*stack)[static_cast<int>(locator[0])].getNumVertices());
 }
 
-// The mean of the listed vertices, summed in list order as Shape<T>::cog does.
+// Appends the coordinates of a vertex of the given dimension to a flat array (the
+// vector sum's SizeError, as the centroid raises it, for another dimension).
 template <class T>
-Vector<T> meanOf(const std::vector<const Vector<T>*>& points, int space)
+void appendCoordinates(const Vector<T>& v, int space, std::vector<T>& out)
+{
+    if (v.getSize() != space)
+        raise<SizeError>("void Vector<T>::operator+=(const Vector&)", "Incompatible vector dimensions");
+    const T* c = v.data();
+    for (int i = 0; i < space; ++i) out.push_back(c[i]);
+}
+
+// The coordinates of the first count vertices of the shape in walk order, one vertex
+// after another, read straight from its point lists.
+template <class T>
+void gatherCoordinates(const Shape<T>& s, int count, int space, std::vector<T>& out)
+{
+    out.clear();
+    out.reserve(static_cast<std::size_t>(count > 0 ? count : 0) * static_cast<std::size_t>(space));
+    int taken = 0;
+    auto takeList = [&](const Vertices<T>& list) {
+        const int n = list.getNumVertices();
+        for (int k = 0; k < n && taken < count; ++k, ++taken) appendCoordinates(list.vertex(k), space, out);
+    };
+    if (const auto* list = dynamic_cast<const Vertices<T>*>(&s)) {
+        takeList(*list);
+    } else if (const auto* stack = dynamic_cast<const VertexStack<T>*>(&s)) {
+        for (int l = 0; l < stack->getHeight() && taken < count; ++l) takeList((*stack)[l]);
+    } else {
+        for (ConstVertexIterator<T> it(s); it.current() && taken < count; it++, ++taken)
+            appendCoordinates(*it.current(), space, out);
+    }
+}
+
+// The sums of the two- and three-dimensional cases run in scalar accumulators; the
+// additions are those of Shape<T>::cog and of the outer products, in the same order.
+template <class T>
+void sumCoordinates(const std::vector<T>& points, int space, T* sum)
+{
+    const T* p = points.data();
+    const T* end = p + points.size();
+    T s0 = T(0), s1 = T(0), s2 = T(0);
+    if (space == 2) {
+        for (; p != end; p += 2) {
+            s0 = vorla::add(s0, p[0]);
+            s1 = vorla::add(s1, p[1]);
+        }
+    } else {
+        for (; p != end; p += 3) {
+            s0 = vorla::add(s0, p[0]);
+            s1 = vorla::add(s1, p[1]);
+            s2 = vorla::add(s2, p[2]);
+        }
+        sum[2] = s2;
+    }
+    sum[0] = s0;
+    sum[1] = s1;
+}
+
+template <class T>
+void sumOuterProducts(const std::vector<T>& moving, const T* cm, const std::vector<T>& target, const T* ct,
+                      int space, T* h)
+{
+    const T* p = moving.data();
+    const T* end = p + moving.size();
+    const T* q = target.data();
+    using vorla::add;
+    using vorla::mul;
+    using vorla::sub;
+    if (space == 2) {
+        T h00 = T(0), h01 = T(0), h10 = T(0), h11 = T(0);
+        for (; p != end; p += 2, q += 2) {
+            const T b0 = sub(q[0], ct[0]), b1 = sub(q[1], ct[1]);
+            const T a0 = sub(p[0], cm[0]);
+            h00 = add(h00, mul(a0, b0));
+            h01 = add(h01, mul(a0, b1));
+            const T a1 = sub(p[1], cm[1]);
+            h10 = add(h10, mul(a1, b0));
+            h11 = add(h11, mul(a1, b1));
+        }
+        h[0] = h00, h[1] = h01, h[2] = h10, h[3] = h11;
+        return;
+    }
+    T h00 = T(0), h01 = T(0), h02 = T(0), h10 = T(0), h11 = T(0), h12 = T(0), h20 = T(0), h21 = T(0), h22 = T(0);
+    for (; p != end; p += 3, q += 3) {
+        const T b0 = sub(q[0], ct[0]), b1 = sub(q[1], ct[1]), b2 = sub(q[2], ct[2]);
+        const T a0 = sub(p[0], cm[0]);
+        h00 = add(h00, mul(a0, b0));
+        h01 = add(h01, mul(a0, b1));
+        h02 = add(h02, mul(a0, b2));
+        const T a1 = sub(p[1], cm[1]);
+        h10 = add(h10, mul(a1, b0));
+        h11 = add(h11, mul(a1, b1));
+        h12 = add(h12, mul(a1, b2));
+        const T a2 = sub(p[2], cm[2]);
+        h20 = add(h20, mul(a2, b0));
+        h21 = add(h21, mul(a2, b1));
+        h22 = add(h22, mul(a2, b2));
+    }
+    h[0] = h00, h[1] = h01, h[2] = h02, h[3] = h10, h[4] = h11, h[5] = h12, h[6] = h20, h[7] = h21, h[8] = h22;
+}
+
+// The mean of the gathered vertices, as Shape<T>::cog computes it.
+template <class T>
+Vector<T> meanOf(const std::vector<T>& points, int space)
 {
     Vector<T> sum(static_cast<unsigned int>(space));
     sum.setZeros();
-    for (const Vector<T>* p : points) sum += *p;
-    const T n = static_cast<T>(points.size());
-    for (int i = 0; i < sum.getSize(); ++i) sum[i] = static_cast<T>(sum[i] / n);
+    if (space == 0) return sum;
+    if (space == 2 || space == 3)
+        sumCoordinates(points, space, sum.data());
+    else
+        for (std::size_t k = 0; k < points.size(); k += static_cast<std::size_t>(space))
+            for (int i = 0; i < space; ++i) sum[i] = vorla::add(sum[i], points[k + static_cast<std::size_t>(i)]);
+    const T n = static_cast<T>(points.size() / static_cast<std::size_t>(space));
+    for (int i = 0; i < space; ++i) sum[i] = static_cast<T>(sum[i] / n);
     return sum;
 }
 
-// Adds (p - cm)(q - ct)^T to H.
+// H = sum over the gathered pairs of (p - cm)(q - ct)^T: b = q - ct, a = p - cm,
+// H[i][j] += a[i] b[j].
 template <class T>
-void addOuter(SquareMatrix<T>& H, const Vector<T>& p, const Vector<T>& cm, const Vector<T>& q, const Vector<T>& ct,
-              Vector<T>& dq)
+SquareMatrix<T> crossCovariance(const std::vector<T>& moving, const Vector<T>& cm, const std::vector<T>& target,
+                                const Vector<T>& ct, int space)
 {
-    const int d = H.getSize1();
-    for (int j = 0; j < d; ++j) dq[j] = vorla::sub(q[j], ct[j]);
-    for (int i = 0; i < d; ++i) {
-        const T a = vorla::sub(p[i], cm[i]);
-        T* row = H[i].data();
-        for (int j = 0; j < d; ++j) row[j] = vorla::add(row[j], vorla::mul(a, dq[j]));
+    SquareMatrix<T> H;
+    H.setZeros(space);
+    if (space == 0) return H;
+    if (space == 2 || space == 3) {
+        T h[9];
+        sumOuterProducts(moving, cm.data(), target, ct.data(), space, h);
+        for (int i = 0; i < space; ++i)
+            for (int j = 0; j < space; ++j) H[i][j] = h[i * space + j];
+        return H;
     }
+    const std::size_t d = static_cast<std::size_t>(space);
+    Vector<T> b(static_cast<unsigned int>(space));
+    for (std::size_t k = 0; k < moving.size(); k += d) {
+        for (int j = 0; j < space; ++j) b[j] = vorla::sub(target[k + static_cast<std::size_t>(j)], ct[j]);
+        for (int i = 0; i < space; ++i) {
+            const T a = vorla::sub(moving[k + static_cast<std::size_t>(i)], cm[i]);
+            for (int j = 0; j < space; ++j) H[i][j] = vorla::add(H[i][j], vorla::mul(a, b[j]));
+        }
+    }
+    return H;
 }
 
 } // namespace
@@ -158,29 +278,24 @@ void Shape<T>::applyPAT()
 template <class T>
 void Shape<T>::computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Shape<T>& target) const
 {
-    const Vector<T> cm = cog();
-    Vector<T> ct = target.cog();
+    // The centroids' errors for shapes without vertices, this shape's first.
+    if (getNumVertices() == 0) cog();
+    if (target.getNumVertices() == 0) target.cog();
     const int d = getSpace();
-    SquareMatrix<T> H;
-    H.setZeros(d);
     if (target.getSpace() != d)
         raise<SizeError>("void Matrix<T>::operator+=(const Matrix&)", "The dimensions of the two matrices differ");
     const int n = getNumVertices();
     if (target.getNumVertices() < n)
         raise<SizeError>("void Shape<T>::computeLSRegistration(Vector<T>&, SquareMatrix<T>&, const Shape<T>&) const",
                          "The target has fewer vertices than this shape");
-    // The target's vertices past the n paired ones do not count in its centroid.
-    if (target.getNumVertices() > n) {
-        std::vector<const Vector<T>*> paired;
-        paired.reserve(static_cast<std::size_t>(n));
-        for (ConstVertexIterator<T> q(target); q.current() && static_cast<int>(paired.size()) < n; q++)
-            paired.push_back(q.current());
-        ct = meanOf(paired, d);
-    }
-    Vector<T> dq(static_cast<unsigned int>(d));
-    ConstVertexIterator<T> q(target);
-    for (ConstVertexIterator<T> p(*this); p.current(); p++, q++) addOuter(H, *p.current(), cm, *q.current(), ct, dq);
-    fitRigid(H, cm, ct, t, R);
+    // One walk per shape; the target's vertices past the n paired ones do not count.
+    std::vector<T> moving;
+    std::vector<T> paired;
+    gatherCoordinates(*this, n, d, moving);
+    gatherCoordinates(target, n, d, paired);
+    const Vector<T> cm = meanOf(moving, d);
+    const Vector<T> ct = meanOf(paired, d);
+    fitRigid(crossCovariance(moving, cm, paired, ct, d), cm, ct, t, R);
 }
 
 template <class T>
@@ -194,8 +309,6 @@ void Shape<T>::computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Sha
     // Raises the centroid's error for a target without vertices.
     target.cog();
     const int d = getSpace();
-    SquareMatrix<T> H;
-    H.setZeros(d);
     if (target.getSpace() != d)
         raise<SizeError>("void Matrix<T>::operator+=(const Matrix&)", "The dimensions of the two matrices differ");
     const int n = getNumVertices();
@@ -206,14 +319,13 @@ void Shape<T>::computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Sha
             raise<RangeError>(where, "The correspondence list names a vertex outside the target");
     // The centroid of the partners, each counted as often as it is named: target
     // vertices that no pair names do not count.
-    std::vector<const Vector<T>*> partners;
-    partners.reserve(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) partners.push_back(&target[correspondences[static_cast<std::size_t>(k)]]);
+    std::vector<T> partners;
+    partners.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(d));
+    for (int k = 0; k < n; ++k) appendCoordinates(target[correspondences[static_cast<std::size_t>(k)]], d, partners);
     const Vector<T> ct = meanOf(partners, d);
-    Vector<T> dq(static_cast<unsigned int>(d));
-    std::size_t k = 0;
-    for (ConstVertexIterator<T> p(*this); p.current(); p++, ++k) addOuter(H, *p.current(), cm, *partners[k], ct, dq);
-    fitRigid(H, cm, ct, t, R);
+    std::vector<T> moving;
+    gatherCoordinates(*this, n, d, moving);
+    fitRigid(crossCovariance(moving, cm, partners, ct, d), cm, ct, t, R);
 }
 
 template <class T>

@@ -1,0 +1,37 @@
+#include "registration/principalaxesshaperegistration.h"
+
+#include "geometry/shapeset.h"
+#include "geometry/vertexstack.h"
+
+template <class T>
+PrincipalAxesShapeRegistration<T>::PrincipalAxesShapeRegistration() = default;
+
+template <class T>
+PrincipalAxesShapeRegistration<T>::~PrincipalAxesShapeRegistration() = default;
+
+template <class T>
+void PrincipalAxesShapeRegistration<T>::fit(const Shape<T>&, const Shape<T>&)
+{
+}
+
+template <class T>
+void PrincipalAxesShapeRegistration<T>::fit(const Shape<T>& shape)
+{
+    // The shape's transform applies as R (p + u) with u = -c; here t = R u, which is
+    // (-R) c to the last bit (negation is exact).
+    Vector<T> u;
+    SquareMatrix<T> rotation;
+    shape.computePAT(u, rotation);
+    Vector<T> translation = rotation * u;
+    this->R = rotation;
+    this->t = translation;
+}
+
+template <class T>
+void PrincipalAxesShapeRegistration<T>::fit(const ShapeSet<T>& set)
+{
+    const VertexStack<T> stack = set.asVertexStack();
+    fit(static_cast<const Shape<T>&>(stack));
+}
+
+REGISTRATION_FOR_REAL_TYPES(template, PrincipalAxesShapeRegistration)
