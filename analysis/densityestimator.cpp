@@ -120,17 +120,30 @@ void DensityEstimator<T>::checkGeometry(const VoxelMatrix<T>& map, const Boundin
 }
 
 template <class T>
+std::vector<Vector<T>> DensityEstimator<T>::cellCentres(const VoxelMatrix<T>& map, const BoundingBox<T>& box)
+{
+    // Reached without the estimators' checks only from applyMasks.
+    if (box.getVertex1().getSize() != 3 || box.getVertex2().getSize() != 3)
+        raise<SizeError>("void DensityEstimator<T>::applyMasks(VoxelMatrix<T>&, const BoundingBox<T>&)",
+                         "The box is not three-dimensional");
+    Grid<T> grid;
+    grid.setBoundingBox(box);
+    grid.setSize(map.getSize());
+    std::vector<Vector<T>> centres;
+    grid.centers(centres);
+    return centres;
+}
+
+template <class T>
 void DensityEstimator<T>::applyMasks(VoxelMatrix<T>& map, const BoundingBox<T>& box)
 {
     const int nx = map.getSize1();
     const int ny = map.getSize2();
     const int nz = map.getSize3();
-    Grid<T> grid;
-    grid.setBoundingBox(box);
-    grid.setSize(map.getSize());
-    const Vector<T> cx = grid.centers(0);
-    const Vector<T> cy = grid.centers(1);
-    const Vector<T> cz = grid.centers(2);
+    const std::vector<Vector<T>> centres = this->cellCentres(map, box);
+    const Vector<T>& cx = centres[0];
+    const Vector<T>& cy = centres[1];
+    const Vector<T>& cz = centres[2];
     notifyStarted("Applying masks onto density map");
     std::vector<TriMeshQuery<T>> queries(maskSurfaces.size());
     for (std::size_t m = 0; m < maskSurfaces.size(); ++m) {

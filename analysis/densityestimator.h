@@ -72,6 +72,8 @@ protected:
     // SizeError from where unless the box has three axes of positive width and the
     // map a cell on each.
     static void checkGeometry(const VoxelMatrix<T>& map, const BoundingBox<T>& box, const char* where);
+    // Per axis, the centres of the map's cells over the box.
+    static std::vector<Vector<T>> cellCentres(const VoxelMatrix<T>& map, const BoundingBox<T>& box);
 
 private:
     bool intensityFlag;

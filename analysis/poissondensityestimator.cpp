@@ -12,7 +12,6 @@
 #include "foundation/exception.h"
 #include "geometry/boundingbox.h"
 #include "geometry/constvertexiterator.h"
-#include "geometry/grid.h"
 #include "geometry/kdtree.h"
 #include "geometry/shape.h"
 #include "geometry/vertices.h"
@@ -107,12 +106,10 @@ void PoissonDensityEstimator<T>::compute(VoxelMatrix<T>& map, const BoundingBox<
     const int k = neighbourRank;
     const std::size_t samples = trees.size();
     const T c = numerator();
-    Grid<T> grid;
-    grid.setBoundingBox(box);
-    grid.setSize(map.getSize());
-    const Vector<T> cx = grid.centers(0);
-    const Vector<T> cy = grid.centers(1);
-    const Vector<T> cz = grid.centers(2);
+    const std::vector<Vector<T>> centres = this->cellCentres(map, box);
+    const Vector<T>& cx = centres[0];
+    const Vector<T>& cy = centres[1];
+    const Vector<T>& cz = centres[2];
 
     // The searches' own errors (too few vertices, another dimension), before any cell.
     {

@@ -391,6 +391,8 @@ TYPED_TEST(DensityEstimatorTest, MaskPassReportsEvenWithoutSurfaces)
     EXPECT_EQ(recorder.lines, (std::vector<std::string>{"started Applying masks onto density map", "progressed 0/3",
                                                         "progressed 1/3", "progressed 2/3", "finished "}));
     EXPECT_EQ(mapSum(map), 4.0 * 12);
+    const BoundingBox<T> flat(Vector<T>(2), Vector<T>(2));
+    EXPECT_THROW(e.applyMasks(map, flat), SizeError);
 }
 
 TYPED_TEST(DensityEstimatorTest, ShapeListKeepsEachShapeOnce)
