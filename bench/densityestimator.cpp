@@ -3,7 +3,8 @@
 // and on as many threads as the estimator uses), and Gaussian kernel maps of 10^3 and
 // 10^5 vertices over 128^3 cells (bandwidth 2 cells) beside FFTW convolving the
 // count histogram with the same kernel (zero-padded, the kernel transformed in every
-// run). nanoflann runs when installed.
+// run; plans by estimate, which does not depend on the machine's load). nanoflann
+// runs when installed.
 
 #include <algorithm>
 #include <array>
@@ -229,9 +230,9 @@ void KernelFFTW(benchmark::State& state)
     float* kernel = fftwf_alloc_real(real);
     fftwf_complex* countsHat = fftwf_alloc_complex(half);
     fftwf_complex* kernelHat = fftwf_alloc_complex(half);
-    fftwf_plan forwardCounts = fftwf_plan_dft_r2c_3d(p, p, p, counts, countsHat, FFTW_MEASURE);
-    fftwf_plan forwardKernel = fftwf_plan_dft_r2c_3d(p, p, p, kernel, kernelHat, FFTW_MEASURE);
-    fftwf_plan backward = fftwf_plan_dft_c2r_3d(p, p, p, countsHat, counts, FFTW_MEASURE);
+    fftwf_plan forwardCounts = fftwf_plan_dft_r2c_3d(p, p, p, counts, countsHat, FFTW_ESTIMATE);
+    fftwf_plan forwardKernel = fftwf_plan_dft_r2c_3d(p, p, p, kernel, kernelHat, FFTW_ESTIMATE);
+    fftwf_plan backward = fftwf_plan_dft_c2r_3d(p, p, p, countsHat, counts, FFTW_ESTIMATE);
     const float scale = 1.0f / (kBandwidth * kBandwidth * kBandwidth * static_cast<float>(cloud.points.size())) /
                         static_cast<float>(real);
     for (auto _ : state) {
