@@ -135,38 +135,41 @@ void PoissonDensityEstimator<T>::compute(VoxelMatrix<T>& map, const BoundingBox<
             Vector<T> x(3);
             Vector<int> idx(static_cast<unsigned int>(k));
             Vector<T> dist(static_cast<unsigned int>(k));
-            std::vector<T> previous(samples);
             x[0] = cx[i];
             x[2] = cz[z];
-            for (int j = 0; j < ny; ++j) {
-                x[1] = cy[j];
-                const std::size_t at = (static_cast<std::size_t>(i) * static_cast<std::size_t>(ny) +
-                                        static_cast<std::size_t>(j)) * samples;
-                for (std::size_t s = 0; s < samples; ++s) {
+            // Tree by tree along the row, so that one tree is searched at a time.
+            for (std::size_t s = 0; s < samples; ++s) {
+                const KDTree<T>& tree = *trees[s];
+                T previous = std::numeric_limits<T>::infinity();
+                for (int j = 0; j < ny; ++j) {
+                    x[1] = cy[j];
                     // The k-th neighbour of the previous centre, one step away, bounds
                     // this one's distance: only vertices below the widened bound are
                     // collected, and the full search runs when fewer than k are.
                     bool found = false;
-                    if (j > 0 && std::isfinite(previous[s])) {
+                    if (j > 0 && std::isfinite(previous)) {
                         const long double reach =
-                            (std::sqrt(static_cast<long double>(previous[s])) +
+                            (std::sqrt(static_cast<long double>(previous)) +
                              std::fabs(static_cast<long double>(cy[j]) - static_cast<long double>(cy[j - 1]))) *
                             (1.0L + 1e-5L);
                         idx.fill(-1);
-                        dist.fill(static_cast<T>(std::min(reach * reach, static_cast<long double>(std::numeric_limits<T>::max()))));
-                        trees[s]->kNearestNeighbours(idx, dist, 0, x, k);
+                        dist.fill(static_cast<T>(
+                            std::min(reach * reach, static_cast<long double>(std::numeric_limits<T>::max()))));
+                        tree.kNearestNeighbours(idx, dist, 0, x, k);
                         found = idx[k - 1] >= 0;
                     }
                     if (!found) {
                         idx.fill(-1);
                         dist.fill(std::numeric_limits<T>::max());
-                        trees[s]->kNearestNeighbours(idx, dist, 0, x, k);
+                        tree.kNearestNeighbours(idx, dist, 0, x, k);
                     }
                     // A k-th vertex that no finite distance reaches lies at infinity.
                     const T q = idx[k - 1] < 0 ? std::numeric_limits<T>::infinity() : dist[k - 1];
-                    previous[s] = q;
-                    cubes[at + s] = std::pow(q, T(1.5));
-                    distances[at + s] = std::sqrt(q);
+                    previous = q;
+                    const std::size_t at = (static_cast<std::size_t>(i) * static_cast<std::size_t>(ny) +
+                                            static_cast<std::size_t>(j)) * samples + s;
+                    cubes[at] = std::pow(q, T(1.5));
+                    distances[at] = std::sqrt(q);
                 }
             }
         };
