@@ -13,6 +13,7 @@
 #include "stack/stack.h"
 #include "stack/stackslice.h"
 #include "tests/common/errors.h"
+#include "tests/gui/qtprinters.h"
 
 using Log = std::vector<std::string>;
 

@@ -33,76 +33,62 @@ struct KindCase {
     const void* (*expected)(Subjects&);
 };
 
-template <class E>
-std::unique_ptr<SVXEvent> makeStackEvent(Subjects&)
-{
-    return std::make_unique<E>(someStack());
-}
-template <class E>
-std::unique_ptr<SVXEvent> makeSliceEvent(Subjects& s)
-{
-    return std::make_unique<E>(s.slice);
-}
-template <class E>
-std::unique_ptr<SVXEvent> makeModelEvent(Subjects& s)
-{
-    return std::make_unique<E>(s.model);
-}
-template <class E>
-std::unique_ptr<SVXEvent> makeItemEvent(Subjects& s)
-{
-    return std::make_unique<E>(s.item);
-}
-template <class E>
-std::unique_ptr<SVXEvent> makePoseEvent(Subjects& s)
-{
-    return std::make_unique<E>(s.pose);
-}
+SVXStack& stackOf(Subjects&) { return someStack(); }
+StackSlice& sliceOf(Subjects& s) { return s.slice; }
+Model& modelOf(Subjects& s) { return s.model; }
+ModelItem& itemOf(Subjects& s) { return s.item; }
+Pose& poseOf(Subjects& s) { return s.pose; }
 
-const void* stackOf(SVXEvent& e) { return &dynamic_cast<SVXStackEvent&>(e).getStack(); }
-const void* sliceOf(SVXEvent& e) { return &dynamic_cast<SVXSliceEvent&>(e).getSlice(); }
-const void* modelOf(SVXEvent& e) { return &dynamic_cast<SVXModelEvent&>(e).getModel(); }
-const void* itemOf(SVXEvent& e) { return &dynamic_cast<SVXModelItemEvent&>(e).getItem(); }
-const void* poseOf(SVXEvent& e) { return &dynamic_cast<SVXPoseEvent&>(e).getPose(); }
-const void* nothing(SVXEvent&) { return nullptr; }
-
-const void* theStack(Subjects&) { return stackToken; }
-const void* theSlice(Subjects& s) { return &s.slice; }
-const void* theModel(Subjects& s) { return &s.model; }
-const void* theItem(Subjects& s) { return &s.item; }
-const void* thePose(Subjects& s) { return &s.pose; }
+// An event of class E on the subject that subject() picks, and that subject's address.
+template <class E, auto subject>
+std::unique_ptr<SVXEvent> make(Subjects& s)
+{
+    return std::make_unique<E>(subject(s));
+}
+template <auto subject>
+const void* addressOf(Subjects& s)
+{
+    return &subject(s);
+}
 const void* none(Subjects&) { return nullptr; }
+
+const void* stackIn(SVXEvent& e) { return &dynamic_cast<SVXStackEvent&>(e).getStack(); }
+const void* sliceIn(SVXEvent& e) { return &dynamic_cast<SVXSliceEvent&>(e).getSlice(); }
+const void* modelIn(SVXEvent& e) { return &dynamic_cast<SVXModelEvent&>(e).getModel(); }
+const void* itemIn(SVXEvent& e) { return &dynamic_cast<SVXModelItemEvent&>(e).getItem(); }
+const void* poseIn(SVXEvent& e) { return &dynamic_cast<SVXPoseEvent&>(e).getPose(); }
+const void* nothingIn(SVXEvent&) { return nullptr; }
 
 const std::vector<KindCase>& kindTable()
 {
     static const std::vector<KindCase> table = {
-        {0, "stackOpenEvent", makeStackEvent<SVXStackOpenEvent>, stackOf, theStack},
-        {1, "stackCloseEvent", makeStackEvent<SVXStackCloseEvent>, stackOf, theStack},
-        {2, "stackNameEvent", makeStackEvent<SVXStackNameEvent>, stackOf, theStack},
-        {3, "stackFileNameEvent", makeStackEvent<SVXStackFileNameEvent>, stackOf, theStack},
-        {4, "stackModifyEvent", makeStackEvent<SVXStackModifyEvent>, stackOf, theStack},
-        {5, "stackRegistrationEvent", makeStackEvent<SVXStackRegistrationEvent>, stackOf, theStack},
-        {6, "stackSliceSpacingEvent", makeStackEvent<SVXStackSliceSpacingEvent>, stackOf, theStack},
-        {7, "stackImageCalibrationEvent", makeStackEvent<SVXStackImageCalibrationEvent>, stackOf, theStack},
-        {8, "sliceAnnotationEvent", makeSliceEvent<SVXSliceAnnotationEvent>, sliceOf, theSlice},
-        {9, "sliceLockEvent", makeSliceEvent<SVXSliceLockEvent>, sliceOf, theSlice},
-        {10, "sliceNameEvent", makeSliceEvent<SVXSliceNameEvent>, sliceOf, theSlice},
-        {11, "sliceSpacingEvent", makeSliceEvent<SVXSliceSpacingEvent>, sliceOf, theSlice},
-        {12, "sliceImageCalibrationEvent", makeSliceEvent<SVXSliceImageCalibrationEvent>, sliceOf, theSlice},
-        {13, "sliceItemSelectionEvent", makeSliceEvent<SVXSliceItemSelectionEvent>, sliceOf, theSlice},
-        {14, "modelCreateEvent", makeModelEvent<SVXModelCreateEvent>, modelOf, theModel},
-        {15, "modelDeleteEvent", makeModelEvent<SVXModelDeleteEvent>, modelOf, theModel},
-        {16, "modelPropertiesEvent", makeModelEvent<SVXModelPropertiesEvent>, modelOf, theModel},
-        {17, "modelItemCreateEvent", makeItemEvent<SVXModelItemCreateEvent>, itemOf, theItem},
-        {18, "modelItemDeleteEvent", makeItemEvent<SVXModelItemDeleteEvent>, itemOf, theItem},
-        {19, "modelItemVertexEvent", makeItemEvent<SVXModelItemVertexEvent>, itemOf, theItem},
-        {20, "modelItemAttributeEvent", makeItemEvent<SVXModelItemAttributeEvent>, itemOf, theItem},
-        {21, "modelItemSelectEvent", makeItemEvent<SVXModelItemSelectEvent>, itemOf, theItem},
-        {22, "modelItemConvertEvent", makeItemEvent<SVXModelItemConvertEvent>, itemOf, theItem},
-        {23, "poseCreateEvent", makePoseEvent<SVXPoseCreateEvent>, poseOf, thePose},
-        {24, "poseDeleteEvent", makePoseEvent<SVXPoseDeleteEvent>, poseOf, thePose},
+        {0, "stackOpenEvent", make<SVXStackOpenEvent, stackOf>, stackIn, addressOf<stackOf>},
+        {1, "stackCloseEvent", make<SVXStackCloseEvent, stackOf>, stackIn, addressOf<stackOf>},
+        {2, "stackNameEvent", make<SVXStackNameEvent, stackOf>, stackIn, addressOf<stackOf>},
+        {3, "stackFileNameEvent", make<SVXStackFileNameEvent, stackOf>, stackIn, addressOf<stackOf>},
+        {4, "stackModifyEvent", make<SVXStackModifyEvent, stackOf>, stackIn, addressOf<stackOf>},
+        {5, "stackRegistrationEvent", make<SVXStackRegistrationEvent, stackOf>, stackIn, addressOf<stackOf>},
+        {6, "stackSliceSpacingEvent", make<SVXStackSliceSpacingEvent, stackOf>, stackIn, addressOf<stackOf>},
+        {7, "stackImageCalibrationEvent", make<SVXStackImageCalibrationEvent, stackOf>, stackIn, addressOf<stackOf>},
+        {8, "sliceAnnotationEvent", make<SVXSliceAnnotationEvent, sliceOf>, sliceIn, addressOf<sliceOf>},
+        {9, "sliceLockEvent", make<SVXSliceLockEvent, sliceOf>, sliceIn, addressOf<sliceOf>},
+        {10, "sliceNameEvent", make<SVXSliceNameEvent, sliceOf>, sliceIn, addressOf<sliceOf>},
+        {11, "sliceSpacingEvent", make<SVXSliceSpacingEvent, sliceOf>, sliceIn, addressOf<sliceOf>},
+        {12, "sliceImageCalibrationEvent", make<SVXSliceImageCalibrationEvent, sliceOf>, sliceIn, addressOf<sliceOf>},
+        {13, "sliceItemSelectionEvent", make<SVXSliceItemSelectionEvent, sliceOf>, sliceIn, addressOf<sliceOf>},
+        {14, "modelCreateEvent", make<SVXModelCreateEvent, modelOf>, modelIn, addressOf<modelOf>},
+        {15, "modelDeleteEvent", make<SVXModelDeleteEvent, modelOf>, modelIn, addressOf<modelOf>},
+        {16, "modelPropertiesEvent", make<SVXModelPropertiesEvent, modelOf>, modelIn, addressOf<modelOf>},
+        {17, "modelItemCreateEvent", make<SVXModelItemCreateEvent, itemOf>, itemIn, addressOf<itemOf>},
+        {18, "modelItemDeleteEvent", make<SVXModelItemDeleteEvent, itemOf>, itemIn, addressOf<itemOf>},
+        {19, "modelItemVertexEvent", make<SVXModelItemVertexEvent, itemOf>, itemIn, addressOf<itemOf>},
+        {20, "modelItemAttributeEvent", make<SVXModelItemAttributeEvent, itemOf>, itemIn, addressOf<itemOf>},
+        {21, "modelItemSelectEvent", make<SVXModelItemSelectEvent, itemOf>, itemIn, addressOf<itemOf>},
+        {22, "modelItemConvertEvent", make<SVXModelItemConvertEvent, itemOf>, itemIn, addressOf<itemOf>},
+        {23, "poseCreateEvent", make<SVXPoseCreateEvent, poseOf>, poseIn, addressOf<poseOf>},
+        {24, "poseDeleteEvent", make<SVXPoseDeleteEvent, poseOf>, poseIn, addressOf<poseOf>},
         {25, "preferencesEvent", [](Subjects&) { return std::unique_ptr<SVXEvent>(new SVXPreferencesEvent); },
-         nothing, none},
+         nothingIn, none},
     };
     return table;
 }

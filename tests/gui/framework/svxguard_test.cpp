@@ -17,6 +17,7 @@
 #include "gui/framework/svxeventbatchguard.h"
 #include "gui/framework/svxguard.h"
 #include "tests/gui/framework/recordingclient.h"
+#include "tests/gui/qtprinters.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "gui/framework/svxstackplugininterface.h"
 #include "stack/stackslice.h"
 #include "tests/common/tempdir.h"
+#include "tests/gui/qtprinters.h"
 
 namespace fs = std::filesystem;
 

@@ -7,6 +7,7 @@
 #include "gui/framework/svxconfiguration.h"
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
+#include "tests/gui/qtprinters.h"
 
 namespace {
 

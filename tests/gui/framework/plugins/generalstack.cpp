@@ -1,10 +1,10 @@
 // A test plugin answering the general and the stack interfaces; it records the calls
 // it receives in its "calls" property.
 #include <QtCore/QObject>
-#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include "gui/framework/svxstackplugininterface.h"
+#include "tests/gui/framework/plugins/recordcall.h"
 
 class GeneralStackPlugin : public QObject, public SVXStackPluginInterface
 {
@@ -14,24 +14,16 @@ class GeneralStackPlugin : public QObject, public SVXStackPluginInterface
 
 public:
     QString getPluginName() override { return QStringLiteral("General and stack"); }
-    void run() override { record(QStringLiteral("run")); }
+    void run() override { recordCall(*this, QStringLiteral("run")); }
     void setStack(SVXStack& stack) override
     {
         setProperty("stack", QVariant::fromValue(reinterpret_cast<quintptr>(&stack)));
-        record(QStringLiteral("setStack"));
+        recordCall(*this, QStringLiteral("setStack"));
     }
     void setMediator(SVXRootMediator& mediator) override
     {
         setProperty("mediator", QVariant::fromValue(reinterpret_cast<quintptr>(&mediator)));
-        record(QStringLiteral("setMediator"));
-    }
-
-private:
-    void record(const QString& call)
-    {
-        QStringList calls = property("calls").toStringList();
-        calls.append(call);
-        setProperty("calls", calls);
+        recordCall(*this, QStringLiteral("setMediator"));
     }
 };
 

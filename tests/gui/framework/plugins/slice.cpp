@@ -1,9 +1,9 @@
 // A test plugin answering the slice interface only; it records its calls in "calls".
 #include <QtCore/QObject>
-#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include "gui/framework/svxsliceplugininterface.h"
+#include "tests/gui/framework/plugins/recordcall.h"
 
 class SlicePlugin : public QObject, public SVXSlicePluginInterface
 {
@@ -13,19 +13,11 @@ class SlicePlugin : public QObject, public SVXSlicePluginInterface
 
 public:
     QString getPluginName() override { return QStringLiteral("Slice"); }
-    void run() override { record(QStringLiteral("run")); }
+    void run() override { recordCall(*this, QStringLiteral("run")); }
     void setSlice(StackSlice& slice) override
     {
         setProperty("slice", QVariant::fromValue(reinterpret_cast<quintptr>(&slice)));
-        record(QStringLiteral("setSlice"));
-    }
-
-private:
-    void record(const QString& call)
-    {
-        QStringList calls = property("calls").toStringList();
-        calls.append(call);
-        setProperty("calls", calls);
+        recordCall(*this, QStringLiteral("setSlice"));
     }
 };
 
