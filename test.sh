@@ -19,4 +19,5 @@ if [ -n "$mode" ]; then
 else
   cd build
 fi
-ctest --output-on-failure -j "$jobs"
+# The graphical tests need a display: one virtual screen for the whole suite.
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs"

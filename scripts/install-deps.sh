@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
   libtiff-dev libtiff-tools
+  qt6-base-dev xvfb xauth
 )
 bench_packages=(
   libeigen3-dev

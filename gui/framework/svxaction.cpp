@@ -1,0 +1,5 @@
+#include "gui/framework/svxaction.h"
+
+SVXAction::~SVXAction() = default;
+
+QString SVXAction::description(bool) const { return QStringLiteral("(No description available for this action)"); }

@@ -1,0 +1,39 @@
+#ifndef GUI_FRAMEWORK_SVXACTIONLIST_H
+#define GUI_FRAMEWORK_SVXACTIONLIST_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/framework/svxaction.h"
+
+// One step of the history: owned actions in the order they were pushed.
+class SVXActionList
+{
+public:
+    SVXActionList() = default;
+    SVXActionList(const SVXActionList&) = delete;
+    SVXActionList& operator=(const SVXActionList&) = delete;
+    // Deletes the actions first to last.
+    ~SVXActionList();
+
+    // Takes ownership.
+    void append(SVXAction* action) { actions_.emplace_back(action); }
+    bool isEmpty() const { return actions_.empty(); }
+    int getSize() const { return static_cast<int>(actions_.size()); }
+    const SVXAction& first() const { return *actions_.front(); }
+
+    // First to last.
+    void apply();
+    // Last to first.
+    void revert();
+    // Deletes every action, first to last, and leaves the list empty.
+    void destroy();
+    // To the standard error stream: the text when not empty, then one line per action.
+    void print(const std::string& text) const;
+
+private:
+    std::vector<std::unique_ptr<SVXAction>> actions_;
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "gui/framework/svxevent.h"
+
+SVXEvent::~SVXEvent() = default;

@@ -1,0 +1,5 @@
+#include "gui/framework/svxposeevent.h"
+
+SVXPoseEvent::~SVXPoseEvent() = default;
+SVXPoseCreateEvent::~SVXPoseCreateEvent() = default;
+SVXPoseDeleteEvent::~SVXPoseDeleteEvent() = default;

@@ -1,0 +1,3 @@
+#include "gui/framework/svxpreferencesevent.h"
+
+SVXPreferencesEvent::~SVXPreferencesEvent() = default;

@@ -1,0 +1,3 @@
+#include "gui/framework/svxsliceaction.h"
+
+SVXSliceAction::~SVXSliceAction() = default;

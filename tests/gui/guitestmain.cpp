@@ -1,0 +1,38 @@
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+// The GUI tests run with an application object and a settings store of their own,
+// fresh for every run, under the organisation and application names of the system.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    QTemporaryDir store;
+    if (!store.isValid()) return 2;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, store.filePath(QStringLiteral("user")));
+        QSettings::setPath(format, QSettings::SystemScope, store.filePath(QStringLiteral("system")));
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("KOLM"));
+    QCoreApplication::setApplicationName(QStringLiteral("Serivo"));
+
+    QApplication application(argc, argv);
+    // The application object takes the environment's locale; text stays classic.
+    std::setlocale(LC_ALL, "C");
+    std::locale::global(std::locale::classic());
+    return RUN_ALL_TESTS();
+}
