@@ -122,6 +122,7 @@ ImageReader::~ImageReader() = default;
 
 void ImageReader::read(ImageHeader& header, const std::string& fileName)
 {
+    FileInfo::requireRegularFile(fileName, kOpenWhere);
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in.is_open()) raiseFile<FileReadError>(kOpenWhere, "Cannot open file for reading", fileName);
     unsigned char b[4] = {0, 0, 0, 0};

@@ -17,6 +17,7 @@
 #include "imaging/imagereader.h"
 #include "imaging/imagewriter.h"
 #include "tests/common/errors.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 #include "tests/imaging/images.h"
 
@@ -169,6 +170,32 @@ TEST_F(ImageFiles, Recognition)
         EXPECT_EQ(e.getFile(), dir.file("missing.tif"));
     }
     EXPECT_EQ(untouched.getWidth(), 9);
+}
+
+TEST_F(ImageFiles, WhatIsNotARegularFileIsRefusedUnopened)
+{
+    UnblockedFifo tiffFifo(dir.file("fifo.tif"));
+    UnblockedFifo rawFifo(dir.file("fifo.img"));
+    ASSERT_TRUE(tiffFifo.made() && rawFifo.made());
+    std::filesystem::create_symlink("/dev/zero", dir.file("device.img"));
+    std::filesystem::create_symlink("/dev/null", dir.file("device.tif"));
+    std::filesystem::create_directory(dir.file("folder.tif"));
+    for (const char* name : {"fifo.tif", "fifo.img", "device.img", "device.tif", "folder.tif"}) {
+        const std::string file = dir.file(name);
+        ImageHeader h;
+        h.setWidth(9);
+        expectError<FileReadError>([&] { reader.read(h, file); },
+                                   "void ImageReader::readHeader(ImageHeader&,const string&)", "Not a regular file");
+        EXPECT_EQ(h.getWidth(), 9) << name;
+        Image image;
+        try {
+            reader.read(image, file);
+            ADD_FAILURE() << name;
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.getWhat(), "Not a regular file");
+            EXPECT_EQ(e.getFile(), file);
+        }
+    }
 }
 
 TEST_F(ImageFiles, RawImages)

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <functional>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "foundation/exception.h"
 #include "tests/common/errors.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 #include "tests/common/vectors.h"
 #include "tests/imaging/voxeltypes.h"
@@ -322,6 +324,33 @@ TEST(VoxelMatrixFile, UntrustedFilesAreRefusedWithTheirName)
     writeBytes(name, full);
     target.load(name);
     EXPECT_EQ(target(1, 0, 0), 2);
+}
+
+TEST(VoxelMatrixFile, WhatIsNotARegularFileIsRefusedUnopened)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.vm");
+    UnblockedFifo unblocked(fifo);
+    ASSERT_TRUE(unblocked.made());
+    const std::string device = dir.file("device.vm");
+    std::filesystem::create_symlink("/dev/zero", device);
+    const std::string directory = dir.file("folder.vm");
+    std::filesystem::create_directory(directory);
+    for (const std::string& name : {fifo, device, directory}) {
+        VoxelMatrix<float> v(2, 2, 2);
+        expectError<FileReadError>([&] { v.load(name); }, "void VoxelMatrix<T>::load(const string&)",
+                                   "Not a regular file");
+        expectError<FileReadError>([&] { v.loadHeader(name); }, "void VoxelMatrix<T>::loadHeader(const string&)",
+                                   "Not a regular file");
+        expectError<FileReadError>([&] { VoxelMatrix<float>::loadPlane(name, 0); },
+                                   "PixelMatrix<T> VoxelMatrix<T>::loadPlane(const string&, int)", "Not a regular file");
+        try {
+            v.load(name);
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.getFile(), name);
+        }
+        EXPECT_EQ(v.getSize1(), 2);
+    }
 }
 
 TEST(VoxelMatrixFile, MissingFilesAndTheConstructorTrail)

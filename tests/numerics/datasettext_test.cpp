@@ -10,6 +10,7 @@
 
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 
 namespace {
@@ -418,6 +419,22 @@ TEST(DataSetFile, LoadFailures)
         FAIL();
     } catch (const FileReadError& e) {
         EXPECT_EQ(e.getFile(), dir.path().string());
+    }
+    // A FIFO or a device is refused before it is opened.
+    const std::string fifo = dir.file("fifo.txt");
+    UnblockedFifo unblocked(fifo);
+    ASSERT_TRUE(unblocked.made());
+    const std::string device = dir.file("device.txt");
+    std::filesystem::create_symlink("/dev/zero", device);
+    for (const std::string& name : {fifo, device}) {
+        try {
+            t.load(name);
+            ADD_FAILURE() << name;
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.getWhat(), "Not a regular file");
+            EXPECT_EQ(e.getFile(), name);
+        }
+        EXPECT_EQ(t.getValue<int>("kept", 0), 1);
     }
 }
 
