@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "imaging/imageheader.h"
 #include "imaging/imagereader.h"
 #include "imaging/imagewriter.h"
+#include "imaging/pixelmatrix.h"
 #include "tests/common/errors.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 #include "tests/imaging/images.h"
@@ -553,6 +556,29 @@ TEST_F(ImageFiles, WritingReplacesOnlyWhenAskedAndOnlyWhenComplete)
                                 "void ImageWriter::write(...)", "Cannot open file for writing");
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(ImageFiles, WritesCutShortKeepThePreviousFile)
+{
+    const std::string name = dir.file("a.tif");
+    ImageWriter writer;
+    const Image small = makeImage(2, 2, 8, [](int, int, int) { return 3; });
+    writer.write(small, name, true);
+    const Bytes previous = readBytes(name);
+    const Image large = makeImage(300, 200, 24, [](int r, int c, int b) { return r + c + b; });
+    PixelMatrix<float> plane(200, 300);
+    plane.fill(7.0f);
+    testing::internal::CaptureStderr();
+    const LimitedCall written = callUnderFileSizeLimit(8192, [&] { writer.write(large, name, true); });
+    const LimitedCall saved = callUnderFileSizeLimit(8192, [&] { plane.saveAsImage(name, true); });
+    testing::internal::GetCapturedStderr();
+    for (const LimitedCall& call : {written, saved}) {
+        EXPECT_TRUE(call.returned);
+        EXPECT_EQ(call.outcome, "FileWriteError");
+        EXPECT_EQ(call.file, name);
+    }
+    EXPECT_EQ(readBytes(name), previous);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"a.tif"});
 }
 
 TEST_F(ImageFiles, ImageFileNames)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "foundation/exception.h"
 #include "tests/common/errors.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 #include "tests/common/vectors.h"
@@ -351,6 +353,24 @@ TEST(VoxelMatrixFile, WhatIsNotARegularFileIsRefusedUnopened)
         }
         EXPECT_EQ(v.getSize1(), 2);
     }
+}
+
+TEST(VoxelMatrixFile, SavesCutShortKeepThePreviousFile)
+{
+    TempDir dir;
+    const std::string name = dir.file("v.vm");
+    VoxelMatrix<double> small(1, 1, 1);
+    small.setZeros();
+    small.save(name, true);
+    const Bytes previous = readBytes(name);
+    VoxelMatrix<double> large(40, 40, 10);
+    large.setZeros();
+    const LimitedCall call = callUnderFileSizeLimit(4096, [&] { large.save(name, true); });
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.outcome, "FileWriteError");
+    EXPECT_EQ(call.file, name);
+    EXPECT_EQ(readBytes(name), previous);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"v.vm"});
 }
 
 TEST(VoxelMatrixFile, MissingFilesAndTheConstructorTrail)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 
@@ -371,6 +373,21 @@ TEST(DataSetFile, SaveFailuresNameTheFile)
     EXPECT_TRUE(std::filesystem::is_directory(directory));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
               1);
+}
+
+TEST(DataSetFile, SavesCutShortKeepThePreviousFile)
+{
+    TempDir dir;
+    const std::string name = dir.file("t.txt");
+    writeFile(name, "old\n");
+    DataSet t;
+    for (int r = 0; r < 3000; ++r) t.setValue<double>("x", r, r * 0.5);
+    const LimitedCall call = callUnderFileSizeLimit(4096, [&] { t.save(name, true); });
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.outcome, "FileWriteError");
+    EXPECT_EQ(call.file, name);
+    EXPECT_EQ(readFile(name), "old\n");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"t.txt"});
 }
 
 TEST(DataSetFile, OverwriteReplacesTheWholeFile)

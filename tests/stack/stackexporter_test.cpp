@@ -12,6 +12,7 @@
 #include "stack/stackexporter.h"
 #include "stack/stackreconstruction.h"
 #include "tests/common/errors.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 #include "tests/stack/stackfixture.h"
 
@@ -197,6 +198,40 @@ TEST_F(StackExporterTest, DanglingLinkAndUnwritableTarget)
     }
     EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"s-a.qm", "s-a.stl"}));
     EXPECT_TRUE(fs::is_directory(stl));
+}
+
+TEST_F(StackExporterTest, ExportsCutShortKeepThePreviousFiles)
+{
+    contourModel("cells", Polygon);
+    const std::string qm = path("stack1-cells.qm");
+    const std::string stl = path("stack1-cells.stl");
+    std::ofstream(qm) << "previous";
+    std::ofstream(stl) << "previous";
+    // The quad mesh takes about 40 kB, the solid about 700 kB.
+    const struct
+    {
+        rlim_t limit;
+        std::string failed;
+    } rows[] = {{4096, qm}, {200000, stl}};
+    for (const auto& row : rows) {
+        const LimitedCall call =
+            callUnderFileSizeLimit(row.limit, [&] { exporter.export2AsciiSTL(stack, dir.path().string(), true); });
+        EXPECT_TRUE(call.returned) << row.limit;
+        EXPECT_EQ(call.outcome, "FileWriteError") << row.limit;
+        EXPECT_EQ(call.file, row.failed);
+        EXPECT_EQ(contents(stl), "previous");
+        EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"stack1-cells.qm", "stack1-cells.stl"}));
+    }
+    EXPECT_GT(contents(qm).size(), 4096u);
+    // A new solid that cannot be written whole is not left behind.
+    fs::remove(qm);
+    fs::remove(stl);
+    const LimitedCall call =
+        callUnderFileSizeLimit(200000, [&] { exporter.export2AsciiSTL(stack, dir.path().string(), false); });
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.outcome, "FileWriteError");
+    EXPECT_EQ(call.file, stl);
+    EXPECT_EQ(listing(dir.path()), std::set<std::string>{"stack1-cells.qm"});
 }
 
 TEST_F(StackExporterTest, HostileNamesStayInTheDirectory)
