@@ -240,12 +240,18 @@ TEST_F(StackExporterTest, HostileNamesStayInTheDirectory)
     stack.setName("../s");
     contourModel("../x", Polygon);
     contourModel("a/b", Polygon);
+    contourModel("two\nli\rnes", Polygon);
     exporter.export2AsciiSTL(stack, (dir.path() / "out").string(), false);
     EXPECT_EQ(listing(dir.path()), std::set<std::string>{"out"});
     EXPECT_EQ(listing(dir.path() / "out"),
-              (std::set<std::string>{"___s-___x.qm", "___s-___x.stl", "___s-a_b.qm", "___s-a_b.stl"}));
-    // The solid keeps the model's own name.
+              (std::set<std::string>{"___s-___x.qm", "___s-___x.stl", "___s-a_b.qm", "___s-a_b.stl",
+                                     "___s-two_li_nes.qm", "___s-two_li_nes.stl"}));
+    // The solid keeps the model's own name, with line breaks as '_': each solid
+    // line stays one line.
     EXPECT_EQ(contents((dir.path() / "out" / "___s-a_b.stl").string()).rfind("solid a/b\n", 0), 0u);
+    const std::string lines = contents((dir.path() / "out" / "___s-two_li_nes.stl").string());
+    EXPECT_EQ(lines.rfind("solid two_li_nes\n  facet normal", 0), 0u);
+    EXPECT_EQ(lines.substr(lines.size() - 21), "\nendsolid two_li_nes\n");
 }
 
 TEST_F(StackExporterTest, ModelsPassedOver)
