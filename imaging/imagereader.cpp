@@ -317,7 +317,7 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif)
     int done = 0;
     if (rows && height > 0) {
         const tmsize_t size = TIFFScanlineSize(tif);
-        if (size < line || size <= 0)
+        if (size < line || size <= 0 || line <= 0)
             raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF scanlines shorter than the image rows", TIFFFileName(tif));
         // Rows of exactly a scanline are read in place; others through one buffer.
         const bool direct = size == line;

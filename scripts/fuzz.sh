@@ -21,6 +21,16 @@ seconds=${2:-60}
 # or one input taking more than 10 s is a finding.
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
 
+# The longest input per harness; without one libFuzzer keeps to 4096 bytes or the
+# longest seed. Compressed images need room: a few kilobytes of strips can claim
+# an image of hundreds of megabytes.
+max_len_of() {
+  case "$1" in
+    tiff) echo 65536 ;;
+    *) echo "" ;;
+  esac
+}
+
 # The input file is rewritten for every run: on a disk file system that costs a
 # flush each time, so it goes to memory where it can.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -50,7 +60,8 @@ for h in "${harnesses[@]}"; do
   mkdir -p "build-fuzz/corpus/$h" "build-fuzz/artifacts/$h" "fuzz/corpus/$h"
   echo "== fuzz_$h for ${seconds} s"
   # shellcheck disable=SC2086
-  if ! "$exe" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+  len=$(max_len_of "$h")
+  if ! "$exe" "${limits[@]}" ${len:+-max_len=$len} -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$h/" ${FUZZ_FLAGS:-} \
       "build-fuzz/corpus/$h" "fuzz/corpus/$h"; then
     echo "fuzz_$h: finding, see build-fuzz/artifacts/$h/" >&2
