@@ -81,6 +81,9 @@ AtomicFile::AtomicFile(const std::string& fileName, const std::string& where)
 AtomicFile::~AtomicFile()
 {
     if (!committed_) {
+        // A writer may have left an exception mask on the stream: closing after a
+        // failed write must not raise again while an error unwinds.
+        out_.exceptions(std::ios_base::goodbit);
         if (out_.is_open()) out_.close();
         std::remove(tempName_.c_str());
     }
@@ -88,6 +91,7 @@ AtomicFile::~AtomicFile()
 
 void AtomicFile::commit()
 {
+    out_.exceptions(std::ios_base::goodbit);
     if (!out_) raiseFile<FileWriteError>(where_, "Error writing file", fileName_);
     out_.close();
     if (out_.fail()) raiseFile<FileWriteError>(where_, "Error closing file", fileName_);

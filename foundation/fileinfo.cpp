@@ -1,8 +1,13 @@
 #include "foundation/fileinfo.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/exception.h"
 
@@ -26,15 +31,35 @@ FileInfo::~FileInfo() = default;
 
 bool FileInfo::fileExists(const std::string& path)
 {
-    std::ifstream in(path.c_str());
-    bool opened = in.is_open();
-    in.close();
-    return opened;
+    // Whether an input stream would open, asked without waiting: a FIFO without
+    // a writer would otherwise block the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 bool FileInfo::fileExists() const
 {
     return fileExists(path_);
+}
+
+void FileInfo::requireRegularFile(const std::string& path, const std::string& where)
+{
+    struct stat s;
+    if (::stat(path.c_str(), &s) == 0 && !S_ISREG(s.st_mode)) raiseFile<FileReadError>(where, "Not a regular file", path);
+}
+
+std::string FileInfo::safeFileName(const std::string& name)
+{
+    std::string s = name;
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || std::strchr("/\\:*?\"<>|", c)) c = '_';
+    }
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '.' && s[i + 1] == '.') s[i] = s[i + 1] = '_';
+    return s.empty() ? std::string("_") : s;
 }
 
 std::string FileInfo::fileName(const std::string& path)

@@ -14,6 +14,15 @@ public:
 
     static bool fileExists(const std::string& path);
     bool fileExists() const;
+    // Raises FileReadError "Not a regular file" with the path when the path names
+    // something other than a regular file (links followed): a FIFO or a device
+    // would block a reader or feed it without end. A missing path passes, for the
+    // reader's own open to report.
+    static void requireRegularFile(const std::string& path, const std::string& where);
+    // A name from a document as one file-name component that stays in its
+    // directory: path separators, control characters and the characters file
+    // systems refuse become '_', and so does every pair of dots; never empty.
+    static std::string safeFileName(const std::string& name);
     static std::string fileName(const std::string& path);
     std::string fileName() const;
     static std::string baseName(const std::string& path);

@@ -1,11 +1,11 @@
 #include "geometry/shapeset.h"
 
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "foundation/exception.h"
+#include "foundation/fileinfo.h"
 #include "geometry/shape.h"
 #include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
@@ -125,20 +125,6 @@ Shape<T>& ShapeSet<T>::average() const
 
 namespace {
 
-// One file-name component: path separators, control characters and the characters
-// that file systems refuse become '_', and so does every pair of dots; never empty.
-std::string safeName(const std::string& name)
-{
-    std::string s = name;
-    for (char& c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || std::strchr("/\\:*?\"<>|", c)) c = '_';
-    }
-    for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        if (s[i] == '.' && s[i + 1] == '.') s[i] = s[i + 1] = '_';
-    return s.empty() ? std::string("_") : s;
-}
-
 // The extension that saving gives a shape of the type, without its dot.
 const char* extensionOf(int type)
 {
@@ -158,14 +144,14 @@ void ShapeSet<T>::save(const std::string& directory, bool overwrite) const
 {
     // An empty directory text is the working directory, not the root.
     const std::string prefix = directory.empty() || endsWith(directory, "/") ? directory : directory + "/";
-    const std::string setPart = safeName(name_) + "-";
+    const std::string setPart = FileInfo::safeFileName(name_) + "-";
     std::set<std::string> taken;
     for (const Shape<T>* s : shapes_) {
         if (!s) continue;
         const std::string ext = extensionOf(s->getShapeType());
         const std::string dotExt = ext.empty() ? std::string() : "." + ext;
         // The stem without the extension that the file name carries or gets.
-        std::string stem = setPart + safeName(s->getName());
+        std::string stem = setPart + FileInfo::safeFileName(s->getName());
         if (!dotExt.empty() && endsWith(stem, dotExt)) stem.resize(stem.size() - dotExt.size());
         std::string file = stem + dotExt;
         for (int k = 2; !taken.insert(file).second; ++k) file = stem + "-" + std::to_string(k) + dotExt;

@@ -342,7 +342,10 @@ void TriMesh<T>::export2AsciiSTL(std::ostream& out) const
 {
     const char* where = "void TriMesh<T>::export2AsciiSTL(ostream&) const";
     MeshWriter<T> w(out, where);
-    const std::string& name = this->getName();
+    // The name on one line: line breaks and other control characters become '_'.
+    std::string name = this->getName();
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
     w.text("solid ");
     w.text(name.c_str());
     w.endLine();

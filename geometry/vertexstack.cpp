@@ -10,6 +10,7 @@
 #include "foundation/exception.h"
 #include "geometry/constvertexiterator.h"
 #include "geometry/shapetext.h"
+#include "geometry/streammask.h"
 
 // Walk.
 
@@ -453,9 +454,8 @@ void VertexStack<T>::write(std::ostream& out) const
                 raise<FileWriteError>("void VertexStack<T>::write(ostream&) const",
                                       "Vertices must have the dimension of the shape, at least 1");
 
-    const std::ios_base::iostate mask = out.exceptions();
     try {
-        out.exceptions(std::ios_base::badbit | std::ios_base::failbit | std::ios_base::eofbit);
+        const StreamMask mask(out, std::ios_base::badbit | std::ios_base::failbit | std::ios_base::eofbit);
         out << "# " << this->getShapeType() << std::endl;
         out << "# " << space << std::endl;
         out << "# " << levels_.size() << std::endl;
@@ -473,7 +473,6 @@ void VertexStack<T>::write(std::ostream& out) const
         // keeps its default texts.
         throw FileWriteError();
     }
-    out.exceptions(mask);
 }
 
 GEOMETRY_INSTANTIATE(VertexStack)

@@ -11,6 +11,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/shapetext.h"
+#include "geometry/streammask.h"
 
 // Walk.
 
@@ -154,9 +155,8 @@ void Vertices<T>::write(std::ostream& out) const
         if (space < 1 || vertex(i).getSize() != space)
             raise<FileWriteError>(where, "Vertices must have the dimension of the shape, at least 1");
 
-    const std::ios_base::iostate mask = out.exceptions();
     try {
-        out.exceptions(std::ios_base::badbit | std::ios_base::failbit | std::ios_base::eofbit);
+        const StreamMask mask(out, std::ios_base::badbit | std::ios_base::failbit | std::ios_base::eofbit);
         out << "# " << getShapeType() << std::endl;
         out << "# " << space << std::endl;
         out << "# " << n << std::endl;
@@ -170,7 +170,6 @@ void Vertices<T>::write(std::ostream& out) const
         e.setWhere(where);
         throw e;
     }
-    out.exceptions(mask);
 }
 
 template <class T>

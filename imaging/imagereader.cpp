@@ -55,32 +55,32 @@ TiffHandle openTiff(const std::string& fileName)
     return tif;
 }
 
-// Compressed pixel data may expand at most this much (LZW and deflate stay below it).
-const long long kMaxTiffExpansion = 2048;
-
-// Refuses pixel data that the file cannot hold, before the image is allocated:
-// every strip (or tile) lies inside the file, uncompressed strips cover the image,
-// and compressed ones are at least a kMaxTiffExpansion-th of it.
-void checkTiffData(TIFF* tif, long long imageBytes, const std::string& fileName)
+// Refuses strips (or tiles) that do not lie inside the file. What they hold is
+// known only once decoded: the pixels are allocated as they decode.
+void checkTiffStrips(TIFF* tif, const std::string& fileName)
 {
-    if (imageBytes <= 0) return;
     const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
     const uint32_t strips = TIFFNumberOfStrips(tif);
     if (strips == 0 || strips > fileSize)
         raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips do not fit the file", fileName);
-    uint64_t total = 0;
     for (uint32_t i = 0; i < strips; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tif, i);
         const uint64_t count = TIFFGetStrileByteCount(tif, i);
         if (offset > fileSize || count > fileSize - offset)
             raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips do not fit the file", fileName);
-        total += count;
     }
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const long long expansion = compression == COMPRESSION_NONE ? 1 : kMaxTiffExpansion;
-    if (static_cast<long long>(total) < (imageBytes + expansion - 1) / expansion)
-        raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips shorter than the image", fileName);
+}
+
+// Gives the image the number of rows: rows [0, done) keep their pixels, the
+// others are cleared.
+void resizeRows(Image& image, int done, int rows)
+{
+    Image to(image.getWidth(), rows, image.getDepth());
+    const std::size_t line = static_cast<std::size_t>(image.bytesPerLine());
+    if (done > 0) std::memcpy(to.getData(), image.getData(), static_cast<std::size_t>(done) * line);
+    if (rows > done)
+        std::memset(to.getData() + static_cast<std::size_t>(done) * line, 0, static_cast<std::size_t>(rows - done) * line);
+    image.swap(to);
 }
 
 std::string formatted(const char* format, int value)
@@ -122,6 +122,7 @@ ImageReader::~ImageReader() = default;
 
 void ImageReader::read(ImageHeader& header, const std::string& fileName)
 {
+    FileInfo::requireRegularFile(fileName, kOpenWhere);
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in.is_open()) raiseFile<FileReadError>(kOpenWhere, "Cannot open file for reading", fileName);
     unsigned char b[4] = {0, 0, 0, 0};
@@ -189,10 +190,10 @@ void ImageReader::readTiffHeader(ImageHeader& header, TIFF* tif)
     if (samples != 1 && samples != 3 && samples != 4)
         raiseFile<FileFormatError>(kTiffHeaderWhere, formatted("Cannot read TIFF with %d samples per pixel", samples),
                                    file);
-    // Sizes that an image cannot hold, in 64 bits.
+    // Sizes that an image cannot hold, in 64 bits; the table of row starts counts.
     const long long line = static_cast<long long>(width) * (bits / 8) * samples;
     if (width > static_cast<uint32_t>(INT_MAX) || length > static_cast<uint32_t>(INT_MAX) ||
-        line * static_cast<long long>(length) > INT_MAX)
+        (line + static_cast<long long>(sizeof(unsigned char*))) * static_cast<long long>(length) > INT_MAX)
         raiseFile<FileFormatError>(kTiffHeaderWhere, "Image size out of range", file);
     if (TIFFIsTiled(tif)) raiseFile<FileFormatError>(kTiffHeaderWhere, "Cannot read tiled TIFF", file);
     // Scanlines that do not hold a whole image row (subsampled data); separate
@@ -231,10 +232,12 @@ void ImageReader::readTiffCalibration(ImageHeader& header, TIFF* tif)
                 if (text.find(u.key) != std::string::npos) unit.setScale(u.scale);
         }
     }
+    // The TIFF library keeps both resolutions under one flag and reports the one
+    // a file lacks as 0: a resolution is taken as present only when positive.
     float x = 0.0f;
     float y = 0.0f;
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1) calibration.setPixelWidth(factor / x);
-    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1) calibration.setPixelHeight(factor / y);
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1 && x > 0.0f) calibration.setPixelWidth(factor / x);
+    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1 && y > 0.0f) calibration.setPixelHeight(factor / y);
     calibration.setLengthUnit(unit);
     calibration.compute();
     header.setPixelCalibration(calibration);
@@ -265,36 +268,43 @@ void ImageReader::read(Image& image, const std::string& fileName)
     try {
         ImageHeader header;
         read(header, fileName);
-        TiffHandle tif;
-        if (header.getImageFormat() != IMAGE_FORMAT_IMG) {
-            tif = openTiff(fileName);
-            checkTiffData(tif.get(),
-                          static_cast<long long>(header.getWidth()) * header.getHeight() * (header.getDepth() / 8),
-                          fileName);
-        }
-        image.init(header.getWidth(), header.getHeight(), header.getDepth());
-        image.setHeader(header);
-        if (header.hasColormap()) image.setColormap(*header.getColormap());
         if (header.getImageFormat() == IMAGE_FORMAT_IMG) {
+            image.init(header.getWidth(), header.getHeight(), header.getDepth());
+            image.setHeader(header);
             notifyStarted("");
             if (!readImgPixels(image, fileName))
                 raiseFile<FileReadError>(kImgPixelsWhere, "Cannot read the raw image pixels", fileName);
             notifyProgressed(1, 1);
             notifyFinished("");
-        } else {
-            readTiffPixels(image, tif.get());
+            return;
         }
+        TiffHandle tif = openTiff(fileName);
+        checkTiffStrips(tif.get(), fileName);
+        // The rows decode into an image of their own, which grows as they come; the
+        // given image takes it once every row is read or the read is cancelled, and
+        // stays as it was when the file fails.
+        Image pixels(header.getWidth(), 0, header.getDepth());
+        readTiffPixels(pixels, tif.get());
+        pixels.setHeader(header);
+        if (header.hasColormap()) pixels.setColormap(*header.getColormap());
+        image.swap(pixels);
     } catch (Exception& e) {
         e.addWhere("void ImageReader::read(...)");
         throw;
     }
 }
 
+// The image arrives with the TIFF's width and depth and no row, and leaves with
+// the TIFF's height. Its storage grows as rows decode, from what the file could
+// hold stored plainly, doubling up to the full height: a small file cannot make
+// the reader allocate much more than its pixels really decode to.
 void ImageReader::readTiffPixels(Image& image, TIFF* tif)
 {
     notifyStarted("");
     const int depth = image.getDepth();
-    const int height = image.getHeight();
+    uint32_t length = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    const int height = static_cast<int>(std::min<uint32_t>(length, static_cast<uint32_t>(INT_MAX)));
     const int line = image.bytesPerLine();
     bool rows = depth == 8 || depth == 16;
     if (depth == 24 || depth == 32) {
@@ -304,44 +314,36 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif)
             raiseFile<FileFormatError>(kTiffPixelsWhere, "Cannot read TIFF with separate planes", TIFFFileName(tif));
         rows = planar == PLANARCONFIG_CONTIG;
     }
+    int done = 0;
     if (rows && height > 0) {
         const tmsize_t size = TIFFScanlineSize(tif);
-        if (size < line || size <= 0)
+        if (size < line || size <= 0 || line <= 0)
             raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF scanlines shorter than the image rows", TIFFFileName(tif));
         // Rows of exactly a scanline are read in place; others through one buffer.
         const bool direct = size == line;
         std::unique_ptr<void, TiffFree> buffer(direct ? nullptr : _TIFFmalloc(size));
         if (!direct && !buffer)
             raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot allocate a TIFF scanline", TIFFFileName(tif));
-        // Whole strips of exact rows go straight into the pixel block (uncompressed
-        // strips then need no copy); the cancel flag is tested before each strip.
-        uint32_t rowsPerStrip = 0;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        const long long stripRows = rowsPerStrip == 0 || rowsPerStrip > static_cast<uint32_t>(height)
-                                        ? height
-                                        : static_cast<long long>(rowsPerStrip);
-        const bool strips = direct && !TIFFIsTiled(tif) &&
-                            static_cast<long long>(TIFFNumberOfStrips(tif)) == (height + stripRows - 1) / stripRows;
-        int first = 0;
-        for (uint32_t strip = 0; strips && first < height; ++strip) {
+        const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
+        const uint64_t held = fileSize / static_cast<uint64_t>(line);
+        int capacity = static_cast<int>(std::clamp<uint64_t>(held, 1, static_cast<uint64_t>(height)));
+        resizeRows(image, 0, capacity);
+        // The cancel flag is tested, and progress sent, for every row in order.
+        for (; done < height; ++done) {
             if (isCanceled()) break;
-            const int rows = static_cast<int>(std::min<long long>(stripRows, height - first));
-            const tmsize_t bytes = static_cast<tmsize_t>(rows) * line;
-            if (TIFFReadEncodedStrip(tif, strip, image.getPixels()[first], bytes) != bytes)
+            if (done == capacity) {
+                capacity = static_cast<int>(std::min<long long>(2LL * capacity, height));
+                resizeRows(image, done, capacity);
+            }
+            void* target = direct ? static_cast<void*>(image.getPixels()[done]) : buffer.get();
+            if (TIFFReadScanline(tif, target, static_cast<uint32_t>(done), 0) < 0)
                 raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
-            for (int r = first; r < first + rows; ++r)
-                notifyProgressed(static_cast<unsigned int>(r + 1), static_cast<unsigned int>(height));
-            first += rows;
-        }
-        for (int r = strips ? height : 0; r < height; ++r) {
-            if (isCanceled()) break;
-            void* target = direct ? static_cast<void*>(image.getPixels()[r]) : buffer.get();
-            if (TIFFReadScanline(tif, target, static_cast<uint32_t>(r), 0) < 0)
-                raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
-            if (!direct) std::memcpy(image.getPixels()[r], buffer.get(), static_cast<std::size_t>(line));
-            notifyProgressed(static_cast<unsigned int>(r + 1), static_cast<unsigned int>(height));
+            if (!direct) std::memcpy(image.getPixels()[done], buffer.get(), static_cast<std::size_t>(line));
+            notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
         }
     }
+    // Rows not read (cancelled, or none to read) are cleared.
+    if (image.getHeight() != height) resizeRows(image, done, height);
     if (isCanceled())
         notifyCanceled("");
     else

@@ -252,6 +252,7 @@ void VoxelMatrix<T>::load(const std::string& fileName)
 {
     const char* where = "void VoxelMatrix<T>::load(const string&)";
     // A large stream buffer: one read call per megabyte instead of per 8 KiB.
+    FileInfo::requireRegularFile(fileName, where);
     std::vector<char> buffer(1 << 20);
     std::ifstream in;
     in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -268,6 +269,7 @@ template <class T>
 void VoxelMatrix<T>::loadHeader(const std::string& fileName)
 {
     const char* where = "void VoxelMatrix<T>::loadHeader(const string&)";
+    FileInfo::requireRegularFile(fileName, where);
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in.is_open()) raiseFile<FileReadError>(where, "Cannot open file for reading", fileName);
     int words[3];
@@ -296,6 +298,7 @@ template <class T>
 PixelMatrix<T> VoxelMatrix<T>::loadPlane(const std::string& fileName, int k)
 {
     const char* where = "PixelMatrix<T> VoxelMatrix<T>::loadPlane(const string&, int)";
+    FileInfo::requireRegularFile(fileName, where);
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in.is_open()) raiseFile<FileReadError>(where, "Cannot open file for reading", fileName);
     int sizes[3];

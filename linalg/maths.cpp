@@ -49,12 +49,40 @@ int Maths::factorial(int n)
     return vorla::truncToInt(std::floor(static_cast<double>(e) + 0.5));
 }
 
+namespace {
+
+// ln k! in double precision: summed up to 20, Stirling's series beyond (its
+// error there is below 1e-13).
+double logFactorialDouble(unsigned int k)
+{
+    if (k <= 20) {
+        double s = 0.0;
+        for (unsigned int i = 2; i <= k; ++i) s += std::log(static_cast<double>(i));
+        return s;
+    }
+    const double n = k;
+    const double inverse = 1.0 / n;
+    const double inverse2 = inverse * inverse;
+    return (n + 0.5) * std::log(n) - n + 0.5 * std::log(2.0 * 3.141592653589793) +
+           inverse * (1.0 / 12.0 - inverse2 * (1.0 / 360.0 - inverse2 / 1260.0));
+}
+
+} // namespace
+
 float Maths::pdfPoisson(float lambda, unsigned int k)
 {
     float s = std::log(lambda) * static_cast<float>(k);
     s = s - lambda;
     s = s - logFactorial(static_cast<int>(k));
-    return std::exp(s);
+    const float p = std::exp(s);
+    if (p >= 0.0f && p <= 1.0f) return p;
+    // The single-precision terms no longer cancel (ln k! stops growing in float,
+    // or k leaves the int range): the same probability from double logarithms.
+    if (!(lambda >= 0.0f) || std::isinf(lambda)) return 0.0f;
+    if (lambda == 0.0f) return k == 0 ? 1.0f : 0.0f;
+    const double m = lambda;
+    const double logP = static_cast<double>(k) * std::log(m) - m - logFactorialDouble(k);
+    return logP >= 0.0 ? 1.0f : static_cast<float>(std::exp(logP));
 }
 
 namespace {

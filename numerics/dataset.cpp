@@ -489,6 +489,7 @@ std::ostream& operator<<(std::ostream& out, const DataSet& table)
 void DataSet::load(const std::string& fileName)
 {
     const char* where = "void DataSet::load(const string&)";
+    FileInfo::requireRegularFile(fileName, where);
     if (!FileInfo::fileExists(fileName)) raise<FileReadError>(where, "The file does not exist");
     std::ifstream in(fileName);
     if (!in.is_open()) raiseFile<FileReadError>(where, "Cannot open the file for reading", fileName);

@@ -21,6 +21,16 @@ seconds=${2:-60}
 # or one input taking more than 10 s is a finding.
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
 
+# Input lengths per harness; without them libFuzzer keeps to 4096 bytes or the
+# longest seed, and grows its limit only slowly. Compressed images need room from
+# the start: a few kilobytes of strips can claim an image of hundreds of megabytes.
+length_flags_of() {
+  case "$1" in
+    tiff) echo "-max_len=65536 -len_control=0" ;;
+    *) echo "" ;;
+  esac
+}
+
 # The input file is rewritten for every run: on a disk file system that costs a
 # flush each time, so it goes to memory where it can.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -49,8 +59,9 @@ for h in "${harnesses[@]}"; do
   if [ ! -x "$exe" ]; then echo "No harness named $h" >&2; exit 2; fi
   mkdir -p "build-fuzz/corpus/$h" "build-fuzz/artifacts/$h" "fuzz/corpus/$h"
   echo "== fuzz_$h for ${seconds} s"
+  lengths=$(length_flags_of "$h")
   # shellcheck disable=SC2086
-  if ! "$exe" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! "$exe" "${limits[@]}" $lengths -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$h/" ${FUZZ_FLAGS:-} \
       "build-fuzz/corpus/$h" "fuzz/corpus/$h"; then
     echo "fuzz_$h: finding, see build-fuzz/artifacts/$h/" >&2

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <locale>
 #include <memory>
@@ -26,21 +25,6 @@
 namespace {
 
 const char* const modelWhere = "void StackExporter::export2AsciiSTL(...)";
-
-// A name from a document as one file-name component: path separators, control
-// characters and the characters file systems refuse become '_', and so does every
-// pair of dots.
-std::string safeName(const std::string& name)
-{
-    std::string s = name;
-    for (char& c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || std::strchr("/\\:*?\"<>|", c)) c = '_';
-    }
-    for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        if (s[i] == '.' && s[i + 1] == '.') s[i] = s[i + 1] = '_';
-    return s;
-}
 
 [[noreturn]] void cannotWrite(const std::string& file)
 {
@@ -142,8 +126,8 @@ void StackExporter::export2AsciiSTL(const Model& model, const StackReconstructio
 {
     std::string base;
     if (!directory.empty()) base = directory + "/";
-    if (!prefix.empty()) base += safeName(prefix) + "-";
-    base += safeName(model.getName());
+    if (!prefix.empty()) base += FileInfo::safeFileName(prefix) + "-";
+    base += FileInfo::safeFileName(model.getName());
 
     const ModelProperties& properties = model.getProperties();
     if (properties.definesGeometry() && properties.getGeometry() == Polypoint) return;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/exception.h"
+#include "foundation/fileinfo.h"
 #include "imaging/image.h"
 #include "imaging/imagesourcefile.h"
 #include "imaging/imagewriter.h"
@@ -51,24 +52,12 @@ void fillVolume(const Stack& stack, VoxelMatrix<T>& volume, ImageColorContent co
     }
 }
 
-// One file-name component from a name: path separators and control characters
-// become "_", so that the files stay in their directory.
-std::string safeFileName(const std::string& name)
-{
-    std::string s = name;
-    for (char& c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || u < 0x20 || u == 0x7f) c = '_';
-    }
-    return s;
-}
-
 template <class T>
 void saveStack(const VoxelMatrix<T>& volume, const std::string& name, const std::string& imagesDirectory,
                const std::string& stackDirectory, const PixelCalibration& calibration, float spacing,
                const char* where)
 {
-    const std::string base = safeFileName(name);
+    const std::string base = FileInfo::safeFileName(name);
     Stack stack;
     ImageWriter writer;
     for (int k = 0; k < volume.getSize3(); ++k) {

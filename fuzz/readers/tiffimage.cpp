@@ -151,6 +151,42 @@ std::vector<Entry> greyEntries(unsigned int width, unsigned int height)
     return {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {278, 4, height}};
 }
 
+// A grey TIFF whose strips of the given rows are compressed: large images in
+// small files. Only the first `decoded` bytes of pixels are written, so a file
+// may claim far more rows than its data decode to.
+bool writeCompressed(const std::string& name, unsigned int width, unsigned int height, unsigned int rowsPerStrip,
+                     int compression, long long decoded, bool noise)
+{
+    if (!TIFFIsCODECConfigured(static_cast<uint16_t>(compression))) return false;
+    TIFF* tif = TIFFOpen(name.c_str(), "wl");
+    if (!tif) return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    const long long stripBytes = static_cast<long long>(width) * rowsPerStrip;
+    std::vector<unsigned char> strip(static_cast<std::size_t>(stripBytes));
+    std::uint32_t state = 2463534242u;
+    bool ok = true;
+    long long left = decoded;
+    for (std::uint32_t s = 0; ok && left > 0 && s < TIFFNumberOfStrips(tif); ++s) {
+        const long long n = left < stripBytes ? left : stripBytes;
+        for (long long i = 0; i < n; ++i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            strip[static_cast<std::size_t>(i)] = noise ? static_cast<unsigned char>(state >> 24) : 0;
+        }
+        ok = TIFFWriteEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(n)) >= 0;
+        left -= n;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
 }  // namespace
 
 void readTiffImage(const std::string& path)
@@ -177,6 +213,13 @@ void writeTiffImageSeeds(const std::string& folder)
     writeTiff(folder + "/writer-lib-palette-packbits.tif", 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS, false);
     writeTiff(folder + "/writer-lib-rgb-deflate.tif", 8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, false);
     writeTiff(folder + "/writer-lib-rgba.tif", 8, 4, PHOTOMETRIC_RGB, COMPRESSION_NONE, true);
+    // Large images that compress well: zeros in one deflated, ZSTD or LZMA strip,
+    // and a tall one-column image in many strips.
+    writeCompressed(folder + "/writer-lib-zeros-deflate.tif", 2048, 2048, 2048, COMPRESSION_ADOBE_DEFLATE,
+                    2048LL * 2048, false);
+    writeCompressed(folder + "/writer-lib-zeros-zstd.tif", 2048, 2048, 2048, COMPRESSION_ZSTD, 2048LL * 2048, false);
+    writeCompressed(folder + "/writer-lib-zeros-lzma.tif", 1024, 1024, 256, COMPRESSION_LZMA, 1024LL * 1024, false);
+    writeCompressed(folder + "/writer-lib-tall-lzw.tif", 1, 65536, 4096, COMPRESSION_LZW, 65536, false);
 
     // The refused files of the reader's tests.
     writeBytes(folder + "/hostile-huge.tif", handMadeTiff(greyEntries(0x80000000u, 1), Bytes(16, 0), 16));
@@ -190,4 +233,9 @@ void writeTiffImageSeeds(const std::string& folder)
     writeTiff(folder + "/hostile-planes.tif", 8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, false, PLANARCONFIG_SEPARATE);
     writeTiff(folder + "/hostile-bits1.tif", 1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, false);
     writeBytes(folder + "/hostile-junk.tif", {'I', 'I', '*', 0, 0xff, 0xff, 0xff, 0x7f});
+    // A few kilobytes of deflated noise for an image that claims 8 Mi rows of one
+    // byte, and zeros that stop after a tenth of the image.
+    writeCompressed(folder + "/hostile-tall-short.tif", 1, 8u << 20, 8u << 20, COMPRESSION_ADOBE_DEFLATE, 5000, true);
+    writeCompressed(folder + "/hostile-zeros-short.tif", 4096, 4096, 4096, COMPRESSION_ADOBE_DEFLATE,
+                    4096LL * 409, false);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 
 namespace {
@@ -136,6 +137,46 @@ TEST(AtomicFile, FailedOrAbandonedWriteLeavesTheOldFile)
     {
         AtomicFile file(name, "save");
         file.stream() << "never committed";
+    }
+    EXPECT_EQ(contents(name), "previous");
+    EXPECT_EQ(entries(dir.path()), 1);
+}
+
+TEST(AtomicFile, WritesPastTheFileSizeLimitFailCleanly)
+{
+    const TempDir dir;
+    const std::string name = dir.file("old.txt");
+    writeFile(name, "previous");
+    const std::string block(10000, 'x');
+    // A stream left with an exception mask after a failed write: abandoning the
+    // file must not raise again while the error unwinds.
+    const LimitedCall abandoned = callUnderFileSizeLimit(4096, [&] {
+        AtomicFile file(name, "save");
+        file.stream().exceptions(std::ios::badbit | std::ios::failbit);
+        try {
+            for (int i = 0; i < 100; ++i) file.stream() << block.substr(0, 100) << std::endl;
+        } catch (const std::exception&) {
+            raiseFile<FileWriteError>("save", "Error writing file", name);
+        }
+    });
+    EXPECT_TRUE(abandoned.returned);
+    EXPECT_EQ(abandoned.outcome, "FileWriteError");
+    // A failure that commit finds, whatever mask the writer left.
+    for (const bool masked : {false, true}) {
+        const LimitedCall committed = callUnderFileSizeLimit(4096, [&] {
+            AtomicFile file(name, "save");
+            if (masked) file.stream().exceptions(std::ios::badbit);
+            try {
+                file.stream() << block.substr(0, 4000);
+                file.stream() << block.substr(0, 4000);
+            } catch (const std::exception&) {
+                // The writer's own mask reported it; commit still has to.
+            }
+            file.commit();
+        });
+        EXPECT_TRUE(committed.returned) << masked;
+        EXPECT_EQ(committed.outcome, "FileWriteError") << masked;
+        EXPECT_EQ(committed.file, name);
     }
     EXPECT_EQ(contents(name), "previous");
     EXPECT_EQ(entries(dir.path()), 1);

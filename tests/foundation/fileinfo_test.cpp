@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "foundation/exception.h"
 #include "tests/common/tempdir.h"
 
@@ -118,6 +120,62 @@ TEST(FileInfo, FileExists)
     EXPECT_TRUE(FileInfo(name).fileExists());
     EXPECT_FALSE(FileInfo(dir.file("missing/x")).fileExists());
     EXPECT_FALSE(FileInfo::fileExists(""));
+    // A FIFO without a writer exists, and asking does not wait for one.
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(FileInfo::fileExists(fifo));
+}
+
+TEST(FileInfo, OnlyRegularFilesAndMissingPathsPass)
+{
+    TempDir dir;
+    const std::string regular = dir.file("a.txt");
+    std::ofstream(regular) << "x";
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir.file("link");
+    std::filesystem::create_symlink(regular, link);
+    const std::string device = dir.file("device");
+    std::filesystem::create_symlink("/dev/null", device);
+    const char* where = "reader";
+    for (const std::string& passes : {regular, link, dir.file("missing")})
+        EXPECT_NO_THROW(FileInfo::requireRegularFile(passes, where)) << passes;
+    for (const std::string& refused : {fifo, device, dir.path().string()}) {
+        try {
+            FileInfo::requireRegularFile(refused, where);
+            ADD_FAILURE() << refused;
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.getWhere(), where);
+            EXPECT_EQ(e.getWhat(), "Not a regular file");
+            EXPECT_EQ(e.getFile(), refused);
+        }
+    }
+}
+
+TEST(FileInfo, SafeFileNamesStayOneComponent)
+{
+    const struct
+    {
+        std::string name, safe;
+    } rows[] = {
+        {"cells", "cells"},
+        {"", "_"},
+        {"a/b", "a_b"},
+        {"../../etc/x", "______etc_x"},
+        {"..", "__"},
+        {"...", "__."},
+        {".hidden", ".hidden"},
+        {"a.b.c", "a.b.c"},
+        {"line\nbreak\r\t", "line_break__"},
+        {std::string("nul\0x", 5), "nul_x"},
+        {"\x7f", "_"},
+        {"w\\i:n*d?o\"w<s>|", "w_i_n_d_o_w_s__"},
+        {"caf\xC3\xA9 \xC2\xB5m", "caf\xC3\xA9 \xC2\xB5m"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(FileInfo::safeFileName(row.name), row.safe) << row.name;
+        EXPECT_EQ(FileInfo::safeFileName(row.safe), row.safe) << row.safe;
+    }
 }
 
 TEST(FileInfo, RelativePathBetweenRealDirectories)

@@ -1,7 +1,9 @@
 // Shape files: the exact text of both bodies, reading back, the naming and overwrite
 // rules of save, the factory, and the refusal of malformed files.
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -11,12 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
+#include "geometry/curve.h"
+#include "geometry/curvestack.h"
 #include "geometry/quadmesh.h"
 #include "geometry/shape.h"
 #include "geometry/shapeset.h"
 #include "geometry/vertexstack.h"
+#include "geometry/trimesh.h"
 #include "geometry/vertices.h"
 #include "tests/common/errors.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 #include "tests/geometry/shapes.h"
 
@@ -305,11 +311,17 @@ TYPED_TEST(ShapeFileTest, StreamFailuresBecomeWriteErrors)
     expectError<FileWriteError>([&] { p.write(failed); }, "void Vertices<T>::write(ostream&) const",
                                 "Undocumented file write error");
 
-    // After a complete write the stream's own mask is back.
+    // After a complete write, and after a failed one, the stream's own mask is back.
     std::ostringstream out;
     out.exceptions(std::ios_base::badbit);
     s.write(out);
     EXPECT_EQ(out.exceptions(), std::ios_base::badbit);
+    for (const Shape<T>* shape : {static_cast<const Shape<T>*>(&p), static_cast<const Shape<T>*>(&s)}) {
+        LimitedBuffer full(3);
+        std::ostream cut(&full);
+        EXPECT_THROW(shape->write(cut), FileWriteError);
+        EXPECT_EQ(cut.exceptions(), std::ios_base::goodbit);
+    }
 }
 
 TYPED_TEST(ShapeFileTest, VerticesWithoutCoordinatesAreNotWritten)
@@ -400,6 +412,50 @@ TYPED_TEST(ShapeFileTest, FailedSaveRaisesWriteErrorAndKeepsThePreviousFile)
     }
     EXPECT_EQ(contentOf(kept), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(this->dir.path()), {}), 1);
+}
+
+TYPED_TEST(ShapeFileTest, SavesCutShortKeepThePreviousFileAndNoTemporary)
+{
+    using T = TypeParam;
+    // Each body is far longer than the files may grow (about 6 bytes per vertex).
+    Vertices<T> points(3, 3000, 0, 0);
+    const Curve<T> curve(3, 3000, 0, 0, false);
+    const VertexStack<T> stack(3, 30, 100, 0, 0);
+    const CurveStack<T> curves(3, 30, 100, 0, 0, true);
+    const QuadMesh<T> mesh(3, 30, 100, 0, 0, false);
+    const TriMesh<T> triangles(3, 3000, 0, 0);
+    const struct
+    {
+        const Shape<T>* shape;
+        const char* file;
+    } rows[] = {{&points, "p.vx"},  {&curve, "c.cv"}, {&stack, "s.vs"},
+                {&curves, "cs.cs"}, {&mesh, "m.qm"},  {&triangles, "t.tm"}};
+    std::set<std::string> names;
+    for (const auto& row : rows) {
+        const std::string file = this->dir.file(row.file);
+        writeText(file, "previous");
+        names.insert(row.file);
+        const LimitedCall call = callUnderFileSizeLimit(4096, [&] { row.shape->save(file, true); });
+        EXPECT_TRUE(call.returned) << row.file;
+        EXPECT_EQ(call.outcome, "FileWriteError") << row.file;
+        EXPECT_EQ(call.file, file);
+        EXPECT_EQ(contentOf(file), "previous") << row.file;
+        EXPECT_EQ(namesIn(this->dir.path()), names) << row.file;
+        // Without the limit the same save goes through.
+        row.shape->save(file, true);
+        EXPECT_GT(contentOf(file).size(), 4096u) << row.file;
+    }
+    Vertices<T> moved(points);
+    const std::string deformations = this->dir.file("d.txt");
+    writeText(deformations, "previous");
+    names.insert("d.txt");
+    const LimitedCall call =
+        callUnderFileSizeLimit(4096, [&] { points.saveDeformations(moved, deformations, true); });
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.outcome, "FileWriteError");
+    EXPECT_EQ(call.file, deformations);
+    EXPECT_EQ(contentOf(deformations), "previous");
+    EXPECT_EQ(namesIn(this->dir.path()), names);
 }
 
 // Loading.

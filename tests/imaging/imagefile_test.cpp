@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,11 @@
 #include "imaging/imageheader.h"
 #include "imaging/imagereader.h"
 #include "imaging/imagewriter.h"
+#include "imaging/pixelmatrix.h"
 #include "tests/common/errors.h"
+#include "tests/common/filesizelimit.h"
+#include "tests/common/peakmemory.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 #include "tests/imaging/images.h"
 
@@ -171,6 +176,32 @@ TEST_F(ImageFiles, Recognition)
     EXPECT_EQ(untouched.getWidth(), 9);
 }
 
+TEST_F(ImageFiles, WhatIsNotARegularFileIsRefusedUnopened)
+{
+    UnblockedFifo tiffFifo(dir.file("fifo.tif"));
+    UnblockedFifo rawFifo(dir.file("fifo.img"));
+    ASSERT_TRUE(tiffFifo.made() && rawFifo.made());
+    std::filesystem::create_symlink("/dev/zero", dir.file("device.img"));
+    std::filesystem::create_symlink("/dev/null", dir.file("device.tif"));
+    std::filesystem::create_directory(dir.file("folder.tif"));
+    for (const char* name : {"fifo.tif", "fifo.img", "device.img", "device.tif", "folder.tif"}) {
+        const std::string file = dir.file(name);
+        ImageHeader h;
+        h.setWidth(9);
+        expectError<FileReadError>([&] { reader.read(h, file); },
+                                   "void ImageReader::readHeader(ImageHeader&,const string&)", "Not a regular file");
+        EXPECT_EQ(h.getWidth(), 9) << name;
+        Image image;
+        try {
+            reader.read(image, file);
+            ADD_FAILURE() << name;
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.getWhat(), "Not a regular file");
+            EXPECT_EQ(e.getFile(), file);
+        }
+    }
+}
+
 TEST_F(ImageFiles, RawImages)
 {
     Bytes raw = {'0', '0', '0', '0', 1, 2, 3, 4, 5, 6, 7, 8};
@@ -318,6 +349,11 @@ TEST_F(ImageFiles, Calibration)
         {RESUNIT_INCH, 1, 1, "unit=micron", 2.54f, 2.54f, -2},
         {-1, 5, 5, "unit=\xC2\xB5m", 0.2f, 0.2f, -6},
         {-1, 5, 5, "unit=cm", 0.2f, 0.2f, -2},
+        // One resolution alone gives square pixels.
+        {RESUNIT_CENTIMETER, 100, -1, "", 0.01f, 0.01f, -2},
+        {RESUNIT_CENTIMETER, -1, 50, "", 0.02f, 0.02f, -2},
+        {RESUNIT_INCH, 72, -1, "", 2.54f / 72.0f, 2.54f / 72.0f, -2},
+        {-1, 4, -1, "unit=mm", 0.25f, 0.25f, -3},
     };
     for (const Row& row : rows) {
         TiffFixture f;
@@ -352,13 +388,139 @@ TEST_F(ImageFiles, CancelAndProgress)
     EXPECT_TRUE(reader.isCanceled());
 }
 
+// Cancels its subject when a given row has been notified.
+class Canceller : public Recorder
+{
+public:
+    Canceller(ImageReader& reader, unsigned int at) : reader_(reader), at_(at) {}
+    void subjectProgressed(unsigned int done, unsigned int total) override
+    {
+        Recorder::subjectProgressed(done, total);
+        dones.push_back(done);
+        if (done == at_) reader_.cancel();
+    }
+    std::vector<unsigned int> dones;
+
+private:
+    ImageReader& reader_;
+    unsigned int at_;
+};
+
+TEST_F(ImageFiles, CancelIsTestedAndProgressSentBeforeEveryRow)
+{
+    // One strip of ten rows, and 30 rows in strips of eight.
+    TiffFixture one;
+    one.height = 10;
+    ASSERT_TRUE(one.write(dir.file("one.tif")));
+    TiffFixture many;
+    many.width = 1000;
+    many.height = 30;
+    many.compression = COMPRESSION_ADOBE_DEFLATE;
+    many.rowsPerStrip = 8;
+    ASSERT_TRUE(many.write(dir.file("many.tif")));
+    const struct
+    {
+        const char* name;
+        unsigned int height, at;
+    } rows[] = {{"one.tif", 10, 4}, {"one.tif", 10, 1}, {"many.tif", 30, 5}, {"many.tif", 30, 12}};
+    for (const auto& row : rows) {
+        TIFF* tif = TIFFOpen(dir.file(row.name).c_str(), "r");
+        ASSERT_TRUE(tif);
+        EXPECT_EQ(TIFFNumberOfStrips(tif), row.height == 10 ? 1u : 4u);
+        TIFFClose(tif);
+        ImageReader fresh;
+        Canceller canceller(fresh, row.at);
+        fresh.addMonitor(canceller);
+        Image image;
+        fresh.read(image, dir.file(row.name));
+        EXPECT_EQ(canceller.events, "S" + std::string(row.at, 'P') + "C") << row.name << " " << row.at;
+        std::vector<unsigned int> expected;
+        for (unsigned int r = 1; r <= row.at; ++r) expected.push_back(r);
+        EXPECT_EQ(canceller.dones, expected);
+        EXPECT_EQ(canceller.lastTotal, row.height);
+        // The image has its size; the rows read hold their pixels.
+        ASSERT_EQ(image.getHeight(), static_cast<int>(row.height));
+        for (unsigned int r = 0; r < row.at; ++r)
+            EXPECT_EQ(image.getPixels()[r][1], TiffFixture::value(static_cast<int>(r), 1, 0) & 0xff);
+    }
+    // Without cancelling every row is notified once, in order.
+    ImageReader fresh;
+    Canceller all(fresh, 0);
+    fresh.addMonitor(all);
+    Image image;
+    fresh.read(image, dir.file("many.tif"));
+    EXPECT_EQ(all.events, "S" + std::string(30, 'P') + "F");
+    EXPECT_EQ(all.dones.size(), 30u);
+    EXPECT_TRUE(std::is_sorted(all.dones.begin(), all.dones.end()));
+}
+
+// A grey TIFF of one strip whose compressed data decode to the given bytes, which
+// may be fewer than the size it claims.
+bool writeOneStrip(const std::string& name, unsigned int width, unsigned int height, int compression,
+                     const Bytes& pixels)
+{
+    TIFF* tif = TIFFOpen(name.c_str(), "w");
+    if (!tif) return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    Bytes copy = pixels;
+    const bool ok = TIFFWriteEncodedStrip(tif, 0, copy.data(), static_cast<tmsize_t>(copy.size())) > 0;
+    TIFFClose(tif);
+    return ok;
+}
+
+TEST_F(ImageFiles, MemoryFollowsThePixelsTheFileReallyHolds)
+{
+    // About 5 kB of deflated data that decode to 5000 rows of an image that claims
+    // 8 Mi rows of one byte: its row table alone would take 64 MB.
+    Bytes noise(5000);
+    std::uint32_t state = 2463534242u;
+    for (unsigned char& b : noise) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        b = static_cast<unsigned char>(state >> 24);
+    }
+    const std::string tall = dir.file("tall.tif");
+    ASSERT_TRUE(writeOneStrip(tall, 1, 8u << 20, COMPRESSION_ADOBE_DEFLATE, noise));
+    // Large enough for the file to pass as a 2048-fold compression.
+    ASSERT_GT(std::filesystem::file_size(tall), 4096u);
+    ASSERT_LT(std::filesystem::file_size(tall), 8000u);
+    testing::internal::CaptureStderr();
+    Image image = makeImage(2, 2, 8, [](int, int, int) { return 9; });
+    try {
+        reader.read(image, tall);
+        ADD_FAILURE() << "read";
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.getWhere(), "void Image::readTiffPixels(Image&, TIFF*)");
+        EXPECT_EQ(e.getFile(), tall);
+    } catch (const Exception& e) {
+        ADD_FAILURE() << e.getWhere() << ": " << e.getWhat();
+    }
+    // A refused file leaves the image as it was.
+    EXPECT_EQ(image.getWidth(), 2);
+    EXPECT_EQ(image.getPixels()[1][1], 9);
+    const long long growth = peakMemoryGrowth([&] {
+        Image scratch;
+        ImageReader().read(scratch, tall);
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 16LL << 20);
+}
+
 TEST_F(ImageFiles, HostileTiffsAreRefusedWithTheFileName)
 {
     // Sizes beyond an int, and beyond the bytes an image can hold.
     writeBytes(dir.file("huge.tif"), handMadeTiff(greyEntries(0x80000000u, 1), Bytes(16, 0), 16));
     writeBytes(dir.file("large.tif"), handMadeTiff(greyEntries(100000, 100000), Bytes(16, 0), 16));
-    // Strips far shorter than the image they claim, stored plainly or deflated:
-    // refused before the image is allocated.
+    // Strips far shorter than the image they claim, stored plainly (refused before
+    // any pixel is allocated) or deflated (refused when they fail to decode).
     writeBytes(dir.file("sparse.tif"), handMadeTiff(greyEntries(31240, 1793), Bytes(16, 0), 16));
     std::vector<Entry> deflated = greyEntries(31240, 1793);
     deflated[3].value = COMPRESSION_ADOBE_DEFLATE;
@@ -406,8 +568,10 @@ TEST_F(ImageFiles, HostileTiffsAreRefusedWithTheFileName)
     // lie past the end of the file.
     expectError<FileFormatError>([&] { reader.read(image, dir.file("sparse.tif")); },
                                  "void Image::readTiffPixels(Image&, TIFF*)", "TIFF strips do not fit the file");
-    expectError<FileFormatError>([&] { reader.read(image, dir.file("deflated.tif")); },
-                                 "void Image::readTiffPixels(Image&, TIFF*)", "TIFF strips shorter than the image");
+    testing::internal::CaptureStderr();
+    expectError<FileReadError>([&] { reader.read(image, dir.file("deflated.tif")); },
+                               "void Image::readTiffPixels(Image&, TIFF*)", "Cannot read TIFF scanline");
+    testing::internal::GetCapturedStderr();
     expectError<FileFormatError>([&] { reader.read(image, dir.file("truncated.tif")); },
                                  "void Image::readTiffPixels(Image&, TIFF*)", "TIFF strips do not fit the file");
     expectError<FileFormatError>([&] { reader.read(image, dir.file("planes.tif")); },
@@ -450,6 +614,17 @@ TEST_F(ImageFiles, CompressedTiffsReadBack)
     reader.read(image, dir.file("zeros.tif"));
     EXPECT_EQ(image.getHeight(), side);
     EXPECT_EQ(image.getPixels()[side - 1][side - 1], 0);
+    // Codecs that shrink such an image far more than a thousandfold.
+    for (int compression : {COMPRESSION_ZSTD, COMPRESSION_LZMA}) {
+        if (!TIFFIsCODECConfigured(static_cast<uint16_t>(compression))) continue;
+        const std::string name = dir.file("zeros-" + std::to_string(compression) + ".tif");
+        ASSERT_TRUE(writeOneStrip(name, side, side, compression, Bytes(zeros.size(), 0)));
+        EXPECT_LT(std::filesystem::file_size(name), static_cast<std::uintmax_t>(side) * side / 2048) << compression;
+        Image highly;
+        reader.read(highly, name);
+        ASSERT_EQ(highly.getHeight(), side) << compression;
+        EXPECT_EQ(highly.getPixels()[side - 1][side - 1], 0);
+    }
 }
 
 TEST_F(ImageFiles, WrittenTiffsReadBackAndPassTheTiffTools)
@@ -526,6 +701,29 @@ TEST_F(ImageFiles, WritingReplacesOnlyWhenAskedAndOnlyWhenComplete)
                                 "void ImageWriter::write(...)", "Cannot open file for writing");
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(ImageFiles, WritesCutShortKeepThePreviousFile)
+{
+    const std::string name = dir.file("a.tif");
+    ImageWriter writer;
+    const Image small = makeImage(2, 2, 8, [](int, int, int) { return 3; });
+    writer.write(small, name, true);
+    const Bytes previous = readBytes(name);
+    const Image large = makeImage(300, 200, 24, [](int r, int c, int b) { return r + c + b; });
+    PixelMatrix<float> plane(200, 300);
+    plane.fill(7.0f);
+    testing::internal::CaptureStderr();
+    const LimitedCall written = callUnderFileSizeLimit(8192, [&] { writer.write(large, name, true); });
+    const LimitedCall saved = callUnderFileSizeLimit(8192, [&] { plane.saveAsImage(name, true); });
+    testing::internal::GetCapturedStderr();
+    for (const LimitedCall& call : {written, saved}) {
+        EXPECT_TRUE(call.returned);
+        EXPECT_EQ(call.outcome, "FileWriteError");
+        EXPECT_EQ(call.file, name);
+    }
+    EXPECT_EQ(readBytes(name), previous);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"a.tif"});
 }
 
 TEST_F(ImageFiles, ImageFileNames)

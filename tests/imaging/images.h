@@ -67,6 +67,7 @@ struct TiffFixture
     int tileSize = 0;                     // tiled when positive
     bool bigEndian = false;
     int compression = COMPRESSION_NONE;
+    int rowsPerStrip = 0;  // the library's default when 0
 
     // Byte (or 16-bit sample) of sample s of pixel (r, c).
     static unsigned int value(int r, int c, int s) { return static_cast<unsigned int>(r * 40 + c * 7 + s * 3); }
@@ -82,6 +83,7 @@ struct TiffFixture
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        if (rowsPerStrip > 0) TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
         if (resolutionUnit >= 0) TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, resolutionUnit);
         if (xResolution >= 0) TIFFSetField(tif, TIFFTAG_XRESOLUTION, xResolution);
         if (yResolution >= 0) TIFFSetField(tif, TIFFTAG_YRESOLUTION, yResolution);

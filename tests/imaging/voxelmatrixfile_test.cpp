@@ -1,8 +1,10 @@
 #include <cstdint>
 #include <functional>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 
 #include "foundation/exception.h"
 #include "tests/common/errors.h"
+#include "tests/common/filesizelimit.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 #include "tests/common/vectors.h"
 #include "tests/imaging/voxeltypes.h"
@@ -322,6 +326,51 @@ TEST(VoxelMatrixFile, UntrustedFilesAreRefusedWithTheirName)
     writeBytes(name, full);
     target.load(name);
     EXPECT_EQ(target(1, 0, 0), 2);
+}
+
+TEST(VoxelMatrixFile, WhatIsNotARegularFileIsRefusedUnopened)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.vm");
+    UnblockedFifo unblocked(fifo);
+    ASSERT_TRUE(unblocked.made());
+    const std::string device = dir.file("device.vm");
+    std::filesystem::create_symlink("/dev/zero", device);
+    const std::string directory = dir.file("folder.vm");
+    std::filesystem::create_directory(directory);
+    for (const std::string& name : {fifo, device, directory}) {
+        VoxelMatrix<float> v(2, 2, 2);
+        expectError<FileReadError>([&] { v.load(name); }, "void VoxelMatrix<T>::load(const string&)",
+                                   "Not a regular file");
+        expectError<FileReadError>([&] { v.loadHeader(name); }, "void VoxelMatrix<T>::loadHeader(const string&)",
+                                   "Not a regular file");
+        expectError<FileReadError>([&] { VoxelMatrix<float>::loadPlane(name, 0); },
+                                   "PixelMatrix<T> VoxelMatrix<T>::loadPlane(const string&, int)", "Not a regular file");
+        try {
+            v.load(name);
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.getFile(), name);
+        }
+        EXPECT_EQ(v.getSize1(), 2);
+    }
+}
+
+TEST(VoxelMatrixFile, SavesCutShortKeepThePreviousFile)
+{
+    TempDir dir;
+    const std::string name = dir.file("v.vm");
+    VoxelMatrix<double> small(1, 1, 1);
+    small.setZeros();
+    small.save(name, true);
+    const Bytes previous = readBytes(name);
+    VoxelMatrix<double> large(40, 40, 10);
+    large.setZeros();
+    const LimitedCall call = callUnderFileSizeLimit(4096, [&] { large.save(name, true); });
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.outcome, "FileWriteError");
+    EXPECT_EQ(call.file, name);
+    EXPECT_EQ(readBytes(name), previous);
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"v.vm"});
 }
 
 TEST(VoxelMatrixFile, MissingFilesAndTheConstructorTrail)

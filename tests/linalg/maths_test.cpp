@@ -135,8 +135,44 @@ TEST(Maths, FactorialsUpToTheLargestInt)
     EXPECT_EQ(largest, reference);
     EXPECT_EQ(Maths::logFactorial(INT_MAX - 1), largest);
     EXPECT_EQ(Maths::factorial(INT_MAX), INT_MAX);
-    // The single-precision terms no longer cancel here; the call only has to end.
-    EXPECT_FALSE(std::isnan(Maths::pdfPoisson(2.0f, static_cast<unsigned int>(INT_MAX))));
+}
+
+TEST(Maths, PoissonProbabilityStaysAProbability)
+{
+    // Where the single-precision sum of logarithms stops growing (or k leaves the
+    // int range), k log(mean) outgrows it and the single-precision form overflows:
+    // the probability is then taken from double-precision logarithms. Expected
+    // values from ln P = k ln m - m - ln k!, with lgamma for ln k!.
+    const struct
+    {
+        float mean;
+        unsigned int k;
+    } rows[] = {{2.0f, static_cast<unsigned int>(INT_MAX)},
+                {2.0f, 4000000000u},
+                {0.5f, 4294967295u},
+                {1.0e9f, 1000000000u},
+                {1.0e9f, 999990000u},
+                {4.0e9f, 4000000000u}};
+    for (const auto& row : rows) {
+        const float p = Maths::pdfPoisson(row.mean, row.k);
+        const double m = row.mean;
+        const double k = row.k;
+        const double expected = std::exp(k * std::log(m) - m - std::lgamma(k + 1.0));
+        EXPECT_GE(p, 0.0f) << row.mean << " " << row.k;
+        EXPECT_LE(p, 1.0f) << row.mean << " " << row.k;
+        EXPECT_NEAR(p, expected, 1e-4 * expected) << row.mean << " " << row.k;
+    }
+    EXPECT_EQ(Maths::pdfPoisson(2.0f, static_cast<unsigned int>(INT_MAX)), 0.0f);
+    // Near its mode a large mean gives about 1 / sqrt(2 pi m).
+    EXPECT_NEAR(Maths::pdfPoisson(1.0e9f, 1000000000u), 1.0 / std::sqrt(2.0 * M_PI * 1.0e9), 1e-9);
+    // The single-precision form stands wherever it gives a probability.
+    for (const float mean : {0.5f, 2.0f, 7.25f, 100.0f})
+        for (unsigned int k : {0u, 1u, 3u, 20u, 150u}) {
+            float s = std::log(mean) * static_cast<float>(k);
+            s = s - mean;
+            s = s - Maths::logFactorial(static_cast<int>(k));
+            EXPECT_EQ(Maths::pdfPoisson(mean, k), std::exp(s)) << mean << " " << k;
+        }
 }
 
 TEST(Maths, PoissonProbability)

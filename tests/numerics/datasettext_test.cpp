@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -10,6 +11,8 @@
 
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
+#include "tests/common/filesizelimit.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 
 namespace {
@@ -372,6 +375,21 @@ TEST(DataSetFile, SaveFailuresNameTheFile)
               1);
 }
 
+TEST(DataSetFile, SavesCutShortKeepThePreviousFile)
+{
+    TempDir dir;
+    const std::string name = dir.file("t.txt");
+    writeFile(name, "old\n");
+    DataSet t;
+    for (int r = 0; r < 3000; ++r) t.setValue<double>("x", r, r * 0.5);
+    const LimitedCall call = callUnderFileSizeLimit(4096, [&] { t.save(name, true); });
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.outcome, "FileWriteError");
+    EXPECT_EQ(call.file, name);
+    EXPECT_EQ(readFile(name), "old\n");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"t.txt"});
+}
+
 TEST(DataSetFile, OverwriteReplacesTheWholeFile)
 {
     TempDir dir;
@@ -418,6 +436,22 @@ TEST(DataSetFile, LoadFailures)
         FAIL();
     } catch (const FileReadError& e) {
         EXPECT_EQ(e.getFile(), dir.path().string());
+    }
+    // A FIFO or a device is refused before it is opened.
+    const std::string fifo = dir.file("fifo.txt");
+    UnblockedFifo unblocked(fifo);
+    ASSERT_TRUE(unblocked.made());
+    const std::string device = dir.file("device.txt");
+    std::filesystem::create_symlink("/dev/zero", device);
+    for (const std::string& name : {fifo, device}) {
+        try {
+            t.load(name);
+            ADD_FAILURE() << name;
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.getWhat(), "Not a regular file");
+            EXPECT_EQ(e.getFile(), name);
+        }
+        EXPECT_EQ(t.getValue<int>("kept", 0), 1);
     }
 }
 

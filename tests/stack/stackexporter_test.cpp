@@ -12,6 +12,7 @@
 #include "stack/stackexporter.h"
 #include "stack/stackreconstruction.h"
 #include "tests/common/errors.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 #include "tests/stack/stackfixture.h"
 
@@ -199,18 +200,58 @@ TEST_F(StackExporterTest, DanglingLinkAndUnwritableTarget)
     EXPECT_TRUE(fs::is_directory(stl));
 }
 
+TEST_F(StackExporterTest, ExportsCutShortKeepThePreviousFiles)
+{
+    contourModel("cells", Polygon);
+    const std::string qm = path("stack1-cells.qm");
+    const std::string stl = path("stack1-cells.stl");
+    std::ofstream(qm) << "previous";
+    std::ofstream(stl) << "previous";
+    // The quad mesh takes about 40 kB, the solid about 700 kB.
+    const struct
+    {
+        rlim_t limit;
+        std::string failed;
+    } rows[] = {{4096, qm}, {200000, stl}};
+    for (const auto& row : rows) {
+        const LimitedCall call =
+            callUnderFileSizeLimit(row.limit, [&] { exporter.export2AsciiSTL(stack, dir.path().string(), true); });
+        EXPECT_TRUE(call.returned) << row.limit;
+        EXPECT_EQ(call.outcome, "FileWriteError") << row.limit;
+        EXPECT_EQ(call.file, row.failed);
+        EXPECT_EQ(contents(stl), "previous");
+        EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"stack1-cells.qm", "stack1-cells.stl"}));
+    }
+    EXPECT_GT(contents(qm).size(), 4096u);
+    // A new solid that cannot be written whole is not left behind.
+    fs::remove(qm);
+    fs::remove(stl);
+    const LimitedCall call =
+        callUnderFileSizeLimit(200000, [&] { exporter.export2AsciiSTL(stack, dir.path().string(), false); });
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.outcome, "FileWriteError");
+    EXPECT_EQ(call.file, stl);
+    EXPECT_EQ(listing(dir.path()), std::set<std::string>{"stack1-cells.qm"});
+}
+
 TEST_F(StackExporterTest, HostileNamesStayInTheDirectory)
 {
     fs::create_directory(dir.path() / "out");
     stack.setName("../s");
     contourModel("../x", Polygon);
     contourModel("a/b", Polygon);
+    contourModel("two\nli\rnes", Polygon);
     exporter.export2AsciiSTL(stack, (dir.path() / "out").string(), false);
     EXPECT_EQ(listing(dir.path()), std::set<std::string>{"out"});
     EXPECT_EQ(listing(dir.path() / "out"),
-              (std::set<std::string>{"___s-___x.qm", "___s-___x.stl", "___s-a_b.qm", "___s-a_b.stl"}));
-    // The solid keeps the model's own name.
+              (std::set<std::string>{"___s-___x.qm", "___s-___x.stl", "___s-a_b.qm", "___s-a_b.stl",
+                                     "___s-two_li_nes.qm", "___s-two_li_nes.stl"}));
+    // The solid keeps the model's own name, with line breaks as '_': each solid
+    // line stays one line.
     EXPECT_EQ(contents((dir.path() / "out" / "___s-a_b.stl").string()).rfind("solid a/b\n", 0), 0u);
+    const std::string lines = contents((dir.path() / "out" / "___s-two_li_nes.stl").string());
+    EXPECT_EQ(lines.rfind("solid two_li_nes\n  facet normal", 0), 0u);
+    EXPECT_EQ(lines.substr(lines.size() - 21), "\nendsolid two_li_nes\n");
 }
 
 TEST_F(StackExporterTest, ModelsPassedOver)

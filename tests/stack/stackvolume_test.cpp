@@ -378,11 +378,19 @@ TEST(SaveVolumeTest, NamesCannotLeadOutOfTheDirectories)
     v.setZeros();
     const std::string in = dir.path().string() + "/in/";
     saveVolumeAsStack(v, "../x", in, in, calibration(1.0f, 1.0f), 1.0f);
-    EXPECT_TRUE(fs::exists(dir.file("in/.._x_000.tif")));
-    EXPECT_TRUE(fs::exists(dir.file("in/.._x.sdf")));
+    EXPECT_TRUE(fs::exists(dir.file("in/___x_000.tif")));
+    EXPECT_TRUE(fs::exists(dir.file("in/___x.sdf")));
     EXPECT_FALSE(fs::exists(dir.file("x.sdf")));
     // The stack keeps its name.
-    EXPECT_NE(readText(dir.file("in/.._x.sdf")).find("STACK \"../x\";"), std::string::npos);
+    EXPECT_NE(readText(dir.file("in/___x.sdf")).find("STACK \"../x\";"), std::string::npos);
+    // Names are made safe as everywhere else: the characters file systems refuse,
+    // and an empty name.
+    saveVolumeAsStack(v, "a:b?", in, in, calibration(1.0f, 1.0f), 1.0f);
+    EXPECT_TRUE(fs::exists(dir.file("in/a_b__000.tif")));
+    EXPECT_TRUE(fs::exists(dir.file("in/a_b_.sdf")));
+    saveVolumeAsStack(v, "", in, in, calibration(1.0f, 1.0f), 1.0f);
+    EXPECT_TRUE(fs::exists(dir.file("in/__000.tif")));
+    EXPECT_TRUE(fs::exists(dir.file("in/_.sdf")));
 }
 
 TEST(SaveVolumeTest, ASavedVolumeReadsBackAsTheSameVolume)

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "stack/stackslice.h"
 #include "stack/stackreader.h"
 #include "stack/stackwriter.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -367,6 +369,19 @@ TEST_F(SmallStack, AFailingSaveKeepsThePreviousFile)
     // Nothing but the files of the test is left behind.
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(SmallStack, ASaveCutShortKeepsThePreviousFile)
+{
+    const std::string file = dir.file("keep.sdf");
+    writeText(file, "previous");
+    const std::set<std::string> before = namesIn(dir.path());
+    // The text of the small stack is about 1.3 kB.
+    const LimitedCall call = callUnderFileSizeLimit(512, [&] { return StackWriter().write(stack, file); });
+    EXPECT_TRUE(call.returned);
+    EXPECT_EQ(call.outcome, "false");
+    EXPECT_EQ(readText(file), "previous");
+    EXPECT_EQ(namesIn(dir.path()), before);
 }
 
 TEST(StackWriterTest, RealsHaveSixSignificantDigitsAndCalibrationsTheirDerivedValues)
