@@ -25,6 +25,14 @@ limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
 # flush each time, so it goes to memory where it can.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
+# Flags of one harness. Stack files cost in proportion to their statements, and
+# what grows with them (mosaic grids, tile statements) shows only in long inputs.
+harness_flags() {
+  case "$1" in
+    stackfile) echo "-max_len=262144" ;;
+  esac
+}
+
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 6 ] && jobs=6
 scripts/install-deps.sh --fuzz
@@ -51,7 +59,7 @@ for h in "${harnesses[@]}"; do
   echo "== fuzz_$h for ${seconds} s"
   # shellcheck disable=SC2086
   if ! "$exe" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/artifacts/$h/" ${FUZZ_FLAGS:-} \
+      -artifact_prefix="build-fuzz/artifacts/$h/" $(harness_flags "$h") ${FUZZ_FLAGS:-} \
       "build-fuzz/corpus/$h" "fuzz/corpus/$h"; then
     echo "fuzz_$h: finding, see build-fuzz/artifacts/$h/" >&2
     status=1

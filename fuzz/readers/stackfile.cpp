@@ -26,6 +26,9 @@ void readStackFile(const std::string& path)
         const ImageSource& source = slice.getImageSource();
         if (source.getType() < 0 || source.getType() > 2) throw std::logic_error("unknown image source");
         slice.getAbsolutePosition();
+        // A mosaic with tiles has rows and columns: its sums can be asked.
+        if (source.getType() == 1 && source.isDefined() && (source.getSize1() < 0 || source.getSize2() < 0))
+            throw std::logic_error("negative mosaic size");
     }
     for (int m = 0; m < stack.getNumModels(); ++m) {
         const Model& model = *stack.getModel(m);
