@@ -29,7 +29,7 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDI
 # what grows with them (mosaic grids, tile statements) shows only in long inputs.
 harness_flags() {
   case "$1" in
-    stackfile) echo "-max_len=131072" ;;
+    stackfile) echo "-max_len=131072 -len_control=0" ;;
   esac
 }
 
