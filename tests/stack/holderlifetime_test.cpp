@@ -8,6 +8,7 @@
 #include "stack/modelitem.h"
 #include "stack/stack.h"
 #include "stack/stackslice.h"
+#include "tests/stack/stackfixture.h"
 
 // Items, models, slices and the stack removed, put back and destroyed in every
 // order, as an undo history does: nothing may reach a dead holder. The sanitized
@@ -15,14 +16,7 @@
 
 namespace {
 
-ModelItem* newItem(Model* model, StackSlice* slice)
-{
-    auto* item = new ModelItem;
-    item->setModel(model);
-    item->setSlice(slice);
-    item->attach();
-    return item;
-}
+using stackfixture::newItem;
 
 // Two slices, one model, an item per slice; slice 0, its item and the model are
 // the subjects, slice 1 and its item stand by.
