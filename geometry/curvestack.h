@@ -75,7 +75,8 @@ public:
     // before, then every column resampled to the mesh's height. The mesh takes the
     // stack's open flag.
     void resample(QuadMesh<T>& mesh) const;
-    // A new mesh of the stack's space, height levels of width points, filled as above.
+    // A new mesh of the stack's space, height levels of width points, filled as above;
+    // SizeError, before allocating, for negative sizes or more coordinates than an int counts.
     QuadMesh<T> resample(int height, int width) const;
     // The mesh re-sliced at the heights of the levels: dimension 3, one level per
     // level, the mesh's width and open flag; the mesh needs two levels at least.

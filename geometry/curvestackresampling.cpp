@@ -297,7 +297,9 @@ template <class T>
 QuadMesh<T> CurveStack<T>::resample(int height, int width) const
 {
     if (height < 0 || width < 0) raise<SizeError>(resampleSizeWhere, "Negative mesh size");
-    if (width > 0 && height > INT_MAX / width) raise<SizeError>(resampleSizeWhere, "The mesh would be too large");
+    // Every coordinate of the mesh is counted by an int, checked before allocating.
+    const long long coordinates = static_cast<long long>(height) * width * std::max(this->getSpace(), 1);
+    if (coordinates > INT_MAX) raise<SizeError>(resampleSizeWhere, "The mesh would be too large");
     QuadMesh<T> mesh(this->getSpace(), height, width, 0, 0, open_);
     resample(mesh);
     return mesh;

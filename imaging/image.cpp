@@ -81,13 +81,20 @@ Image::~Image()
     delete[] pixels;
 }
 
+bool Image::holds(long long width, long long height, int depth)
+{
+    const long long pixel = bytesPerPixelOf(depth);
+    if (width < 0 || height < 0 || pixel == 0 || width > INT_MAX || height > INT_MAX) return false;
+    // Pixels and row pointers together, as allocated.
+    return width * height * pixel + height * static_cast<long long>(sizeof(unsigned char*)) <= INT_MAX;
+}
+
 void Image::init(int width, int height, int depth)
 {
     if (data && width == getWidth() && height == getHeight() && depth == getDepth()) return;
     destroy();
     if (bytesPerPixelOf(depth) == 0) raise<DepthError>("void Image::init(...)", "Invalid depth value");
-    const long long bytes = static_cast<long long>(width) * height * bytesPerPixelOf(depth);
-    if (width < 0 || height < 0 || bytes > INT_MAX) raise<SizeError>("void Image::init(...)", "Invalid image size");
+    if (!holds(width, height, depth)) raise<SizeError>("void Image::init(...)", "Invalid image size");
     header.setHeight(height);
     header.setWidth(width);
     header.setDepth(depth);

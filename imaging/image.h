@@ -33,9 +33,12 @@ public:
 
     // Keeps everything when the image already holds data of these sizes and depth;
     // otherwise releases, clears the header and allocates unset pixels. Depths other
-    // than 8, 16, 24 and 32 raise DepthError, sizes that are negative or whose bytes
-    // do not fit in an int raise SizeError; the image is then empty.
+    // than 8, 16, 24 and 32 raise DepthError, sizes that the image cannot hold
+    // (holds) raise SizeError; the image is then empty.
     void init(int width, int height, int depth);
+    // Whether an image of these sizes and depth can be allocated: sizes not
+    // negative, and its pixels and row pointers together within an int count of bytes.
+    static bool holds(long long width, long long height, int depth);
     void allocatePixels();
     // Every pixel byte to 0.
     void clear();

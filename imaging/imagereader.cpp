@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <tiffio.h>
 
@@ -90,27 +92,26 @@ std::string formatted(const char* format, int value)
     return text;
 }
 
-// Tile positions of a mosaic: x and y as sums of the widths and heights before.
+// Pastes the tiles at the given grid positions, each at x and y, the sums of the
+// widths and heights before it, into the whole picture, which is allocated first
+// within the bound of one image (SizeError beyond it).
 template <class ReadTile>
-void assembleMosaic(Image& image, int width, int height, int depth, const Colormap* colormap, int rows, int cols,
+void assembleMosaic(Image& image, int depth, const Colormap* colormap, const std::vector<std::pair<int, int>>& tiles,
                     const Vector<int>& heights, const Vector<int>& widths, ReadTile readTile)
 {
-    image.init(width, height, depth);
+    std::vector<long long> y(static_cast<std::size_t>(heights.getSize()) + 1, 0);
+    std::vector<long long> x(static_cast<std::size_t>(widths.getSize()) + 1, 0);
+    for (int r = 0; r < heights.getSize(); ++r) y[r + 1] = y[r] + heights[r];
+    for (int c = 0; c < widths.getSize(); ++c) x[c + 1] = x[c] + widths[c];
+    if (depth != 0 && !Image::holds(x.back(), y.back(), depth))
+        raise<SizeError>("void Image::init(...)", "Invalid image size");
+    image.init(static_cast<int>(x.back()), static_cast<int>(y.back()), depth);
     if (colormap) image.setColormap(*colormap);
     image.clear();
     Image scratch;
-    long long y = 0;
-    for (int r = 0; r < rows; ++r) {
-        long long x = 0;
-        for (int c = 0; c < cols; ++c) {
-            if (readTile(scratch, r, c)) {
-                if (x > INT_MAX || y > INT_MAX)
-                    raise<SizeError>("void Image::paste(...)", "Incompatible size and position");
-                image.paste(scratch, static_cast<int>(x), static_cast<int>(y));
-            }
-            x += widths[c];
-        }
-        y += heights[r];
+    for (const auto& [r, c] : tiles) {
+        readTile(scratch, r, c);
+        image.paste(scratch, static_cast<int>(x[c]), static_cast<int>(y[r]));
     }
 }
 
@@ -190,7 +191,7 @@ void ImageReader::readTiffHeader(ImageHeader& header, TIFF* tif)
     if (samples != 1 && samples != 3 && samples != 4)
         raiseFile<FileFormatError>(kTiffHeaderWhere, formatted("Cannot read TIFF with %d samples per pixel", samples),
                                    file);
-    // Sizes that an image cannot hold, in 64 bits; the table of row starts counts.
+    // Sizes that an image cannot hold (pixels and row pointers), in 64 bits.
     const long long line = static_cast<long long>(width) * (bits / 8) * samples;
     if (width > static_cast<uint32_t>(INT_MAX) || length > static_cast<uint32_t>(INT_MAX) ||
         (line + static_cast<long long>(sizeof(unsigned char*))) * static_cast<long long>(length) > INT_MAX)
@@ -382,14 +383,12 @@ void ImageReader::read(Image& image, const ImageSourceFile& source)
 void ImageReader::read(Image& image, const ImageSourceFileMosaic& source)
 {
     notifyStarted("");
-    assembleMosaic(image, source.getSize2(), source.getSize1(), source.getDepth(), source.getColormap(),
-                   source.getRows(), source.getCols(), source.rowHeights(), source.colWidths(),
-                   [&](Image& scratch, int r, int c) {
-                       const std::string name = source.getFilename(r, c);
-                       if (name.empty()) return false;
-                       read(scratch, name);
-                       return true;
-                   });
+    // The sizes first: a grid of no rows or columns raises the error of its sums.
+    source.getSize1();
+    source.getSize2();
+    assembleMosaic(image, source.getDepth(), source.getColormap(), source.tilePositions(), source.rowHeights(),
+                   source.colWidths(),
+                   [&](Image& scratch, int r, int c) { read(scratch, source.getFilename(r, c)); });
     notifyFinished("");
 }
 
@@ -412,12 +411,14 @@ void ImageReader::read(Image& image, const ImageMosaic& mosaic)
         }
         return;
     }
-    assembleMosaic(image, mosaic.getWidth(), mosaic.getHeight(), mosaic.getDepth(), mosaic.getColormap(),
-                   mosaic.getRows(), mosaic.getCols(), mosaic.rowHeights(), mosaic.colWidths(),
+    mosaic.getHeight();
+    mosaic.getWidth();
+    std::vector<std::pair<int, int>> tiles;
+    for (int r = 0; r < mosaic.getRows(); ++r)
+        for (int c = 0; c < mosaic.getCols(); ++c)
+            if (!mosaic.getItemFilename(r, c).empty()) tiles.emplace_back(r, c);
+    assembleMosaic(image, mosaic.getDepth(), mosaic.getColormap(), tiles, mosaic.rowHeights(), mosaic.colWidths(),
                    [&](Image& scratch, int r, int c) {
-                       const std::string name = mosaic.getItemFilename(r, c);
-                       if (name.empty()) return false;
-                       read(scratch, mosaic.getItemPathname(r, c) + name);
-                       return true;
+                       read(scratch, mosaic.getItemPathname(r, c) + mosaic.getItemFilename(r, c));
                    });
 }

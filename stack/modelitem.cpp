@@ -60,7 +60,12 @@ ModelItem::ModelItem()
 {
 }
 
-ModelItem::~ModelItem() { detach(); }
+ModelItem::~ModelItem()
+{
+    detach();
+    if (modelOwner_) modelOwner_->recorders_.erase(this);
+    if (sliceOwner_) sliceOwner_->recorders_.erase(this);
+}
 
 void ModelItem::forgetOwner(const ModelItemOwner* owner)
 {
@@ -80,13 +85,19 @@ bool ModelItem::isClosed() const { return model_->getProperties().getGeometry() 
 
 void ModelItem::setModel(Model* model)
 {
-    if (modelOwner_) modelOwner_->removeItem(this);
+    if (model) static_cast<ModelItemOwner*>(model)->recorders_.insert(this);
+    if (modelOwner_) {
+        modelOwner_->removeItem(this);
+        if (modelOwner_ != model) modelOwner_->recorders_.erase(this);
+    }
     model_ = model;
     modelOwner_ = model;
 }
 
 void ModelItem::setSlice(StackSlice* slice)
 {
+    if (slice) static_cast<ModelItemOwner*>(slice)->recorders_.insert(this);
+    if (sliceOwner_ && sliceOwner_ != slice) sliceOwner_->recorders_.erase(this);
     slice_ = slice;
     sliceOwner_ = slice;
 }

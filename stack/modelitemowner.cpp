@@ -14,8 +14,22 @@ ModelItemOwner::~ModelItemOwner()
     while (!items_.empty()) {
         ModelItem* item = items_.front();
         items_.erase(items_.begin());
+        recorders_.erase(item);
         item->forgetOwner(this);
         delete item;
+    }
+    // The items that record this holder without being listed live on without it.
+    std::unordered_set<ModelItem*> recorders;
+    recorders.swap(recorders_);
+    for (ModelItem* item : recorders) item->forgetOwner(this);
+}
+
+void ModelItemOwner::releaseAllItems()
+{
+    std::vector<ModelItem*> items;
+    items.swap(items_);
+    for (ModelItem* item : items) {
+        if (recorders_.erase(item) > 0) item->forgetOwner(this);
     }
 }
 

@@ -1,12 +1,15 @@
 #ifndef STACK_MODELITEMOWNER_H
 #define STACK_MODELITEMOWNER_H
 
+#include <unordered_set>
 #include <vector>
 
 class ModelItem;
 
 // Ordered list of model items shared by models and stack slices; each item is listed
-// at most once. Destroying the holder deletes the items it still lists.
+// at most once. The holder also knows the items that record it, listed or not.
+// Destroying the holder deletes the items it still lists and makes the others
+// forget it, so that nothing they do later reaches the dead holder.
 class ModelItemOwner
 {
 public:
@@ -36,8 +39,16 @@ public:
     // The items both lists hold, once each, in no particular order.
     std::vector<ModelItem*> intersection(const ModelItemOwner& other) const;
 
+protected:
+    // Empties the list without deleting; the items it held forget this holder.
+    void releaseAllItems();
+
 private:
+    friend class ModelItem;
+
     std::vector<ModelItem*> items_;
+    // Kept by ModelItem::setModel, ModelItem::setSlice and the item's destructor.
+    std::unordered_set<ModelItem*> recorders_;
 };
 
 #endif

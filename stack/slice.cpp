@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/exception.h"
 #include "geometry/boundingbox.h"
@@ -64,6 +65,11 @@ void Slice::setImageSource(const ImageSource& source)
 {
     // Cloned before the old source goes: it may be the one given.
     source_.reset(source.clone());
+}
+
+void Slice::setImageSource(std::unique_ptr<ImageSource> source)
+{
+    source_ = std::move(source);
 }
 
 const ImageSource& Slice::getImageSource() const

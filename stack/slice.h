@@ -33,8 +33,12 @@ public:
 
     // Keeps a clone; the slice's own source may be given back.
     void setImageSource(const ImageSource& source);
+    // Keeps the source itself, without a copy.
+    void setImageSource(std::unique_ptr<ImageSource> source);
     // ProgramError without a source, as every operation that needs the source.
     const ImageSource& getImageSource() const;
+    // The source itself, for a reader that completes it in place; null without one.
+    ImageSource* getModifiableImageSource() { return source_.get(); }
     // No source, or one that designates no image.
     bool isEmpty() const;
 

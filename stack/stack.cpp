@@ -89,12 +89,14 @@ void Stack::addSlice(StackSlice* slice)
 {
     slices_.push_back(slice);
     slice->index_ = getNumSlices() - 1;
+    slice->stack_ = this;
 }
 
 void Stack::addSlice(StackSlice* slice, int index)
 {
     slices_.insert(slices_.begin() + index, slice);
     renumber(index);
+    slice->stack_ = this;
 }
 
 void Stack::keepDepthsAround(int i)
@@ -122,6 +124,7 @@ void Stack::removeSlice(int index)
     StackSlice* slice = getSlice(index);
     slices_.erase(slices_.begin() + index);
     slice->index_ = -1;
+    slice->stack_ = nullptr;
     renumber(index);
 }
 

@@ -74,10 +74,11 @@ public:
     const StackSlice* getNextSlice(const StackSlice* slice) const;
     StackSlice* getPreviousSlice(StackSlice* slice);
     const StackSlice* getPreviousSlice(const StackSlice* slice) const;
-    // Takes ownership; the slice's stack pointer is left to the caller.
+    // Takes ownership; the slice records this stack.
     void addSlice(StackSlice* slice);
     void addSlice(StackSlice* slice, int index);
-    // Both keep the absolute depth of every remaining slice where they can.
+    // Both keep the absolute depth of every remaining slice where they can. A removed
+    // slice keeps its items and no longer records the stack.
     void deleteSlice(int index);
     void removeSlice(int index);
     // The absolute depth of every slice, in one pass with the per-slice arithmetic.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -241,6 +242,11 @@ bool StackReader::read(Stack& stack, const std::string& filename)
         if (statement.empty()) break;
         splitItemString(tokens, statement);
         const std::string& k = tokens.front();
+        bytesLeft_ = 0;
+        if (!in.eof()) {
+            const std::streamoff at = in.tellg();
+            if (at >= 0 && static_cast<std::uint64_t>(at) < total) bytesLeft_ = static_cast<long long>(total - at);
+        }
         try {
             parseTokens(tokens, context);
         } catch (const KeywordError&) {
@@ -377,8 +383,10 @@ void StackReader::newSlice(const Tokens& t, StackIOContext& c, int kind)
     if (kind == 1) {
         const int rows = parseInteger(t[2]);
         const int cols = parseInteger(t[3]);
+        // Rows and columns beyond what the rest of the file could fill are refused.
         if (rows < 0 || cols < 0 || rows > MaxMosaicTiles || cols > MaxMosaicTiles ||
-            static_cast<long long>(rows) * cols > MaxMosaicTiles) {
+            static_cast<long long>(rows) * cols > MaxMosaicTiles ||
+            std::max(rows, cols) > std::max(bytesLeft_, MosaicSlack)) {
             throw ArgValueError();
         }
         source = std::make_unique<ImageSourceFileMosaic>(rows, cols);
@@ -413,7 +421,7 @@ void StackReader::newSlice(const Tokens& t, StackIOContext& c, int kind)
         }
     }
     auto* slice = new StackSlice;
-    slice->setImageSource(*source);
+    slice->setImageSource(std::move(source));
     slice->setName(decodeText(t[1]));
     slice->setPixelCalibration(stack.getDefaultPixelCalibration());
     slice->setRelativePosition(stack.getDefaultRelativePosition());
@@ -441,16 +449,16 @@ void StackReader::inputImage(const Tokens& t, StackIOContext& c)
 {
     requireCount(t, 4);
     StackSlice* slice = require(c.getSlice());
-    const ImageSource& current = slice->getImageSource();
-    if (current.getType() != 1) throw ContextError();
-    ImageSourceFileMosaic mosaic(static_cast<const ImageSourceFileMosaic&>(current));
+    auto* mosaic = dynamic_cast<ImageSourceFileMosaic*>(slice->getModifiableImageSource());
+    if (!mosaic) throw ContextError();
     const int row = parseInteger(t[1]);
     const int col = parseInteger(t[2]);
-    if (row < 1 || row > mosaic.getRows() || col < 1 || col > mosaic.getCols()) throw ArgValueError();
+    if (row < 1 || row > mosaic->getRows() || col < 1 || col > mosaic->getCols()) throw ArgValueError();
     const std::string file = resolveImageFile(decodeText(t[3]), c);
     try {
         requireRegularFile(file, kImageWhere);
-        mosaic.setFilename(row - 1, col - 1, file);
+        // In place: the slice's own source takes the tile.
+        mosaic->setFilename(row - 1, col - 1, file);
     } catch (const Exception& e) {
         addFatalError();
         Exception plain;
@@ -459,7 +467,6 @@ void StackReader::inputImage(const Tokens& t, StackIOContext& c)
         plain.addCall(kImageWhere);
         throw plain;
     }
-    slice->setImageSource(mosaic);
 }
 
 void StackReader::inputImagesPath(const Tokens& t, StackIOContext& c)
@@ -540,8 +547,11 @@ void StackReader::inputResampling(const Tokens& t, StackIOContext& c)
     ModelProperties* p = require(c.getModelProperties());
     const int width = parseInteger(t[1]);
     const int height = parseInteger(t[2]);
-    // Sizes of a mesh to build: a negative one would wrap to a huge unsigned size.
-    if (width < 0 || height < 0) throw ArgValueError();
+    // Sizes of a mesh to build, within what a mesh of a model may take.
+    if (width < 0 || height < 0 || width > MaxResampling || height > MaxResampling ||
+        static_cast<long long>(width) * height > MaxResamplingPoints) {
+        throw ArgValueError();
+    }
     p->setQuadMeshWidth(static_cast<unsigned int>(width));
     p->setQuadMeshHeight(static_cast<unsigned int>(height));
 }
@@ -665,7 +675,11 @@ void StackReader::inputModelItem(const Tokens& t, StackIOContext& c)
     c.setItem(nullptr);
     requireCount(t, 3);
     Stack& stack = stackOf(c);
-    const int m = stack.findModel(decodeText(t[1]));
+    // The most recent model of that name: the writer puts a model's items right
+    // after it, so that models of one name keep their own items.
+    const std::string name = decodeText(t[1]);
+    int m = stack.getNumModels() - 1;
+    while (m >= 0 && stack.getModel(m)->getName() != name) --m;
     const int s = stack.findSlice(decodeText(t[2]));
     if (m < 0 || s < 0) throw ArgValueError();
     auto* item = new ModelItem;

@@ -35,8 +35,13 @@ public:
 
     using Tokens = std::vector<std::string>;
 
-    // Largest number of tiles of a mosaic slice.
+    // Largest number of tiles of a mosaic slice. Its rows and its columns are each
+    // at most the bytes left in the file after its statement, or MosaicSlack.
     static constexpr long long MaxMosaicTiles = 10000;
+    static constexpr long long MosaicSlack = 16;
+    // Largest quad mesh width and height of a model, and their product.
+    static constexpr int MaxResampling = 65536;
+    static constexpr long long MaxResamplingPoints = 1LL << 24;
 
     StackReader();
     ~StackReader() override;
@@ -61,6 +66,9 @@ public:
 
 private:
     using Handler = void (StackReader::*)(const Tokens&, StackIOContext&);
+
+    // Bytes of the file after the statement being parsed.
+    long long bytesLeft_ = 0;
     static const Handler handlers[NumKeywords];
 
     std::string resolveImageFile(const std::string& file, const StackIOContext& context) const;

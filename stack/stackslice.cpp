@@ -19,8 +19,10 @@ StackSlice& StackSlice::operator=(const StackSlice& s)
 {
     if (this == &s) return *this;
     Slice::operator=(s);
-    stack_ = nullptr;
-    removeAllItems();
+    // A slice in its stack's list stays there and keeps recording the stack; any
+    // other forgets it. The items it listed leave it whole.
+    if (stack_ && stack_->findSlice(this) < 0) stack_ = nullptr;
+    releaseAllItems();
     thickness_ = s.thickness_;
     position_ = s.position_;
     relative_ = s.relative_;

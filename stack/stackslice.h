@@ -20,7 +20,9 @@ public:
     StackSlice();
     // Belongs to no stack and lists no items.
     StackSlice(const StackSlice& s);
-    // Leaves the stack and forgets the listed items without deleting them.
+    // Takes the other's values. A slice of a stack keeps its place and its stack;
+    // one that is not in its stack's list records none. The items it listed leave
+    // it without being deleted, and no longer record it.
     StackSlice& operator=(const StackSlice& s);
     ~StackSlice() override;
 

@@ -12,7 +12,7 @@ public:
     // Recounts only when the slice differs from the recorded one.
     void setSlice(const StackSlice* slice);
     const StackSlice* getSlice() const { return slice_; }
-    // Needs a recorded slice.
+    // Without a slice the summary is empty.
     void update();
 
     bool emptySelection() const { return selectedItems_ == 0; }

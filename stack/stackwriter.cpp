@@ -244,6 +244,23 @@ void writeVertices(StatementBuffer& out, const Vertices<int>& vertices)
     out.end();
 }
 
+// Items find their slice again by its name: a slice that holds items of the stack's
+// models must be the only one of its name.
+void requireUniqueSliceNames(const Stack& stack)
+{
+    std::unordered_map<std::string, int> count;
+    for (int i = 0; i < stack.getNumSlices(); ++i) ++count[stack.getSlice(i)->getName()];
+    for (int m = 0; m < stack.getNumModels(); ++m) {
+        const Model& model = *stack.getModel(m);
+        for (int k = 0; k < model.getNumItems(); ++k) {
+            const StackSlice* slice = model.getItem(k)->getSlice();
+            if (slice && count[slice->getName()] > 1)
+                raise<UsageError>("bool StackWriter::write(const Stack&, const std::string&)",
+                                  "Slice names must be unique: " + slice->getName());
+        }
+    }
+}
+
 }  // namespace
 
 StackWriter::StackWriter() = default;
@@ -254,6 +271,8 @@ bool StackWriter::write(const Stack& stack, const std::string& filename)
 {
     static const char* const where = "bool StackWriter::write(const Stack&, const std::string&)";
     setNumFatalErrors(0);
+    // Refused before anything is written: the previous file stays as it was.
+    requireUniqueSliceNames(stack);
     try {
         AtomicFile file(filename, where);
         std::ostream& out = file.stream();
@@ -317,17 +336,16 @@ void StackWriter::writeSlices(const Stack& stack, const std::string& stackDirect
             s.end();
             // Each tile's directory is recorded before its tile when it is not the last
             // one written; tile names are quoted like every other name.
-            for (int r = 0; r < mosaic->getRows(); ++r)
-                for (int c = 0; c < mosaic->getCols(); ++c) {
-                    const std::string tile = mosaic->getFilename(r, c);
-                    if (FileInfo::fileName(tile).empty()) continue;
-                    paths.select(tile, s);
-                    s.keyword(KeywordImage);
-                    s.integer(r + 1);
-                    s.integer(c + 1);
-                    s.text(FileInfo::fileName(tile));
-                    s.end();
-                }
+            for (const auto& [r, c] : mosaic->tilePositions()) {
+                const std::string tile = mosaic->getFilename(r, c);
+                if (FileInfo::fileName(tile).empty()) continue;
+                paths.select(tile, s);
+                s.keyword(KeywordImage);
+                s.integer(r + 1);
+                s.integer(c + 1);
+                s.text(FileInfo::fileName(tile));
+                s.end();
+            }
             // A grid without rows or columns has no size of its own to ask for.
             if (mosaic->getRows() > 0 && mosaic->getCols() > 0) {
                 rows = source.getSize1();

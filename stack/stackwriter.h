@@ -27,7 +27,9 @@ public:
 
     // Writes the file under exactly this name, through a temporary file renamed over
     // it once everything was written: false (and any previous file untouched) when
-    // the file cannot be written or a getter of the stack raises an error.
+    // the file cannot be written or a getter of the stack raises an error. A stack
+    // whose items lie on a slice that shares its name with another slice cannot be
+    // read back: UsageError, before anything is written.
     bool write(const Stack& stack, const std::string& filename);
 
     // The three parts of the body. stackDirectory is the stack file's directory, empty

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzzreader.h"
 #include "imaging/imagesource.h"
@@ -25,8 +26,15 @@ void readStackFile(const std::string& path)
         const StackSlice& slice = *stack.getSlice(i);
         const ImageSource& source = slice.getImageSource();
         if (source.getType() < 0 || source.getType() > 2) throw std::logic_error("unknown image source");
-        slice.getAbsolutePosition();
+        // A mosaic with tiles has rows and columns: its sums can be asked.
+        if (source.getType() == 1 && source.isDefined() && (source.getSize1() < 0 || source.getSize2() < 0))
+            throw std::logic_error("negative mosaic size");
     }
+    // The depths in one pass; a slice's own depth walks back over the slices before
+    // it, so only the last one is asked.
+    const std::vector<float> depths = stack.getAbsolutePositions();
+    if (static_cast<int>(depths.size()) != stack.getNumSlices()) throw std::logic_error("a depth per slice");
+    if (!depths.empty()) stack.getLastSlice()->getAbsolutePosition();
     for (int m = 0; m < stack.getNumModels(); ++m) {
         const Model& model = *stack.getModel(m);
         for (int k = 0; k < model.getNumItems(); ++k) {

@@ -1,6 +1,7 @@
 #include "geometry/curvestack.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -237,6 +238,11 @@ TYPED_TEST(CurveStackResamplingTest, ResamplingErrors)
     expectError<SizeError>([&] { threeLevels<T>().resample(-1, 4); }, "QuadMesh<T> CurveStack<T>::resample(int, int) const",
                            "Negative mesh size");
     expectError<SizeError>([&] { threeLevels<T>().resample(1 << 16, 1 << 16); },
+                           "QuadMesh<T> CurveStack<T>::resample(int, int) const", "The mesh would be too large");
+    // Points an int counts whose coordinates it does not: refused before allocating.
+    expectError<SizeError>([&] { threeLevels<T>().resample(1, INT_MAX); },
+                           "QuadMesh<T> CurveStack<T>::resample(int, int) const", "The mesh would be too large");
+    expectError<SizeError>([&] { threeLevels<T>().resample(1 << 10, (INT_MAX / 3 >> 10) + 1); },
                            "QuadMesh<T> CurveStack<T>::resample(int, int) const", "The mesh would be too large");
 
     // A level of another width, put in through the curve stack's insertion.

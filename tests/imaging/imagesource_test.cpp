@@ -1,6 +1,11 @@
+#include <climits>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -251,3 +256,103 @@ TEST_F(ImageSources, ImageMosaics)
 }
 
 }  // namespace
+
+namespace {
+
+// A deflated 8-bit TIFF of one column and the given rows whose header alone is
+// sound: one byte of pixel data, so only its header can be read.
+std::string tallTiff(const std::string& name, std::uint32_t rows)
+{
+    std::string b = "II";
+    auto u16 = [&b](unsigned v) { b += static_cast<char>(v & 255); b += static_cast<char>((v >> 8) & 255); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xffff); u16(v >> 16); };
+    u16(42);
+    u32(8);
+    const unsigned entries = 9;
+    u16(entries);
+    auto entry = [&](unsigned tag, unsigned type, std::uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(1);
+        if (type == 3) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    const std::uint32_t data = 8 + 2 + entries * 12 + 4;
+    entry(256, 4, 1);
+    entry(257, 4, rows);
+    entry(258, 3, 8);
+    entry(259, 3, 8);
+    entry(262, 3, 1);
+    entry(273, 4, data);
+    entry(277, 3, 1);
+    entry(278, 4, rows);
+    entry(279, 4, 1);
+    u32(0);
+    b += '\0';
+    std::ofstream(name, std::ios::binary) << b;
+    return name;
+}
+
+}  // namespace
+
+TEST_F(ImageSources, MosaicsStayWithinTheBoundOfOneImage)
+{
+    // 120 million rows of one byte, with their row pointers, fit one image; twice
+    // as many do not, although their pixels alone would.
+    const std::uint32_t rows = 120000000;
+    const std::string tall = tallTiff(dir.file("tall.tif"), rows);
+    EXPECT_TRUE(Image::holds(1, rows, 8));
+    EXPECT_FALSE(Image::holds(1, 2LL * rows, 8));
+    // Each 8-bit row of one pixel costs its byte and its pointer.
+    EXPECT_TRUE(Image::holds(1, INT_MAX / 9, 8));
+    EXPECT_FALSE(Image::holds(1, INT_MAX / 9 + 1, 8));
+    EXPECT_FALSE(Image::holds(-1, 1, 8));
+    Image image;
+    expectError<SizeError>([&] { image.init(1, 2 * static_cast<int>(rows), 8); }, "void Image::init(...)",
+                           "Invalid image size");
+
+    ImageSourceFileMosaic m(2, 1);
+    m.setFilename(0, 0, tall);
+    m.setFilename(1, 0, tall);
+    EXPECT_EQ(m.getSize1(), 2 * static_cast<int>(rows));
+    ImageReader reader;
+    expectError<SizeError>([&] { reader.read(image, m); }, "void Image::init(...)", "Invalid image size");
+
+    // The heights of a grid's rows add up to an int count at most.
+    ImageSourceFileMosaic many(20, 1);
+    for (int r = 0; r < 17; ++r) many.setFilename(r, 0, tall);
+    expectError<SizeError>([&] { many.setFilename(17, 0, tall); }, "void ImageSourceFileMosaic::setFilename(...)",
+                           "Mosaic size out of range");
+    EXPECT_EQ(many.getSize1(), 17 * static_cast<int>(rows));
+    EXPECT_EQ(many.getFilename(17, 0), "");
+}
+
+TEST_F(ImageSources, MosaicsKeepOnlyTheirTiles)
+{
+    ImageSourceFileMosaic m(100, 100);
+    EXPECT_TRUE(m.tilePositions().empty());
+    m.setFilename(99, 0, tile("a.tif", 4, 3, 1));
+    m.setFilename(0, 99, tile("b.tif", 5, 2, 1));
+    m.setFilename(0, 0, tile("c.tif", 5, 3, 1));
+    const std::vector<std::pair<int, int>> order = {{0, 0}, {0, 99}, {99, 0}};
+    EXPECT_EQ(m.tilePositions(), order);
+    const ImageSourceFileMosaic copy(m);
+    EXPECT_EQ(copy.tilePositions(), order);
+    EXPECT_EQ(copy.getRows(), 100);
+    const Vector<int> heights = copy.rowHeights();
+    ASSERT_EQ(heights.getSize(), 100);
+    EXPECT_EQ(heights[0], 5);
+    EXPECT_EQ(heights[1], 0);
+    EXPECT_EQ(heights[99], 4);
+    EXPECT_EQ(copy.colWidths()[99], 2);
+    EXPECT_EQ(copy.getSize1(), 9);
+    EXPECT_EQ(copy.getSize2(), 5);
+    Image image;
+    ImageReader().read(image, copy);
+    EXPECT_EQ(image.getHeight(), 9);
+    EXPECT_EQ(image.getWidth(), 5);
+}

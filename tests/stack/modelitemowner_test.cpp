@@ -9,20 +9,14 @@
 #include "stack/modelproperties.h"
 #include "stack/stack.h"
 #include "stack/stackslice.h"
+#include "tests/stack/stackfixture.h"
 
 namespace {
 
 // Every item is deleted exactly once in each order: the sanitized run reports a
 // double deletion or a leak.
 
-ModelItem* newItem(Model* model, StackSlice* slice)
-{
-    ModelItem* item = new ModelItem;
-    item->setModel(model);
-    item->setSlice(slice);
-    item->attach();
-    return item;
-}
+using stackfixture::newItem;
 
 // Two slices, two models, one item for every pair.
 struct TwoByTwo {

@@ -99,6 +99,16 @@ inline ModelItem* addItem(Model* model, StackSlice* slice, const Points& points)
     return item;
 }
 
+// A new item without vertices recorded by and listed in the model and the slice.
+inline ModelItem* newItem(Model* model, StackSlice* slice)
+{
+    auto* item = new ModelItem;
+    item->setModel(model);
+    item->setSlice(slice);
+    item->attach();
+    return item;
+}
+
 } // namespace stackfixture
 
 #endif

@@ -623,3 +623,62 @@ TEST_F(StackReaderFile, PosesAndCalibrationCurves)
     EXPECT_EQ(s.coordinates.getVertex1()[0], 1);
     EXPECT_EQ(s.coordinates.getVertex2()[1], 4);
 }
+
+TEST_F(StackReaderFile, ResamplingSizesAreBounded)
+{
+    ASSERT_TRUE(read("MODEL a;\nRESAMPLING 65536 256;\nMODEL b;\nRESAMPLING 2147483647 1;\nRESAMPLING 65537 1;\n"
+                     "RESAMPLING 1 65537;\nRESAMPLING 65536 257;\nRESAMPLING 4096 4097;\n"));
+    const std::string bad = "Error on RESAMPLING: invalid argument.";
+    EXPECT_EQ(log(), (Strings{bad, bad, bad, bad, bad}));
+    ASSERT_EQ(stack.getNumModels(), 2);
+    EXPECT_EQ(stack.getModel(0)->getProperties().getQuadMeshWidth(), 65536u);
+    EXPECT_EQ(stack.getModel(0)->getProperties().getQuadMeshHeight(), 256u);
+    // The refused statements leave the model's defaults.
+    EXPECT_EQ(stack.getModel(1)->getProperties().getQuadMeshWidth(), 100u);
+    EXPECT_EQ(stack.getModel(1)->getProperties().getQuadMeshHeight(), 100u);
+}
+
+TEST_F(StackReaderFile, MosaicsOutOfProportionToTheFileAreRefused)
+{
+    // Rows or columns beyond the bytes that follow cannot all be filled.
+    const std::string rest(300, '#');
+    ASSERT_TRUE(read("SLICE a 10000 1;\nSLICE b 1 10000;\nSLICE c 250 2;\nSLICE d 16 16;\n" + rest + "\n"));
+    const std::string bad = "Error on SLICE: invalid argument.";
+    EXPECT_EQ(log(), (Strings{bad, bad}));
+    ASSERT_EQ(stack.getNumSlices(), 2);
+    EXPECT_EQ(stack.getSlice(0)->getName(), "c");
+    // A small grid is taken even at the end of the file.
+    ASSERT_TRUE(read("SLICE e 16 1;"));
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(StackReaderFile, TilesAreSetInTheSlicesOwnSource)
+{
+    writeImage(path("t.tif"), 4, 3);
+    StackIOContext context;
+    context.setStack(&stack);
+    context.setImagesPath(path(""));
+    reader.setFileFormatVersion(1.03f);
+    reader.parseTokens({"SLICE", "m", "2", "3"}, context);
+    const ImageSource* source = &stack.getSlice(0)->getImageSource();
+    reader.parseTokens({"IMAGE", "2", "3", "t.tif"}, context);
+    EXPECT_THROW(reader.parseTokens({"IMAGE", "3", "1", "t.tif"}, context), StackReader::ArgValueError);
+    EXPECT_EQ(&stack.getSlice(0)->getImageSource(), source);
+    const auto& mosaic = static_cast<const ImageSourceFileMosaic&>(*source);
+    EXPECT_EQ(mosaic.getFilename(1, 2), path("") + "/t.tif");
+    EXPECT_EQ(mosaic.getSize1(), 3);
+    EXPECT_EQ(mosaic.getSize2(), 4);
+}
+
+TEST_F(StackReaderFile, ItemsGoToTheMostRecentModelOfTheirName)
+{
+    ASSERT_TRUE(read("SLICE s 0 0;\nMODEL m;\nMODELITEM m s;\nMODELITEMDATA 0,0 0,4 4,4 4,0;\nMODEL m;\n"
+                     "PRIMITIVE Polyline;\nMODELITEM m s;\nMODELITEMDATA 0,0 0,4 4,4 4,0;\nMODEL other;\nMODELITEM m s;\n"));
+    EXPECT_TRUE(log().empty());
+    ASSERT_EQ(stack.getNumModels(), 3);
+    EXPECT_EQ(stack.getModel(0)->getNumItems(), 1);
+    ASSERT_EQ(stack.getModel(1)->getNumItems(), 2);
+    // The open contour keeps its order; the closed one is turned counterclockwise.
+    EXPECT_EQ(stack.getModel(1)->getItem(0)->getVertices().vertex(1)[0], 0);
+    EXPECT_EQ(stack.getModel(0)->getItem(0)->getVertices().vertex(1)[0], 4);
+}

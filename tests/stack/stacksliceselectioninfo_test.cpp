@@ -94,3 +94,17 @@ TEST(StackSliceSelectionInfo, Summaries)
         expectSummary(info, false, false, true, false, Polygon);
     }
 }
+
+TEST(StackSliceSelectionInfo, NoSliceIsAnEmptySummary)
+{
+    SliceWithModels s;
+    s.add(s.closed, 3);
+    StackSliceSelectionInfo info;
+    info.setSlice(&s.slice);
+    expectSummary(info, false, false, true, false, Polygon);
+    info.setSlice(nullptr);
+    EXPECT_EQ(info.getSlice(), nullptr);
+    expectSummary(info, true, false, false, false, 3);
+    info.update();
+    expectSummary(info, true, false, false, false, 3);
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/exception.h"
 #include "foundation/lengthunit.h"
 #include "geometry/vertices.h"
 #include "imaging/image.h"
@@ -26,6 +27,7 @@
 #include "stack/stackslice.h"
 #include "stack/stackreader.h"
 #include "stack/stackwriter.h"
+#include "tests/common/errors.h"
 #include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 
@@ -680,4 +682,126 @@ TEST(StackWriterTest, MosaicsAndVoxelMatrixPlanesReadBack)
     const auto& p = dynamic_cast<const ImageSourceVoxelMatrixPlane&>(back.getSlice(1)->getImageSource());
     EXPECT_EQ(p.getPlane(), 1);
     EXPECT_TRUE(fs::equivalent(p.getVoxelMatrixFilename(), dir.file("tiles/v.vm")));
+}
+
+namespace {
+
+// Every attribute of both sets, from one seed; integral values read back exactly.
+void setEverything(Model& model, MPrimitive geometry, int seed)
+{
+    ModelProperties& p = model.getProperties();
+    p.setGeometry(geometry);
+    p.setRenderingMode(seed % 2 ? WireframeRendering : CurveRendering);
+    p.setSurfaceOpacity(static_cast<float>(100 + seed));
+    p.setSurfaceShininess(static_cast<float>(10 + seed));
+    p.setQuadMeshWidth(static_cast<unsigned int>(20 + seed));
+    p.setQuadMeshHeight(static_cast<unsigned int>(30 + seed));
+    p.setEconomicRendering(seed % 2 == 0);
+    p.setBeginCapFlag(seed % 2 == 1);
+    p.setEndCapFlag(true);
+    ModelItemProperties& d = model.getItemProperties();
+    Vector<int> color(3u);
+    color[0] = seed;
+    color[1] = 2 * seed;
+    color[2] = 255 - seed;
+    d.setColor(color);
+    d.setLineWidth(static_cast<float>(1 + seed));
+    d.setPointSize(static_cast<float>(2 + seed));
+    d.setVertexSymbol(seed % 2 ? DiamondSymbol : TetrahedronSymbol);
+    d.setVertexSymbolFilling(seed % 2 == 0);
+    d.setRenderingVisibility(seed % 3 != 0);
+}
+
+}  // namespace
+
+TEST_F(SmallStack, EveryItemReadsBackOnItsOwnModelAndSlice)
+{
+    stack.deleteAllModels();
+    // A mosaic slice with tiles in a subdirectory and empty rows and columns, and
+    // names the file format cannot carry as they are.
+    writeTiff(dir.file("img/t1.tif"), 4, 3);
+    writeTiff(dir.file("img/t 2.tif"), 5, 3);
+    auto* mosaicSlice = new StackSlice;
+    ImageSourceFileMosaic mosaic(3, 40);
+    mosaic.setFilename(0, 0, dir.file("img/t1.tif"));
+    mosaic.setFilename(2, 39, dir.file("img/t 2.tif"));
+    mosaicSlice->setImageSource(mosaic);
+    mosaicSlice->setName("mosaic #1");
+    stack.addSlice(mosaicSlice, 1);
+    stack.getSlice(0)->setName(" a\tb;");
+    // Models of one name, the default one, with different geometries, and one more.
+    const MPrimitive geometries[] = {Polygon, Polyline, Polypoint, Polyline};
+    const char* const names[] = {"<model>", "<model>", "q\" b#", "<model>"};
+    for (int m = 0; m < 4; ++m) {
+        auto* model = new Model;
+        model->setName(names[m]);
+        setEverything(*model, geometries[m], m + 1);
+        for (int k = 0; k < stack.getNumSlices(); ++k) {
+            if ((k + m) % 3 == 0) continue;
+            ModelItem* item = addItem(*model, *stack.getSlice(k), 2 + k + m);
+            if (k % 2 == 0) {
+                Vector<int> color(3u);
+                color[0] = k;
+                color[1] = m;
+                color[2] = 7;
+                item->getProperties().setColor(color);
+                item->getProperties().setPointSize(static_cast<float>(k + 4));
+                item->getProperties().setLineWidth(2.0f);
+                item->getProperties().setVertexSymbol(CubeSymbol);
+                item->getProperties().setVertexSymbolFilling(false);
+                item->getProperties().setRenderingVisibility(false);
+            }
+        }
+        stack.addModel(model);
+    }
+    ASSERT_TRUE(StackWriter().write(stack, dir.file("all.sdf")));
+
+    Stack back;
+    StackReader reader;
+    EXPECT_EQ(readStack(back, dir.file("all.sdf"), reader), "");
+    ASSERT_EQ(back.getNumSlices(), stack.getNumSlices());
+    for (int k = 0; k < stack.getNumSlices(); ++k) EXPECT_EQ(back.getSlice(k)->getName(), stack.getSlice(k)->getName());
+    const auto& tiles = dynamic_cast<const ImageSourceFileMosaic&>(back.getSlice(1)->getImageSource());
+    EXPECT_EQ(tiles.getRows(), 3);
+    EXPECT_EQ(tiles.getCols(), 40);
+    EXPECT_TRUE(fs::equivalent(tiles.getFilename(2, 39), dir.file("img/t 2.tif")));
+    EXPECT_EQ(tiles.getSize1(), 6);
+    EXPECT_EQ(tiles.getSize2(), 9);
+    ASSERT_EQ(back.getNumModels(), 4);
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(m);
+        const Model& original = *stack.getModel(m);
+        const Model& read = *back.getModel(m);
+        EXPECT_EQ(read.getName(), original.getName());
+        EXPECT_TRUE(read.getProperties() == original.getProperties());
+        EXPECT_TRUE(read.getItemProperties() == original.getItemProperties());
+        ASSERT_EQ(read.getNumItems(), original.getNumItems());
+        for (int i = 0; i < original.getNumItems(); ++i) {
+            const ModelItem& a = *original.getItem(i);
+            const ModelItem& b = *read.getItem(i);
+            EXPECT_EQ(b.getModel(), &read);
+            EXPECT_EQ(back.findSlice(b.getSlice()), stack.findSlice(a.getSlice())) << i;
+            EXPECT_TRUE(b.getProperties() == a.getProperties()) << i;
+            ASSERT_EQ(b.getSize(), a.getSize()) << i;
+            for (int v = 0; v < a.getSize(); ++v) {
+                EXPECT_EQ(b.getVertices().vertex(v)[0], a.getVertices().vertex(v)[0]);
+                EXPECT_EQ(b.getVertices().vertex(v)[1], a.getVertices().vertex(v)[1]);
+            }
+        }
+    }
+}
+
+TEST_F(SmallStack, SlicesHoldingItemsMustHaveNamesOfTheirOwn)
+{
+    ASSERT_TRUE(StackWriter().write(stack, dir.file("keep.sdf")));
+    const std::string before = readText(dir.file("keep.sdf"));
+    // s1 holds an item: another slice of that name would take it when read back.
+    stack.getSlice(3)->setName("s1");
+    expectError<UsageError>([&] { StackWriter().write(stack, dir.file("keep.sdf")); },
+                            "bool StackWriter::write(const Stack&, const std::string&)",
+                            "Slice names must be unique: s1");
+    EXPECT_EQ(readText(dir.file("keep.sdf")), before);
+    // Slices without items may share a name.
+    stack.getSlice(3)->setName("s2");
+    EXPECT_TRUE(StackWriter().write(stack, dir.file("keep.sdf")));
 }
