@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -26,7 +27,7 @@ struct Coordinates
     const Shape<T>* shape = nullptr;
     int count = 0;
     int space = -1;
-    std::vector<T> values;
+    std::unique_ptr<T[]> values;
 };
 
 template <class T>
@@ -39,13 +40,14 @@ Coordinates<T> gather(const Shape<T>& shape)
     if (c.count <= 0 || !it.current()) return c;
     const int d = it.current()->getSize();
     const std::size_t n = static_cast<std::size_t>(c.count);
-    c.values.resize(static_cast<std::size_t>(d) * n);
+    c.values.reset(new T[static_cast<std::size_t>(d) * n]);
     std::size_t v = 0;
     for (; it.current(); it++, ++v) {
         const Vector<T>& p = *it.current();
         if (v >= n || p.getSize() != d) return c;
         const T* x = p.data();
-        for (int a = 0; a < d; ++a) c.values[static_cast<std::size_t>(a) * n + v] = x[a];
+        T* const to = c.values.get() + v;
+        for (int a = 0; a < d; ++a) to[static_cast<std::size_t>(a) * n] = x[a];
     }
     if (v == n) c.space = d;
     return c;
@@ -66,59 +68,106 @@ bool contiguous(const Pair<T>& p)
     return p.a->shape != p.b->shape && p.a->space >= 0 && p.a->space == p.b->space && p.a->count == p.b->count;
 }
 
-// sq[v] = squared distance of vertices v0 + v, the axes added in order from +0 as the
+// sq[v · stride] = squared distance of vertices v0 + v, the axes added in order from +0 as the
 // vector distance does (+0 + x is x for every square, so the first axis starts it).
-template <class T>
-void squares(const Pair<T>& p, int v0, int len, T* __restrict sq)
+template <class T, int D>
+void squaresOf(const Pair<T>& p, int d, int v0, int len, T* __restrict sq, int stride)
 {
     using P = vorla::kernel::Lanes<T>;
     using V = typename P::V;
     constexpr int L = P::L;
-    const int d = p.a->space;
+    if constexpr (D > 0) d = D;
     const std::size_t n = static_cast<std::size_t>(p.a->count);
-    if (d == 0) {
-        for (int v = 0; v < len; ++v) sq[v] = T(0);
-        return;
-    }
-    for (int c = 0; c < d; ++c) {
-        const T* __restrict x = p.a->values.data() + static_cast<std::size_t>(c) * n + v0;
-        const T* __restrict y = p.b->values.data() + static_cast<std::size_t>(c) * n + v0;
-        int v = 0;
-        if constexpr (L > 1) {
-            for (; v + L <= len; v += L) {
-                const V e = vorla::kernel::load<V>(y + v) - vorla::kernel::load<V>(x + v);
-                const V s = c == 0 ? e * e : vorla::kernel::load<V>(sq + v) + e * e;
-                vorla::kernel::store(sq + v, s);
+    const T* const x = p.a->values.get() + v0;
+    const T* const y = p.b->values.get() + v0;
+    int v = 0;
+    if constexpr (L > 1) {
+        for (; v + L <= len; v += L) {
+            V e = vorla::kernel::load<V>(y + v) - vorla::kernel::load<V>(x + v);
+            V s = e * e;
+            for (int c = 1; c < d; ++c) {
+                const std::size_t o = static_cast<std::size_t>(c) * n + static_cast<std::size_t>(v);
+                e = vorla::kernel::load<V>(y + o) - vorla::kernel::load<V>(x + o);
+                s = s + e * e;
             }
+            for (int l = 0; l < L; ++l) sq[static_cast<std::ptrdiff_t>(v + l) * stride] = s[l];
         }
-        for (; v < len; ++v) {
-            const T e = y[v] - x[v];
-            sq[v] = c == 0 ? e * e : sq[v] + e * e;
+    }
+    for (; v < len; ++v) {
+        T e = y[v] - x[v];
+        T s = e * e;
+        for (int c = 1; c < d; ++c) {
+            const std::size_t o = static_cast<std::size_t>(c) * n + static_cast<std::size_t>(v);
+            e = y[o] - x[o];
+            s = s + e * e;
         }
+        sq[static_cast<std::ptrdiff_t>(v) * stride] = s;
     }
 }
 
-// The RMS distances of K pairs of equal vertex count and dimension: the squares are
-// summed vertex after vertex for each pair, K running sums side by side.
-template <class T, int K>
-void rmsDistances(const Pair<T>* pairs, T* result)
+template <class T>
+void squares(const Pair<T>& p, int v0, int len, T* sq, int stride)
 {
-    constexpr int block = 256;
+    const int d = p.a->space;
+    if (d == 0) {
+        for (int v = 0; v < len; ++v) sq[static_cast<std::ptrdiff_t>(v) * stride] = T(0);
+    } else if (d == 3) {
+        squaresOf<T, 3>(p, d, v0, len, sq, stride);
+    } else if (d == 2) {
+        squaresOf<T, 2>(p, d, v0, len, sq, stride);
+    } else {
+        squaresOf<T, 0>(p, d, v0, len, sq, stride);
+    }
+}
+
+// The sums over the vertices of a block of the squares of K pairs, sq[v · K + k] for
+// pair k: vertex after vertex for each pair, the K running sums side by side in
+// vector lanes. The first block starts each sum with its first square.
+template <class T, int K>
+void accumulate(const T* sq, T* sum, int len, bool first)
+{
+    using P = vorla::kernel::Lanes<T>;
+    using V = typename P::V;
+    constexpr int L = P::L;
+    constexpr int W = K / L;
+    V s[W];
+    int v = 0;
+    const T* from = first ? sq : sum;
+#pragma GCC unroll 8
+    for (int w = 0; w < W; ++w) s[w] = vorla::kernel::load<V>(from + w * L);
+    if (first) v = 1;
+    for (; v < len; ++v) {
+        const T* row = sq + static_cast<std::ptrdiff_t>(v) * K;
+#pragma GCC unroll 8
+        for (int w = 0; w < W; ++w) s[w] = s[w] + vorla::kernel::load<V>(row + w * L);
+    }
+#pragma GCC unroll 8
+    for (int w = 0; w < W; ++w) vorla::kernel::store(sum + w * L, s[w]);
+}
+
+// The RMS distances of pairs of equal vertex count and dimension, K at a time. Blocks
+// of vertices run outermost, so that the coordinates of a block stay in the cache
+// while every pair reads them.
+template <class T>
+void rmsDistances(const std::vector<Pair<T>>& pairs, T* result)
+{
+    constexpr int block = 128;
+    constexpr int K = 8;
     const int n = pairs[0].a->count;
-    T sq[K][block];
-    T sum[K] = {};
+    const std::size_t m = pairs.size();
+    // Lanes past the last pair sum whatever their slots hold and are not read.
+    std::vector<T> sum(m + K);
+    std::vector<T> sq(static_cast<std::size_t>(block) * K, T(0));
     for (int v0 = 0; v0 < n; v0 += block) {
         const int len = n - v0 < block ? n - v0 : block;
-        for (int k = 0; k < K; ++k) squares(pairs[k], v0, len, sq[k]);
-        int v = 0;
-        if (v0 == 0) {
-            for (int k = 0; k < K; ++k) sum[k] = sq[k][0];
-            v = 1;
+        for (std::size_t q = 0; q < m; q += K) {
+            const int count = m - q < K ? static_cast<int>(m - q) : K;
+            for (int k = 0; k < count; ++k) squares(pairs[q + static_cast<std::size_t>(k)], v0, len, sq.data() + k, K);
+            accumulate<T, K>(sq.data(), sum.data() + q, len, v0 == 0);
         }
-        for (; v < len; ++v)
-            for (int k = 0; k < K; ++k) sum[k] = sum[k] + sq[k][v];
     }
-    for (int k = 0; k < K; ++k) result[pairs[k].index] = static_cast<T>(std::sqrt(sum[k] / static_cast<T>(n)));
+    for (std::size_t q = 0; q < m; ++q)
+        result[pairs[q].index] = static_cast<T>(std::sqrt(sum[q] / static_cast<T>(n)));
 }
 
 } // namespace
@@ -196,11 +245,7 @@ Vector<T> ShapeSetGroupRegistration<T>::errorType1(const ShapeSetGroup<T>& group
             result[p.index] = p.a->shape->rmsDistance(*p.b->shape);
     }
     T* out = result.data();
-    for (const auto& [key, list] : alike) {
-        std::size_t q = 0;
-        for (; q + 8 <= list.size(); q += 8) rmsDistances<T, 8>(list.data() + q, out);
-        for (; q < list.size(); ++q) rmsDistances<T, 1>(list.data() + q, out);
-    }
+    for (const auto& [key, list] : alike) rmsDistances(list, out);
     return result;
 }
 
