@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "foundation/exception.h"
@@ -12,6 +13,7 @@
 #include "geometry/shape.h"
 #include "geometry/shapeset.h"
 #include "geometry/shapesetgroup.h"
+#include "geometry/vertices.h"
 #include "linalg/vorlakernel.h"
 #include "registration/shapesetregistration.h"
 
@@ -30,6 +32,16 @@ struct Coordinates
     std::unique_ptr<T[]> values;
 };
 
+// Coordinate c of vertex v at to[c * n + v]; false at a vertex of another dimension.
+template <class T>
+bool put(const Vector<T>& p, int d, std::size_t n, T* to)
+{
+    if (p.getSize() != d) return false;
+    const T* x = p.data();
+    for (int a = 0; a < d; ++a) to[static_cast<std::size_t>(a) * n] = x[a];
+    return true;
+}
+
 template <class T>
 Coordinates<T> gather(const Shape<T>& shape)
 {
@@ -41,14 +53,18 @@ Coordinates<T> gather(const Shape<T>& shape)
     const int d = it.current()->getSize();
     const std::size_t n = static_cast<std::size_t>(c.count);
     c.values.reset(new T[static_cast<std::size_t>(d) * n]);
-    std::size_t v = 0;
-    for (; it.current(); it++, ++v) {
-        const Vector<T>& p = *it.current();
-        if (v >= n || p.getSize() != d) return c;
-        const T* x = p.data();
-        T* const to = c.values.get() + v;
-        for (int a = 0; a < d; ++a) to[static_cast<std::size_t>(a) * n] = x[a];
+    T* const to = c.values.get();
+    if (typeid(shape) == typeid(Vertices<T>)) {
+        // A point list walks its index list in order.
+        const auto& list = static_cast<const Vertices<T>&>(shape);
+        for (std::size_t v = 0; v < n; ++v)
+            if (!put(list[static_cast<int>(v)], d, n, to + v)) return c;
+        c.space = d;
+        return c;
     }
+    std::size_t v = 0;
+    for (; it.current(); it++, ++v)
+        if (v >= n || !put(*it.current(), d, n, to + v)) return c;
     if (v == n) c.space = d;
     return c;
 }

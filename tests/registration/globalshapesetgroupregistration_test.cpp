@@ -25,11 +25,6 @@ const char* const kApplyWhere = "void GlobalShapeSetGroupRegistration<T>::apply(
 const char* const kCaseWhere = "void GlobalShapeSetGroupRegistration<T>::applyQuadMeshCase(ShapeSetGroup<T>&)";
 constexpr int kHeight = 3, kWidth = 12;
 
-bool isWarning(const std::string& line)
-{
-    return line.rfind("warning ", 0) == 0;
-}
-
 // A group of n sets, set g holding two closed tubes turned by its own origin shift and
 // a non-reference marker, all moved by its own rigid map; the maps are small enough
 // that the true origins match best.
@@ -152,9 +147,7 @@ TYPED_TEST(GlobalShapeSetGroupRegistrationTest, RigidCopiesEndOnOneAnotherByTheC
     registration.addMonitor(recorder);
     registration.apply(data.group);
 
-    std::vector<std::string> lines;
-    for (const std::string& l : recorder.lines)
-        if (!isWarning(l)) lines.push_back(l);
+    const std::vector<std::string> lines = withoutWarnings(recorder.lines);
     std::vector<T> means, errors;
     registration.getDynamics(means, errors);
     ASSERT_GE(means.size(), 2u);
@@ -248,9 +241,7 @@ TYPED_TEST(GlobalShapeSetGroupRegistrationTest, TwoSetsOfOneMeshHaveNoStandardEr
     registration.getDynamics(means, errors);
     ASSERT_GE(means.size(), 2u);
     EXPECT_EQ(errors, std::vector<T>(means.size(), T(0)));
-    std::vector<std::string> lines;
-    for (const std::string& l : recorder.lines)
-        if (!isWarning(l)) lines.push_back(l);
+    const std::vector<std::string> lines = withoutWarnings(recorder.lines);
     EXPECT_EQ(lines, expectedProgress(2, static_cast<int>(means.size()) - 1));
     // Set 0 meets set 1 (its own average) with its origin unmatched.
     EXPECT_NEAR(double(means[0]), double(data.matchedError(1)), double(data.matchedError(1) * tolerance<T>()));
@@ -275,10 +266,9 @@ TYPED_TEST(GlobalShapeSetGroupRegistrationTest, BothBoundsAreReported)
     EXPECT_EQ(recorder.lines[2], "progressed 0/15");
     EXPECT_EQ(recorder.lines[recorder.lines.size() - 2], "warning Global registration stopped after 2 passes");
     EXPECT_EQ(recorder.lines.back(), "finished ");
-    for (std::size_t i = 0; i + 2 < recorder.lines.size(); ++i)
-        if (isWarning(recorder.lines[i])) {
-            EXPECT_EQ(recorder.lines[i].find("warning Shape-set registration of set "), 0u) << recorder.lines[i];
-        }
+    const std::vector<std::string> warnings = warningsOf(recorder.lines);
+    for (std::size_t i = 0; i + 1 < warnings.size(); ++i)
+        EXPECT_EQ(warnings[i].find("warning Shape-set registration of set "), 0u) << warnings[i];
 }
 
 // References that are not all closed quad meshes, missing, or in a group too small,

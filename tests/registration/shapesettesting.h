@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,23 @@ QuadMesh<T> turned(const QuadMesh<T>& source, int k)
     for (int i = 0; i < source.getHeight(); ++i)
         for (int j = 0; j < w; ++j) mesh[i].vertex(j) = source[i].vertex((j + k) % w);
     return mesh;
+}
+
+// The lines of a recording without its warnings, and the warnings alone.
+inline std::vector<std::string> withoutWarnings(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.rfind("warning ", 0) != 0) out.push_back(l);
+    return out;
+}
+
+inline std::vector<std::string> warningsOf(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.rfind("warning ", 0) == 0) out.push_back(l);
+    return out;
 }
 
 #endif

@@ -22,23 +22,6 @@ namespace {
 const char* const kErrorWhere = "Vector<T> ShapeSetGroupRegistration<T>::errorType1(const ShapeSetGroup<T>&)";
 const char* const kApplyWhere = "void TargetShapeSetGroupRegistration<T>::apply(ShapeSetGroup<T>&)";
 
-// The lines of a recording without its warnings, and the warnings alone.
-std::vector<std::string> withoutWarnings(const std::vector<std::string>& lines)
-{
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        if (l.rfind("warning ", 0) != 0) out.push_back(l);
-    return out;
-}
-
-std::vector<std::string> warningsOf(const std::vector<std::string>& lines)
-{
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        if (l.rfind("warning ", 0) == 0) out.push_back(l);
-    return out;
-}
-
 // Shapes with fixed addresses for the sets of one test.
 template <class T>
 struct Shapes
@@ -95,13 +78,14 @@ TYPED_TEST(GroupErrorTest, ThreeOneVertexSetsGiveTheirPairwiseDistances)
     EXPECT_EQ(registration.getDynamics(), means);
 }
 
-// Several references of many vertices, and non-reference shapes between them: the
-// vector runs over the pairs of sets, then the references, and each value is the RMS
-// distance of the vertices of equal index, to the last bit that the set comparison gives.
+// Several references of many vertices (point lists and a closed mesh), and
+// non-reference shapes between them: the vector runs over the pairs of sets, then the
+// references, and each value is the RMS distance of the vertices of equal index, to
+// the last bit that the set comparison gives.
 TYPED_TEST(GroupErrorTest, PairsRunInOrderAndAgreeWithTheSetComparison)
 {
     using T = TypeParam;
-    const int n = 5, count = 700;
+    const int n = 5, count = 700, r = 3;
     Shapes<T> shapes;
     std::vector<ShapeSet<T>> sets(n);
     std::vector<std::vector<std::vector<Point>>> points(n);
@@ -109,26 +93,28 @@ TYPED_TEST(GroupErrorTest, PairsRunInOrderAndAgreeWithTheSetComparison)
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < 2; ++k) {
             Vertices<T>& v = shapes.keep(Vertices<T>(3, 0, 0, 0));
-            std::vector<Point> p;
             for (int m = 0; m < count + 10 * k; ++m) {
                 const long double x = std::sin(0.37L * m + i) * (3 + i), y = std::cos(0.11L * m * (k + 1)) + i,
                                   z = 0.01L * m - k;
                 v.append(vectorOf<T>({x, y, z}));
-                p.push_back(pointOf(v[m]));
             }
-            points[i].push_back(p);
+            points[i].push_back(pointsIn(v));
             if (i == 2) sets[i].addShape(&shapes.keep(pointsOf<T>(3, {{1, 2, 3}})), false);
             sets[i].addShape(&v, true);
         }
+        QuadMesh<T>& mesh = shapes.keep(tube<T>(4, 30));
+        move(mesh, rotation3(0.1L * i, {0, 0, 1}), {0.3L * i, 0, -0.2L * i});
+        points[i].push_back(pointsIn(mesh));
+        sets[i].addShape(&mesh, true);
         group.addShapeSet(sets[i]);
     }
     const Vector<T> e = ShapeSetGroupRegistration<T>::errorType1(group);
-    ASSERT_EQ(e.getSize(), 2 * n * (n - 1) / 2);
+    ASSERT_EQ(e.getSize(), r * n * (n - 1) / 2);
     int index = 0;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             const Vector<T> plain = sets[i].referenceShapeSet().rmsDistances(sets[j].referenceShapeSet());
-            for (int k = 0; k < 2; ++k, ++index) {
+            for (int k = 0; k < r; ++k, ++index) {
                 const long double expected = rms(points[i][k], points[j][k]);
                 EXPECT_NEAR(double(e[index]), double(expected), double(expected * tolerance<T>()));
                 EXPECT_EQ(e[index], plain[k]) << "pair " << i << "," << j << " reference " << k;
