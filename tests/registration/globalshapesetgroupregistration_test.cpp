@@ -112,6 +112,17 @@ std::vector<std::string> expectedProgress(int n, int passes)
     return lines;
 }
 
+// One apply under lowered bounds, every notification recorded.
+template <class T>
+void run(GlobalShapeSetGroupRegistration<T>& registration, ProgressRecorder& recorder, ShapeSetGroup<T>& group,
+         int iterations, int passes)
+{
+    registration.setMaxShapeSetIterations(iterations);
+    registration.setMaxPasses(passes);
+    registration.addMonitor(recorder);
+    registration.apply(group);
+}
+
 template <class T>
 class GlobalShapeSetGroupRegistrationTest : public testing::Test
 {
@@ -141,11 +152,8 @@ TYPED_TEST(GlobalShapeSetGroupRegistrationTest, RigidCopiesEndOnOneAnotherByTheC
     using T = TypeParam;
     TubeGroup<T> data(4, 2);
     GlobalShapeSetGroupRegistration<T> registration;
-    registration.setMaxShapeSetIterations(8);
-    registration.setMaxPasses(20);
     ProgressRecorder recorder;
-    registration.addMonitor(recorder);
-    registration.apply(data.group);
+    run(registration, recorder, data.group, 8, 20);
 
     const std::vector<std::string> lines = withoutWarnings(recorder.lines);
     std::vector<T> means, errors;
@@ -232,11 +240,8 @@ TYPED_TEST(GlobalShapeSetGroupRegistrationTest, TwoSetsOfOneMeshHaveNoStandardEr
     using T = TypeParam;
     TubeGroup<T> data(2, 1);
     GlobalShapeSetGroupRegistration<T> registration;
-    registration.setMaxShapeSetIterations(8);
-    registration.setMaxPasses(6);
     ProgressRecorder recorder;
-    registration.addMonitor(recorder);
-    registration.apply(data.group);
+    run(registration, recorder, data.group, 8, 6);
     std::vector<T> means, errors;
     registration.getDynamics(means, errors);
     ASSERT_GE(means.size(), 2u);
@@ -255,11 +260,8 @@ TYPED_TEST(GlobalShapeSetGroupRegistrationTest, BothBoundsAreReported)
     using T = TypeParam;
     TubeGroup<T> data(3, 1);
     GlobalShapeSetGroupRegistration<T> registration;
-    registration.setMaxShapeSetIterations(1);
-    registration.setMaxPasses(2);
     ProgressRecorder recorder;
-    registration.addMonitor(recorder);
-    registration.apply(data.group);
+    run(registration, recorder, data.group, 1, 2);
     ASSERT_EQ(registration.getDynamics().size(), 3u);
     ASSERT_GE(recorder.lines.size(), 3u);
     EXPECT_EQ(recorder.lines[1], "warning Shape-set registration of set 0 stopped after 1 iterations");
