@@ -1,20 +1,25 @@
 // A least-squares rigid fit of 10^5 3-D vertex pairs (float and double) beside
 // Eigen's umeyama without scaling on the same points, and the principal-axes
-// registration of two 1024 x 1024 double images beside OpenCV's moments of both,
-// when the peers are installed.
+// registration of two 1024 x 1024 double images beside OpenCV's moments of both, and
+// the pairwise error of a group of 20 sets of 4 references of 10^4 vertices beside
+// OpenCV's norm of the differences over the same pairs, when the peers are installed.
 
 #include <malloc.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "geometry/shapeset.h"
+#include "geometry/shapesetgroup.h"
 #include "geometry/vertices.h"
 #include "imaging/pixelmatrix.h"
 #include "registration/leastsquaresrigidshaperegistration.h"
 #include "registration/principalaxesimageregistration.h"
+#include "registration/shapesetgroupregistration.h"
 
 #ifdef SERIVO_HAVE_EIGEN
 // GCC 12 takes the packet loads of Eigen's fixed 3-vectors of float for reads past them.
@@ -157,6 +162,94 @@ void OpenCVMoments(benchmark::State& state)
 }
 
 BENCHMARK(OpenCVMoments)->Unit(benchmark::kMillisecond);
+#endif
+
+constexpr int kSets = 20;
+constexpr int kReferences = 4;
+constexpr int kVertices = 10000;
+
+// The coordinates of reference k of set i, vertex by vertex.
+template <class T>
+const std::vector<std::vector<std::vector<T>>>& groupCoordinates()
+{
+    static const std::vector<std::vector<std::vector<T>>> c = [] {
+        std::mt19937 engine(7);
+        std::uniform_real_distribution<double> u(-20.0, 20.0);
+        std::normal_distribution<double> noise(0.0, 0.5);
+        std::vector<std::vector<std::vector<T>>> r(kSets, std::vector<std::vector<T>>(kReferences));
+        std::vector<double> base(3 * kVertices);
+        for (int k = 0; k < kReferences; ++k) {
+            for (double& x : base) x = u(engine);
+            for (int i = 0; i < kSets; ++i)
+                for (double x : base) r[i][k].push_back(static_cast<T>(x + noise(engine)));
+        }
+        return r;
+    }();
+    return c;
+}
+
+template <class T>
+struct Group
+{
+    std::vector<std::unique_ptr<Vertices<T>>> shapes;
+    std::vector<ShapeSet<T>> sets{kSets};
+    ShapeSetGroup<T> group;
+
+    Group()
+    {
+        const auto& c = groupCoordinates<T>();
+        for (int i = 0; i < kSets; ++i) {
+            for (int k = 0; k < kReferences; ++k) {
+                shapes.push_back(std::make_unique<Vertices<T>>(3, kVertices, 0, 0));
+                for (int v = 0; v < kVertices; ++v)
+                    for (int a = 0; a < 3; ++a) (*shapes.back())[v][a] = c[i][k][3 * v + a];
+                sets[i].addShape(shapes.back().get(), true);
+            }
+            group.addShapeSet(sets[i]);
+        }
+    }
+};
+
+constexpr int kPairsOfReferences = kReferences * kSets * (kSets - 1) / 2;
+
+template <class T>
+void GroupErrorType1(benchmark::State& state)
+{
+    static const Group<T> g;
+    for (auto _ : state) {
+        const Vector<T> e = ShapeSetGroupRegistration<T>::errorType1(g.group);
+        benchmark::DoNotOptimize(e.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPairsOfReferences * kVertices);
+}
+
+BENCHMARK_TEMPLATE(GroupErrorType1, float)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(GroupErrorType1, double)->Unit(benchmark::kMillisecond);
+
+#ifdef SERIVO_HAVE_OPENCV
+template <class T>
+void OpenCVNormPairs(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const auto& c = groupCoordinates<T>();
+    std::vector<std::vector<cv::Mat>> mats(kSets);
+    for (int i = 0; i < kSets; ++i)
+        for (int k = 0; k < kReferences; ++k)
+            mats[i].push_back(cv::Mat(kVertices, 3, cv::DataType<T>::type, const_cast<T*>(c[i][k].data())).clone());
+    std::vector<double> e(kPairsOfReferences);
+    for (auto _ : state) {
+        std::size_t q = 0;
+        for (int i = 0; i < kSets; ++i)
+            for (int j = i + 1; j < kSets; ++j)
+                for (int k = 0; k < kReferences; ++k)
+                    e[q++] = cv::norm(mats[i][k], mats[j][k], cv::NORM_L2) / std::sqrt(double(kVertices));
+        benchmark::DoNotOptimize(e.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPairsOfReferences * kVertices);
+}
+
+BENCHMARK_TEMPLATE(OpenCVNormPairs, float)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(OpenCVNormPairs, double)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
