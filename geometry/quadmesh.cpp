@@ -106,16 +106,18 @@ int QuadMesh<T>::getWidth() const
 }
 
 template <class T>
+void QuadMesh<T>::checkBody(int, const std::vector<int>& sizes) const
+{
+    for (int n : sizes)
+        if (n != sizes[0])
+            raise<FileFormatError>("int QuadMesh<T>::read(istream&)", "Curve size is not constant along the mesh");
+}
+
+template <class T>
 int QuadMesh<T>::read(std::istream& in)
 {
-    // Read aside: a refused body leaves the mesh as it was.
-    CurveStack<T> body;
-    const int type = body.read(in);
-    const int height = body.getHeight();
-    for (int i = 1; i < height; ++i)
-        if (body.VertexStack<T>::operator[](i).getNumVertices() != body.VertexStack<T>::operator[](0).getNumVertices())
-            raise<FileFormatError>("int QuadMesh<T>::read(istream&)", "Curve size is not constant along the mesh");
-    this->assign(body);
+    // The body is checked whole before the stack reader replaces anything.
+    const int type = CurveStack<T>::read(in);
     this->setOpen(type == 5);
     return type;
 }

@@ -107,6 +107,10 @@ public:
     // curve i. The flag has no effect. Not available for int.
     TriMesh<T> toTriMesh(const bool forMask) const;
 
+protected:
+    // Every curve must have the first one's size.
+    void checkBody(int space, const std::vector<int>& sizes) const override;
+
 private:
     void buildCap(const Curve<T>& curve, QuadMesh& cap);
     void checkWidth(const Curve<T>& curve, const char* where) const;

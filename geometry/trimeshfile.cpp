@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "geometry/shapetext.h"
 #include "geometry/triangle.h"
 #include "geometry/trimesh.h"
 
@@ -273,6 +274,7 @@ int TriMesh<T>::read(std::istream& in)
     const int type = text.header<int>(headerWhat);
     const int d = text.header<int>(headerWhat);
     if (d < 0) text.fail("Negative vertex dimension");
+    if (d > ShapeText<T>::maxDimension) text.fail("Dimension too large");
     const int n = text.header<int>(headerWhat);
     if (n < 0) text.fail("Negative vertex count");
     if (n > 0 && d == 0) text.fail("Vertices without coordinates");
@@ -299,8 +301,12 @@ int TriMesh<T>::read(std::istream& in)
         text.require(items, 2, "Normal count larger than the file can hold");
         if (text.knownSize()) normals.reserve(static_cast<std::size_t>(items));
         for (long long k = 0; k < items; ++k) normals.push_back(text.item<T>("Missing or invalid normal component"));
+        // Normals read are normalised, which int vectors cannot be.
         if constexpr (std::is_same_v<T, int>)
-            if (n > 0) raise<TypeError>("void Vector<int>::normalize()", "Method not available for type 'int'");
+            if (n > 0) text.fail("Method not available for type 'int'");
+    } else if constexpr (!std::is_same_v<T, int>) {
+        // Normals computed from the triangles need three coordinates per vertex.
+        if (t > 0 && d != 3) text.fail("Normals of triangles need three-dimensional vertices");
     }
 
     // Everything is read: build the mesh aside, then take it.

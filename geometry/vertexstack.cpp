@@ -410,6 +410,7 @@ int VertexStack<T>::read(std::istream& in)
         sizes.push_back(n);
         total += n;
     }
+    checkBody(space, sizes);
 
     // Everything is read: build the server and the levels aside, then take them.
     const int first = sizes.empty() ? 0 : sizes[0];
@@ -441,6 +442,11 @@ int VertexStack<T>::read(std::istream& in)
     deleteLevels();
     levels_.swap(levels);
     return type;
+}
+
+template <class T>
+void VertexStack<T>::checkBody(int, const std::vector<int>&) const
+{
 }
 
 template <class T>

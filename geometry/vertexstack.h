@@ -99,6 +99,10 @@ protected:
     // The same before the level at that position.
     void adoptLevel(int position, Vertices<T>* level);
     void deleteLevels();
+    // Called by read once the whole body is read, before anything is built: refuses
+    // (FileFormatError) a body of the dimension and level sizes given that the
+    // stack's class cannot hold. Vertex stacks take every body.
+    virtual void checkBody(int space, const std::vector<int>& sizes) const;
 
 private:
     std::vector<Vertices<T>*> levels_;

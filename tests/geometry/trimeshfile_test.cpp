@@ -192,7 +192,9 @@ TEST(TriMeshIntFileTest, NormalsCannotBeNormalised)
     EXPECT_EQ(mesh.getNumNormals(), 0);
     EXPECT_EQ(mesh.star(0), std::vector<unsigned int>{0});
     std::istringstream one(oneTriangleText);
-    expectError<TypeError>([&] { mesh.read(one); }, "void Vector<int>::normalize()", "Method not available for type 'int'");
+    // Refused as a body: normals read are normalised, which int vectors cannot be.
+    expectError<FileFormatError>([&] { mesh.read(one); }, "int TriMesh<T>::read(istream&)",
+                                 "Method not available for type 'int'");
     EXPECT_EQ(mesh.getNumTriangles(), 1u);
     EXPECT_EQ(mesh.getNumNormals(), 0);
 }
