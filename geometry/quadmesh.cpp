@@ -54,7 +54,7 @@ QuadMesh<T>::QuadMesh(const QuadMesh<T>& other)
     if (end) this->getExtensions().addShape(end.get(), false);
     beginCap_ = begin.release();
     endCap_ = end.release();
-    vertexColors_ = colors.release();
+    holdColors(colors.release());
 }
 
 template <class T>
@@ -86,7 +86,8 @@ QuadMesh<T>& QuadMesh<T>::operator=(const QuadMesh<T>& other)
     beginCap_ = begin.release();
     endCap_ = end.release();
     delete vertexColors_;
-    vertexColors_ = colors.release();
+    vertexColors_ = nullptr;
+    holdColors(colors.release());
     return *this;
 }
 
@@ -162,10 +163,10 @@ void QuadMesh<T>::addOrSubtract(const Shape<T>& shape, bool add)
             else
                 destroyEndCap();
         }
-    } catch (const Exception& e) {
-        Exception passed(e);
-        passed.addCall(where);
-        throw passed;
+    } catch (Exception& e) {
+        // The error passes on with its kind and texts.
+        e.addCall(where);
+        throw;
     }
 }
 
@@ -174,13 +175,27 @@ void QuadMesh<T>::setVertexColors(QuadMesh<int>* colors)
 {
     const int height = this->getHeight();
     const bool fits = !colors || (colors->getHeight() == height && (height == 0 || colors->getWidth() == getWidth()));
+    // The colours of another mesh stay its own: this mesh takes a copy.
+    std::unique_ptr<QuadMesh<int>> copy;
+    if (fits && colors && colors->colorsOf_ && colors->colorsOf_ != this) {
+        copy = privateCopy(colors);
+        colors = copy.get();
+    }
     // The mesh it already holds is never deleted under the caller when it fits.
     if (colors != vertexColors_ || !fits) delete vertexColors_;
     vertexColors_ = nullptr;
     if (!fits) {
         raise<SizeError>("void QuadMesh<T>::setVertexColors(...)", "Incompatible color array dimensions");
     }
+    copy.release();
+    holdColors(colors);
+}
+
+template <class T>
+void QuadMesh<T>::holdColors(QuadMesh<int>* colors)
+{
     vertexColors_ = colors;
+    if (colors) colors->colorsOf_ = this;
 }
 
 template <class T>

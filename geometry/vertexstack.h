@@ -85,6 +85,8 @@ public:
     const Vertices<T>& operator[](int i) const { return *levels_[static_cast<std::size_t>(i)]; }
     void remove(unsigned int i);
     void reverse();
+    // Selection sort of the levels by coordinate c of their first vertex; empty
+    // levels go last. SizeError when a first vertex has no coordinate c.
     void sort(int c);
 
     Vertices<T> cat() const;

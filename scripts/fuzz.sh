@@ -21,6 +21,15 @@ seconds=${2:-60}
 # or one input taking more than 10 s is a finding.
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
 
+# The longest input per harness, where 4096 bytes are too few to reach a reader's
+# limits (bodies of many thousand levels); empty for libFuzzer's default.
+max_len_of() {
+  case "$1" in
+    shapefile) echo 1048576 ;;
+    *) echo "" ;;
+  esac
+}
+
 # The input file is rewritten for every run: on a disk file system that costs a
 # flush each time, so it goes to memory where it can.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -49,8 +58,9 @@ for h in "${harnesses[@]}"; do
   if [ ! -x "$exe" ]; then echo "No harness named $h" >&2; exit 2; fi
   mkdir -p "build-fuzz/corpus/$h" "build-fuzz/artifacts/$h" "fuzz/corpus/$h"
   echo "== fuzz_$h for ${seconds} s"
+  max_len=$(max_len_of "$h")
   # shellcheck disable=SC2086
-  if ! "$exe" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! "$exe" "${limits[@]}" ${max_len:+-max_len=$max_len} -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$h/" ${FUZZ_FLAGS:-} \
       "build-fuzz/corpus/$h" "fuzz/corpus/$h"; then
     echo "fuzz_$h: finding, see build-fuzz/artifacts/$h/" >&2
