@@ -104,7 +104,12 @@ Curve<T>::~Curve() = default;
 template <class T>
 int Curve<T>::read(std::istream& in)
 {
-    const int type = Vertices<T>::read(in);
+    // Read aside: a refused body leaves the curve as it was.
+    Vertices<T> body;
+    const int type = body.read(in);
+    if (body.getNumVertices() > 0 && body.getSpace() < 2)
+        raise<FileFormatError>("int Curve<T>::read(istream&)", planarWhat);
+    Vertices<T>::assign(body);
     open_ = type == 1;
     return type;
 }
@@ -135,6 +140,17 @@ template <class T>
 ConcreteEdgeIterator<T>* Curve<T>::edgeIterator() const
 {
     return new __ConcreteEdgeIterator(*this);
+}
+
+template <class T>
+void Curve<T>::requireAxes(int i, int j, const char* where) const
+{
+    const int n = this->getNumVertices();
+    if (n == 0) return;
+    const int top = i > j ? i : j;
+    bool fits = i >= 0 && j >= 0;
+    for (int k = 0; fits && k < n; ++k) fits = this->vertex(k).getSize() > top;
+    if (!fits) raise<SizeError>(where, axesWhat);
 }
 
 template <class T>
@@ -222,6 +238,7 @@ T Curve<T>::twiceArea(int i, int j) const
     using vorla::add;
     using vorla::mul;
     using vorla::sub;
+    requireAxes(i, j, "T Curve<T>::twiceArea(int,int) const");
     const int n = this->getNumVertices();
     if (open_ || n < 3) return T(0);
     const VertexServer<T>& server = *this->getServer();
@@ -257,6 +274,15 @@ void Curve<T>::setClockwise(bool clockwise, int i, int j)
 template <class T>
 bool Curve<T>::contains(const Vector<T>& point, int i, int j) const
 {
+    const char* where = "bool Curve<T>::contains(const Vector<T>&,int,int) const";
+    requireAxes(i, j, where);
+    if (point.getSize() <= (i > j ? i : j)) raise<SizeError>(where, axesWhat);
+    return containsPoint(point, i, j);
+}
+
+template <class T>
+bool Curve<T>::containsPoint(const Vector<T>& point, int i, int j) const
+{
     using vorla::mul;
     using vorla::sub;
     const int n = this->getNumVertices();
@@ -289,6 +315,9 @@ bool Curve<T>::contains(const Vector<T>& point, int i, int j) const
 template <class T>
 bool Curve<T>::contains(const Curve<T>& other, int i, int j) const
 {
+    const char* where = "bool Curve<T>::contains(const Curve<T>&,int,int) const";
+    requireAxes(i, j, where);
+    other.requireAxes(i, j, where);
     const int n = this->getNumVertices();
     if (open_ || n == 0) return false;
     const VertexServer<T>& server = *this->getServer();
@@ -314,7 +343,7 @@ bool Curve<T>::contains(const Curve<T>& other, int i, int j) const
             if (Edge<T>::projectionsMeet(vx, vy, r, vy, ax, ay, bx, by, den, alphaNum, false)) ++count;
         }
         if (count != 0 && count % 2 == 0) return false;
-        if (count == 0 && !contains(p, i, j)) return false;
+        if (count == 0 && !containsPoint(p, i, j)) return false;
     }
     return !intersects(other, i, j);
 }
@@ -390,6 +419,7 @@ T Curve<T>::closestPoint(const Vector<T>& point, Vector<T>& closest) const
 template <class T>
 Vertices<T> Curve<T>::normals(int i, int j) const
 {
+    requireAxes(i, j, "Vertices<T> Curve<T>::normals(int,int) const");
     const int n = this->getNumVertices();
     Vertices<T> result(2, n, 0, 0);
     for (int k = 0; k < n; ++k) result.vertex(k).setZeros();
@@ -534,6 +564,9 @@ bool scanMeetings(const ProjectedEdges<T>& a, const ProjectedEdges<T>& b, std::v
 template <class T>
 bool Curve<T>::intersects(const Curve<T>& other, int i, int j) const
 {
+    const char* where = "bool Curve<T>::intersects(const Curve<T>&,int,int) const";
+    requireAxes(i, j, where);
+    other.requireAxes(i, j, where);
     const int n = numEdges();
     const int m = other.numEdges();
     if (n == 0 || m == 0) return false;
@@ -546,6 +579,7 @@ bool Curve<T>::intersects(const Curve<T>& other, int i, int j) const
 template <class T>
 bool Curve<T>::selfIntersects(int i, int j)
 {
+    requireAxes(i, j, "bool Curve<T>::selfIntersects(int,int)");
     __ConcreteEdgeIterator a(*this);
     __ConcreteEdgeIterator b(*this);
     for (; a.current(); a++) {
@@ -560,6 +594,9 @@ bool Curve<T>::selfIntersects(int i, int j)
 template <class T>
 std::vector<int> Curve<T>::intersectionIndexes(const Curve<T>& other, int i, int j) const
 {
+    const char* where = "std::vector<int> Curve<T>::intersectionIndexes(const Curve<T>&,int,int) const";
+    requireAxes(i, j, where);
+    other.requireAxes(i, j, where);
     std::vector<int> indexes;
     const int n = numEdges();
     const int m = other.numEdges();

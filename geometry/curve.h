@@ -54,6 +54,11 @@ public:
         bool closingPending_;
     };
 
+    // The refusals of vertices that lack the coordinates of a plane: by the readers
+    // of curve files (FileFormatError) and by the planar operations (SizeError).
+    static constexpr const char* planarWhat = "Curve vertices need two coordinates at the least";
+    static constexpr const char* axesWhat = "The axes exceed the coordinates of the vertices";
+
     Curve() : open_(false) {}
     Curve(int space, int size, int capacity, int growth, bool open);
     Curve(const Vertices<T>& points, bool open);
@@ -70,6 +75,7 @@ public:
     Curve<T>* clone() const override { return new Curve<T>(*this); }
     int getShapeType() const override { return open_ ? 1 : 0; }
     // The point-list body; code 1 makes the curve open, any other code closed.
+    // Vertices of fewer than two coordinates are refused.
     int read(std::istream& in) override;
     ConcreteEdgeIterator<T>* edgeIterator() override;
     ConcreteEdgeIterator<T>* edgeIterator() const override;
@@ -79,7 +85,8 @@ public:
     bool isClosed() const { return !open_; }
 
     // Planar geometry. length() and closestPoint() use every coordinate; they and
-    // normals() are not available for int.
+    // normals() are not available for int. The operations on a plane (i, j) raise
+    // SizeError when an axis is negative or some vertex (or the point) lacks it.
     T length() const;
     T twiceArea(int i, int j) const;
     bool isClockwise(int i, int j) const;
@@ -121,7 +128,10 @@ public:
     Curve<T> join(const Curve<T>& other) const;
 
 private:
+    // SizeError unless every vertex has the coordinates i and j.
+    void requireAxes(int i, int j, const char* where) const;
     int numEdges() const;
+    bool containsPoint(const Vector<T>& point, int i, int j) const;
 
     bool open_;
 };

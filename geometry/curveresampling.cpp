@@ -235,6 +235,8 @@ void Curve<T>::resamplingError(const Curve<T>& reference, Vector<T>& errors, int
         const int r = reference.getNumVertices();
         if (c == 0) raise<SizeError>(where, "The curve is empty");
         if (r < 2) raise<SizeError>(where, "The reference has fewer than two vertices");
+        this->requireAxes(i, j, where.c_str());
+        reference.requireAxes(i, j, where.c_str());
         errors.setSize(c);
         errors[0] = T(0);
         int a = 0;

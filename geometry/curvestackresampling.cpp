@@ -410,10 +410,17 @@ unsigned int heightFor(const Curve<T>& reference, unsigned int w, T extent)
     return static_cast<unsigned int>(q);
 }
 
+// Whether a mesh of h x w points stays within the largest size a matrix may hold.
+bool gridFits(unsigned long long h, unsigned long long w)
+{
+    return h * w <= static_cast<unsigned long long>(INT_MAX);
+}
+
 // The largest resampling error of the stack resampled to h x w.
 template <class T>
 T largestError(const CurveStack<T>& stack, unsigned int h, unsigned int w)
 {
+    if (!gridFits(h, w)) raise<SizeError>(optimalWhere, "The mesh exceeds the largest matrix size");
     return stack.resamplingError(stack.resample(static_cast<int>(h), static_cast<int>(w))).max();
 }
 
@@ -439,6 +446,8 @@ T CurveStack<T>::optimalResampling(T tolerance, unsigned int& height, unsigned i
     while (e > tolerance) {
         if (b > maxWidth / 2) raise<MathError>(optimalWhere, "No width up to 65536 points per level meets the tolerance");
         if (height > static_cast<unsigned int>(INT_MAX / 2)) raise<SizeError>(optimalWhere, "The height is out of range");
+        if (!gridFits(2ULL * height, 2ULL * b))
+            raise<MathError>(optimalWhere, "No mesh up to the largest matrix size meets the tolerance");
         lower = b;
         height = 2 * height;
         b = 2 * b;

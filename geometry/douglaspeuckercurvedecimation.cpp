@@ -1,7 +1,10 @@
 #include "geometry/douglaspeuckercurvedecimation.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "foundation/exception.h"
 #include "geometry/curve.h"
 #include "geometry/edge.h"
 
@@ -59,22 +62,28 @@ void DouglasPeuckerCurveDecimation<T>::apply(const Curve<T>& curve, Vector<bool>
 {
     if (curve.getNumVertices() <= 2) return;
     const float tol = tolerance();
-    for (;;) {
-        findVerticesDistances(curve, a, b);
+    // The ranges still to split, on a stack of their own: a split vertex gives the
+    // range before it and the range after it, and the ranges never overlap, so the
+    // order in which they are split does not change what is kept.
+    std::vector<std::pair<int, int>> ranges{{a, b}};
+    while (!ranges.empty()) {
+        const auto [from, to] = ranges.back();
+        ranges.pop_back();
+        findVerticesDistances(curve, from, to);
         // The running maximum starts at 0, as over a cleared buffer; the first
         // largest wins.
         float d = 0.0f;
         int p = 0;
         const float* dist = distances_.data();
-        for (int k = a + 1; k < b; ++k)
+        for (int k = from + 1; k < to; ++k)
             if (dist[k] > d) {
                 d = dist[k];
                 p = k;
             }
-        if (!(d > tol)) return;
+        if (!(d > tol)) continue;
         keep[p] = true;
-        apply(curve, keep, a, p);
-        a = p;
+        ranges.emplace_back(p, to);
+        ranges.emplace_back(from, p);
     }
 }
 
@@ -93,6 +102,9 @@ void DouglasPeuckerCurveDecimation<T>::apply(Curve<T>& curve)
 {
     const int n = curve.getNumVertices();
     if (n == 0 || (n == 1 && curve.isClosed())) return;
+    for (int k = 0; k < n; ++k)
+        if (curve.vertex(k).getSize() < 2)
+            raise<SizeError>("void DouglasPeuckerCurveDecimation<T>::apply(Curve<T>&)", Curve<T>::axesWhat);
     Vector<bool> keep(static_cast<unsigned int>(n));
     keep.fill(false);
     distances_.setSize(n);

@@ -54,7 +54,7 @@ QuadMesh<T>::QuadMesh(const QuadMesh<T>& other)
     if (end) this->getExtensions().addShape(end.get(), false);
     beginCap_ = begin.release();
     endCap_ = end.release();
-    vertexColors_ = colors.release();
+    holdColors(colors.release());
 }
 
 template <class T>
@@ -86,7 +86,8 @@ QuadMesh<T>& QuadMesh<T>::operator=(const QuadMesh<T>& other)
     beginCap_ = begin.release();
     endCap_ = end.release();
     delete vertexColors_;
-    vertexColors_ = colors.release();
+    vertexColors_ = nullptr;
+    holdColors(colors.release());
     return *this;
 }
 
@@ -106,16 +107,18 @@ int QuadMesh<T>::getWidth() const
 }
 
 template <class T>
+void QuadMesh<T>::checkBody(int, const std::vector<int>& sizes) const
+{
+    for (int n : sizes)
+        if (n != sizes[0])
+            raise<FileFormatError>("int QuadMesh<T>::read(istream&)", "Curve size is not constant along the mesh");
+}
+
+template <class T>
 int QuadMesh<T>::read(std::istream& in)
 {
-    // Read aside: a refused body leaves the mesh as it was.
-    CurveStack<T> body;
-    const int type = body.read(in);
-    const int height = body.getHeight();
-    for (int i = 1; i < height; ++i)
-        if (body.VertexStack<T>::operator[](i).getNumVertices() != body.VertexStack<T>::operator[](0).getNumVertices())
-            raise<FileFormatError>("int QuadMesh<T>::read(istream&)", "Curve size is not constant along the mesh");
-    this->assign(body);
+    // The body is checked whole before the stack reader replaces anything.
+    const int type = CurveStack<T>::read(in);
     this->setOpen(type == 5);
     return type;
 }
@@ -160,10 +163,10 @@ void QuadMesh<T>::addOrSubtract(const Shape<T>& shape, bool add)
             else
                 destroyEndCap();
         }
-    } catch (const Exception& e) {
-        Exception passed(e);
-        passed.addCall(where);
-        throw passed;
+    } catch (Exception& e) {
+        // The error passes on with its kind and texts.
+        e.addCall(where);
+        throw;
     }
 }
 
@@ -172,13 +175,27 @@ void QuadMesh<T>::setVertexColors(QuadMesh<int>* colors)
 {
     const int height = this->getHeight();
     const bool fits = !colors || (colors->getHeight() == height && (height == 0 || colors->getWidth() == getWidth()));
+    // The colours of another mesh stay its own: this mesh takes a copy.
+    std::unique_ptr<QuadMesh<int>> copy;
+    if (fits && colors && colors->colorsOf_ && colors->colorsOf_ != this) {
+        copy = privateCopy(colors);
+        colors = copy.get();
+    }
     // The mesh it already holds is never deleted under the caller when it fits.
     if (colors != vertexColors_ || !fits) delete vertexColors_;
     vertexColors_ = nullptr;
     if (!fits) {
         raise<SizeError>("void QuadMesh<T>::setVertexColors(...)", "Incompatible color array dimensions");
     }
+    copy.release();
+    holdColors(colors);
+}
+
+template <class T>
+void QuadMesh<T>::holdColors(QuadMesh<int>* colors)
+{
     vertexColors_ = colors;
+    if (colors) colors->colorsOf_ = this;
 }
 
 template <class T>

@@ -59,7 +59,8 @@ public:
     QuadMesh<int>* getVertexColors() { return vertexColors_; }
     const QuadMesh<int>* getVertexColors() const { return vertexColors_; }
     // Adopts the colour mesh when its height and width match (else SizeError, no
-    // colours, the caller keeps it); null removes the colours.
+    // colours, the caller keeps it); null removes the colours. The colours of
+    // another mesh are copied, never owned twice.
     void setVertexColors(QuadMesh<int>* colors);
 
     // Caps on the first or last curve of a closed mesh; nothing for an open one.
@@ -107,14 +108,25 @@ public:
     // curve i. The flag has no effect. Not available for int.
     TriMesh<T> toTriMesh(const bool forMask) const;
 
+protected:
+    // Every curve must have the first one's size.
+    void checkBody(int space, const std::vector<int>& sizes) const override;
+
 private:
     void buildCap(const Curve<T>& curve, QuadMesh& cap);
     void checkWidth(const Curve<T>& curve, const char* where) const;
     void addOrSubtract(const Shape<T>& shape, bool add);
 
+    template <class U>
+    friend class QuadMesh;
+    // Takes the colour mesh and marks it as this mesh's.
+    void holdColors(QuadMesh<int>* colors);
+
     QuadMesh<int>* vertexColors_;
     QuadMesh<T>* beginCap_;
     QuadMesh<T>* endCap_;
+    // The mesh whose colour mesh this mesh is, if any; copies start without.
+    const void* colorsOf_ = nullptr;
 };
 
 GEOMETRY_EXTERN_TEMPLATE(QuadMesh)

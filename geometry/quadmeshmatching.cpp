@@ -234,10 +234,10 @@ QuadMesh<T> QuadMesh<T>::mean(const std::vector<const QuadMesh<T>*>& meshes)
     result.detach();
     try {
         for (std::size_t k = 1; k < meshes.size(); ++k) result += *meshes[k];
-    } catch (const Exception& e) {
-        Exception passed(e);
-        passed.addCall("QuadMesh<T> QuadMesh<T>::mean(...)");
-        throw passed;
+    } catch (Exception& e) {
+        // The error passes on with its kind and texts.
+        e.addCall("QuadMesh<T> QuadMesh<T>::mean(...)");
+        throw;
     }
     result /= static_cast<T>(meshes.size());
     return result;

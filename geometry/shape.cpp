@@ -7,18 +7,18 @@
 #include "geometry/shapeset.h"
 
 template <class T>
-Shape<T>::Shape() : extensions_(new ShapeSet<T>)
+Shape<T>::Shape() : extensions_(nullptr)
 {
 }
 
 template <class T>
 Shape<T>::Shape(int space, int size, int capacity, int growth)
-    : VertexClient<T>(space, size, capacity, growth), extensions_(new ShapeSet<T>)
+    : VertexClient<T>(space, size, capacity, growth), extensions_(nullptr)
 {
 }
 
 template <class T>
-Shape<T>::Shape(const Shape<T>& other) : VertexClient<T>(other), extensions_(new ShapeSet<T>)
+Shape<T>::Shape(const Shape<T>& other) : VertexClient<T>(other), extensions_(nullptr)
 {
 }
 
@@ -46,6 +46,20 @@ template <class T>
 bool Shape<T>::hasExtensions() const
 {
     return extensions_ && extensions_->getSize() > 0;
+}
+
+template <class T>
+ShapeSet<T>& Shape<T>::getExtensions()
+{
+    if (!extensions_) extensions_ = new ShapeSet<T>;
+    return *extensions_;
+}
+
+template <class T>
+const ShapeSet<T>& Shape<T>::getExtensions() const
+{
+    static const ShapeSet<T> none;
+    return extensions_ ? *extensions_ : none;
 }
 
 template <class T>

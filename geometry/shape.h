@@ -62,8 +62,8 @@ public:
     const std::string& getName() const { return name_; }
     int getSize() const { return getNumVertices(); }
     bool hasExtensions() const;
-    ShapeSet<T>& getExtensions() { return *extensions_; }
-    const ShapeSet<T>& getExtensions() const { return *extensions_; }
+    ShapeSet<T>& getExtensions();
+    const ShapeSet<T>& getExtensions() const;
 
     // Generic geometry.
     Vector<T> cog() const;
@@ -132,6 +132,7 @@ public:
     void saveDeformations(Shape<T>& other, const std::string& name, bool overwrite);
 
 private:
+    // Made on first use: a shape without extensions holds none.
     ShapeSet<T>* extensions_;
     std::string name_;
 };

@@ -71,6 +71,7 @@ void Shape<T>::operator/=(T f)
         const int size = v.getSize();
         for (int i = 0; i < size; ++i) v[i] = static_cast<T>(v[i] / f);
     }
+    if (!extensions_) return;
     for (int i = 0; i < extensions_->getSize(); ++i)
         if (Shape<T>* s = (*extensions_)[i]) *s /= f;
 }

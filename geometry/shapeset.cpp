@@ -64,7 +64,10 @@ void ShapeSet<T>::clear()
     std::vector<Shape<T>*> shapes;
     shapes.swap(shapes_);
     flags_.clear();
-    for (Shape<T>* s : shapes) delete s;
+    // A shape listed in several slots is deleted once.
+    std::set<const Shape<T>*> deleted;
+    for (Shape<T>* s : shapes)
+        if (s && deleted.insert(s).second) delete s;
 }
 
 template <class T>

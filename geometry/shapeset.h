@@ -48,7 +48,8 @@ public:
     void addShape(Shape<T>* shape, bool reference);
     // Removes the first slot holding the pointer; the shape is not deleted.
     void removeShape(Shape<T>* shape);
-    // Deletes every held shape, first slot first, and empties the set; the name stays.
+    // Deletes every held shape once, first slot first, and empties the set; the name
+    // stays.
     void clear();
 
     // The flagged slots, shapes shared, every flag set.

@@ -1,5 +1,6 @@
 #include "geometry/shapetext.h"
 
+#include <algorithm>
 #include <climits>
 #include <istream>
 #include <ostream>
@@ -52,6 +53,7 @@ int ShapeText<T>::dimension()
 {
     const int space = header();
     if (space < 0) fail("Negative vertex dimension");
+    if (space > maxDimension) fail("Dimension too large");
     return space;
 }
 
@@ -83,8 +85,10 @@ void ShapeText<T>::coordinates(int n, int space, std::vector<T>& out)
 {
     const long long items = static_cast<long long>(n) * space;
     // The count is bounded by the file's size when that is known; otherwise the
-    // storage grows only with the coordinates actually read.
-    if (budget_ >= 0) out.reserve(out.size() + static_cast<std::size_t>(items));
+    // storage grows only with the coordinates actually read. The room grows
+    // geometrically: a body of many small levels calls this once per level.
+    const std::size_t needed = out.size() + static_cast<std::size_t>(items);
+    if (budget_ >= 0 && needed > out.capacity()) out.reserve(std::max(needed, 2 * out.capacity()));
     for (long long k = 0; k < items; ++k) {
         T x;
         if (!(in_ >> x)) fail("Missing or invalid vertex coordinate");

@@ -21,12 +21,17 @@ class ShapeText
 public:
     ShapeText(std::istream& in, const char* where);
 
+    // The largest number of coordinates per vertex a file may give.
+    static constexpr int maxDimension = 65536;
+
     // A marker character (any) and an integer.
     int header();
+    // A dimension from 0 to maxDimension.
+    int dimension();
+    // A level count the file can hold.
+    int levelCount();
     // A header holding a count of items of the given number of coordinates each,
     // whose sum with the vertices read before stays a valid vertex count.
-    int dimension();
-    int levelCount();
     int vertexCount(int space, long long before);
     // Appends n x space coordinates.
     void coordinates(int n, int space, std::vector<T>& out);

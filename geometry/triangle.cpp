@@ -39,6 +39,29 @@ T crossNorm2(const T* x, const T* a, const T* b)
     return c0 * c0 + c1 * c1 + c2 * c2;
 }
 
+// Whether x lies within the tolerance of the segment from a to b, by the measure of
+// the edge-line test (the segment's length times the distance); for a segment of no
+// length, the squared distance to its point.
+template <class T>
+bool nearSegment(const T* x, const T* a, const T* b, T tolerance)
+{
+    T uu = 0, uw = 0;
+    for (int k = 0; k < 3; ++k) {
+        const T u = b[k] - a[k];
+        uu += u * u;
+        uw += u * (x[k] - a[k]);
+    }
+    auto squaredDistance = [x](const T* y) {
+        T s = 0;
+        for (int k = 0; k < 3; ++k) s += (x[k] - y[k]) * (x[k] - y[k]);
+        return s;
+    };
+    if (!(uu > 0)) return squaredDistance(a) < tolerance;
+    if (uw <= 0) return uu * squaredDistance(a) < tolerance;
+    if (uw >= uu) return uu * squaredDistance(b) < tolerance;
+    return crossNorm2(x, a, b) < tolerance;
+}
+
 }  // namespace
 
 template <class T>
@@ -154,16 +177,23 @@ int Triangle<T>::intersects(Edge<T>& segment, Vector<T>& out, const Vector<T>& n
         int i, j;
         projectionAxes(n, i, j);
         if (code == 2) return Curve<T>::intersects(segment, i, j) ? 2 : 0;
-        if (!Curve<T>::contains(out, i, j)) return 0;
-        if (out.getSize() != 3)
-            raise<SizeError>("Vector vectorProduct(const Vector&) const",
-                             "At least one vector have a size different from 3");
         const T eps = Vector<T>::epsilon();
         const T tolerance = Maths::sqr(eps + eps);
         const T* x = out.data();
         const T* a = this->vertex(0).data();
         const T* b = this->vertex(1).data();
         const T* c = this->vertex(2).data();
+        if (!Curve<T>::contains(out, i, j)) {
+            // A contact on an edge or a vertex may round to just outside every face
+            // that shares it: it is degenerate too, so that another segment is tried.
+            if (out.getSize() == 3 &&
+                (nearSegment(x, a, b, tolerance) || nearSegment(x, b, c, tolerance) || nearSegment(x, c, a, tolerance)))
+                return 2;
+            return 0;
+        }
+        if (out.getSize() != 3)
+            raise<SizeError>("Vector vectorProduct(const Vector&) const",
+                             "At least one vector have a size different from 3");
         if (crossNorm2(x, a, b) < tolerance || crossNorm2(x, b, c) < tolerance || crossNorm2(x, c, a) < tolerance)
             return 2;
         return 1;

@@ -207,11 +207,24 @@ void TriMesh<T>::setVertexColors(TriMesh<int>* colors)
 {
     // The colour mesh held already stays as it is.
     if (colors && colors == colors_.get()) return;
+    // One that another mesh holds is shared with it, never owned twice.
+    std::shared_ptr<TriMesh<int>> held = colors ? colors->weak_from_this().lock() : nullptr;
     colors_.reset();
     if (colors && colors->getNumVertices() != this->getNumVertices())
         raise<SizeError>("void TriMesh<T>::setVertexColors(TriMesh<int>*)",
                          "The number of colors differs from the number of vertices");
-    colors_.reset(colors);
+    if (held)
+        colors_ = held;
+    else
+        colors_.reset(colors);
+}
+
+template <class T>
+void TriMesh<T>::setNormal(int i, const Vector<T>& n)
+{
+    if (i < 0 || i >= normals_.getNumVertices())
+        raise<ValueError>("void TriMesh<T>::setNormal(int,const Vector<T>&)", "The vertex has no normal");
+    normals_.vertex(i) = n;
 }
 
 GEOMETRY_INSTANTIATE(TriMesh)

@@ -25,7 +25,7 @@ class Triangle;
 // point list is in storage order (as built by the counted constructor, append and
 // reading). Nothing checks the numbers against the vertex count.
 template <class T>
-class TriMesh : public Vertices<T>
+class TriMesh : public Vertices<T>, public std::enable_shared_from_this<TriMesh<T>>
 {
 public:
     TriMesh();
@@ -61,7 +61,8 @@ public:
     // Normals, without checks.
     int getNumNormals() const { return normals_.getNumVertices(); }
     const Vector<T>& getNormal(unsigned int i) const { return normals_.vertex(static_cast<int>(i)); }
-    void setNormal(int i, const Vector<T>& n) { normals_.vertex(i) = n; }
+    // ValueError for a vertex without a normal (none computed or read).
+    void setNormal(int i, const Vector<T>& n);
 
     // Incidence: the triangles of vertex i, and the other vertices they use
     // (ascending, once each). A vertex without an incidence list is a ValueError.
@@ -85,8 +86,9 @@ public:
     // The number of vertices and of incidence lists; the normals stay.
     void setSize(unsigned int n);
     // Hands the colour mesh over (null removes the colours); holders of one colour
-    // mesh share it and the last one deletes it. A colour mesh of another vertex
-    // count is refused (and stays the caller's) after the old colours are gone.
+    // mesh share it and the last one deletes it, also when it is passed on from
+    // another mesh's getVertexColors(). A colour mesh of another vertex count is
+    // refused (and stays the caller's) after the old colours are gone.
     void setVertexColors(TriMesh<int>* colors);
 
     // Normals and measures. computeNormals gives each vertex the unit sum of the unit

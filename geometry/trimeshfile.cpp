@@ -4,6 +4,7 @@
 // stream set to another format is written through its own operators.
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <istream>
 #include <locale>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "geometry/shapetext.h"
 #include "geometry/triangle.h"
 #include "geometry/trimesh.h"
 
@@ -214,6 +216,28 @@ void TriMesh<T>::write(std::ostream& out) const
         for (int k = 0; k < n; ++k)
             if (normals_.vertex(k).getSize() != d)
                 raise<FileWriteError>(where, "Normals must have the dimension of the shape");
+    // Nothing is written that the reader would refuse.
+    const std::size_t t = triangles_.size();
+    const unsigned int* numbers = triangles_.data();
+    for (std::size_t k = 0; k < 3 * t; ++k)
+        if (numbers[k] >= static_cast<unsigned int>(n))
+            raise<ValueError>(where, "A vertex number is not below the number of vertices");
+    if (d > ShapeText<T>::maxDimension) raise<ValueError>(where, "Dimension too large");
+    if (n > 0 && d == 0) raise<ValueError>(where, "Vertices without coordinates");
+    if constexpr (std::is_same_v<T, int>) {
+        if (withNormals) raise<ValueError>(where, "Normals of an int mesh cannot be read back");
+    } else {
+        if (!withNormals && t > 0 && d != 3)
+            raise<ValueError>(where, "Normals of triangles need three-dimensional vertices");
+        auto finite = [](const Vector<T>& v) {
+            for (int i = 0; i < v.getSize(); ++i)
+                if (!std::isfinite(v[i])) return false;
+            return true;
+        };
+        for (int k = 0; k < n; ++k)
+            if (!finite(this->vertex(k)) || (withNormals && !finite(normals_.vertex(k))))
+                raise<ValueError>(where, "Coordinates must be finite numbers");
+    }
 
     MeshWriter<T> w(out, where);
     w.text("# ");
@@ -233,11 +257,9 @@ void TriMesh<T>::write(std::ostream& out) const
         }
         w.endLine();
     }
-    const std::size_t t = triangles_.size();
     w.text("# ");
     w.count(t);
     w.endLine();
-    const unsigned int* numbers = triangles_.data();
     for (std::size_t f = 0; f < t; ++f, numbers += 3) {
         w.count(numbers[0]);
         w.text(" ");
@@ -273,6 +295,7 @@ int TriMesh<T>::read(std::istream& in)
     const int type = text.header<int>(headerWhat);
     const int d = text.header<int>(headerWhat);
     if (d < 0) text.fail("Negative vertex dimension");
+    if (d > ShapeText<T>::maxDimension) text.fail("Dimension too large");
     const int n = text.header<int>(headerWhat);
     if (n < 0) text.fail("Negative vertex count");
     if (n > 0 && d == 0) text.fail("Vertices without coordinates");
@@ -299,8 +322,12 @@ int TriMesh<T>::read(std::istream& in)
         text.require(items, 2, "Normal count larger than the file can hold");
         if (text.knownSize()) normals.reserve(static_cast<std::size_t>(items));
         for (long long k = 0; k < items; ++k) normals.push_back(text.item<T>("Missing or invalid normal component"));
+        // Normals read are normalised, which int vectors cannot be.
         if constexpr (std::is_same_v<T, int>)
-            if (n > 0) raise<TypeError>("void Vector<int>::normalize()", "Method not available for type 'int'");
+            if (n > 0) text.fail("Method not available for type 'int'");
+    } else if constexpr (!std::is_same_v<T, int>) {
+        // Normals computed from the triangles need three coordinates per vertex.
+        if (t > 0 && d != 3) text.fail("Normals of triangles need three-dimensional vertices");
     }
 
     // Everything is read: build the mesh aside, then take it.

@@ -285,16 +285,22 @@ template <class T>
 void VertexStack<T>::sort(int c)
 {
     const int height = getHeight();
+    for (const Vertices<T>* level : levels_)
+        if (level->getNumVertices() > 0 && (c < 0 || c >= level->vertex(0).getSize()))
+            raise<SizeError>("void VertexStack<T>::sort(int)", "No such coordinate in the first vertex of a level");
+    // An empty level has no key: it is never the minimum of a level that has one, so
+    // the empty levels end up last, in an order of their own.
+    auto below = [this, c](int j, int m) {
+        const Vertices<T>& a = *levels_[static_cast<std::size_t>(j)];
+        const Vertices<T>& b = *levels_[static_cast<std::size_t>(m)];
+        if (a.getNumVertices() == 0) return false;
+        if (b.getNumVertices() == 0) return true;
+        return a.vertex(0)[c] < b.vertex(0)[c];
+    };
     for (int i = 0; i < height - 1; ++i) {
         int m = i;
-        T key = levels_[static_cast<std::size_t>(i)]->vertex(0)[c];
-        for (int j = i + 1; j < height; ++j) {
-            const T k = levels_[static_cast<std::size_t>(j)]->vertex(0)[c];
-            if (k < key) {
-                key = k;
-                m = j;
-            }
-        }
+        for (int j = i + 1; j < height; ++j)
+            if (below(j, m)) m = j;
         if (m != i) std::swap(levels_[static_cast<std::size_t>(i)], levels_[static_cast<std::size_t>(m)]);
     }
 }
@@ -411,6 +417,7 @@ int VertexStack<T>::read(std::istream& in)
         sizes.push_back(n);
         total += n;
     }
+    checkBody(space, sizes);
 
     // Everything is read: build the server and the levels aside, then take them.
     const int first = sizes.empty() ? 0 : sizes[0];
@@ -442,6 +449,11 @@ int VertexStack<T>::read(std::istream& in)
     deleteLevels();
     levels_.swap(levels);
     return type;
+}
+
+template <class T>
+void VertexStack<T>::checkBody(int, const std::vector<int>&) const
+{
 }
 
 template <class T>

@@ -85,6 +85,8 @@ public:
     const Vertices<T>& operator[](int i) const { return *levels_[static_cast<std::size_t>(i)]; }
     void remove(unsigned int i);
     void reverse();
+    // Selection sort of the levels by coordinate c of their first vertex; empty
+    // levels go last. SizeError when a first vertex has no coordinate c.
     void sort(int c);
 
     Vertices<T> cat() const;
@@ -99,6 +101,10 @@ protected:
     // The same before the level at that position.
     void adoptLevel(int position, Vertices<T>* level);
     void deleteLevels();
+    // Called by read once the whole body is read, before anything is built: refuses
+    // (FileFormatError) a body of the dimension and level sizes given that the
+    // stack's class cannot hold. Vertex stacks take every body.
+    virtual void checkBody(int space, const std::vector<int>& sizes) const;
 
 private:
     std::vector<Vertices<T>*> levels_;

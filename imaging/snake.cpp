@@ -87,7 +87,9 @@ void Snake<I, C>::resampleCurve()
 {
     const C length = curve_.length();
     if (!(length >= C(3))) raise<SizeError>("void Snake::resampleCurve()", "The snake has collapsed.");
-    const int n = length < C(2147483647) ? static_cast<int>(std::floor(length)) : 2147483647;
+    // One vertex per pixel of length, as many as a vector may hold.
+    if (!(length < C(2147483648.0))) raise<SizeError>("void Snake::resampleCurve()", "The snake is too long.");
+    const int n = static_cast<int>(std::floor(length));
     curve_ = curve_.resample(n);
     allocateArrays();
 }

@@ -25,11 +25,13 @@ limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
 # longest seed, and grows its limit only slowly. Compressed images need room from
 # the start: a few kilobytes of strips can claim an image of hundreds of megabytes.
 # Stack files cost in proportion to their statements, and what grows with them
-# (mosaic grids, tile statements) shows only in long inputs.
+# (mosaic grids, tile statements) shows only in long inputs; so do shape bodies of
+# many thousand levels.
 length_flags_of() {
   case "$1" in
     tiff) echo "-max_len=65536 -len_control=0" ;;
     stackfile) echo "-max_len=131072 -len_control=0" ;;
+    shapefile) echo "-max_len=262144 -len_control=0" ;;
     *) echo "" ;;
   esac
 }

@@ -113,6 +113,21 @@ void writeShapeFileSeeds(const std::string& folder)
     saveText(folder, "writer-trimesh", "# 8\n# 3\n# 3\n0 0 0 \n1 0 0 \n0 1 0 \n# 1\n0 1 2\n# 1\n0 0 1 \n0 0 1 \n0 0 1 \n");
     saveText(folder, "writer-trimesh-no-normals", "# 8\n# 3\n# 4\n0 0 0 \n1 0 0 \n0 1 0 \n2 2 2 \n# 1\n0 1 2\n# 0\n");
 
+    // Bodies of many levels: one vertex each, and empty ones written as tightly as
+    // the reader takes them.
+    std::string levels = "# 7\n# 1\n# 300\n", curves = "# 3\n# 2\n# 300\n", mesh = "# 4\n# 2\n# 300\n";
+    for (int k = 0; k < 300; ++k) {
+        levels += "\n\n# 1\n" + std::to_string(k) + "\n";
+        curves += "\n\n# 1\n" + std::to_string(k) + " 1\n";
+        mesh += "\n\n# 2\n0 " + std::to_string(k) + "\n1 " + std::to_string(k) + "\n";
+    }
+    saveText(folder, "writer-stack-many-levels", levels);
+    saveText(folder, "writer-curvestack-many-levels", curves);
+    saveText(folder, "writer-quadmesh-many-levels", mesh);
+    std::string empty = "# 5\n# 3\n# 2000\n";
+    for (int k = 0; k < 2000; ++k) empty += "#0";
+    writeText(folder + "/hostile-empty-levels.qm", empty);
+
     // Refused files: absurd and negative counts, a truncated vertex, a foreign code.
     writeText(folder + "/hostile-count.vx", "# 6\n# 3\n# 2000000000\n1 2 3\n");
     writeText(folder + "/hostile-negative.vs", "# 7\n# 2\n# 1\n\n\n# -5\n1 2\n");
@@ -123,4 +138,7 @@ void writeShapeFileSeeds(const std::string& folder)
     writeText(folder + "/hostile-ragged.qm", "# 4\n# 2\n# 2\n\n\n# 2\n0 0\n1 1\n\n\n# 1\n5 5\n");
     writeText(folder + "/hostile-vertex-number.tm", "# 8\n# 3\n# 3\n0 0 0\n1 0 0\n0 1 0\n# 1\n0 1 3\n# 0\n");
     writeText(folder + "/hostile-triangles.tm", "# 8\n# 3\n# 3\n0 0 0\n1 0 0\n0 1 0\n# 2000000000\n0 1 2\n# 0\n");
+    writeText(folder + "/hostile-dimension.vx", "# 6\n# 2000000000\n# 0\n");
+    writeText(folder + "/hostile-line.cv", "# 0\n# 1\n# 3\n0\n1\n2\n");
+    writeText(folder + "/hostile-flat-mesh.tm", "# 8\n# 2\n# 3\n0 0\n1 0\n0 1\n# 1\n0 1 2\n# 0\n");
 }

@@ -482,6 +482,61 @@ TYPED_TEST(FloatingCurveTest, VerticesOfAnotherDimension)
     EXPECT_EQ(curveOf<T>(true, {{0, 0, 0}, {2, 3, 6}, {2, 3, 7}}, 3).length(), T(8));
 }
 
+// Operations in a plane read coordinates i and j of every vertex: a curve, a point
+// or axes that do not have them are refused before anything is read.
+TYPED_TEST(CurveTest, PlanarOperationsNeedBothAxes)
+{
+    using T = TypeParam;
+    const std::string what = "The axes exceed the coordinates of the vertices";
+    const Curve<T> line = curveOf<T>(false, {{0}, {4}, {2}}, 1);
+    const Curve<T> square = curveOf<T>(false, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    const Vector<T> p = pointOf<T>(1, 1);
+    struct Case
+    {
+        const Curve<T>* curve;
+        int i, j;
+    };
+    const std::vector<Case> cases = {{&line, 0, 1}, {&line, 1, 0}, {&square, 0, 2}, {&square, -1, 1}, {&square, 1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.curve->getSpace() << " " << c.i << " " << c.j);
+        Curve<T> curve = *c.curve;
+        curve.detach();
+        expectError<SizeError>([&] { curve.twiceArea(c.i, c.j); }, "T Curve<T>::twiceArea(int,int) const", what);
+        expectError<SizeError>([&] { curve.isClockwise(c.i, c.j); }, "T Curve<T>::twiceArea(int,int) const", what);
+        expectError<SizeError>([&] { curve.setClockwise(true, c.i, c.j); }, "T Curve<T>::twiceArea(int,int) const",
+                               what);
+        expectError<SizeError>([&] { curve.contains(p, c.i, c.j); },
+                               "bool Curve<T>::contains(const Vector<T>&,int,int) const", what);
+        expectError<SizeError>([&] { curve.contains(square, c.i, c.j); },
+                               "bool Curve<T>::contains(const Curve<T>&,int,int) const", what);
+        expectError<SizeError>([&] { square.contains(curve, c.i, c.j); },
+                               "bool Curve<T>::contains(const Curve<T>&,int,int) const", what);
+        expectError<SizeError>([&] { curve.normals(c.i, c.j); }, "Vertices<T> Curve<T>::normals(int,int) const", what);
+        expectError<SizeError>([&] { curve.intersects(square, c.i, c.j); },
+                               "bool Curve<T>::intersects(const Curve<T>&,int,int) const", what);
+        expectError<SizeError>([&] { square.intersects(curve, c.i, c.j); },
+                               "bool Curve<T>::intersects(const Curve<T>&,int,int) const", what);
+        expectError<SizeError>([&] { curve.intersectionIndexes(square, c.i, c.j); },
+                               "std::vector<int> Curve<T>::intersectionIndexes(const Curve<T>&,int,int) const", what);
+        expectError<SizeError>([&] { curve.split(square, c.i, c.j); },
+                               "std::vector<int> Curve<T>::intersectionIndexes(const Curve<T>&,int,int) const", what);
+        expectError<SizeError>([&] { curve.selfIntersects(c.i, c.j); }, "bool Curve<T>::selfIntersects(int,int)", what);
+        if constexpr (!std::is_same_v<T, int>) {
+            Vector<T> errors;
+            expectError<SizeError>([&] { curve.resamplingError(square, errors, c.i, c.j); },
+                                   "void Curve<T>::resamplingError(...) const", what);
+        }
+    }
+    // A point without the ordinate.
+    expectError<SizeError>([&] { square.contains(vectorOf<T>({1}), 0, 1); },
+                           "bool Curve<T>::contains(const Vector<T>&,int,int) const", what);
+    // Curves without vertices read nothing, whatever the axes.
+    const Curve<T> empty(1, 0, 0, 0, false);
+    EXPECT_EQ(empty.twiceArea(0, 1), T(0));
+    EXPECT_FALSE(empty.contains(p, 0, 1));
+    EXPECT_FALSE(empty.intersects(square, 0, 1));
+}
+
 TEST(CurveIntTest, MeasuresNeedingARootAreRefused)
 {
     const std::string what = "Method not available for type 'int'";

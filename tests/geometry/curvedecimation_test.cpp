@@ -1,11 +1,15 @@
 #include "geometry/curvedecimation.h"
 
+#include <pthread.h>
+
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/exception.h"
 #include "geometry/curve.h"
 #include "geometry/douglaspeuckercurvedecimation.h"
 #include "geometry/edge.h"
@@ -172,4 +176,94 @@ TYPED_TEST(DouglasPeuckerTest, NoisyCircleAndItsOwnServer)
     EXPECT_EQ(tool.findVertexDistance(vectorOf<T>({9, 3}), edge), 3.0f);
     const Edge<T> point(pointsOf<T>(2, {{1, 1}, {1, 1}}), 0, 1);
     EXPECT_EQ(tool.findVertexDistance(vectorOf<T>({4, 5}), point), 5.0f);
+}
+
+namespace {
+
+// Runs f on a thread whose stack holds 256 KiB: a split that recursed once per kept
+// vertex would overflow it long before the curves below are done.
+template <class F>
+void onSmallStack(F f)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* p) -> void* {
+        (*static_cast<F*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// The split as written: recursive, with the distances of the range in floats.
+template <class T>
+void referenceSplit(const Curve<T>& c, std::vector<bool>& keep, int a, int b, float tol)
+{
+    float d = 0;
+    int p = 0;
+    for (int k = a + 1; k < b; ++k) {
+        const float dk = DouglasPeuckerCurveDecimation<T>().findVertexDistance(
+            c.vertex(k), Edge<T>(Vertices<T>(c), a, b));
+        if (dk > d) {
+            d = dk;
+            p = k;
+        }
+    }
+    if (!(d > tol)) return;
+    keep[static_cast<std::size_t>(p)] = true;
+    referenceSplit(c, keep, a, p, tol);
+    referenceSplit(c, keep, p, b, tol);
+}
+
+}  // namespace
+
+TYPED_TEST(DouglasPeuckerTest, SplitsKeepTheRecursiveResultWithoutRecursing)
+{
+    using T = TypeParam;
+    // Vertices alternating on the two axes at growing distances from the first one:
+    // every split keeps the vertex just before its end, so the ranges nest one
+    // vertex shorter each time and all vertices stay.
+    const int n = 20000;
+    Curve<T> ladder(2, 0, 0, 0, true);
+    ladder.append(vectorOf<T>({0, 0}));
+    for (int k = 1; k < n; ++k) ladder.append(k % 2 ? vectorOf<T>({0, T(k)}) : vectorOf<T>({T(k), 0}));
+    int kept = 0;
+    onSmallStack([&] {
+        DouglasPeuckerCurveDecimation<T> tool;
+        tool.setTolerance(0);
+        tool.apply(ladder);
+        kept = ladder.getNumVertices();
+    });
+    EXPECT_EQ(kept, n);
+
+    // Noisy open curves against the recursive split.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-20, 20);
+    for (int trial = 0; trial < 20; ++trial) {
+        Curve<T> curve(2, 0, 0, 0, true);
+        int x = 0, y = 0;
+        for (int k = 0; k < 300; ++k) {
+            x += step(random) + 10;
+            y += step(random);
+            curve.append(vectorOf<T>({T(x), T(y)}));
+        }
+        const int tolerance = trial % 5;
+        std::vector<bool> keep(300, false);
+        keep.front() = keep.back() = true;
+        referenceSplit(curve, keep, 0, 299, static_cast<float>(tolerance));
+        Points expected;
+        for (int k = 0; k < 300; ++k)
+            if (keep[static_cast<std::size_t>(k)]) expected.push_back(coords(curve.vertex(k)));
+        DouglasPeuckerCurveDecimation<T> tool;
+        tool.setTolerance(tolerance);
+        tool.apply(curve);
+        EXPECT_EQ(pointsOfCurve(curve), expected) << "trial " << trial;
+    }
+    // A curve without ordinates.
+    Curve<T> line(1, 3, 0, 0, true);
+    DouglasPeuckerCurveDecimation<T> tool;
+    EXPECT_THROW(tool.apply(line), SizeError);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -375,6 +376,17 @@ TYPED_TEST(CurveStackResamplingTest, OptimalResamplingLimits)
     const CurveStack<T> wide = stackOf<T>(false, {line});
     expectError<MathError>([&] { wide.optimalResampling(T(-1), height, width); }, where,
                            "No width up to 65536 points per level meets the tolerance");
+    // Ten-sided levels of unit sides 5e8 apart: the first mesh, of 5e8 levels of 10
+    // points, would not fit in a matrix.
+    Level low, high;
+    for (int k = 0; k < 10; ++k) {
+        const long double a = 2 * std::numbers::pi_v<long double> * k / 10, r = 0.5L / std::sin(std::numbers::pi_v<long double> / 10);
+        low.push_back({r * std::cos(a), r * std::sin(a), 0});
+        high.push_back({r * std::cos(a), r * std::sin(a), 5e8L});
+    }
+    const CurveStack<T> tall = stackOf<T>(false, {low, high});
+    expectError<SizeError>([&] { tall.optimalResampling(T(-1), height, width); }, where,
+                           "The mesh exceeds the largest matrix size");
 }
 
 TEST(CurveStackResamplingIntTest, Refused)

@@ -354,12 +354,12 @@ TYPED_TEST(QuadMeshTest, AdditionAndSubtractionCurveByCurve)
     const CurveStack<T> stack(3, 2, 3, 0, 0, false);
     EXPECT_THROW(a += stack, std::bad_cast);
 
-    // Another width: the curve's error passes on as a plain Exception.
+    // Another width: the curve's error passes on with its kind.
     try {
         a += gridMesh<T>(2, 4, false);
         ADD_FAILURE() << "no error raised";
     } catch (const Exception& e) {
-        EXPECT_EQ(typeid(e), typeid(Exception));
+        EXPECT_EQ(typeid(e), typeid(UsageError));
         EXPECT_EQ(e.getWhere(), "void Shape<T>::operator+=(const Shape&)");
         EXPECT_EQ(e.getWhat(), "Shapes are not compatible for addition");
         const std::string trail = e.callStack();
@@ -370,7 +370,7 @@ TYPED_TEST(QuadMeshTest, AdditionAndSubtractionCurveByCurve)
         a -= gridMesh<T>(2, 4, true);
         ADD_FAILURE() << "no error raised";
     } catch (const Exception& e) {
-        EXPECT_EQ(typeid(e), typeid(Exception));
+        EXPECT_EQ(typeid(e), typeid(UsageError));
         const std::string trail = e.callStack();
         const std::string last = "void QuadMesh<T>::operator-=(const QuadMesh&)";
         EXPECT_EQ(trail.substr(trail.size() - last.size()), last);
@@ -476,6 +476,32 @@ TYPED_TEST(QuadMeshTest, VertexColoursMustMatchTheGrid)
     QuadMesh<T> empty;
     empty.setVertexColors(colorsOf(0, 0));
     EXPECT_TRUE(empty.hasVertexColors());
+}
+
+// The colours handed from one mesh to another stay the first mesh's: the second
+// takes a copy, and each deletes its own.
+TYPED_TEST(QuadMeshTest, ColoursOfAnotherMeshAreCopied)
+{
+    using T = TypeParam;
+    QuadMesh<T> a = gridMesh<T>(3, 4, false);
+    auto b = std::make_unique<QuadMesh<T>>(gridMesh<T>(3, 4, false));
+    a.setVertexColors(colorsOf(3, 4));
+    (*a.getVertexColors())[2][3] = vectorOf<int>({7, 8, 9});
+    b->setVertexColors(a.getVertexColors());
+    ASSERT_TRUE(b->hasVertexColors());
+    EXPECT_NE(b->getVertexColors(), a.getVertexColors());
+    EXPECT_EQ(coords((*b->getVertexColors())[2][3]), (std::vector<long double>{7, 8, 9}));
+    // Handing them on again, and from a copy of the mesh, copies again.
+    QuadMesh<T> c(*b);
+    b->setVertexColors(c.getVertexColors());
+    EXPECT_NE(b->getVertexColors(), c.getVertexColors());
+    b.reset();
+    EXPECT_EQ(coords((*a.getVertexColors())[2][3]), (std::vector<long double>{7, 8, 9}));
+    // A mesh of another size keeps nothing, and the colours stay their mesh's.
+    QuadMesh<T> wide = gridMesh<T>(3, 5, false);
+    EXPECT_THROW(wide.setVertexColors(a.getVertexColors()), SizeError);
+    EXPECT_FALSE(wide.hasVertexColors());
+    EXPECT_TRUE(a.hasVertexColors());
 }
 
 TYPED_TEST(QuadMeshTest, ReadingSetsTheClosureAndChecksTheWidth)

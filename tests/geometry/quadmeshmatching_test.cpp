@@ -318,13 +318,25 @@ TYPED_TEST(QuadMeshMatchingTest, MeanOfMeshesOfDifferentHeights)
         QuadMesh<T>::mean({&a, &a, &b});
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(typeid(e), typeid(Exception));
+        // The error keeps its kind on the way through.
+        EXPECT_EQ(typeid(e), typeid(SizeError));
         EXPECT_EQ(e.getWhat(), "Incompatible mesh heights");
         EXPECT_EQ(e.getWhere(), "void QuadMesh<T>::operator+=(const QuadMesh&)");
         EXPECT_TRUE(endsWith(e.callStack(), "QuadMesh<T> QuadMesh<T>::mean(...)")) << e.callStack();
     }
     // The inputs are left as they were.
     EXPECT_EQ(coords(a[1].vertex(2)), (std::vector<long double>{3, 4, 5}));
+    // Another width: the curves' error, with its kind and the trail of both.
+    const QuadMesh<T> wide = meshOf<T>(3, 2, 4, false, [](int, int, int) { return 1; });
+    try {
+        QuadMesh<T>::mean({&a, &wide});
+        ADD_FAILURE() << "no error";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(e.getWhere(), "void Shape<T>::operator+=(const Shape&)");
+        EXPECT_EQ(e.getWhat(), "Shapes are not compatible for addition");
+        EXPECT_NE(e.callStack().find("void QuadMesh<T>::operator+=(const QuadMesh&)"), std::string::npos);
+        EXPECT_TRUE(endsWith(e.callStack(), "QuadMesh<T> QuadMesh<T>::mean(...)")) << e.callStack();
+    }
 }
 
 TYPED_TEST(QuadMeshRealTest, MeanKeepsTheCapsEveryMeshHas)

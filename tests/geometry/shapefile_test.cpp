@@ -569,7 +569,8 @@ TYPED_TEST(ShapeFileTest, MalformedBodiesAreRefusedWithTheFileName)
         {"# 6\n# 2\n# -1\n", "Negative vertex count"},
         {"# 6\n# 0\n# 5\n", "Vertices without coordinates"},
         {"# 6\n# 3\n# 2000000000\n1 2 3\n", "Vertex count larger than the file can hold"},
-        {"# 6\n# 2000000000\n# 2000000000\n1\n", "Vertex count larger than the file can hold"},
+        {"# 6\n# 65536\n# 2000000000\n1\n", "Vertex count larger than the file can hold"},
+        {"# 6\n# 2000000000\n# 2000000000\n1\n", "Dimension too large"},
         {"# 6\n# 2\n# 2\n1 2\n3 \n", "Missing or invalid vertex coordinate"},
         {"# 6\n# 2\n# 2\n1 2\n3 x 4 5 6 7\n", "Missing or invalid vertex coordinate"},
     };

@@ -147,6 +147,23 @@ TYPED_TEST(ShapeSetTest, OnlyClearDeletesShapes)
     EXPECT_EQ(deaths, 2);
 }
 
+// A shape listed in several slots (or by several sets' slots of one clear) dies once.
+TYPED_TEST(ShapeSetTest, ClearDeletesAShapeListedTwiceOnce)
+{
+    using T = TypeParam;
+    deaths = 0;
+    ShapeSet<T> set;
+    Counted<T>* twice = new Counted<T>;
+    set.addShape(twice, false);
+    set.addShape(new Counted<T>, false);
+    set.addShape(twice, true);
+    set.addShape(nullptr, false);
+    set.addShape(twice, false);
+    set.clear();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(set.getSize(), 0);
+}
+
 TYPED_TEST(ShapeSetTest, CloneCopiesSlotsWithNewShapes)
 {
     using T = TypeParam;

@@ -1,6 +1,7 @@
 #include "geometry/trimesh.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -214,4 +215,38 @@ TYPED_TEST(TriMeshTest, VertexColoursAreShared)
     expectError<SizeError>([&] { mesh.setVertexColors(wrong.get()); }, "void TriMesh<T>::setVertexColors(TriMesh<int>*)",
                            "The number of colors differs from the number of vertices");
     EXPECT_FALSE(mesh.hasVertexColors());
+}
+
+// Colours handed from one mesh to another are shared by both, and deleted once.
+TYPED_TEST(TriMeshTest, ColoursOfAnotherMeshAreShared)
+{
+    using T = TypeParam;
+    TriMesh<T> a = fan<T>();
+    auto b = std::make_unique<TriMesh<T>>(fan<T>());
+    a.setVertexColors(new TriMesh<int>(3, 5, 0, 0));
+    b->setVertexColors(a.getVertexColors());
+    EXPECT_EQ(b->getVertexColors(), a.getVertexColors());
+    b.reset();
+    ASSERT_TRUE(a.hasVertexColors());
+    EXPECT_EQ(a.getVertexColors()->getNumVertices(), 5);
+    // Passed on to a mesh of another size, they stay the first mesh's.
+    TriMesh<T> small(pointsOf<T>(3, {{0, 0, 0}}));
+    EXPECT_THROW(small.setVertexColors(a.getVertexColors()), SizeError);
+    EXPECT_FALSE(small.hasVertexColors());
+    EXPECT_EQ(a.getVertexColors()->getNumVertices(), 5);
+}
+
+TYPED_TEST(TriMeshTest, SetNormalNeedsTheNormals)
+{
+    using T = TypeParam;
+    TriMesh<T> mesh = fan<T>();
+    const char* where = "void TriMesh<T>::setNormal(int,const Vector<T>&)";
+    const Vector<T> up = vectorOf<T>({0, 0, 1});
+    expectError<ValueError>([&] { mesh.setNormal(0, up); }, where, "The vertex has no normal");
+    if constexpr (!std::is_same_v<T, int>) {
+        mesh.computeNormals();
+        mesh.setNormal(4, vectorOf<T>({1, 0, 0}));
+        EXPECT_EQ(coords(mesh.getNormal(4)), (std::vector<long double>{1, 0, 0}));
+        for (int i : {-1, 5}) expectError<ValueError>([&] { mesh.setNormal(i, up); }, where, "The vertex has no normal");
+    }
 }

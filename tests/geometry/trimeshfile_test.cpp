@@ -1,5 +1,7 @@
 #include <fstream>
+#include <functional>
 #include <iomanip>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -192,7 +194,9 @@ TEST(TriMeshIntFileTest, NormalsCannotBeNormalised)
     EXPECT_EQ(mesh.getNumNormals(), 0);
     EXPECT_EQ(mesh.star(0), std::vector<unsigned int>{0});
     std::istringstream one(oneTriangleText);
-    expectError<TypeError>([&] { mesh.read(one); }, "void Vector<int>::normalize()", "Method not available for type 'int'");
+    // Refused as a body: normals read are normalised, which int vectors cannot be.
+    expectError<FileFormatError>([&] { mesh.read(one); }, "int TriMesh<T>::read(istream&)",
+                                 "Method not available for type 'int'");
     EXPECT_EQ(mesh.getNumTriangles(), 1u);
     EXPECT_EQ(mesh.getNumNormals(), 0);
 }
@@ -233,4 +237,64 @@ TYPED_TEST(TriMeshFileTest, ExportsAsciiStl)
     expectError<SizeError>([&] { flat.export2AsciiSTL(refused); }, "Vector vectorProduct(const Vector&) const",
                            "At least one vector have a size different from 3");
     EXPECT_EQ(refused.str(), "solid \n");
+}
+
+// Edited meshes whose file the reader would refuse are not saved: the save raises
+// before anything is written and the previous file stays.
+TYPED_TEST(TriMeshFileTest, SavesOnlyWhatReadsBack)
+{
+    using T = TypeParam;
+    const std::string name = this->dir.file("edited.tm");
+    const char* where = "void TriMesh<T>::write(ostream&) const";
+    auto square = [] {
+        TriMesh<T> mesh(pointsOf<T>(3, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+        mesh.setTriangles({vectorOf<unsigned int, unsigned int>({0, 1, 2}), vectorOf<unsigned int, unsigned int>({0, 2, 3})});
+        return mesh;
+    };
+    TriMesh<T> kept = square();
+    kept.save(name, true);
+    const std::string before = written(TriMesh<T>(name));
+    struct Case
+    {
+        const char* title;
+        std::function<void(TriMesh<T>&)> edit;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        // Vertex 1 goes, triangle (0, 2, 3) stays and names vertex 3 of three.
+        {"remove", [](TriMesh<T>& m) { m.remove(1); }, "A vertex number is not below the number of vertices"},
+        {"addTriangle", [](TriMesh<T>& m) { m.addTriangle(0, 1, 4); }, "A vertex number is not below the number of vertices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TriMesh<T> mesh = square();
+        c.edit(mesh);
+        expectError<ValueError>([&] { mesh.save(name, true); }, where, c.what);
+        std::ostringstream out;
+        expectError<ValueError>([&] { mesh.write(out); }, where, c.what);
+        EXPECT_EQ(out.str(), "");
+        TriMesh<T> back(name);
+        EXPECT_EQ(written(back), before);
+    }
+    // Removing the last vertex leaves numbers below the count: saved and read back.
+    TriMesh<T> mesh = square();
+    mesh.remove(3);
+    mesh.save(name, true);
+    TriMesh<T> back(name);
+    EXPECT_EQ(back.getNumVertices(), 3);
+    EXPECT_EQ(back.getNumTriangles(), 1u);
+    if constexpr (!std::is_same_v<T, int>) {
+        // Triangles in a plane without stored normals, and coordinates no number.
+        TriMesh<T> flat(pointsOf<T>(2, {{0, 0}, {1, 0}, {0, 1}}));
+        flat.addTriangle(0, 1, 2);
+        expectError<ValueError>([&] { flat.save(name, true); }, where,
+                                "Normals of triangles need three-dimensional vertices");
+        TriMesh<T> odd = square();
+        odd.vertex(2)[1] = std::numeric_limits<T>::infinity();
+        expectError<ValueError>([&] { odd.save(name, true); }, where, "Coordinates must be finite numbers");
+        odd.vertex(2)[1] = std::numeric_limits<T>::quiet_NaN();
+        expectError<ValueError>([&] { odd.save(name, true); }, where, "Coordinates must be finite numbers");
+        TriMesh<T> again(name);
+        EXPECT_EQ(again.getNumTriangles(), 1u);
+    }
 }

@@ -1,13 +1,17 @@
 #include "geometry/trimeshquery.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <numbers>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
+#include "geometry/boundingbox.h"
 #include "geometry/edge.h"
 #include "geometry/triangle.h"
 #include "geometry/trimesh.h"
@@ -322,5 +326,210 @@ TYPED_TEST(TriMeshInsideTest, ClosestPointAgreesWithBruteForce)
         EXPECT_NEAR(static_cast<double>(d), static_cast<double>(triangleBest), tol) << i;
         EXPECT_NEAR(static_cast<double>(d), static_cast<double>(meshBest), tol) << i;
         EXPECT_TRUE(std::isfinite(static_cast<double>(d)));
+    }
+}
+
+namespace {
+
+// The surface of a union of unit voxels at integer positions, each free face split
+// into two triangles along the diagonal from its lowest corner, facing outwards.
+template <class T>
+TriMesh<T> voxelMesh(const std::vector<std::array<int, 3>>& voxels, long double scale, long double offset)
+{
+    std::map<std::array<int, 3>, unsigned int> number;
+    std::vector<std::array<int, 3>> corners;
+    std::vector<unsigned int> faces;
+    auto vertex = [&](std::array<int, 3> c) {
+        auto [it, added] = number.emplace(c, static_cast<unsigned int>(corners.size()));
+        if (added) corners.push_back(c);
+        return it->second;
+    };
+    auto filled = [&](std::array<int, 3> c) { return std::find(voxels.begin(), voxels.end(), c) != voxels.end(); };
+    for (const auto& v : voxels)
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side : {0, 1}) {
+                std::array<int, 3> next = v;
+                next[static_cast<std::size_t>(axis)] += side ? 1 : -1;
+                if (filled(next)) continue;
+                const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+                std::array<std::array<int, 3>, 4> q;
+                for (int k = 0; k < 4; ++k) {
+                    q[static_cast<std::size_t>(k)] = v;
+                    q[static_cast<std::size_t>(k)][static_cast<std::size_t>(axis)] += side;
+                }
+                q[1][static_cast<std::size_t>(u)] += 1;
+                q[2][static_cast<std::size_t>(u)] += 1;
+                q[2][static_cast<std::size_t>(w)] += 1;
+                q[3][static_cast<std::size_t>(w)] += 1;
+                // (u, w, axis) is right-handed: q0 q1 q2 q3 turns about +axis.
+                const unsigned int a = vertex(q[0]), b = vertex(q[1]), c = vertex(q[2]), d = vertex(q[3]);
+                if (side)
+                    faces.insert(faces.end(), {a, b, c, a, c, d});
+                else
+                    faces.insert(faces.end(), {a, c, b, a, d, c});
+            }
+    TriMesh<T> mesh(3, static_cast<int>(corners.size()), 0, 0);
+    for (std::size_t k = 0; k < corners.size(); ++k)
+        for (int i = 0; i < 3; ++i)
+            mesh.vertex(static_cast<int>(k))[i] = static_cast<T>(offset + scale * corners[k][static_cast<std::size_t>(i)]);
+    mesh.setTriangles(faces.data(), faces.size() / 3);
+    return mesh;
+}
+
+// The winding number of the closed mesh about p: the sum of the solid angles of its
+// faces seen from p, over 4 pi.
+template <class T>
+long double windingNumber(const TriMesh<T>& mesh, const std::array<long double, 3>& p)
+{
+    long double total = 0;
+    for (unsigned int f = 0; f < mesh.getNumTriangles(); ++f) {
+        std::array<std::array<long double, 3>, 3> r;
+        long double len[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vector<T>& v = mesh.vertex(static_cast<int>(mesh.getTriangleIndexes(f)[k]));
+            for (int i = 0; i < 3; ++i)
+                r[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] = static_cast<long double>(v[i]) - p[static_cast<std::size_t>(i)];
+            len[k] = std::sqrt(r[k][0] * r[k][0] + r[k][1] * r[k][1] + r[k][2] * r[k][2]);
+        }
+        auto dot = [](const std::array<long double, 3>& a, const std::array<long double, 3>& b) {
+            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        };
+        const auto& a = r[0];
+        const auto& b = r[1];
+        const auto& c = r[2];
+        const long double det = a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                                a[2] * (b[0] * c[1] - b[1] * c[0]);
+        const long double den = len[0] * len[1] * len[2] + dot(a, b) * len[2] + dot(b, c) * len[0] + dot(c, a) * len[1];
+        total += 2 * std::atan2(det, den);
+    }
+    return total / (4 * std::numbers::pi_v<long double>);
+}
+
+// Whether the plane through p, q and q + (1, 2, 3) holds an edge of the mesh, or p
+// lies on that line.
+template <class T>
+bool planeHoldsAnEdge(const TriMesh<T>& mesh, const std::array<long double, 3>& p, const std::array<long double, 3>& q)
+{
+    const long double d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    const long double n[3] = {d[1] * 3 - d[2] * 2, d[2] * 1 - d[0] * 3, d[0] * 2 - d[1] * 1};
+    const long double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    // p on the line itself: all segments lie on one line.
+    if (!(length > 1e-6L * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]))) return true;
+    auto off = [&](const Vector<T>& v) {
+        long double s = 0;
+        for (int i = 0; i < 3; ++i) s += n[i] * (static_cast<long double>(v[i]) - p[static_cast<std::size_t>(i)]);
+        return std::fabs(s) < 1e-4L * length;
+    };
+    for (unsigned int f = 0; f < mesh.getNumTriangles(); ++f)
+        for (int k = 0; k < 3; ++k)
+            if (off(mesh.vertex(static_cast<int>(mesh.getTriangleIndexes(f)[k]))) &&
+                off(mesh.vertex(static_cast<int>(mesh.getTriangleIndexes(f)[(k + 1) % 3]))))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// Points whose first segment, towards the box's lower corner minus (1, 1, 1), passes
+// exactly through an edge or a vertex of the surface: the crossing counts neither
+// for one face nor the other, so a second segment decides, as the winding number does.
+TYPED_TEST(TriMeshInsideTest, SegmentsThroughEdgesAndVerticesTryAnother)
+{
+    using T = TypeParam;
+    std::vector<std::array<int, 3>> block, notched;
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (int z = 0; z < 3; ++z) {
+                block.push_back({x, y, z});
+                if (!(x == 2 && y == 2 && z >= 1) && !(x == 1 && y == 2 && z == 2)) notched.push_back({x, y, z});
+            }
+    struct Case
+    {
+        const char* title;
+        TriMesh<T> mesh;
+        long double scale, offset;
+    };
+    // The cube [2.2, 6.7]^3 as two triangles a side, and a block of 3^3 voxels with a
+    // column and one more voxel cut away, tiled by unit squares.
+    std::vector<Case> cases;
+    cases.push_back({"cube", voxelMesh<T>({{0, 0, 0}}, 4.5L, 2.2L), 4.5L, 2.2L});
+    cases.push_back({"block", voxelMesh<T>(block, 1, 0), 1, 0});
+    cases.push_back({"notched", voxelMesh<T>(notched, 1, 0), 1, 0});
+    // The edge x = y = 2.2 of the cube, as met from (2.5, 2.5, 3.5).
+    {
+        const TriMesh<T> cube = voxelMesh<T>({{0, 0, 0}}, 4.5L, 2.2L);
+        TriMeshQuery<T> query;
+        query.setTriMesh(cube);
+        EXPECT_TRUE(query.contains(point<T>(2.5, 2.5, 3.5)));
+        EXPECT_TRUE(cube.contains(point<T>(2.5, 2.5, 3.5)));
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TriMeshQuery<T> query;
+        query.setTriMesh(c.mesh);
+        const BoundingBox<T> box = c.mesh.boundingBox();
+        std::array<long double, 3> lo, hi, q;
+        for (int i = 0; i < 3; ++i) {
+            lo[static_cast<std::size_t>(i)] = static_cast<long double>(box.getVertex1()[i]);
+            hi[static_cast<std::size_t>(i)] = static_cast<long double>(box.getVertex2()[i]);
+            q[static_cast<std::size_t>(i)] = lo[static_cast<std::size_t>(i)] - 1;
+        }
+        // Targets in grid units: every vertex of the tiling, points along its edges
+        // parallel to the axes and along the diagonals of its squares.
+        std::vector<std::array<long double, 3>> targets;
+        const int n = c.title == std::string("cube") ? 1 : 3;
+        for (int x = 0; x <= n; ++x)
+            for (int y = 0; y <= n; ++y)
+                for (int z = 0; z <= n; ++z) {
+                    targets.push_back({1.0L * x, 1.0L * y, 1.0L * z});
+                    for (long double t : {0.25L, 0.6L}) {
+                        targets.push_back({x + t, 1.0L * y, 1.0L * z});
+                        targets.push_back({1.0L * x, y + t, 1.0L * z});
+                        targets.push_back({1.0L * x, 1.0L * y, z + t});
+                        targets.push_back({x + t, y + t, 1.0L * z});
+                        targets.push_back({1.0L * x, y + t, z + t});
+                        targets.push_back({x + t, 1.0L * y, z + t});
+                    }
+                }
+        int tested = 0, inside = 0, outside = 0;
+        for (const auto& g : targets) {
+            std::array<long double, 3> e;
+            for (int i = 0; i < 3; ++i) e[static_cast<std::size_t>(i)] = c.offset + c.scale * g[static_cast<std::size_t>(i)];
+            // Only features of the surface.
+            Vector<T> near;
+            if (!(c.mesh.closestPoint(point<T>(e[0], e[1], e[2]), near) < 1e-4L * c.scale)) continue;
+            for (long double s : {0.15L, 0.4L, 0.9L, 1.7L}) {
+                // p lies beyond the feature on the line from q through it.
+                std::array<long double, 3> p;
+                bool inBox = true;
+                for (int i = 0; i < 3; ++i) {
+                    const std::size_t k = static_cast<std::size_t>(i);
+                    p[k] = static_cast<long double>(static_cast<T>(e[k] + s * (e[k] - q[k])));
+                    inBox = inBox && p[k] > lo[k] && p[k] < hi[k];
+                }
+                if (!inBox) continue;
+                // Points next to the surface are not the question here.
+                if (!(c.mesh.closestPoint(point<T>(p[0], p[1], p[2]), near) > 1e-2L * c.scale)) continue;
+                // Every later segment lies in the plane of the first one and the line
+                // of the segments' ends, lower corner - (0, -1, -2) - r (1, 2, 3): when
+                // that plane holds an edge, all of them may meet it, and no attempt
+                // decides. Such points are left out.
+                if (planeHoldsAnEdge(c.mesh, p, q)) continue;
+                const long double w = windingNumber(c.mesh, p);
+                ASSERT_LT(std::fabs(w - std::round(w)), 1e-6L);
+                const bool expected = std::lround(w) != 0;
+                const Vector<T> v = point<T>(p[0], p[1], p[2]);
+                SCOPED_TRACE(testing::Message() << "p = (" << p[0] << ", " << p[1] << ", " << p[2] << ")");
+                EXPECT_EQ(query.contains(v), expected);
+                EXPECT_EQ(c.mesh.contains(v), expected);
+                ++tested;
+                (expected ? inside : outside) += 1;
+            }
+        }
+        EXPECT_GT(inside, 10);
+        if (c.title == std::string("notched")) {
+            EXPECT_GT(outside, 5);
+        }
+        EXPECT_GT(tested, 20);
     }
 }

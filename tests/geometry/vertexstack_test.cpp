@@ -229,6 +229,35 @@ TYPED_TEST(VertexStackTest, LevelEditingOrder)
     EXPECT_EQ(coords(ties[2][0]), (std::vector<long double>{2, 0}));
 }
 
+// Files allow empty levels: they have no key and go after the others.
+TYPED_TEST(VertexStackTest, SortPutsEmptyLevelsLast)
+{
+    using T = TypeParam;
+    VertexStack<T> s;
+    const Vertices<T> empty(2, 0, 0, 0);
+    s.append(empty);
+    for (int k : {5, 1}) s.append(pointsOf<T>(2, {{0, static_cast<long double>(k)}}));
+    s.append(empty);
+    s.append(pointsOf<T>(2, {{0, 3}}));
+    s.sort(1);
+    ASSERT_EQ(s.getHeight(), 5);
+    std::vector<long double> keys;
+    for (int i = 0; i < 3; ++i) keys.push_back(static_cast<long double>(s[i][0][1]));
+    EXPECT_EQ(keys, (std::vector<long double>{1, 3, 5}));
+    EXPECT_EQ(s[3].getNumVertices(), 0);
+    EXPECT_EQ(s[4].getNumVertices(), 0);
+    // Only empty levels, or none: nothing to compare.
+    VertexStack<T> blank;
+    blank.append(empty);
+    blank.append(empty);
+    blank.sort(0);
+    EXPECT_EQ(blank.getHeight(), 2);
+    // A coordinate the first vertices do not have.
+    for (int c : {2, -1})
+        expectError<SizeError>([&] { s.sort(c); }, "void VertexStack<T>::sort(int)",
+                               "No such coordinate in the first vertex of a level");
+}
+
 TYPED_TEST(VertexStackTest, WalkPassesOverEmptyLevels)
 {
     VertexStack<TypeParam> s;

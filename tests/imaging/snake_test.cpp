@@ -200,6 +200,11 @@ TYPED_TEST(SnakeTest, CollapseAndMissingImage)
     snake.setPixelMatrix(image);
     // Perimeter below 3 (about 2.9).
     expectError<SizeError>([&] { snake.init(); }, "void Snake::resampleCurve()", "The snake has collapsed.");
+    // A contour longer than a vector may hold vertices at one per pixel is refused
+    // before any vertex is made, and left as it was.
+    snake.setCurve(circle<T>(5, 5, 1e12, 8));
+    expectError<SizeError>([&] { snake.init(); }, "void Snake::resampleCurve()", "The snake is too long.");
+    EXPECT_EQ(snake.getCurve().getNumVertices(), 8);
     EXPECT_EQ(snake.getCurve().getNumVertices(), 8);
 }
 

@@ -1,0 +1,126 @@
+// Heap accounting for the tests of this folder: the sanitizer's allocation hooks
+// under AddressSanitizer, else a replacement of the global allocation functions
+// that forwards to malloc.
+#include "tests/geometry/heapprobe.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                              void (*)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+int __sanitizer_get_ownership(const volatile void* p);
+}
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+bool tracking = false;
+long long live = 0;
+long long highest = 0;
+long long total = 0;
+
+void added(std::size_t size)
+{
+    if (!tracking) return;
+    live += static_cast<long long>(size);
+    total += static_cast<long long>(size);
+    if (live > highest) highest = live;
+}
+
+void removed(std::size_t size)
+{
+    if (tracking) live -= static_cast<long long>(size);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+
+void onMalloc(const volatile void*, std::size_t size)
+{
+    added(size);
+}
+
+void onFree(const volatile void* p)
+{
+    const void* q = const_cast<const void*>(p);
+    if (q && __sanitizer_get_ownership(q)) removed(__sanitizer_get_allocated_size(q));
+}
+
+void install()
+{
+    static const bool done = (__sanitizer_install_malloc_and_free_hooks(onMalloc, onFree), true);
+    (void)done;
+}
+
+#else
+
+void install() {}
+
+void* allocate(std::size_t size)
+{
+    void* p = std::malloc(size > 0 ? size : 1);
+    if (!p) throw std::bad_alloc();
+    added(malloc_usable_size(p));
+    return p;
+}
+
+void* allocate(std::size_t size, const std::nothrow_t&) noexcept
+{
+    void* p = std::malloc(size > 0 ? size : 1);
+    if (p) added(malloc_usable_size(p));
+    return p;
+}
+
+void release(void* p) noexcept
+{
+    if (!p) return;
+    removed(malloc_usable_size(p));
+    std::free(p);
+}
+
+#endif
+
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t& t) noexcept { return allocate(size, t); }
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return allocate(size, t); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+#endif
+
+HeapProbe::HeapProbe()
+{
+    install();
+    live = 0;
+    highest = 0;
+    total = 0;
+    tracking = true;
+}
+
+HeapProbe::~HeapProbe()
+{
+    tracking = false;
+}
+
+long long HeapProbe::peak() const
+{
+    return highest;
+}
+
+long long HeapProbe::allocated() const
+{
+    return total;
+}
