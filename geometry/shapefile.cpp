@@ -1,6 +1,5 @@
 // Shape files of Shape<T>: the file frame around the bodies that each class reads
 // and writes, and the factory that builds the class a file's type code names.
-#include <sys/stat.h>
 
 #include <fstream>
 #include <locale>
@@ -51,15 +50,6 @@ Shape<T>* newShape(int type, const std::string& name, const char* where)
     }
 }
 
-// A path that exists but is no regular file (a FIFO or a device would block the
-// open or never end) is refused; a missing one is left to the open.
-void requireRegularFile(const std::string& name, const char* where)
-{
-    struct stat s;
-    if (::stat(name.c_str(), &s) == 0 && !S_ISREG(s.st_mode))
-        raiseFile<FileReadError>(where, "Not a regular file", name);
-}
-
 }  // namespace
 
 template <class T>
@@ -89,7 +79,7 @@ template <class T>
 void Shape<T>::load(const std::string& name)
 {
     const char* where = "Shape<T>::load(const string&)";
-    requireRegularFile(name, where);
+    FileInfo::requireRegularFile(name, where);
     std::ifstream in(name);
     if (!in.is_open()) raiseFile<FileReadError>(where, "Cannot open file for reading", name);
     in.imbue(std::locale::classic());
@@ -115,7 +105,7 @@ Shape<T>* Shape<T>::loadFile(const std::string& name)
 {
     const char* where = "Shape<T>* Shape<T>::loadFile(const string&)";
     int type = 0;
-    requireRegularFile(name, where);
+    FileInfo::requireRegularFile(name, where);
     {
         std::ifstream in(name);
         if (!in.is_open()) raiseFile<FileReadError>(where, "Cannot open file for reading", name);

@@ -91,14 +91,6 @@ const char* const kImageWhere = "void StackReader::inputImage(const Tokens&, Sta
 const char* const kSliceWhere = "void StackReader::inputSlice(const Tokens&, StackIOContext&)";
 const char* const kStackSliceWhere = "void StackReader::inputStackSlice(const Tokens&, StackIOContext&)";
 
-// A path that exists but is no regular file is refused; a missing one is left to
-// the image reader, which reports it.
-void requireRegularFile(const std::string& file, const char* where)
-{
-    struct stat s;
-    if (::stat(file.c_str(), &s) == 0 && !S_ISREG(s.st_mode)) raiseFile<FileReadError>(where, "Not a regular file", file);
-}
-
 }  // namespace
 
 const StackReader::Handler StackReader::handlers[StackIO::NumKeywords] = {
@@ -402,14 +394,14 @@ void StackReader::newSlice(const Tokens& t, StackIOContext& c, int kind)
                 auto s = std::make_unique<ImageSourceFile>();
                 ImageSourceFile& f = *s;
                 source = std::move(s);
-                requireRegularFile(file, kSliceWhere);
+                FileInfo::requireRegularFile(file, kSliceWhere);
                 f.setFilename(file);
             } else {
                 auto s = std::make_unique<ImageSourceVoxelMatrixPlane>();
                 ImageSourceVoxelMatrixPlane& v = *s;
                 source = std::move(s);
                 v.setPlane(plane);
-                requireRegularFile(file, kStackSliceWhere);
+                FileInfo::requireRegularFile(file, kStackSliceWhere);
                 v.setVoxelMatrixFilename(file);
             }
         } catch (const FileError&) {
@@ -456,7 +448,7 @@ void StackReader::inputImage(const Tokens& t, StackIOContext& c)
     if (row < 1 || row > mosaic->getRows() || col < 1 || col > mosaic->getCols()) throw ArgValueError();
     const std::string file = resolveImageFile(decodeText(t[3]), c);
     try {
-        requireRegularFile(file, kImageWhere);
+        FileInfo::requireRegularFile(file, kImageWhere);
         // In place: the slice's own source takes the tile.
         mosaic->setFilename(row - 1, col - 1, file);
     } catch (const Exception& e) {
