@@ -1,5 +1,7 @@
 #include "registration/polynomialwarp.h"
 
+#include <cmath>
+
 #include "foundation/exception.h"
 #include "geometry/constvertexiterator.h"
 #include "geometry/shape.h"
@@ -54,8 +56,27 @@ void PolynomialWarp<T>::fit(const Shape<T>& source, const Shape<T>& target)
     std::vector<Polynomial<T>> basis, orthogonal;
     Polynomial<T>::buildBasis(degree_, n, basis);
     Polynomial<T>::gramSchmidt(basis, points, orthogonal);
+    // Polynomial::approximate for every coordinate at once: each orthogonal member is
+    // evaluated once for all of them, the sums taken in the same order.
     std::vector<Polynomial<T>> displacements(static_cast<std::size_t>(n), Polynomial<T>(degree_, n));
-    for (int i = 0; i < n; ++i) displacements[static_cast<std::size_t>(i)].approximate(orthogonal, points, displacement[i]);
+    const T tau = Vector<T>::epsilon() * static_cast<T>(displacements[0].numTerms());
+    Vector<T> values(static_cast<unsigned int>(m));
+    for (std::size_t q = orthogonal.size(); q-- > 0;) {
+        const Polynomial<T>& p = orthogonal[q];
+        T b = T(0);
+        for (int k = 0; k < m; ++k) {
+            const T v = p.eval(points[static_cast<std::size_t>(k)]);
+            values[k] = v;
+            b = b + v * v;
+        }
+        if (!(std::abs(b) > tau)) continue;
+        for (int i = 0; i < n; ++i) {
+            const Vector<T>& row = displacement[i];
+            T s = T(0);
+            for (int k = 0; k < m; ++k) s = s + row[k] * values[k];
+            displacements[static_cast<std::size_t>(i)] += p * (s / b);
+        }
+    }
 
     displacements_.swap(displacements);
     dimension_ = n;

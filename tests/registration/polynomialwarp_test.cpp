@@ -183,3 +183,45 @@ TYPED_TEST(PolynomialWarpTest, RefusedFitsKeepTheEarlierOne)
 }
 
 } // namespace
+
+namespace {
+
+// The warp's displacements are those of the polynomial library's own least-squares
+// steps, to the last bit.
+TYPED_TEST(PolynomialWarpTest, MatchesThePolynomialLeastSquaresExactly)
+{
+    using T = TypeParam;
+    PointList source, target;
+    for (int k = 0; k < 40; ++k) {
+        const long double x = std::sin(1.3L * k), y = std::cos(0.7L * k) * 2, z = 0.1L * k;
+        source.push_back({x, y, z});
+        target.push_back({x + 0.2L * y * z, y - 0.1L * x * x * x, z + 0.3L * std::sin(x)});
+    }
+    for (int degree : {1, 3}) {
+        PolynomialWarp<T> warp;
+        warp.setDegree(degree);
+        warp.fit(listOf<T>(source), listOf<T>(target));
+
+        std::vector<Vector<T>> points;
+        for (const Point& p : source) points.push_back(vectorAt<T>(p));
+        std::vector<Polynomial<T>> basis, orthogonal;
+        Polynomial<T>::buildBasis(degree, 3, basis);
+        Polynomial<T>::gramSchmidt(basis, points, orthogonal);
+        std::vector<Polynomial<T>> d(3, Polynomial<T>(0, 0));
+        for (int i = 0; i < 3; ++i) {
+            Vector<T> v(static_cast<unsigned int>(source.size()));
+            for (std::size_t k = 0; k < source.size(); ++k)
+                v[static_cast<int>(k)] = static_cast<T>(target[k][static_cast<std::size_t>(i)]) -
+                                         static_cast<T>(source[k][static_cast<std::size_t>(i)]);
+            d[static_cast<std::size_t>(i)].approximate(orthogonal, points, v);
+        }
+        for (const Point& p : kProbes) {
+            const Vector<T> x = vectorAt<T>(p);
+            Vector<T> expected = x;
+            for (int i = 0; i < 3; ++i) expected[i] += d[static_cast<std::size_t>(i)].eval(x);
+            EXPECT_EQ(warped<T>(warp, p), pointOf(expected)) << "degree " << degree;
+        }
+    }
+}
+
+} // namespace
