@@ -59,7 +59,7 @@ void PolynomialWarp<T>::fit(const Shape<T>& source, const Shape<T>& target)
     // Polynomial::approximate for every coordinate at once: each orthogonal member is
     // evaluated once for all of them, the sums taken in the same order.
     std::vector<Polynomial<T>> displacements(static_cast<std::size_t>(n), Polynomial<T>(degree_, n));
-    const T tau = Vector<T>::epsilon() * static_cast<T>(displacements[0].numTerms());
+    const T tau = Vector<T>::epsilon() * static_cast<T>(Polynomial<T>(degree_, n).numTerms());
     Vector<T> values(static_cast<unsigned int>(m));
     for (std::size_t q = orthogonal.size(); q-- > 0;) {
         const Polynomial<T>& p = orthogonal[q];
@@ -72,9 +72,9 @@ void PolynomialWarp<T>::fit(const Shape<T>& source, const Shape<T>& target)
         if (!(std::abs(b) > tau)) continue;
         for (int i = 0; i < n; ++i) {
             const Vector<T>& row = displacement[i];
-            T s = T(0);
-            for (int k = 0; k < m; ++k) s = s + row[k] * values[k];
-            displacements[static_cast<std::size_t>(i)] += p * (s / b);
+            T a = T(0);
+            for (int k = 0; k < m; ++k) a = a + row[k] * values[k];
+            displacements[static_cast<std::size_t>(i)] += p * (a / b);
         }
     }
 

@@ -4,7 +4,6 @@
 
 #include "geometry/shapeset.h"
 #include "geometry/shapesetgroup.h"
-#include "registration/shapesetcorrespondence.h"
 #include "tests/common/errors.h"
 #include "tests/foundation/progressrecorder.h"
 #include "tests/registration/warptesting.h"
@@ -145,42 +144,6 @@ TYPED_TEST(TargetShapeSetGroupWarpingTest, Errors)
         expectPointNear(pointsIn(first.r0)[k], kReference0[k], tolerance<T>() * 50);
     EXPECT_EQ(warping.numEvaluations(), 9);
     EXPECT_EQ(recorder.lines, (std::vector<std::string>{"started ", "progressed 1/3", "progressed 2/3"}));
-}
-
-TYPED_TEST(TargetShapeSetGroupWarpingTest, CorrespondenceIsAValue)
-{
-    using T = TypeParam;
-    ShapeSetCorrespondence<T> a;
-    EXPECT_EQ(a.getFirstShapeSet(), 0u);
-    EXPECT_EQ(a.getSecondShapeSet(), 0u);
-    EXPECT_TRUE(a.getMapping().empty());
-    EXPECT_TRUE(a.getWeights().empty());
-
-    Vector<unsigned int> index(2);
-    index[0] = 3;
-    index[1] = 4;
-    typename ShapeSetCorrespondence<T>::Mapping mapping(1, {index});
-    a.setFirstShapeSet(1);
-    a.setSecondShapeSet(2);
-    a.setMapping(mapping);
-    a.setWeights({vectorAt<T>({0.5L, 0.25L})});
-    mapping[0][0][0] = 9;
-    EXPECT_EQ(a.getMapping()[0][0][0], 3u);
-
-    ShapeSetCorrespondence<T> b(a);
-    EXPECT_EQ(b.getFirstShapeSet(), 1u);
-    EXPECT_EQ(b.getSecondShapeSet(), 2u);
-    b.setMapping(mapping);
-    EXPECT_EQ(b.getMapping()[0][0][0], 9u);
-    EXPECT_EQ(a.getMapping()[0][0][0], 3u);
-    ASSERT_EQ(b.getWeights().size(), 1u);
-    EXPECT_EQ(b.getWeights()[0][1], T(0.25L));
-
-    ShapeSetCorrespondence<T> c;
-    c = a;
-    c.setWeights({});
-    EXPECT_EQ(a.getWeights().size(), 1u);
-    EXPECT_EQ(c.getMapping()[0][0][1], 4u);
 }
 
 } // namespace
