@@ -231,23 +231,28 @@ template <class T>
 T Polynomial<T>::eval(const Vector<T>& x) const
 {
     if (levelSizes_.empty()) return T(0);
-    work_ = coeffs_;
+    if (work_.getSize() != coeffs_.getSize()) work_.setSize(coeffs_.getSize());
+    // The first level reads the coefficients, the others the previous level's
+    // results, which each level overwrites from the front.
+    const T* in = coeffs_.data();
+    T* w = work_.data();
     for (int i = dimension_; i >= 1; --i) {
         // Coordinates the point lacks read as 0.
         const T a = i - 1 < x.getSize() ? x[i - 1] : T(0);
-        const std::vector<int>& level = levelExponents_[i];
+        const int* level = levelExponents_[i].data();
         int pos = 0;
         for (int t = 0; t < levelSizes_[i - 1]; ++t) {
-            T b = work_[pos];
+            T b = in[pos];
             while (level[pos] != 0) {
                 ++pos;
-                b = b * a + work_[pos];
+                b = b * a + in[pos];
             }
             ++pos;
-            work_[t] = b;
+            w[t] = b;
         }
+        in = w;
     }
-    return work_[0];
+    return in[0];
 }
 
 template <class T>
