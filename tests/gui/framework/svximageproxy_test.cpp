@@ -10,26 +10,11 @@
 #include "gui/framework/svximageserver.h"
 #include "imaging/image.h"
 #include "imaging/imagesource.h"
+#include "tests/stack/stackfixture.h"
 
 namespace {
 
-// A source of a given size that is never read.
-class SizedSource : public ImageSource
-{
-public:
-    SizedSource(int rows, int columns) : rows_(rows), columns_(columns) {}
-    SizedSource* clone() const override { return new SizedSource(*this); }
-    int getType() const override { return 0; }
-    bool isDefined() const override { return true; }
-    int getSize1() const override { return rows_; }
-    int getSize2() const override { return columns_; }
-    int getDepth() const override { return 8; }
-    const Colormap* getColormap() const override { return nullptr; }
-
-private:
-    int rows_;
-    int columns_;
-};
+using stackfixture::SizedSource;
 
 template <class Call>
 void expectProgramError(Call call, const std::string& where, const std::string& what)

@@ -162,6 +162,16 @@ protected:
         return *probes.back();
     }
 
+    // A proxy showing the source, whose read holds at its first row until its gate opens.
+    Probe& showHeld(const ImageSource& s)
+    {
+        gateNextRead = true;
+        Probe& p = probe();
+        p.show(*server, s);
+        EXPECT_TRUE(runEventsUntil([&] { return !gates.empty() && gates.back()->reached; }));
+        return p;
+    }
+
     QTemporaryDir dir;
     std::vector<std::unique_ptr<ImageSource>> sources;
     std::unique_ptr<CountingServer> server;
@@ -301,10 +311,7 @@ TEST_F(ImageServerTest, BaseSizeGivesNoImageBeforeTheReduction)
 {
     server->setBaseSize(QSize(64, 64));
     const ImageSource& s = source(writeTiff("a.tif", 300, 300));
-    gateNextRead = true;
-    Probe& p = probe();
-    p.show(*server, s);
-    ASSERT_TRUE(runEventsUntil([&] { return gates.size() == 1 && gates.back()->reached; }));
+    Probe& p = showHeld(s);
     Probe& q = probe();
     q.show(*server, s);
     EXPECT_FALSE(q.proxy.hasImage());
@@ -320,10 +327,7 @@ TEST_F(ImageServerTest, DetachingTheLastProxyWithAutoDelete)
     const ImageSource& first = source(writeTiff("a.tif", 200, 200));
     const ImageSource& second = source(writeTiff("b.tif", 100, 100));
     const ImageSource& third = source(writeTiff("c.tif", 90, 90));
-    gateNextRead = true;
-    Probe& a = probe();
-    a.show(*server, first);
-    ASSERT_TRUE(runEventsUntil([&] { return gates.size() == 1 && gates.back()->reached; }));
+    Probe& a = showHeld(first);
     Probe& b = probe();
     b.show(*server, second);
     EXPECT_EQ(server->numPending(), 1);
@@ -354,10 +358,7 @@ TEST_F(ImageServerTest, ACancelledReadStartsTheNextPendingSource)
 {
     const ImageSource& first = source(writeTiff("a.tif", 200, 200));
     const ImageSource& second = source(writeTiff("b.tif", 100, 100));
-    gateNextRead = true;
-    Probe& a = probe();
-    a.show(*server, first);
-    ASSERT_TRUE(runEventsUntil([&] { return gates.size() == 1 && gates.back()->reached; }));
+    Probe& a = showHeld(first);
     // Kept pending by a second proxy of the running source.
     Probe& keep = probe();
     keep.show(*server, first);
@@ -377,10 +378,7 @@ TEST_F(ImageServerTest, WithoutAutoDeleteDetachedImagesStayAndServeAgain)
     EXPECT_FALSE(server->isAutoDelete());
     const ImageSource& first = source(writeTiff("a.tif", 200, 100));
     const ImageSource& second = source(writeTiff("b.tif", 100, 100));
-    gateNextRead = true;
-    Probe& a = probe();
-    a.show(*server, first);
-    ASSERT_TRUE(runEventsUntil([&] { return gates.size() == 1 && gates.back()->reached; }));
+    Probe& a = showHeld(first);
     Probe& b = probe();
     b.show(*server, second);
     a.proxy.clear();
@@ -432,10 +430,7 @@ TEST_F(ImageServerTest, DestroyingTheServerWhileItReadsStopsTheWorker)
     Probe& done = probe();
     done.show(*server, third);
     ASSERT_TRUE(runEventsUntil([&] { return done.finished(); }));
-    gateNextRead = true;
-    Probe& a = probe();
-    a.show(*server, first);
-    ASSERT_TRUE(runEventsUntil([&] { return gates.size() == 1 && gates.back()->reached; }));
+    showHeld(first);
     Probe& b = probe();
     b.show(*server, second);
     for (auto& p : probes) p->proxy.clear();
@@ -447,10 +442,7 @@ TEST_F(ImageServerTest, DestroyingTheServerWhileItReadsStopsTheWorker)
 TEST_F(ImageServerTest, DestroyingTheServerWhileACancelledReadWindsDown)
 {
     const ImageSource& first = source(writeTiff("a.tif", 200, 200));
-    gateNextRead = true;
-    Probe& a = probe();
-    a.show(*server, first);
-    ASSERT_TRUE(runEventsUntil([&] { return gates.size() == 1 && gates.back()->reached; }));
+    Probe& a = showHeld(first);
     a.proxy.clear();
     EXPECT_EQ(liveData, 1);
     server.reset();
@@ -498,10 +490,7 @@ TEST_F(ImageServerTest, ASourceDeletedDuringARead)
     server->setAutoDelete(false);
     auto slice = std::make_unique<ImageSourceFile>();
     slice->setFilename(writeTiff("a.tif", 200, 150));
-    gateNextRead = true;
-    Probe& p = probe();
-    p.show(*server, *slice);
-    ASSERT_TRUE(runEventsUntil([&] { return gates.size() == 1 && gates.back()->reached; }));
+    Probe& p = showHeld(*slice);
     p.proxy.clear();
     slice.reset();
     gates.back()->open = true;
@@ -530,10 +519,7 @@ TEST_F(ImageServerTest, DroppedSourceIsNeverServedAgain)
     // Dropping a source being read cancels the read; the pending one then starts.
     const ImageSource& other = source(writeTiff("b.tif", 100, 100));
     const ImageSource& next = source(writeTiff("c.tif", 60, 60));
-    gateNextRead = true;
-    Probe& r = probe();
-    r.show(*server, other);
-    ASSERT_TRUE(runEventsUntil([&] { return gates.size() == 1 && gates.back()->reached; }));
+    Probe& r = showHeld(other);
     Probe& n = probe();
     n.show(*server, next);
     server->dropImageSource(other);
@@ -554,6 +540,21 @@ TEST_F(ImageServerTest, LeavingTheServerForgetsTheImages)
     EXPECT_FALSE(p.proxy.hasImage());
     ASSERT_TRUE(runEventsUntil([&] { return liveData == 0; }));
     p.proxy.clear();
+}
+
+// A proxy given another source leaves the served image of the one it had.
+TEST_F(ImageServerTest, AnotherSourceLeavesThePreviousServedImage)
+{
+    const ImageSource& first = source(writeTiff("a.tif", 100, 100));
+    const ImageSource& second = source(writeTiff("b.tif", 70, 50));
+    Probe& p = probe();
+    p.show(*server, first);
+    ASSERT_TRUE(runEventsUntil([&] { return p.finished(); }));
+    p.delivered.clear();
+    p.proxy.setImageSource(second);
+    ASSERT_TRUE(runEventsUntil([&] { return p.monitor.count("finished:") == 2 && liveData == 1; }));
+    EXPECT_EQ(p.delivered, (std::vector<QSize>{{70, 50}}));
+    EXPECT_EQ(p.proxy.getImage().getWidth(), 70);
 }
 
 // The sampled base-size reduction equals filtering the whole image, then sampling.
