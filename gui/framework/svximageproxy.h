@@ -57,6 +57,9 @@ public:
     void clearImage() { images_.clear(); }
 
 signals:
+    // Emitted under the served image's proxy mutex (and during an attachment the
+    // server's list mutex): a slot must not attach or detach proxies nor run the
+    // event loop.
     void imageChanged();
 
 private:
