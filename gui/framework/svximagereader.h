@@ -1,0 +1,47 @@
+#ifndef GUI_FRAMEWORK_SVXIMAGEREADER_H
+#define GUI_FRAMEWORK_SVXIMAGEREADER_H
+
+#include <atomic>
+
+#include "gui/framework/svxprogressproxy.h"
+#include "imaging/imagereader.h"
+
+class Image;
+class ImageSource;
+
+// The reading worker of a served image: run() reads the source into the image in the
+// worker's thread, relaying every report of its core reader as its own. An error of
+// the read never leaves run(): its text is reported as a progress message, then the
+// read is reported finished, and failed() tells it apart from a read that succeeded.
+class SVXImageReader : public SVXProgressProxy
+{
+    Q_OBJECT
+
+public:
+    SVXImageReader();
+    ~SVXImageReader() override;
+
+    void setImage(Image& image) { image_ = &image; }
+    void setImageSource(const ImageSource& source) { source_ = &source; }
+    void read(Image& image, const ImageSource& source);
+    // An indexed image with a grey table becomes plain 8-bit grey, any other indexed
+    // image 24-bit colour.
+    static void removeImageColormap(Image& image);
+
+    bool failed() const { return failed_; }
+
+    // Raises the reader's flag and its core reader's, nothing else: the subject the
+    // worker reports from is the worker's own to read.
+    void cancel() override;
+
+public slots:
+    void run();
+
+private:
+    ImageReader reader_;
+    const ImageSource* source_;
+    Image* image_;
+    std::atomic<bool> failed_;
+};
+
+#endif
