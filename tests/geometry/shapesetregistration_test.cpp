@@ -16,63 +16,10 @@
 #include "geometry/vertices.h"
 #include "linalg/vorlasquarematrix.h"
 #include "tests/common/errors.h"
+#include "tests/common/rigidtransforms.h"
 #include "tests/geometry/shapes.h"
 
 namespace {
-
-using RealTypes = testing::Types<float, double, long double>;
-using Rows = std::vector<std::vector<long double>>;
-using Point = std::vector<long double>;
-
-template <class T>
-long double tolerance()
-{
-    return std::is_same_v<T, float> ? 2e-4L : std::is_same_v<T, double> ? 1e-10L : 1e-13L;
-}
-
-template <class T>
-void expectNear(const Matrix<T>& m, const Rows& expected, long double tol)
-{
-    ASSERT_EQ(m.getSize1(), static_cast<int>(expected.size()));
-    for (int i = 0; i < m.getSize1(); ++i) {
-        ASSERT_EQ(m.getSize2(), static_cast<int>(expected[static_cast<std::size_t>(i)].size()));
-        for (int j = 0; j < m.getSize2(); ++j)
-            EXPECT_NEAR(static_cast<double>(m[i][j]),
-                        static_cast<double>(expected[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]),
-                        static_cast<double>(tol))
-                << i << "," << j;
-    }
-}
-
-template <class T>
-void expectNear(const Vector<T>& v, const Point& expected, long double tol)
-{
-    ASSERT_EQ(v.getSize(), static_cast<int>(expected.size()));
-    for (int i = 0; i < v.getSize(); ++i)
-        EXPECT_NEAR(static_cast<double>(v[i]), static_cast<double>(expected[static_cast<std::size_t>(i)]),
-                    static_cast<double>(tol))
-            << i;
-}
-
-// Determinant of a 3-by-3 matrix, in long double.
-template <class T>
-long double det3(const SquareMatrix<T>& R)
-{
-    auto a = [&](int i, int j) { return static_cast<long double>(R[i][j]); };
-    return a(0, 0) * (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) - a(0, 1) * (a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) +
-           a(0, 2) * (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0));
-}
-
-// Rotation by angle a about the unit axis u (Rodrigues), in long double.
-Rows rotation(long double a, Point u)
-{
-    const long double n = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    for (auto& x : u) x /= n;
-    const long double c = std::cos(a), s = std::sin(a), k = 1 - c;
-    return {{c + u[0] * u[0] * k, u[0] * u[1] * k - u[2] * s, u[0] * u[2] * k + u[1] * s},
-            {u[1] * u[0] * k + u[2] * s, c + u[1] * u[1] * k, u[1] * u[2] * k - u[0] * s},
-            {u[2] * u[0] * k - u[1] * s, u[2] * u[1] * k + u[0] * s, c + u[2] * u[2] * k}};
-}
 
 // M p + t, in long double.
 template <class T>
@@ -238,7 +185,7 @@ TYPED_TEST(ShapeSetRegistrationTest, LeastSquaresRecoversAKnownMotion)
     expectNear(R, Rows{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, tol);
     expectNear(t, {0, 0, 0}, tol * 10);
 
-    const Rows M = rotation(2.3L, {1, -2, 0.5});
+    const Rows M = rotation3(2.3L, {1, -2, 0.5});
     const Point shift{4, -3, 0.25};
     OwnedSet<T> target(s.set.clone());
     for (int i = 0; i < target.set.getSize(); ++i)
@@ -298,7 +245,7 @@ TYPED_TEST(ShapeSetRegistrationTest, NearestVertexPairsStayInTheirSlot)
 
     // The target moves both slightly; its slot 0 also holds, as a second level, copies
     // of the box's own points, nearer to slot 1 than anything in the target's slot 1.
-    const Rows M = rotation(0.04L, {0.3, 1, -0.2});
+    const Rows M = rotation3(0.04L, {0.3, 1, -0.2});
     const Point shift{0.1, -0.15, 0.05};
     Vertices<T> cubeMoved(cube);
     Vertices<T> boxMoved(box);

@@ -16,7 +16,7 @@
 #include "tests/common/errors.h"
 #include "tests/foundation/progressrecorder.h"
 #include "tests/geometry/shapes.h"
-#include "tests/registration/registrationtesting.h"
+#include "tests/common/rigidtransforms.h"
 #include "tests/registration/shapesettesting.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/exception.h"
 #include "imaging/pixelmatrix.h"
 #include "tests/common/errors.h"
-#include "tests/registration/registrationtesting.h"
+#include "tests/common/rigidtransforms.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "geometry/vertices.h"
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
-#include "tests/registration/registrationtesting.h"
+#include "tests/common/rigidtransforms.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "geometry/vertices.h"
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
-#include "tests/registration/registrationtesting.h"
+#include "tests/common/rigidtransforms.h"
 #include "tests/registration/shapesettesting.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "geometry/concretevertexiterator.h"
 #include "geometry/constvertexiterator.h"
 #include "geometry/quadmesh.h"
-#include "tests/registration/registrationtesting.h"
+#include "tests/common/rigidtransforms.h"
 
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
 

@@ -9,7 +9,7 @@
 
 #include "geometry/constvertexiterator.h"
 #include "geometry/vertices.h"
-#include "tests/registration/registrationtesting.h"
+#include "tests/common/rigidtransforms.h"
 
 using PointList = std::vector<Point>;
 
