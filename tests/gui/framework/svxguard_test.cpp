@@ -18,6 +18,7 @@
 #include "gui/framework/svxguard.h"
 #include "tests/gui/framework/recordingclient.h"
 #include "tests/gui/qtprinters.h"
+#include "tests/gui/windowtest.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ void answerNextBox(SeenBox& seen)
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.format = box->textFormat();
-        const QImage shot = box->grab().toImage();
-        QDir().mkpath(QStringLiteral(SERIVO_SCREENSHOT_DIR));
-        shot.save(QStringLiteral(SERIVO_SCREENSHOT_DIR "/error-box.png"));
-        bool uniform = true;
-        for (int y = 0; y < shot.height() && uniform; ++y) {
-            for (int x = 0; x < shot.width() && uniform; ++x) uniform = shot.pixel(x, y) == shot.pixel(0, 0);
-        }
-        EXPECT_FALSE(shot.isNull());
-        EXPECT_FALSE(uniform) << "blank error box";
+        windowtest::screenshot(*box, QStringLiteral("error-box"));
         box->accept();
     });
 }
