@@ -1,11 +1,13 @@
 #include "analysis/fusion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <typeinfo>
 
 #include "foundation/exception.h"
+#include "geometry/curve.h"
 #include "geometry/quadmesh.h"
 #include "geometry/shape.h"
 #include "geometry/vertexiterator.h"
@@ -57,22 +59,44 @@ void forEachVertex(Shape<T>& shape, F&& f)
 template <class T>
 void moveByPrincipalAxes(Shape<T>& shape, const Vector<T>& t, const SquareMatrix<T>& R)
 {
-    forEachVertex(shape, [&t](Vector<T>& v) { v += t; });
+    const int d = t.getSize();
+    const T* shift = t.data();
+    forEachVertex(shape, [d, shift](Vector<T>& v) {
+        if (v.getSize() != d) raise<SizeError>("void Vector<T>::operator+=(const Vector&)", "Incompatible vector dimensions");
+        T* x = v.data();
+        for (int i = 0; i < d; ++i) x[i] = x[i] + shift[i];
+    });
     const int rows = R.getSize1();
     const int columns = R.getSize2();
-    Vector<T> work(static_cast<unsigned int>(rows));
-    forEachVertex(shape, [&](Vector<T>& v) {
+    std::vector<T> work(static_cast<std::size_t>(rows));
+    const auto multiply = [&](Vector<T>& v) {
         if (v.getSize() != columns)
             raise<SizeError>("Vector<T> Matrix<T>::operator*(const Vector<T>&)", "Incompatible vector and matrix dimensions");
-        const T* x = v.data();
+        T* x = v.data();
         for (int i = 0; i < rows; ++i) {
             const T* r = R[i].data();
             T s = T(0);
             for (int j = 0; j < columns; ++j) s = s + r[j] * x[j];
-            work[i] = s;
+            work[static_cast<std::size_t>(i)] = s;
         }
-        v = work;
-    });
+        x = v.data();
+        for (int i = 0; i < rows; ++i) x[i] = work[static_cast<std::size_t>(i)];
+    };
+    if (rows == 3 && columns == 3) {
+        // The same sums with the rotation held in locals.
+        const T r00 = R[0][0], r01 = R[0][1], r02 = R[0][2], r10 = R[1][0], r11 = R[1][1], r12 = R[1][2],
+                r20 = R[2][0], r21 = R[2][1], r22 = R[2][2];
+        forEachVertex(shape, [&](Vector<T>& v) {
+            if (v.getSize() != 3) return multiply(v);
+            T* x = v.data();
+            const T x0 = x[0], x1 = x[1], x2 = x[2];
+            x[0] = T(0) + r00 * x0 + r01 * x1 + r02 * x2;
+            x[1] = T(0) + r10 * x0 + r11 * x1 + r12 * x2;
+            x[2] = T(0) + r20 * x0 + r21 * x1 + r22 * x2;
+        });
+    } else {
+        forEachVertex(shape, multiply);
+    }
 }
 
 // The curves of the quad mesh of every slot, slot after slot, as the levels of one
@@ -108,19 +132,73 @@ void warpSets(const std::vector<ShapeSet<T>*>& sets, std::vector<ShapeSet<T>>& s
     }
 }
 
-// Sum of all elements, row by row, each row from its first element on.
+// Sum over the first width points of the squared distances between corresponding
+// points of two curves, each distance and the sum taken from 0 in order; sizes are
+// refused as ShapeSet::sdistance refuses them.
 template <class T>
-T elementSum(const Matrix<T>& m)
+T rowSquaredDistance(const Curve<T>& p, const Curve<T>& q, int width)
 {
-    T total = T(0);
-    for (int r = 0; r < m.getSize1(); ++r) {
-        const Vector<T>& row = m[r];
-        const T* x = row.data();
-        T s = T(0);
-        for (int c = 0; c < row.getSize(); ++c) s = s + x[c];
-        total = total + s;
+    if (p.getNumVertices() < width || q.getNumVertices() < width)
+        raise<SizeError>("std::vector<Matrix<T> > ShapeSet<T>::sdistance(const ShapeSet<T>&) const",
+                         "A level of the meshes has fewer vertices than this mesh's width");
+    T row = T(0);
+    for (int c = 0; c < width; ++c) {
+        const Vector<T>& u = p.vertex(c);
+        const Vector<T>& v = q.vertex(c);
+        const int d = u.getSize();
+        if (v.getSize() != d)
+            raise<SizeError>("T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
+        const T* x = u.data();
+        const T* y = v.data();
+        T e = T(0);
+        for (int k = 0; k < d; ++k) {
+            const T diff = y[k] - x[k];
+            e = e + diff * diff;
+        }
+        row = row + e;
     }
-    return total;
+    return row;
+}
+
+// For slot i, the sum over the records, in order, of all elements of the first
+// set's squared-distance matrix to the second (ShapeSet::sdistance), each matrix
+// summed row by row from 0. The matrices are not built: curve r of every pair is
+// summed before curve r + 1 (the curves of all sets stay in cache), which adds the
+// same rows in the same order per record. Sizes are refused as sdistance refuses them.
+template <class T>
+T slotSquaredDistanceSum(const std::vector<const ShapeSet<T>*>& sets,
+                         const std::vector<ShapeSetCorrespondence<T>>& records, int i)
+{
+    static const char* const where = "std::vector<Matrix<T> > ShapeSet<T>::sdistance(const ShapeSet<T>&) const";
+    struct Pair
+    {
+        const QuadMesh<T>* mine;
+        const QuadMesh<T>* theirs;
+        int levels;
+        int width;
+        T total;
+    };
+    std::vector<Pair> pairs;
+    pairs.reserve(records.size());
+    int height = 0;
+    for (const ShapeSetCorrespondence<T>& record : records) {
+        const ShapeSet<T>& a = *sets[record.getFirstShapeSet()];
+        const ShapeSet<T>& b = *sets[record.getSecondShapeSet()];
+        if (b.getSize() < a.getSize()) raise<SizeError>(where, "The other shape set has fewer slots than this set");
+        const auto* mine = i < a.getSize() ? dynamic_cast<const QuadMesh<T>*>(a[i]) : nullptr;
+        const auto* theirs = mine ? dynamic_cast<const QuadMesh<T>*>(b[i]) : nullptr;
+        if (!theirs) continue;
+        const int levels = mine->getHeight();
+        if (theirs->getHeight() < levels) raise<SizeError>(where, "The other mesh has fewer levels than this mesh");
+        pairs.push_back({mine, theirs, levels, mine->getWidth(), T(0)});
+        height = std::max(height, levels);
+    }
+    for (int r = 0; r < height; ++r)
+        for (Pair& pair : pairs)
+            if (r < pair.levels) pair.total = pair.total + rowSquaredDistance((*pair.mine)[r], (*pair.theirs)[r], pair.width);
+    T sum = T(0);
+    for (const Pair& pair : pairs) sum = sum + pair.total;
+    return sum;
 }
 
 // rint of x as a table index in 0 ... 255 (NaN gives 0).
@@ -258,26 +336,16 @@ void Fusion<T>::computeGlobalRegistrationError(bool matchSurfaces)
             sets[j] = copies.back().get();
         }
 
-    // Per slot of set 0, the sum over the pairs of all squared distances.
-    const int slots = first.getSize();
-    std::vector<T> sums(static_cast<std::size_t>(slots), T(0));
-    for (const ShapeSetCorrespondence<T>& record : correspondences) {
-        const std::vector<Matrix<T>> d =
-            sets[record.getFirstShapeSet()]->sdistance(*sets[record.getSecondShapeSet()]);
-        for (int i = 0; i < slots && static_cast<std::size_t>(i) < d.size(); ++i)
-            if (dynamic_cast<const QuadMesh<T>*>(first[i]))
-                sums[static_cast<std::size_t>(i)] = sums[static_cast<std::size_t>(i)] + elementSum(d[static_cast<std::size_t>(i)]);
-    }
-    copies.clear();
-
+    // Only the slots where set 0 holds a quad mesh count.
     const T n = static_cast<T>(pairs);
     long long vertices = 0;
     T S = T(0);
-    for (int i = 0; i < slots; ++i)
+    for (int i = 0; i < first.getSize(); ++i)
         if (const auto* mesh = dynamic_cast<const QuadMesh<T>*>(first[i])) {
             vertices += mesh->getSize();
-            S = S + sums[static_cast<std::size_t>(i)] / n;
+            S = S + slotSquaredDistanceSum(sets, correspondences, i) / n;
         }
+    copies.clear();
     distances.push_back(vertices > 0 ? std::sqrt(S / static_cast<T>(vertices)) : T(0));
 }
 
