@@ -11,7 +11,6 @@
 
 #include "analysis/fusion.h"
 #include "foundation/exception.h"
-#include "foundation/progressmonitor.h"
 #include "geometry/constvertexiterator.h"
 #include "geometry/curve.h"
 #include "geometry/quadmesh.h"
@@ -21,10 +20,10 @@
 #include "linalg/vorlamatrix.h"
 #include "tests/common/errors.h"
 #include "tests/common/rigidtransforms.h"
+#include "tests/foundation/progressrecorder.h"
+#include "tests/registration/shapesettesting.h"
 
 namespace {
-
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
 // Opens the protected lists to the tests.
 template <class T>
@@ -79,26 +78,6 @@ QuadMesh<T>* ringMesh(int height, int width, long double a, long double b, int s
     return mesh;
 }
 
-// Every vertex, in walk order, in long double.
-template <class T>
-std::vector<Point> pointsOf(const Shape<T>& shape)
-{
-    std::vector<Point> points;
-    for (ConstVertexIterator<T> it(shape); it.current(); it++) points.push_back(pointOf(*it.current()));
-    return points;
-}
-
-// Every vertex moved by f.
-template <class T>
-void moveAll(Shape<T>& shape, const std::function<Point(const Point&)>& f)
-{
-    for (VertexIterator<T> it(shape); it.current(); it++) {
-        Vector<T>& v = *it.current();
-        const Point q = f(pointOf(v));
-        for (int k = 0; k < v.getSize(); ++k) v[k] = static_cast<T>(q[static_cast<std::size_t>(k)]);
-    }
-}
-
 long double largestGap(const std::vector<Point>& a, const std::vector<Point>& b)
 {
     EXPECT_EQ(a.size(), b.size());
@@ -119,18 +98,6 @@ struct OwnedSet
     ShapeSet<T>* operator->() { return &set; }
     ShapeSet<T>* get() { return &set; }
     ShapeSet<T> set;
-};
-
-class ProgressLog : public ProgressMonitor
-{
-public:
-    void subjectStarted(const std::string& m) override { log.push_back("started '" + m + "'"); }
-    void subjectFinished(const std::string& m) override { log.push_back("finished '" + m + "'"); }
-    void subjectProgressed(unsigned int done, unsigned int total) override
-    {
-        log.push_back(std::to_string(done) + "/" + std::to_string(total));
-    }
-    std::vector<std::string> log;
 };
 
 template <class T>
@@ -425,7 +392,7 @@ TYPED_TEST(FusionTest, AlignmentCentresEachSetOnItsReferencesAndRecordsTheMap)
     for (auto& s : sets) {
         f.addShapeSet(s.get());
         std::vector<std::vector<Point>> shapes;
-        for (int k = 0; k < s->getSize(); ++k) shapes.push_back(s.set[k] ? pointsOf(*s.set[k]) : std::vector<Point>{});
+        for (int k = 0; k < s->getSize(); ++k) shapes.push_back(s.set[k] ? pointsIn(*s.set[k]) : std::vector<Point>{});
         before.push_back(shapes);
     }
     f.patAlignment();
@@ -436,7 +403,7 @@ TYPED_TEST(FusionTest, AlignmentCentresEachSetOnItsReferencesAndRecordsTheMap)
         long double extent = 0;
         int n = 0;
         for (int k : {0, 3})
-            for (const Point& p : pointsOf(*s[k])) {
+            for (const Point& p : pointsIn(*s[k])) {
                 for (int c = 0; c < 3; ++c) centre[c] += p[c];
                 extent = std::max(extent, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
                 ++n;
@@ -452,7 +419,7 @@ TYPED_TEST(FusionTest, AlignmentCentresEachSetOnItsReferencesAndRecordsTheMap)
         for (int k : {0, 2, 3}) {
             std::vector<Point> mapped;
             for (const Point& p : before[i][static_cast<std::size_t>(k)]) mapped.push_back(affine(R, p, t));
-            EXPECT_LE(largestGap(mapped, pointsOf(*s[k])), 1e-5L * 20) << "set " << i << " slot " << k;
+            EXPECT_LE(largestGap(mapped, pointsIn(*s[k])), 1e-5L * 20) << "set " << i << " slot " << k;
         }
         EXPECT_EQ(s[1], nullptr);
     }
@@ -526,7 +493,7 @@ TYPED_TEST(FusionTest, MatchedRegistrationErrorIgnoresCyclicShiftsAndChangesNoSe
     a->addShape(ringMesh<T>(2, 7, 1, 0.5, 0, identityRows(3), {0, 0, 0}, 5), false);
     b->addShape(ringMesh<T>(3, 10, 3, 2, 3), true);
     b->addShape(ringMesh<T>(2, 7, 1, 0.5, 2, identityRows(3), {0, 0, 0}, 5), false);
-    const std::vector<Point> before = pointsOf(*b.set[0]);
+    const std::vector<Point> before = pointsIn(*b.set[0]);
     Fusion<T> f;
     f.addShapeSet(a.get());
     f.addShapeSet(b.get());
@@ -536,7 +503,7 @@ TYPED_TEST(FusionTest, MatchedRegistrationErrorIgnoresCyclicShiftsAndChangesNoSe
     ASSERT_EQ(e.size(), 2u);
     EXPECT_NEAR(static_cast<double>(e[0]), 0.0, 1e-6);
     EXPECT_GT(e[1], T(1));
-    EXPECT_EQ(pointsOf(*b.set[0]), before);
+    EXPECT_EQ(pointsIn(*b.set[0]), before);
 }
 
 TYPED_TEST(FusionTest, RegistrationErrorWithoutAMeanIsZeroAndWithoutSetsAnError)
@@ -582,11 +549,11 @@ TYPED_TEST(FusionTest, WarpingSetsThatCoincideWithTheTargetLeavesThemInPlace)
         a->addShape(ringMesh<T>(2, 5, 1, 1, 0, identityRows(3), {1, 0, 0}, 1), false);
         a->addShape(ringMesh<T>(2, 6, 2, 1, 0, identityRows(3), {0, 0, 0}, 4), true);
         std::vector<std::vector<Point>> before;
-        for (int k = 0; k < 3; ++k) before.push_back(pointsOf(*a.set[k]));
+        for (int k = 0; k < 3; ++k) before.push_back(pointsIn(*a.set[k]));
         Fusion<T> f;
         f.addShapeSet(a.get());
         run(f, target.set);
-        for (int k = 0; k < 3; ++k) EXPECT_LE(largestGap(before[k], pointsOf(*a.set[k])), 1e-4L) << name << " slot " << k;
+        for (int k = 0; k < 3; ++k) EXPECT_LE(largestGap(before[k], pointsIn(*a.set[k])), 1e-4L) << name << " slot " << k;
         expectNear(f.getTransformMatrices()[0], identityRows(4), 0);
     }
 }
@@ -597,23 +564,23 @@ TYPED_TEST(FusionTest, PolynomialWarpingReportsOneStepPerSetAfterTheTarget)
     OwnedSet<T> target, sets[3];
     target->addShape(ringMesh<T>(3, 6, 3, 2), true);
     for (auto& s : sets) s->addShape(ringMesh<T>(3, 6, 3, 2), true);
-    ProgressLog log;
+    ProgressRecorder log;
 
     Fusion<T> none;
     none.addMonitor(log);
     none.polynomialWarping(target.set, 1);
-    EXPECT_EQ(log.log, (std::vector<std::string>{"started ''", "1/1", "finished ''"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"started ", "progressed 1/1", "finished "}));
 
-    log.log.clear();
+    log.lines.clear();
     Fusion<T> f;
     f.addMonitor(log);
     for (auto& s : sets) f.addShapeSet(s.get());
     f.polynomialWarping(target.set, 1);
-    EXPECT_EQ(log.log, (std::vector<std::string>{"started ''", "1/4", "2/4", "3/4", "4/4", "finished ''"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"started ", "progressed 1/4", "progressed 2/4", "progressed 3/4", "progressed 4/4", "finished "}));
 
-    log.log.clear();
+    log.lines.clear();
     f.tpsWarping(target.set);
-    EXPECT_TRUE(log.log.empty());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TYPED_TEST(FusionTest, NonReferencesFollowTheWarpOfTheirOwnSet)
@@ -628,23 +595,23 @@ TYPED_TEST(FusionTest, NonReferencesFollowTheWarpOfTheirOwnSet)
     auto mapB = [&](const Point& p) { return affine(S, {p[0] - s[0], p[1] - s[1], p[2] - s[2]}, t); };
     OwnedSet<T> target, a, b;
     target->addShape(ringMesh<T>(4, 8, 3, 2), true);
-    moveAll<T>(*target.set[0], mapA);
+    move<T>(*target.set[0], S, t);
     a->addShape(ringMesh<T>(4, 8, 3, 2), true);
     a->addShape(ringMesh<T>(2, 5, 1, 1, 0, identityRows(3), {1, 1, 0}, 1), false);
     b->addShape(ringMesh<T>(4, 8, 3, 2, 0, identityRows(3), s), true);
     b->addShape(ringMesh<T>(2, 5, 1, 1, 0, identityRows(3), {1, 1, 0}, 1), false);
     std::vector<Point> expectedA, expectedB;
-    for (const Point& p : pointsOf(*a.set[1])) expectedA.push_back(mapA(p));
-    for (const Point& p : pointsOf(*b.set[1])) expectedB.push_back(mapB(p));
+    for (const Point& p : pointsIn(*a.set[1])) expectedA.push_back(mapA(p));
+    for (const Point& p : pointsIn(*b.set[1])) expectedB.push_back(mapB(p));
 
     Fusion<T> f;
     f.addShapeSet(a.get());
     f.addShapeSet(b.get());
     f.polynomialWarping(target.set, 1);
     const long double tol = std::is_same_v<T, float> ? 1e-3L : 1e-8L;
-    EXPECT_LE(largestGap(expectedA, pointsOf(*a.set[1])), tol);
-    EXPECT_LE(largestGap(expectedB, pointsOf(*b.set[1])), tol);
-    EXPECT_LE(largestGap(pointsOf(*target.set[0]), pointsOf(*b.set[0])), tol);
+    EXPECT_LE(largestGap(expectedA, pointsIn(*a.set[1])), tol);
+    EXPECT_LE(largestGap(expectedB, pointsIn(*b.set[1])), tol);
+    EXPECT_LE(largestGap(pointsIn(*target.set[0]), pointsIn(*b.set[0])), tol);
 }
 
 TYPED_TEST(FusionTest, WarpingReoriginsClosedReferencesOntoTheTargetFirst)
@@ -654,11 +621,11 @@ TYPED_TEST(FusionTest, WarpingReoriginsClosedReferencesOntoTheTargetFirst)
     target->addShape(ringMesh<T>(3, 8, 3, 2), true);
     // The same rings, each curve starting three points further along.
     a->addShape(ringMesh<T>(3, 8, 3, 2, 3), true);
-    const std::vector<Point> goal = pointsOf(*target.set[0]);
+    const std::vector<Point> goal = pointsIn(*target.set[0]);
     Fusion<T> f;
     f.addShapeSet(a.get());
     f.tpsWarping(target.set);
-    EXPECT_LE(largestGap(goal, pointsOf(*a.set[0])), 1e-4L);
+    EXPECT_LE(largestGap(goal, pointsIn(*a.set[0])), 1e-4L);
 }
 
 TYPED_TEST(FusionTest, WarpingNeedsAQuadMeshInEverySlot)
@@ -676,14 +643,14 @@ TYPED_TEST(FusionTest, WarpingNeedsAQuadMeshInEverySlot)
         Fusion<T> f;
         f.addShapeSet(a.get());
         auto run = [&](const ShapeSet<T>& t) { spline ? f.tpsWarping(t) : f.polynomialWarping(t, 1); };
-        const std::vector<Point> before = pointsOf(*a.set[0]);
+        const std::vector<Point> before = pointsIn(*a.set[0]);
         EXPECT_THROW(run(holed.set), std::bad_cast) << spline;
-        EXPECT_EQ(pointsOf(*a.set[0]), before);
+        EXPECT_EQ(pointsIn(*a.set[0]), before);
         f.addShapeSet(b.get());
         EXPECT_THROW(run(target.set), std::bad_cast) << spline;
         // Set a was warped before the failure and stays so.
-        EXPECT_LE(largestGap(pointsOf(*target.set[0]), pointsOf(*a.set[0])), 1e-4L);
-        moveAll<T>(*a.set[0], [](const Point& p) { return Point{p[0] + 1, p[1], p[2]}; });
+        EXPECT_LE(largestGap(pointsIn(*target.set[0]), pointsIn(*a.set[0])), 1e-4L);
+        move<T>(*a.set[0], identityRows(3), {1, 0, 0});
     }
 }
 
@@ -735,7 +702,7 @@ TYPED_TEST(FusionTest, NormalisationErrorIsTheRmsDistanceFromTheMean)
             for (int k = 0; k < m.getSize2(); ++k) EXPECT_EQ(m[r][k], T(0));
     // The registered sets are untouched.
     EXPECT_EQ(a->getSize(), 3);
-    EXPECT_EQ(pointsOf(*a.set[0]), pointsOf(*c.set[0]));
+    EXPECT_EQ(pointsIn(*a.set[0]), pointsIn(*c.set[0]));
 }
 
 TYPED_TEST(FusionTest, NormalisationErrorRefusesMeshesSmallerThanTheFirst)
