@@ -458,8 +458,11 @@ TEST_P(ActionCycleTest, RevertRestoresAndReapplyRepeats)
     const std::vector<Heard> firstApply = recorder.heard;
     EXPECT_EQ(recorder.take(world->names), row.applyEvents);
     row.checkApplied(*world);
-    if (!row.applyEvents.empty()) EXPECT_NE(applied, before);
-    else EXPECT_EQ(applied, before);
+    if (row.applyEvents.empty()) {
+        EXPECT_EQ(applied, before);
+    } else {
+        EXPECT_NE(applied, before);
+    }
 
     if (alone)
         action->revert();
