@@ -3,14 +3,19 @@
 #include "gui/framework/svxmodelitemevent.h"
 #include "stack/modelitem.h"
 
+SVXItemVerticesChangeAction::SVXItemVerticesChangeAction(ModelItem& item)
+    : SVXItemAction(item), vertices_(std::make_unique<Vertices<int>>())
+{
+}
+
 SVXItemVerticesChangeAction::~SVXItemVerticesChangeAction() = default;
 
 void SVXItemVerticesChangeAction::exchange()
 {
     ModelItem& item = getItem();
-    const Vertices<int> current(item.getVertices());
-    item.setVertices(vertices_);
-    vertices_ = current;
+    auto current = std::make_unique<Vertices<int>>(item.getVertices());
+    item.setVertices(*vertices_);
+    vertices_ = std::move(current);
     broadcast<SVXModelItemVertexEvent>();
 }
 

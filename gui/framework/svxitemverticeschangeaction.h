@@ -1,6 +1,8 @@
 #ifndef GUI_FRAMEWORK_SVXITEMVERTICESCHANGEACTION_H
 #define GUI_FRAMEWORK_SVXITEMVERTICESCHANGEACTION_H
 
+#include <memory>
+
 #include "geometry/vertices.h"
 #include "gui/framework/svxitemaction.h"
 
@@ -10,10 +12,10 @@
 class SVXItemVerticesChangeAction : public SVXItemAction
 {
 public:
-    explicit SVXItemVerticesChangeAction(ModelItem& item) : SVXItemAction(item) {}
+    explicit SVXItemVerticesChangeAction(ModelItem& item);
     ~SVXItemVerticesChangeAction() override;
 
-    void setVertices(const Vertices<int>& vertices) { vertices_ = vertices; }
+    void setVertices(const Vertices<int>& vertices) { *vertices_ = vertices; }
 
     void apply() override;
     void revert() override;
@@ -21,7 +23,8 @@ public:
 private:
     void exchange();
 
-    Vertices<int> vertices_;
+    // Held by pointer, so that the exchange copies each index list once.
+    std::unique_ptr<Vertices<int>> vertices_;
 };
 
 #endif

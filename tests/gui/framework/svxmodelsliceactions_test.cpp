@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTemporaryDir>
+
 #include "foundation/exception.h"
 #include "gui/framework/svxactionhistory.h"
+#include "gui/framework/svximageproxy.h"
+#include "gui/framework/svximageserver.h"
 #include "gui/framework/svxmodeldeletionaction.h"
 #include "gui/framework/svxselectionaction.h"
 #include "gui/framework/svxsliceinsertiondeletionaction.h"
+#include "imaging/image.h"
+#include "imaging/imagewriter.h"
 #include "stack/stack.h"
 #include "tests/gui/framework/actionworld.h"
+#include "tests/gui/framework/progressrecorder.h"
 #include "tests/gui/qtprinters.h"
 
 namespace {
@@ -96,6 +103,33 @@ TEST_F(ModelSliceActionTest, DiscardedDeletionDeletesTheSliceForGood)
     w.stack->history().clear();
     EXPECT_EQ(w.stack->getNumSlices(), 2);
     EXPECT_EQ(w.C->getNumItems(), 1);
+}
+
+TEST_F(ModelSliceActionTest, ADeletedSliceLeavesThePanoramaServer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath(QStringLiteral("s1.tif")).toStdString();
+    ImageWriter().write(Image(40, 30, 8), file, true);
+    auto source = std::make_unique<ImageSourceFile>();
+    source->setFilename(file);
+    StackSlice* middle = w.stack->getSlice(1);
+    middle->setImageSource(std::move(source));
+
+    SVXImageProxy thumbnail;
+    ProgressRecorder monitor;
+    thumbnail.addMonitor(monitor);
+    thumbnail.setImageServer(w.stack->getPanoramaImageServer());
+    thumbnail.setImageSource(middle->getImageSource());
+    ASSERT_TRUE(runEventsUntil([&] { return monitor.count("finished:") > 0; }));
+    ASSERT_TRUE(thumbnail.hasImage());
+
+    record(deletion(1));
+    // Still undoable: the panorama keeps the image.
+    EXPECT_TRUE(thumbnail.hasImage());
+    w.stack->history().clear();
+    EXPECT_FALSE(thumbnail.hasImage());
+    thumbnail.clear();
 }
 
 TEST_F(ModelSliceActionTest, ASliceOfAPlainStackIsRefused)
