@@ -247,6 +247,21 @@ struct ActionWorld {
         return item;
     }
 
+    // A slice for this stack, not in it yet, holding one point item of the model
+    // listed by the slice only.
+    StackSlice* newSlice(Model& model, ModelItem*& item)
+    {
+        auto* slice = new StackSlice;
+        slice->setImageSource(std::make_unique<ImageSourceFile>());
+        slice->setStack(stack.get());
+        item = new ModelItem;
+        item->setModel(&model);
+        item->setSlice(slice);
+        item->setVertices(pointList(walk(3, 70)));
+        item->attachToSlice();
+        return slice;
+    }
+
     StackState state() const { return snapshot(*stack); }
 
     std::unique_ptr<SVXStack> stack;

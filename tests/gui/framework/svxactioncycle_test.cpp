@@ -48,6 +48,13 @@ ModelItemProperties lineWidth(float width)
     return properties;
 }
 
+SVXAction* conversion(ModelItem& item, Model& destination)
+{
+    auto* a = new SVXItemSelectionConversionAction(item);
+    a->setModel(destination);
+    return a;
+}
+
 std::vector<Row> rows()
 {
     return {
@@ -275,9 +282,7 @@ std::vector<Row> rows()
         {"SelectionConversionContour",
          [](ActionWorld& w) -> SVXAction* {
              select(*w.d, {0});
-             auto* a = new SVXItemSelectionConversionAction(*w.d);
-             a->setModel(*w.Q);
-             return a;
+             return conversion(*w.d, *w.Q);
          },
          {"convert:d"},
          {"convert:d"},
@@ -288,9 +293,7 @@ std::vector<Row> rows()
         {"SelectionConversionWholeToTarget",
          [](ActionWorld& w) -> SVXAction* {
              w.p->selection.set(true);
-             auto* a = new SVXItemSelectionConversionAction(*w.p);
-             a->setModel(*w.Q);
-             return a;
+             return conversion(*w.p, *w.Q);
          },
          {"vertex:q", "delete:p"},
          {"vertex:q", "create:p"},
@@ -303,9 +306,7 @@ std::vector<Row> rows()
         {"SelectionConversionPartToTarget",
          [](ActionWorld& w) -> SVXAction* {
              select(*w.p, {1, 4});
-             auto* a = new SVXItemSelectionConversionAction(*w.p);
-             a->setModel(*w.Q);
-             return a;
+             return conversion(*w.p, *w.Q);
          },
          {"vertex:q", "vertex:p"},
          {"vertex:q", "vertex:p"},
@@ -321,9 +322,7 @@ std::vector<Row> rows()
          [](ActionWorld& w) -> SVXAction* {
              w.q->getProperties().setLineWidth(9);
              w.p->selection.set(true);
-             auto* a = new SVXItemSelectionConversionAction(*w.p);
-             a->setModel(*w.Q);
-             return a;
+             return conversion(*w.p, *w.Q);
          },
          {"convert:p"},
          {"convert:p"},
@@ -335,9 +334,7 @@ std::vector<Row> rows()
          [](ActionWorld& w) -> SVXAction* {
              w.q->getProperties().setLineWidth(9);
              select(*w.p, {1, 4});
-             auto* a = new SVXItemSelectionConversionAction(*w.p);
-             a->setModel(*w.Q);
-             return a;
+             return conversion(*w.p, *w.Q);
          },
          {"create:new", "vertex:p"},
          {"delete:new", "vertex:p"},
@@ -389,15 +386,8 @@ std::vector<Row> rows()
          }},
         {"SliceInsertion",
          [](ActionWorld& w) -> SVXAction* {
-             auto* slice = new StackSlice;
-             slice->setImageSource(std::make_unique<ImageSourceFile>());
-             slice->setStack(w.stack.get());
-             auto* e = new ModelItem;
-             e->setModel(w.P);
-             e->setSlice(slice);
-             e->setVertices(pointList(walk(3, 70)));
-             e->attachToSlice();
-             auto* a = new SVXSliceInsertionDeletionAction(*slice);
+             ModelItem* e = nullptr;
+             auto* a = new SVXSliceInsertionDeletionAction(*w.newSlice(*w.P, e));
              a->setSlicePosition(1);
              w.names[a] = "a";
              w.names[e] = "e";

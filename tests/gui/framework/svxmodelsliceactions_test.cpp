@@ -144,13 +144,8 @@ TEST_F(ModelSliceActionTest, ASliceOfAPlainStackIsRefused)
 
 TEST_F(ModelSliceActionTest, InsertionOfASliceWithItems)
 {
-    auto* slice = new StackSlice;
-    slice->setImageSource(std::make_unique<ImageSourceFile>());
-    slice->setStack(w.stack.get());
-    auto* e = new ModelItem;
-    e->setModel(w.P);
-    e->setSlice(slice);
-    e->attachToSlice();
+    ModelItem* e = nullptr;
+    StackSlice* slice = w.newSlice(*w.P, e);
     auto* action = new SVXSliceInsertionDeletionAction(*slice);
     EXPECT_TRUE(action->isInsertionMode());
     EXPECT_EQ(action->description(true), QStringLiteral("Insert slice"));
