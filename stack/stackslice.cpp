@@ -59,6 +59,12 @@ void StackSlice::setRelativePosition(float d)
     stackDefault_ = false;
 }
 
+void StackSlice::setStackDefaultPosition()
+{
+    relative_ = true;
+    stackDefault_ = true;
+}
+
 float StackSlice::ownOffset() const
 {
     if (stackDefault_) return stack_ ? stack_->getDefaultRelativePosition() : 0.0f;

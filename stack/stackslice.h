@@ -45,6 +45,8 @@ public:
 
     void setAbsolutePosition(float z);
     void setRelativePosition(float d);
+    // Relative again, at the stack's default spacing.
+    void setStackDefaultPosition();
     bool useRelativePosition() const { return relative_; }
     bool useStackDefaultPosition() const { return stackDefault_; }
     float getAbsolutePosition() const;

@@ -43,7 +43,10 @@ void SVXSliceInsertionDeletionAction::restoreFollowing()
     if (!slice || !slice->useRelativePosition()) return;
     if (slice->useStackDefaultPosition() == followingDefault_ && slice->getRelativePosition() == followingPosition_)
         return;
-    slice->setRelativePosition(followingPosition_);
+    if (followingDefault_)
+        slice->setStackDefaultPosition();
+    else
+        slice->setRelativePosition(followingPosition_);
 }
 
 void SVXSliceInsertionDeletionAction::insert()

@@ -317,6 +317,10 @@ TEST(SliceDepthCase, InteriorDeletionBetweenDefaultSpacedSlices)
     action.revert();
     EXPECT_EQ(stack.getAbsolutePositions(), (std::vector<float>{0.0f, 1.25f, 2.5f}));
     EXPECT_EQ(stack.getSlice(2)->getRelativePosition(), 1.25f);
+    // The slice follows the stack's default spacing again, as before the deletion.
+    EXPECT_TRUE(stack.getSlice(2)->useStackDefaultPosition());
+    stack.setDefaultSliceSpacing(2.0f);
+    EXPECT_EQ(stack.getAbsolutePositions(), (std::vector<float>{0.0f, 2.0f, 4.0f}));
 }
 
 } // namespace
