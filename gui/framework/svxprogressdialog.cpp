@@ -1,12 +1,17 @@
 #include "gui/framework/svxprogressdialog.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
 
 #include "foundation/progresssubject.h"
 #include "gui/framework/svxstatusbar.h"
 
 SVXProgressDialog::SVXProgressDialog() : QProgressDialog(nullptr)
 {
+    // Progress texts may name files: never rich text.
+    auto* label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    setLabel(label);
     setRange(0, 100);
     setModal(true);
     setMinimumDuration(0);

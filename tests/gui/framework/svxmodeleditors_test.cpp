@@ -37,16 +37,6 @@ Vector<int> rgb(int r, int g, int b)
     return c;
 }
 
-// The text of the label in the control's grid row, column 0.
-QString rowLabel(const QWidget& control)
-{
-    auto* grid = qobject_cast<QGridLayout*>(control.parentWidget()->layout());
-    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(&control), &row, &column, &rowSpan, &columnSpan);
-    auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
-    return label ? label->text() + QStringLiteral("@%1").arg(row) : QString();
-}
-
 // Row, column and column span of the control in its grid.
 std::tuple<int, int, int> gridCell(const QWidget& control)
 {
@@ -54,6 +44,15 @@ std::tuple<int, int, int> gridCell(const QWidget& control)
     int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(grid->indexOf(&control), &row, &column, &rowSpan, &columnSpan);
     return {row, column, columnSpan};
+}
+
+// The text of the label in the control's grid row, column 0, and the row.
+QString rowLabel(const QWidget& control)
+{
+    auto* grid = qobject_cast<QGridLayout*>(control.parentWidget()->layout());
+    const int row = std::get<0>(gridCell(control));
+    auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+    return label ? label->text() + QStringLiteral("@%1").arg(row) : QString();
 }
 
 void expectGroup(const QWidget& editor, const QString& title)

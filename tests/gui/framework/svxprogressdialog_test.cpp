@@ -114,6 +114,9 @@ TEST(ProgressDialog, AMessageBecomesTheLabelAndRunsTheEventLoop)
     QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
     subject.notifyProgressed("Slice <i>7</i> \xb5m");
     EXPECT_EQ(dialog.labelText(), QString::fromLatin1("Slice <i>7</i> \xb5m"));
+    auto* label = dialog.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(ran);
     subject.notifyProgressed(1, 3);
     EXPECT_EQ(dialog.value(), 33);
