@@ -1,0 +1,184 @@
+#include "gui/framework/svxpainter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QtGui/QBrush>
+#include <QtGui/QColor>
+#include <QtGui/QPen>
+#include <QtGui/QPolygon>
+#include <QtGui/QTransform>
+
+#include "gui/framework/svxwmconverter.h"
+#include "linalg/vorlaarithmetic.h"
+#include "linalg/vorlavector.h"
+#include "stack/model.h"
+#include "stack/modelitem.h"
+#include "stack/modelitemproperties.h"
+#include "stack/modelproperties.h"
+
+namespace {
+
+// Symbol and pen sizes beyond any device are drawn at this size.
+constexpr int maxSize = 1 << 20;
+
+// The attributes that a new model gives its items.
+const ModelItemProperties& newModelAttributes()
+{
+    static const ModelItemProperties attributes = Model().getItemProperties();
+    return attributes;
+}
+
+int channel(const Vector<int>& color, int i)
+{
+    return i < color.getSize() ? std::clamp(color[i], 0, 255) : 0;
+}
+
+// A device size from a size in slice pixels: truncated, converted, at least 1.
+int deviceSize(const SVXWMConverter& converter, float size)
+{
+    return std::clamp(converter.lengthToModel(vorla::truncToInt(size)), 1, maxSize);
+}
+
+int truncated(double x) { return vorla::truncToInt(x); }
+
+int ceiled(double x) { return vorla::truncToInt(std::ceil(x)); }
+
+} // namespace
+
+SVXPainter::SVXPainter(QPaintDevice* device)
+    : QPainter(device), converter_(std::make_unique<SVXWMConverter>()), translation_(0, 0), rotation_(0.0f)
+{
+}
+
+SVXPainter::~SVXPainter()
+{
+    if (isActive()) end();
+}
+
+void SVXPainter::setWMConverter(const SVXWMConverter& converter)
+{
+    converter_->setWorld(converter.getWorld());
+    converter_->setModel(converter.getModel());
+}
+
+void SVXPainter::setTranslation(const QPoint& translation) { translation_ = translation; }
+
+void SVXPainter::setRotation(float degrees) { rotation_ = degrees; }
+
+void SVXPainter::drawItem(const ModelItem& item)
+{
+    const Model* model = item.getModel();
+    ModelItemProperties attributes = item.getProperties();
+    if (model) attributes = attributes + model->getItemProperties();
+    attributes = attributes + newModelAttributes();
+    const Vector<int>& rgb = attributes.getColor();
+    const QColor color(channel(rgb, 0), channel(rgb, 1), channel(rgb, 2), 255);
+    const int symbolSize = deviceSize(*converter_, attributes.getPointSize());
+    const int penWidth = deviceSize(*converter_, attributes.getLineWidth());
+
+    const Vertices<int>& vertices = item.getVertices();
+    const int n = vertices.getNumVertices();
+    QPolygon points(n);
+    for (int i = 0; i < n; ++i) {
+        const Vector<int>& v = vertices.vertex(i);
+        points[i] = QPoint(converter_->xToModel(v[0]), converter_->yToModel(v[1]));
+    }
+
+    setPen(QPen(QBrush(color), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    QTransform transform;
+    if (rotation_ != 0.0f) {
+        const QRect area = converter_->getModel();
+        const QPoint centre((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
+        transform.translate(translation_.x(), translation_.y());
+        transform.translate(centre.x(), centre.y());
+        transform.rotate(rotation_);
+        transform.translate(-centre.x(), -centre.y());
+    } else if (!translation_.isNull()) {
+        transform.translate(translation_.x(), translation_.y());
+    }
+    setTransform(transform);
+
+    const int geometry =
+        model && model->getProperties().definesGeometry() ? model->getProperties().getGeometry() : Polygon;
+    switch (geometry) {
+    case Polygon:
+        setBrush(Qt::NoBrush);
+        drawPolygon(points, Qt::OddEvenFill);
+        break;
+    case Polyline:
+        setBrush(Qt::NoBrush);
+        drawPolyline(points);
+        break;
+    case Polypoint:
+        setBrush(attributes.getVertexSymbolFilling() ? QBrush(color) : QBrush(Qt::NoBrush));
+        drawSymbols(points, attributes.getVertexSymbol(), symbolSize);
+        break;
+    default:
+        break;
+    }
+    drawSelection(item, points);
+}
+
+// One symbol built at the origin, moved onto every point.
+void SVXPainter::drawSymbols(const QPolygon& points, int symbol, int s)
+{
+    switch (symbol) {
+    case CubeSymbol: {
+        int q = truncated(s * 1.7724538509055159);
+        if (q <= 0) q = 1;
+        const QPoint offset(q / 2, q / 2);
+        QRect square(0, 0, q, q);
+        for (const QPoint& p : points) {
+            square.moveTopLeft(p - offset);
+            drawRect(square);
+        }
+        break;
+    }
+    case DiamondSymbol:
+    case TetrahedronSymbol: {
+        std::array<QPoint, 4> shape;
+        int corners = 4;
+        if (symbol == DiamondSymbol) {
+            const int d = truncated(s * 1.2533141373155001);
+            shape = {QPoint(-d, 0), QPoint(0, -d), QPoint(d, 0), QPoint(0, d)};
+        } else {
+            const int a = ceiled(s * 0.8660254037844386);
+            const int b = ceiled(s * 0.5);
+            shape = {QPoint(a, b), QPoint(-a, b), QPoint(0, -s), QPoint()};
+            corners = 3;
+        }
+        std::array<QPoint, 4> moved;
+        for (const QPoint& p : points) {
+            for (int k = 0; k < corners; ++k) moved[k] = shape[k] + p;
+            drawPolygon(moved.data(), corners, Qt::OddEvenFill);
+        }
+        break;
+    }
+    default: {
+        // The square with corners (0, 0) and (2s, 2s), both included.
+        const int side = 2 * s + 1;
+        const QPoint offset(side / 2, side / 2);
+        QRect square(0, 0, side, side);
+        for (const QPoint& p : points) {
+            square.moveTopLeft(p - offset);
+            drawEllipse(square);
+        }
+        break;
+    }
+    }
+}
+
+void SVXPainter::drawSelection(const ModelItem& item, const QPolygon& points)
+{
+    if (item.selection.isEmpty()) return;
+    setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    setBrush(QBrush(Qt::white));
+    for (int i = 0; i < points.size(); ++i) {
+        if (!item.selection.isSelected(i)) continue;
+        const QPoint& p = points[i];
+        drawRect(QRect(p - QPoint(3, 3), p + QPoint(3, 3)));
+        drawRect(QRect(p - QPoint(1, 1), p + QPoint(1, 1)));
+    }
+}
