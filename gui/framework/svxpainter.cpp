@@ -41,6 +41,32 @@ int deviceSize(const SVXWMConverter& converter, float size)
     return std::clamp(converter.lengthToModel(vorla::truncToInt(size)), 1, maxSize);
 }
 
+// One axis of the converter's world-to-model mapping, the arithmetic of xToModel
+// and yToModel set up once per item, so that a vertex costs only its division.
+struct Axis {
+    Axis(unsigned fromOrigin, unsigned fromSize, unsigned toOrigin, unsigned toSize)
+        : from(fromOrigin), to(static_cast<int>(toOrigin)), scale(static_cast<int>(toSize) - 1),
+          divisor(static_cast<double>(static_cast<int>(fromSize) - 1)),
+          narrow(static_cast<int>(fromSize) < 2 || static_cast<int>(toSize) < 2)
+    {
+    }
+    int operator()(int c) const
+    {
+        if (narrow) return to;
+        const unsigned p = (static_cast<unsigned>(c) - from) * static_cast<unsigned>(scale);
+        // The quotient lies within the int range: floor as truncation, less one for
+        // negative fractions.
+        const double t = static_cast<int>(p) / divisor + 0.5;
+        const int r = static_cast<int>(t);
+        return static_cast<int>(static_cast<unsigned>(to) + static_cast<unsigned>(r - (t < r)));
+    }
+    unsigned from;
+    int to;
+    int scale;
+    double divisor;
+    bool narrow;
+};
+
 int truncated(double x) { return vorla::truncToInt(x); }
 
 int ceiled(double x) { return vorla::truncToInt(std::ceil(x)); }
@@ -70,35 +96,45 @@ void SVXPainter::setRotation(float degrees) { rotation_ = degrees; }
 void SVXPainter::drawItem(const ModelItem& item)
 {
     const Model* model = item.getModel();
-    ModelItemProperties attributes = item.getProperties();
-    if (model) attributes = attributes + model->getItemProperties();
-    attributes = attributes + newModelAttributes();
-    const Vector<int>& rgb = attributes.getColor();
+    // Each attribute from the first of the item's, its model's and a new model's
+    // sets that defines it.
+    const ModelItemProperties* const sets[] = {&item.getProperties(), model ? &model->getItemProperties() : nullptr,
+                                               &newModelAttributes()};
+    const auto from = [&sets](bool (ModelItemProperties::*defines)() const) -> const ModelItemProperties& {
+        for (const ModelItemProperties* set : sets)
+            if (set && (set->*defines)()) return *set;
+        return newModelAttributes();
+    };
+    const Vector<int>& rgb = from(&ModelItemProperties::definesColor).getColor();
     const QColor color(channel(rgb, 0), channel(rgb, 1), channel(rgb, 2), 255);
-    const int symbolSize = deviceSize(*converter_, attributes.getPointSize());
-    const int penWidth = deviceSize(*converter_, attributes.getLineWidth());
+    const int symbolSize = deviceSize(*converter_, from(&ModelItemProperties::definesPointSize).getPointSize());
+    const int penWidth = deviceSize(*converter_, from(&ModelItemProperties::definesLineWidth).getLineWidth());
 
     const Vertices<int>& vertices = item.getVertices();
     const int n = vertices.getNumVertices();
-    QPolygon points(n);
+    QPolygon& points = points_;
+    points.resize(n);
+    const Axis ax(converter_->getWorldX(), converter_->getWorldWidth(), converter_->getModelX(), converter_->getModelWidth());
+    const Axis ay(converter_->getWorldY(), converter_->getWorldHeight(), converter_->getModelY(), converter_->getModelHeight());
     for (int i = 0; i < n; ++i) {
         const Vector<int>& v = vertices.vertex(i);
-        points[i] = QPoint(converter_->xToModel(v[0]), converter_->yToModel(v[1]));
+        points[i] = QPoint(ax(v[0]), ay(v[1]));
     }
 
     setPen(QPen(QBrush(color), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    QTransform transform;
+    resetTransform();
     if (rotation_ != 0.0f) {
         const QRect area = converter_->getModel();
         const QPoint centre((area.left() + area.right()) / 2, (area.top() + area.bottom()) / 2);
+        QTransform transform;
         transform.translate(translation_.x(), translation_.y());
         transform.translate(centre.x(), centre.y());
         transform.rotate(rotation_);
         transform.translate(-centre.x(), -centre.y());
+        setTransform(transform);
     } else if (!translation_.isNull()) {
-        transform.translate(translation_.x(), translation_.y());
+        translate(translation_);
     }
-    setTransform(transform);
 
     const int geometry =
         model && model->getProperties().definesGeometry() ? model->getProperties().getGeometry() : Polygon;
@@ -112,8 +148,9 @@ void SVXPainter::drawItem(const ModelItem& item)
         drawPolyline(points);
         break;
     case Polypoint:
-        setBrush(attributes.getVertexSymbolFilling() ? QBrush(color) : QBrush(Qt::NoBrush));
-        drawSymbols(points, attributes.getVertexSymbol(), symbolSize);
+        setBrush(from(&ModelItemProperties::definesVertexSymbolFilling).getVertexSymbolFilling() ? QBrush(color)
+                                                                                                 : QBrush(Qt::NoBrush));
+        drawSymbols(points, from(&ModelItemProperties::definesVertexSymbol).getVertexSymbol(), symbolSize);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QPoint>
 #include <QtGui/QPainter>
+#include <QtGui/QPolygon>
 
 class ModelItem;
 class SVXWMConverter;
@@ -39,6 +40,8 @@ private:
     std::unique_ptr<SVXWMConverter> converter_;
     QPoint translation_;
     float rotation_;
+    // The device points of the item being drawn, kept for the next.
+    QPolygon points_;
 };
 
 #endif

@@ -1,3 +1,4 @@
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include <QtCore/QRect>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtGui/QPaintDevice>
+#include <QtGui/QPaintEngine>
 #include <QtWidgets/QLabel>
 
 #include "gui/framework/svxpainter.h"
@@ -72,8 +75,57 @@ SVXWMConverter identity(const QImage& image)
     return c;
 }
 
+// A device that records the rectangles drawn on it, in device coordinates.
+class RecordingDevice : public QPaintDevice
+{
+public:
+    std::vector<QRect> rects;
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 4096;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(std::vector<QRect>& rects) : rects_(rects) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawRects(const QRect* rects, int count) override { rects_.insert(rects_.end(), rects, rects + count); }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        Type type() const override { return User; }
+
+    private:
+        std::vector<QRect>& rects_;
+    };
+    mutable Engine engine_{rects};
+};
+
 // Draws the item on the image through the converter, with the given rotation and translation.
-void draw(QImage& image, const ModelItem& item, const SVXWMConverter& converter, float rotation = 0,
+void draw(QPaintDevice& image, const ModelItem& item, const SVXWMConverter& converter, float rotation = 0,
           QPoint translation = QPoint())
 {
     SVXPainter painter(&image);
@@ -137,6 +189,38 @@ TEST(SVXPainter, SymbolSizesFollowThePointSizeOnTheDevice)
         const QPoint at = k.halfScale ? QPoint(30, 30) : QPoint(60, 60);
         if (!k.halfScale) image = canvas(128, 128), c = identity(image), draw(image, d.item, c);
         EXPECT_EQ(paintedBox(image), k.box.translated(at));
+    }
+}
+
+TEST(SVXPainter, VerticesLandWhereTheConverterPutsThem)
+{
+    // The squares of a point item as the painter hands them to the device: one per
+    // vertex, from the converted vertex.
+    const QRect rects[][2] = {
+        {corners(0, 0, 2047, 2047), corners(0, 0, 1023, 1023)},
+        {corners(0, 0, 2, 2), corners(0, 0, 3, 3)},
+        {corners(5, 7, 104, 56), corners(30, 11, 1029, 510)},
+        {corners(100, 200, 612, 455), corners(3, 4, 97, 38)},
+        {corners(0, 0, 0, 9), corners(4, 4, 40, 40)},
+        {corners(0, 0, 699, 699), corners(0, 0, 511, 511)},
+    };
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> coordinate(-3000, 3000);
+    std::vector<std::pair<int, int>> list;
+    for (int k = 0; k < 200; ++k) list.emplace_back(coordinate(random), coordinate(random));
+    Drawing d(Polypoint, list);
+    d.item.getProperties().setVertexSymbol(CubeSymbol);
+    d.item.getProperties().setPointSize(0);
+    for (const auto& r : rects) {
+        SVXWMConverter c;
+        c.setWorld(r[0]);
+        c.setModel(r[1]);
+        RecordingDevice device;
+        draw(device, d.item, c);
+        ASSERT_EQ(device.rects.size(), list.size());
+        for (std::size_t k = 0; k < list.size(); ++k)
+            EXPECT_EQ(device.rects[k], QRect(c.toModel(QPoint(list[k].first, list[k].second)), QSize(1, 1)))
+                << list[k].first << ' ' << list[k].second;
     }
 }
 
