@@ -22,7 +22,7 @@ public:
 signals:
     void modeClicked(CanvasMode mode);
 
-private slots:
+public slots:
     void bgfgClicked();
     void bgClicked();
     void fgClicked();

@@ -85,8 +85,10 @@ SVXPainter::~SVXPainter()
 
 void SVXPainter::setWMConverter(const SVXWMConverter& converter)
 {
-    converter_->setWorld(converter.getWorld());
-    converter_->setModel(converter.getModel());
+    converter_->setWorld(converter.getWorldX(), converter.getWorldY(), converter.getWorldWidth(),
+                         converter.getWorldHeight());
+    converter_->setModel(converter.getModelX(), converter.getModelY(), converter.getModelWidth(),
+                         converter.getModelHeight());
 }
 
 void SVXPainter::setTranslation(const QPoint& translation) { translation_ = translation; }
@@ -161,16 +163,23 @@ void SVXPainter::drawItem(const ModelItem& item)
 // One symbol built at the origin, moved onto every point.
 void SVXPainter::drawSymbols(const QPolygon& points, int symbol, int s)
 {
-    switch (symbol) {
-    case CubeSymbol: {
-        int q = truncated(s * 1.7724538509055159);
-        if (q <= 0) q = 1;
-        const QPoint offset(q / 2, q / 2);
-        QRect square(0, 0, q, q);
+    // A rectangle or an ellipse in a square of the side, its top-left corner at the
+    // point less half the side.
+    const auto squares = [this, &points](int side, bool ellipse) {
+        const QPoint offset(side / 2, side / 2);
+        QRect square(0, 0, side, side);
         for (const QPoint& p : points) {
             square.moveTopLeft(p - offset);
-            drawRect(square);
+            if (ellipse)
+                drawEllipse(square);
+            else
+                drawRect(square);
         }
+    };
+    switch (symbol) {
+    case CubeSymbol: {
+        const int q = truncated(s * 1.7724538509055159);
+        squares(q > 0 ? q : 1, false);
         break;
     }
     case DiamondSymbol:
@@ -193,17 +202,10 @@ void SVXPainter::drawSymbols(const QPolygon& points, int symbol, int s)
         }
         break;
     }
-    default: {
+    default:
         // The square with corners (0, 0) and (2s, 2s), both included.
-        const int side = 2 * s + 1;
-        const QPoint offset(side / 2, side / 2);
-        QRect square(0, 0, side, side);
-        for (const QPoint& p : points) {
-            square.moveTopLeft(p - offset);
-            drawEllipse(square);
-        }
+        squares(2 * s + 1, true);
         break;
-    }
     }
 }
 
