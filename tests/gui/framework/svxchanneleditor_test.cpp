@@ -78,7 +78,7 @@ TEST(SVXChannelEditor, ColourContentSetsTheChoice)
     }
     // Another value changes nothing.
     editor.setChannel(COLOR_CONTENT_RED);
-    editor.setChannel(static_cast<ImageColorContent>(9));
+    editor.setChannel(static_cast<ImageColorContent>(6));
     EXPECT_FALSE(editor.findChild<QGroupBox*>()->isEnabled());
     EXPECT_EQ(editor.getChannel(), 1);
 }
