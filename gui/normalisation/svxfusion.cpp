@@ -79,6 +79,7 @@ std::vector<std::string> SVXFusion::listAllStructureNames() const
 
 void SVXFusion::buildShapeSets()
 {
+    releaseShapeSets();
     const std::vector<std::string> names = listAllStructureNames();
     StackReconstruction<float> reconstruction;
     const std::vector<SVXStack*>& stacks = config_.getStacks();
@@ -250,6 +251,7 @@ void SVXFusion::averaging()
 {
     notifyProgressed("Averaging shapes...");
     matchSurfaces(false);
+    releaseMeanShapeSet();
     meanShapeSet_ = new ShapeSet<float>(ShapeSet<float>::computeMean(shapeSets_));
 }
 
@@ -330,13 +332,17 @@ void SVXFusion::cancel()
 
 void SVXFusion::notifyFinished(const std::string&) {}
 
-void SVXFusion::clear()
+void SVXFusion::releaseMeanShapeSet()
 {
-    if (meanShapeSet_) {
-        meanShapeSet_->clear();
-        delete meanShapeSet_;
-        meanShapeSet_ = nullptr;
-    }
+    if (!meanShapeSet_) return;
+    meanShapeSet_->clear();
+    delete meanShapeSet_;
+    meanShapeSet_ = nullptr;
+}
+
+void SVXFusion::releaseShapeSets()
+{
+    releaseMeanShapeSet();
     for (ShapeSet<float>* set : shapeSets_) {
         group_.removeShapeSet(*set);
         core_.removeShapeSet(set);
@@ -345,5 +351,10 @@ void SVXFusion::clear()
     }
     shapeSets_.clear();
     shapeSetsBuilt_ = false;
+}
+
+void SVXFusion::clear()
+{
+    releaseShapeSets();
     log_.clear();
 }

@@ -42,7 +42,8 @@ public:
     // The names of all models of all configured stacks, in ascending byte order,
     // each once.
     std::vector<std::string> listAllStructureNames() const;
-    // Reads the configured stacks; an error leaves no partial set.
+    // Reads the configured stacks, in place of any sets built before. An error leaves
+    // the sets completed before it.
     void buildShapeSets();
     void initLog();
 
@@ -76,6 +77,10 @@ private:
     // The error vector's mean and standard error, as a log text "m s".
     QString errorText() const;
     void averaging();
+    // The sets and the mean set deleted, shapes included; the group and the core
+    // keep none of them.
+    void releaseShapeSets();
+    void releaseMeanShapeSet();
 
     SVXFusionConfig<float> config_;
     std::vector<ShapeSet<float>*> shapeSets_;

@@ -10,6 +10,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 
+#include "foundation/exception.h"
 #include "geometry/quadmesh.h"
 #include "geometry/shape.h"
 #include "geometry/shapesetgroup.h"
@@ -489,4 +490,47 @@ TEST(SVXFusionTest, RunsInAThreadOfItsOwn)
     QStringList texts;
     for (const QList<QVariant>& args : progressed) texts << args.at(0).toString();
     EXPECT_EQ(texts, (QStringList{"Aligning shapes...", "Registering shapes...", "Averaging shapes..."}));
+}
+
+TEST(SVXFusionTest, RebuildAndRerunReplaceTheSetsAndTheMean)
+{
+    Stacks stacks = threeStacks();
+    SVXFusion f;
+    f.setConfig(configOf(stacks));
+    f.buildShapeSets();
+    f.buildShapeSets();
+    EXPECT_EQ(f.getShapeSets().size(), 3u);
+    Spies spies(f);
+    f.run();
+    f.run();
+    EXPECT_EQ(spies.completed.count(), 2);
+    EXPECT_EQ(f.getShapeSets().size(), 3u);
+    ASSERT_NE(f.getMeanShapeSet(), nullptr);
+    EXPECT_EQ(f.getMeanShapeSet()->getSize(), 2);
+}
+
+TEST(SVXFusionTest, BuildErrorKeepsTheCompletedSets)
+{
+    Stacks stacks;
+    stacks.push_back(makeStack("s1", {{"R", Polygon}}));
+    // A configured structure must be drawn as contours.
+    stacks.push_back(makeStack("s2", {{"R", Polypoint}}));
+    SVXFusion f;
+    f.setConfig(configOf(stacks));
+    try {
+        f.buildShapeSets();
+        FAIL() << "no error";
+    } catch (const TypeError& e) {
+        EXPECT_EQ(e.getWhat(), "Non CurveStack shape passed as function argument");
+    }
+    ASSERT_EQ(f.getShapeSets().size(), 1u);
+    EXPECT_EQ(f.getShapeSets()[0]->getName(), "s1");
+    Spies spies(f);
+    f.run();
+    EXPECT_EQ(spies.completed.count(), 0);
+    ASSERT_EQ(spies.failed.count(), 1);
+    EXPECT_EQ(spies.failed.at(0).at(0).toString(),
+              QStringLiteral("void SVXFusion::buildShapeSets()\nNon CurveStack shape passed as function argument"));
+    f.clear();
+    EXPECT_TRUE(f.getShapeSets().empty());
 }
