@@ -82,6 +82,38 @@ struct Spies {
     QSignalSpy failed;
 };
 
+SVXFusionStrategy steps(bool alignment, bool registration, bool warping)
+{
+    SVXFusionStrategy strategy;
+    strategy.setAlignment(alignment);
+    strategy.setRegistration(registration);
+    strategy.setWarping(warping);
+    return strategy;
+}
+
+// Configured for a registration onto the named template, log started and sets built.
+void builtOnTemplate(SVXFusion& f, const Stacks& stacks, const QString& name)
+{
+    SVXFusionStrategy strategy = steps(false, true, false);
+    strategy.setRegistrationAlgorithm(SVXFusionTemplateRegistration);
+    strategy.setReferenceStack(name);
+    f.setConfig(configOf(stacks, strategy));
+    f.initLog();
+    f.buildShapeSets();
+}
+
+// A worker with a recording monitor and spies on its end signals.
+struct Watched {
+    explicit Watched(const SVXFusionConfig<float>& config) : spies(f)
+    {
+        f.setConfig(config);
+        f.ProgressProxy::addMonitor(recorder);
+    }
+    SVXFusion f;
+    ProgressRecorder recorder;
+    Spies spies;
+};
+
 const QString summaryStart = QStringLiteral(
     "<b>Spatial normalization summary</b><br >Name: <i>normalization1</i><br >"
     "<br ><b>Stacks</b><br ><i>s1</i><br ><i>s2</i><br >Total 2 stacks<br >"
@@ -258,9 +290,7 @@ TEST(SVXFusionTest, UnknownAlgorithmAndThinPlateSplineWriteOnlyTheirHeadings)
 TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
 {
     Stacks stacks = threeStacks();
-    SVXFusionStrategy strategy;
-    strategy.setAlignment(true);
-    strategy.setRegistration(true);
+    const SVXFusionStrategy strategy = steps(true, true, false);
     SVXFusion f;
     f.setConfig(configOf(stacks, strategy));
     f.initLog();
@@ -309,14 +339,8 @@ TEST(SVXFusionTest, TemplateRegistrationFindsTheStackByItsUtf8Name)
 {
     Stacks stacks = threeStacks();
     stacks[1]->setName("s\xc3\xa9");
-    SVXFusionStrategy strategy;
-    strategy.setRegistration(true);
-    strategy.setRegistrationAlgorithm(SVXFusionTemplateRegistration);
-    strategy.setReferenceStack(QString::fromUtf8("s\xc3\xa9"));
     SVXFusion f;
-    f.setConfig(configOf(stacks, strategy));
-    f.initLog();
-    f.buildShapeSets();
+    builtOnTemplate(f, stacks, QString::fromUtf8("s\xc3\xa9"));
     const QString before = errorOf(f.getShapeSets());
     ProgressRecorder monitor;
     f.registration(monitor);
@@ -331,14 +355,8 @@ TEST(SVXFusionTest, TemplateRegistrationFindsTheStackByItsUtf8Name)
 TEST(SVXFusionTest, TemplateNamingNoStackFailsWithNothingRegistered)
 {
     Stacks stacks = threeStacks();
-    SVXFusionStrategy strategy;
-    strategy.setRegistration(true);
-    strategy.setRegistrationAlgorithm(SVXFusionTemplateRegistration);
-    strategy.setReferenceStack(QStringLiteral("s9"));
     SVXFusion f;
-    f.setConfig(configOf(stacks, strategy));
-    f.initLog();
-    f.buildShapeSets();
+    builtOnTemplate(f, stacks, QStringLiteral("s9"));
     const QString before = errorOf(f.getShapeSets());
     Spies spies(f);
     f.run();
@@ -356,13 +374,10 @@ TEST(SVXFusionTest, StepErrorIsReportedInPlaceOfCompletion)
     Stacks stacks;
     stacks.push_back(makeStack("s1", {{"R", Polyline}}));
     stacks.push_back(makeStack("s2", {{"R", Polyline}}, 1.1, 3, 3));
-    SVXFusionStrategy strategy;
-    strategy.setRegistration(true);
-    SVXFusion f;
-    f.setConfig(configOf(stacks, strategy));
-    ProgressRecorder recorder;
-    f.ProgressProxy::addMonitor(recorder);
-    Spies spies(f);
+    Watched w(configOf(stacks, steps(false, true, false)));
+    SVXFusion& f = w.f;
+    const ProgressRecorder& recorder = w.recorder;
+    const Spies& spies = w.spies;
     f.run();
     EXPECT_EQ(spies.completed.count(), 0);
     ASSERT_EQ(spies.failed.count(), 1);
@@ -380,16 +395,11 @@ TEST(SVXFusionTest, StepErrorIsReportedInPlaceOfCompletion)
 TEST(SVXFusionTest, RunCancelledBeforeItStartsIsCleared)
 {
     Stacks stacks = threeStacks();
-    SVXFusionStrategy strategy;
-    strategy.setAlignment(true);
-    strategy.setRegistration(true);
-    strategy.setWarping(true);
-    SVXFusion f;
-    f.setConfig(configOf(stacks, strategy));
-    ProgressRecorder recorder;
-    f.ProgressProxy::addMonitor(recorder);
+    Watched w(configOf(stacks, steps(true, true, true)));
+    SVXFusion& f = w.f;
+    const ProgressRecorder& recorder = w.recorder;
+    const Spies& spies = w.spies;
     QSignalSpy finished(&f, &SVXProgressProxy::finished);
-    Spies spies(f);
     f.cancel();
     f.run();
     EXPECT_EQ(spies.completed.count(), 0);
@@ -405,15 +415,10 @@ TEST(SVXFusionTest, RunCancelledBeforeItStartsIsCleared)
 TEST(SVXFusionTest, ProgressTextsAndPolynomialWarpingLog)
 {
     Stacks stacks = threeStacks();
-    SVXFusionStrategy strategy;
-    strategy.setAlignment(true);
-    strategy.setRegistration(true);
-    strategy.setWarping(true);
-    SVXFusion f;
-    f.setConfig(configOf(stacks, strategy));
-    ProgressRecorder recorder;
-    f.ProgressProxy::addMonitor(recorder);
-    Spies spies(f);
+    Watched w(configOf(stacks, steps(true, true, true)));
+    SVXFusion& f = w.f;
+    const ProgressRecorder& recorder = w.recorder;
+    const Spies& spies = w.spies;
     f.run();
     ASSERT_EQ(spies.completed.count(), 1);
 
@@ -464,9 +469,7 @@ TEST(SVXFusionTest, ProgressTextsAndPolynomialWarpingLog)
 TEST(SVXFusionTest, RunsInAThreadOfItsOwn)
 {
     Stacks stacks = threeStacks();
-    SVXFusionStrategy strategy;
-    strategy.setAlignment(true);
-    strategy.setRegistration(true);
+    const SVXFusionStrategy strategy = steps(true, true, false);
     SVXFusion f;
     f.setConfig(configOf(stacks, strategy));
     f.initLog();
