@@ -32,7 +32,7 @@ constexpr int kPoints = 200;
 void synchronousRun(benchmark::State& state)
 {
     std::vector<std::unique_ptr<SVXStack>> stacks;
-    const std::vector<fusionfixture::ModelSpec> models = {{"A", Polygon, true}, {"B", Polygon, true}, {"C", Polygon, true}};
+    const std::vector<fusionfixture::ModelDrawing> models = {{"A", Polygon, true}, {"B", Polygon, true}, {"C", Polygon, true}};
     for (int s = 0; s < 4; ++s)
         stacks.push_back(fusionfixture::makeStack("s" + std::to_string(s), models, 1.0 + 0.05 * s, 3 * s, -2 * s));
     SVXFusionConfig<float> config;

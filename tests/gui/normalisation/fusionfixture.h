@@ -14,7 +14,7 @@
 // and place of their own per stack.
 namespace fusionfixture {
 
-struct ModelSpec {
+struct ModelDrawing {
     std::string name;
     MPrimitive geometry = Polygon;
     bool caps = false;
@@ -22,7 +22,7 @@ struct ModelSpec {
 
 // Contours: an ellipse of 16 points per slice with semi-axes growing with the slice,
 // shifted by the stack's offset; points: three per slice.
-inline std::unique_ptr<SVXStack> makeStack(const std::string& name, const std::vector<ModelSpec>& models,
+inline std::unique_ptr<SVXStack> makeStack(const std::string& name, const std::vector<ModelDrawing>& models,
                                            double scale = 1.0, int dx = 0, int dy = 0)
 {
     auto stack = std::make_unique<SVXStack>();
@@ -30,16 +30,16 @@ inline std::unique_ptr<SVXStack> makeStack(const std::string& name, const std::v
     std::vector<StackSlice*> slices;
     for (int k = 0; k < 4; ++k) slices.push_back(stackfixture::addSliceAt(*stack, 2.0f * static_cast<float>(k)));
     int m = 0;
-    for (const ModelSpec& spec : models) {
-        Model* model = stackfixture::addModel(*stack, spec.name, spec.geometry);
+    for (const ModelDrawing& drawing : models) {
+        Model* model = stackfixture::addModel(*stack, drawing.name, drawing.geometry);
         model->getProperties().setQuadMeshHeight(6);
         model->getProperties().setQuadMeshWidth(10);
-        model->getProperties().setBeginCapFlag(spec.caps);
-        model->getProperties().setEndCapFlag(spec.caps);
+        model->getProperties().setBeginCapFlag(drawing.caps);
+        model->getProperties().setEndCapFlag(drawing.caps);
         for (int k = 0; k < 4; ++k) {
             stackfixture::Points points;
             const double cx = 256 + dx + 60 * m, cy = 256 + dy;
-            if (spec.geometry == Polypoint) {
+            if (drawing.geometry == Polypoint) {
                 for (int p = 0; p < 3; ++p) points.push_back({static_cast<int>(cx) + 5 * p, static_cast<int>(cy) + k});
             } else {
                 const double a = scale * (20 + 3 * k + 5 * m), b = scale * (10 + k);

@@ -21,7 +21,7 @@
 #include "tests/gui/framework/progressrecorder.h"
 #include "tests/gui/normalisation/fusionfixture.h"
 
-using fusionfixture::ModelSpec;
+using fusionfixture::ModelDrawing;
 using fusionfixture::makeStack;
 using fusionfixture::structure;
 
@@ -48,7 +48,7 @@ QString errorOf(const std::vector<ShapeSet<float>*>& sets)
 Stacks threeStacks()
 {
     Stacks stacks;
-    const std::vector<ModelSpec> models = {{"R", Polygon, true}, {"S", Polygon, false}};
+    const std::vector<ModelDrawing> models = {{"R", Polygon, true}, {"S", Polygon, false}};
     stacks.push_back(makeStack("s1", models, 1.0, 0, 0));
     stacks.push_back(makeStack("s2", models, 1.1, 12, -7));
     stacks.push_back(makeStack("s3", models, 0.9, -9, 5));
