@@ -7,6 +7,14 @@
 #include "imaging/pixelmatrix.h"
 #include "imaging/voxelmatrix.h"
 
+// The row loops are built for AVX2 as well, chosen when the processor has it: the
+// same single operations in the same order, so the same roundings.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_GRADIENT_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_GRADIENT_LANES
+#endif
+
 namespace {
 
 const char* const sizeWhat = "The gradient matrices differ in size";
@@ -24,7 +32,7 @@ void checkSizes(const PixelMatrix<T>& N, const PixelMatrix<T>& gx, const PixelMa
 }
 
 template <class T>
-void normRow(const T* gx, const T* gy, int n, T* out)
+IMAGING_GRADIENT_LANES void normRow(const T* gx, const T* gy, int n, T* out)
 {
     for (int j = 0; j < n; ++j) out[j] = std::sqrt(gx[j] * gx[j] + gy[j] * gy[j]);
 }
@@ -35,7 +43,7 @@ void normRow(const T* gx, const T* gy, int n, T* out)
 // are the norms of the previous, current and next rows. Branch free, so that it
 // vectorises; the value at a zero norm is computed but never used.
 template <class T>
-void suppressFineRow(const T* __restrict gx, const T* __restrict gy, const T* __restrict np,
+IMAGING_GRADIENT_LANES void suppressFineRow(const T* __restrict gx, const T* __restrict gy, const T* __restrict np,
                      const T* __restrict nc, const T* __restrict nn, int C, T* __restrict out)
 {
     const T one = 1;
