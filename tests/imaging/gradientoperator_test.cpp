@@ -191,6 +191,51 @@ TYPED_TEST(GradientOperatorTyped, InPlaceFineSuppressionMatchesTheThreeMatrixFor
     EXPECT_EQ(empty.getSize1(), 0);
 }
 
+// The in-place fine suppression by the rule, position by position: the plain norm
+// everywhere, then each interior position with a norm other than 0 set to 0 unless it
+// is strictly above its bilinear value one step along the gradient and at least its
+// value one step against it.
+template <class T>
+PixelMatrix<T> plainFineSuppression(const PixelMatrix<T>& gx, const PixelMatrix<T>& gy)
+{
+    const int R = gx.getSize1(), C = gx.getSize2();
+    PixelMatrix<T> N(R, C);
+    for (int i = 0; i < R; ++i)
+        for (int j = 0; j < C; ++j) N[i][j] = std::sqrt(gx[i][j] * gx[i][j] + gy[i][j] * gy[i][j]);
+    PixelMatrix<T> out = N;
+    for (int i = 1; i + 1 < R; ++i)
+        for (int j = 1; j + 1 < C; ++j) {
+            const T n = N[i][j];
+            if (n == 0) continue;
+            T u = gx[i][j] / n, v = gy[i][j] / n;
+            const int sx = u >= 0 ? 1 : -1, sy = v >= 0 ? 1 : -1;
+            u = std::abs(u);
+            v = std::abs(v);
+            const T uv = u * v, wc = u - uv, wr = v - uv, centre = (((T(1) - u) - v) + uv) * n;
+            const T forward = ((centre + wc * N[i][j + sx]) + wr * N[i + sy][j]) + uv * N[i + sy][j + sx];
+            const T backward = ((centre + wc * N[i][j - sx]) + wr * N[i - sy][j]) + uv * N[i - sy][j - sx];
+            if (n <= forward || n < backward) out[i][j] = 0;
+        }
+    return out;
+}
+
+TYPED_TEST(GradientOperatorTyped, InPlaceFineSuppressionFollowsTheRuleBitForBit)
+{
+    using T = TypeParam;
+    std::mt19937 g(31);
+    // Rows on both sides of the vector widths; signed zeros, infinities, NaN,
+    // subnormals and extremes among the gradients, densely and sparsely.
+    const int sizes[][2] = {{9, 37}, {4, 18}, {3, 3}, {2, 7}, {1, 4}, {12, 5}};
+    for (const auto& sz : sizes)
+        for (const int every : {2, 11, 1000}) {
+            PixelMatrix<T> gx = sprinkledReals<T>(sz[0], sz[1], every, specialReals<T>(), g);
+            const PixelMatrix<T> gy = sprinkledReals<T>(sz[0], sz[1], every, specialReals<T>(), g);
+            const PixelMatrix<T> expected = plainFineSuppression(gx, gy);
+            GradientOperator<T>::fineNonmaxSuppression(gx, gy);
+            expectSameBits(gx, expected, std::to_string(sz[0]) + "x" + std::to_string(sz[1]));
+        }
+}
+
 TYPED_TEST(GradientOperatorTyped, SuppressionThinsTheEdgeOfADiscToOnePixel)
 {
     using T = TypeParam;
