@@ -86,6 +86,18 @@ void copyRow(const T* from, int n, T* to)
     for (int j = 0; j < n; ++j) to[j] = from[j];
 }
 
+// Whether the quietRun values from v are all below low (NaN is not), without a
+// branch per value.
+constexpr int quietRun = 16;
+
+template <class T>
+inline bool allBelow(const T* v, T low)
+{
+    bool below = true;
+    for (int k = 0; k < quietRun; ++k) below &= v[k] < low;
+    return below;
+}
+
 struct Position {
     int i;
     int j;
@@ -339,6 +351,13 @@ void GradientOperator<T>::hysteresisThresholding(PixelMatrix<T>& m, T low, T hig
     for (int i = 1; i < R - 1; ++i) {
         T* row = m[i].data();
         for (int j = 1; j < C - 1; ++j) {
+            // A run of values all below low, the common case of a thinned norm, is
+            // cleared in one go.
+            if (j + quietRun <= C - 1 && allBelow(row + j, low)) {
+                for (int k = 0; k < quietRun; ++k) row[j + k] = 0;
+                j += quietRun - 1;
+                continue;
+            }
             if (row[j] < low) {
                 row[j] = 0;
             } else if (row[j] >= high) {
