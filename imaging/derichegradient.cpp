@@ -274,7 +274,7 @@ void filterColumns(PixelMatrix<T>& m, const LineFilter<T>& f, LaneScratch<T>& s)
 {
     const int R = m.getSize1(), C = m.getSize2();
     if (R <= 0 || C <= 0) return;
-    const int budget = static_cast<int>((256 * 1024) / sizeof(T));
+    const int budget = static_cast<int>((1024 * 1024) / sizeof(T));
     const int W = std::min(C, std::max(16, (budget / R) / 16 * 16));
     std::vector<T*> line(static_cast<size_t>(R));
     for (int t = 0; t < R; ++t) line[static_cast<size_t>(t)] = m[t].data();
