@@ -350,14 +350,7 @@ void GradientOperator<T>::hysteresisThresholding(PixelMatrix<T>& m, T low, T hig
     std::vector<Position> seeds, candidates;
     for (int i = 1; i < R - 1; ++i) {
         T* row = m[i].data();
-        for (int j = 1; j < C - 1; ++j) {
-            // A run of values all below low, the common case of a thinned norm, is
-            // cleared in one go.
-            if (j + quietRun <= C - 1 && allBelow(row + j, low)) {
-                for (int k = 0; k < quietRun; ++k) row[j + k] = 0;
-                j += quietRun - 1;
-                continue;
-            }
+        auto classify = [&](int j) {
             if (row[j] < low) {
                 row[j] = 0;
             } else if (row[j] >= high) {
@@ -367,7 +360,17 @@ void GradientOperator<T>::hysteresisThresholding(PixelMatrix<T>& m, T low, T hig
                 row[j] = -1;
                 candidates.push_back({i, j});
             }
+        };
+        // Runs of values all below low, the common case of a thinned norm, are
+        // cleared in one go; the others are taken value by value.
+        int j = 1;
+        for (; j + quietRun <= C - 1; j += quietRun) {
+            if (allBelow(row + j, low))
+                for (int k = 0; k < quietRun; ++k) row[j + k] = 0;
+            else
+                for (int k = 0; k < quietRun; ++k) classify(j + k);
         }
+        for (; j < C - 1; ++j) classify(j);
     }
     // Growth stays inside the interior: only there has every value been classified.
     while (!seeds.empty()) {
