@@ -155,7 +155,8 @@ IMAGING_DERICHE_LANES void filterLanes(T* const* line, std::ptrdiff_t offset, in
     }
 }
 
-// Lanes per row block: four 16-byte vectors, enough to hide the recursion's latency.
+// Lanes per row block: four 32-byte vectors, enough to hide the recursion's latency
+// while the block and its causal outputs stay in the second-level cache.
 template <class T>
 constexpr int rowLanes()
 {
