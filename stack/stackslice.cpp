@@ -71,6 +71,7 @@ void StackSlice::setStackDefaultPosition()
 {
     relative_ = true;
     stackDefault_ = true;
+    depthChanged();
 }
 
 float StackSlice::ownOffset() const

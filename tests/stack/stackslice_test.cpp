@@ -258,7 +258,11 @@ TEST(StackSlice, DepthsInOnePassFollowEveryChangeBitForBit)
         } else if (op == 6) {
             stack.getSlice(static_cast<int>(g() % static_cast<unsigned>(n)))->setAbsolutePosition(value());
         } else if (op == 7) {
-            stack.getSlice(static_cast<int>(g() % static_cast<unsigned>(n)))->setRelativePosition(value());
+            StackSlice* s = stack.getSlice(static_cast<int>(g() % static_cast<unsigned>(n)));
+            if (g() % 3 == 0)
+                s->setStackDefaultPosition();
+            else
+                s->setRelativePosition(value());
         } else if (op == 8) {
             // Assignment takes the other's settings, in the stack or from outside it.
             StackSlice other;
