@@ -20,15 +20,6 @@
 
 namespace {
 
-Vector<int> rgb(int r, int g, int b)
-{
-    Vector<int> c(3);
-    c[0] = r;
-    c[1] = g;
-    c[2] = b;
-    return c;
-}
-
 // The dialog on the contour c of model C, whose item properties are the defaults:
 // red, line width 1, point size 1, spheres, filled, visible.
 struct ItemDialog : testing::Test {
@@ -158,7 +149,7 @@ TEST_F(ItemDialog, ApplyOfAWiderLineIsOneUndoStepOfOneOwnAttribute)
 
 TEST_F(ItemDialog, AnOwnColourEqualToTheModelsIsDroppedByApply)
 {
-    item.getProperties().setColor(rgb(255, 0, 0));
+    item.getProperties().setColor(defaults.getColor());
     SVXModelItemDialog dialog(nullptr);
     dialog.setItem(item);
     EXPECT_EQ(enabled(dialog), std::vector<bool>({false, true, true, true}));
@@ -166,7 +157,7 @@ TEST_F(ItemDialog, AnOwnColourEqualToTheModelsIsDroppedByApply)
     EXPECT_FALSE(item.getProperties().definesAny());
     EXPECT_EQ(enabled(dialog), onlyOk);
     EXPECT_TRUE(undoOnlyStep());
-    EXPECT_EQ(item.getProperties().getColor(), rgb(255, 0, 0));
+    EXPECT_EQ(item.getProperties().getColor(), defaults.getColor());
 }
 
 TEST_F(ItemDialog, DefaultsThenApplyLeavesNoOwnAttributesInOneUndoableStep)
@@ -225,9 +216,13 @@ TEST_F(ItemDialog, AChosenColourBecomesTheItemsOwn)
     click(dialog.itemPropertiesEditor().colorButton());
     EXPECT_EQ(enabled(dialog), all);
     click(dialog.applyButton());
-    ModelItemProperties own;
-    own.setColor(rgb(10, 20, 30));
-    EXPECT_EQ(item.getProperties(), own);
+    ASSERT_TRUE(item.getProperties().definesColor());
+    const Vector<int>& colour = item.getProperties().getColor();
+    EXPECT_EQ(colour.getSize(), 3);
+    EXPECT_EQ(std::vector<int>({colour[0], colour[1], colour[2]}), std::vector<int>({10, 20, 30}));
+    ModelItemProperties colourOnly;
+    colourOnly.setColor(colour);
+    EXPECT_EQ(item.getProperties(), colourOnly);
 }
 
 TEST_F(ItemDialog, OkAppliesOnlyAChangeAndCloses)

@@ -106,14 +106,17 @@ TEST_F(SliceList, RowsShowTheLastSliceFirstUnderTheCountAndAboveTheSlider)
     EXPECT_LT(list().y(), widget.slider().y());
 
     // The slider at 0 selects the bottom row, as the user moves it.
+    // From the middle, wherever showing the list put its current row.
+    widget.setSelectedSlice(slice(1));
     QSignalSpy spy(&widget, &SVXSliceListWidget::selectionChanged);
     widget.slider().setFocus();
-    QTest::keyClick(&widget.slider(), Qt::Key_End);
-    EXPECT_EQ(selected(), std::vector<StackSlice*>({&slice(2)}));
     QTest::keyClick(&widget.slider(), Qt::Key_Home);
     EXPECT_EQ(widget.slider().value(), 0);
     EXPECT_EQ(selected(), std::vector<StackSlice*>({&slice(0)}));
     EXPECT_EQ(list().currentRow(), 2);
+    QTest::keyClick(&widget.slider(), Qt::Key_End);
+    EXPECT_EQ(selected(), std::vector<StackSlice*>({&slice(2)}));
+    EXPECT_EQ(list().currentRow(), 0);
     EXPECT_EQ(spy.count(), 2);
 
     // A click on a row moves the slider to its slice.
