@@ -3,16 +3,22 @@
 // steps beside QUndoStack with equivalent commands. Every handler and slot, every
 // action and command does the same increment. Vertex edits: apply and revert of a
 // step of 10^4 vertex moves on one item beside the same moves made directly, and
-// undo and redo of a vertex-list replacement beside std::swap of two vectors.
+// undo and redo of a vertex-list replacement beside std::swap of two vectors. The
+// slice list: filled from a stack of 10^4 slices beside QListWidget::addItems of
+// the slice names.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtGui/QUndoCommand>
 #include <QtGui/QUndoStack>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 
 #include "geometry/vertices.h"
 #include "gui/framework/svxaction.h"
@@ -23,9 +29,12 @@
 #include "gui/framework/svxitemverticeschangeaction.h"
 #include "gui/framework/svxmodelitemevent.h"
 #include "gui/framework/svxmovevertexaction.h"
+#include "gui/framework/svxslicelistwidget.h"
+#include "gui/framework/svxstack.h"
 #include "stack/model.h"
 #include "stack/modelitem.h"
 #include "stack/modelproperties.h"
+#include "stack/stackslice.h"
 
 namespace {
 
@@ -258,6 +267,64 @@ void vectorSwap(benchmark::State& state)
     if (a[0] != 0) state.SkipWithError("wrong vector");
 }
 BENCHMARK(vectorSwap)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+constexpr int numSlices = 10000;
+
+// The widgets need an application object; without a display they draw off screen.
+void needApplication()
+{
+    if (QApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_guiframework";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+// Every tenth slice registered, every seventh at its own spacing.
+std::unique_ptr<SVXStack> sliceStack()
+{
+    auto stack = std::make_unique<SVXStack>();
+    for (int i = 0; i < numSlices; ++i) {
+        auto* slice = new StackSlice;
+        slice->setName("section_" + std::to_string(i));
+        if (i % 10 == 5) slice->setRegistration(Registration(1, 2, 0));
+        if (i % 7 == 3) slice->setRelativePosition(2.5f);
+        stack->addSlice(slice);
+    }
+    return stack;
+}
+
+void sliceListSetStack(benchmark::State& state)
+{
+    needApplication();
+    const std::unique_ptr<SVXStack> stack = sliceStack();
+    SVXSliceListWidget widget(nullptr);
+    for (auto _ : state) {
+        widget.setStack(*stack);
+        benchmark::DoNotOptimize(&widget);
+    }
+    if (widget.list().count() != numSlices) state.SkipWithError("wrong row count");
+}
+BENCHMARK(sliceListSetStack)->Unit(benchmark::kMillisecond);
+
+void listWidgetAddItems(benchmark::State& state)
+{
+    needApplication();
+    const std::unique_ptr<SVXStack> stack = sliceStack();
+    QStringList names;
+    for (int i = stack->getNumSlices() - 1; i >= 0; --i)
+        names << QString::fromStdString(stack->getSlice(i)->getName());
+    QListWidget list;
+    for (auto _ : state) {
+        list.clear();
+        list.addItems(names);
+        benchmark::DoNotOptimize(&list);
+    }
+    if (list.count() != numSlices) state.SkipWithError("wrong row count");
+}
+BENCHMARK(listWidgetAddItems)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
