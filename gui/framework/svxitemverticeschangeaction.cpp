@@ -12,10 +12,7 @@ SVXItemVerticesChangeAction::~SVXItemVerticesChangeAction() = default;
 
 void SVXItemVerticesChangeAction::exchange()
 {
-    ModelItem& item = getItem();
-    auto current = std::make_unique<Vertices<int>>(item.getVertices());
-    item.setVertices(*vertices_);
-    vertices_ = std::move(current);
+    getItem().exchangeVertices(*vertices_);
     broadcast<SVXModelItemVertexEvent>();
 }
 
