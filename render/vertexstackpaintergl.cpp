@@ -1,0 +1,38 @@
+#include "render/vertexstackpaintergl.h"
+
+#include "geometry/vertexstack.h"
+#include "render/verticespaintergl.h"
+
+template <class T>
+VertexStackPainterGL<T>::VertexStackPainterGL()
+{
+    ShapePainterAttributesGL a = this->getAttributes();
+    a.setDisplayMode(DisplaySymbol);
+    this->setAttributes(a);
+}
+
+template <class T>
+VertexStackPainterGL<T>::~VertexStackPainterGL() = default;
+
+template <class T>
+void VertexStackPainterGL<T>::setShape(const VertexStack<T>& stack)
+{
+    ShapePainterGL<T>::setShape(stack);
+}
+
+template <class T>
+void VertexStackPainterGL<T>::glDrawShape() const
+{
+    if (!this->hasShape()) return;
+    const VertexStack<T>& stack = dynamic_cast<const VertexStack<T>&>(*this->getShape());
+    VerticesPainterGL<T> painter;
+    painter.setAttributes(this->getAttributes());
+    for (int i = 0; i < stack.getHeight(); ++i) {
+        painter.setShape(stack[i]);
+        painter.glDraw();
+    }
+}
+
+template class VertexStackPainterGL<float>;
+template class VertexStackPainterGL<double>;
+template class VertexStackPainterGL<long double>;
