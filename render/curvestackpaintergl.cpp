@@ -23,14 +23,7 @@ void CurveStackPainterGL<T>::setShape(const CurveStack<T>& stack)
 template <class T>
 void CurveStackPainterGL<T>::glDrawShape() const
 {
-    if (!this->hasShape()) return;
-    const CurveStack<T>& stack = dynamic_cast<const CurveStack<T>&>(*this->getShape());
-    CurvePainterGL<T> painter;
-    painter.setAttributes(this->getAttributes());
-    for (int i = 0; i < stack.getHeight(); ++i) {
-        painter.setShape(stack[i]);
-        painter.glDraw();
-    }
+    this->template glDrawLevels<CurvePainterGL<T>, CurveStack<T>>();
 }
 
 template class CurveStackPainterGL<float>;

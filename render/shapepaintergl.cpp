@@ -4,7 +4,6 @@
 
 #include "geometry/shape.h"
 #include "render/solidgl.h"
-#include "render/vertexgl.h"
 
 template <class T>
 ShapePainterGL<T>::ShapePainterGL() : shape_(nullptr)
@@ -61,15 +60,7 @@ template <class T>
 void ShapePainterGL<T>::glPreDraw() const
 {
     const ShapePainterAttributesGL& a = attributes_;
-    if (a.useColor()) {
-        glEnable(GL_COLOR_MATERIAL);
-        vertexgl::color(a.getColor(), alpha());
-    }
-    if (a.useShininess()) {
-        const GLfloat white[4] = {1, 1, 1, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, a.getShininess());
-    }
+    solidgl::setColorAndMaterial(a);
     if (a.useSymbolSize() && solidgl::isDrawableSize(a.getSymbolSize())) glPointSize(a.getSymbolSize());
     if (a.useLineWidth() && solidgl::isDrawableSize(a.getLineWidth())) glLineWidth(a.getLineWidth());
 }

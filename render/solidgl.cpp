@@ -95,6 +95,22 @@ unsigned char alphaByte(float transparency)
     return static_cast<unsigned char>(value);
 }
 
+void setColorAndMaterial(const ShapePainterAttributesGL& a)
+{
+    if (a.useColor()) {
+        const Vector<int>& c = a.getColor();
+        const int n = c.getSize();
+        glEnable(GL_COLOR_MATERIAL);
+        glColor4ub(static_cast<GLubyte>(n > 0 ? c[0] : 0), static_cast<GLubyte>(n > 1 ? c[1] : 0),
+                   static_cast<GLubyte>(n > 2 ? c[2] : 0), a.useTransparency() ? alphaByte(a.getTransparency()) : 255);
+    }
+    if (a.useShininess()) {
+        const GLfloat white[4] = {1, 1, 1, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, a.getShininess());
+    }
+}
+
 bool isSolid(VertexSymbolGL symbol)
 {
     return symbol == SymbolSphere || symbol == SymbolCube || symbol == SymbolTetrahedron || symbol == SymbolDiamond;

@@ -20,6 +20,10 @@ bool isSolid(VertexSymbolGL symbol);
 unsigned int compile(VertexSymbolGL symbol, float r);
 void release(unsigned int list);
 
+// The colour (with the transparency's alpha) as lit material and the shininess,
+// when the attributes carry them.
+void setColorAndMaterial(const ShapePainterAttributesGL& attributes);
+
 // Whether a point size or line width may be handed to OpenGL (which refuses any
 // value that is not positive and keeps the previous one).
 inline bool isDrawableSize(float s) { return s > 0.0f; }

@@ -23,14 +23,7 @@ void VertexStackPainterGL<T>::setShape(const VertexStack<T>& stack)
 template <class T>
 void VertexStackPainterGL<T>::glDrawShape() const
 {
-    if (!this->hasShape()) return;
-    const VertexStack<T>& stack = dynamic_cast<const VertexStack<T>&>(*this->getShape());
-    VerticesPainterGL<T> painter;
-    painter.setAttributes(this->getAttributes());
-    for (int i = 0; i < stack.getHeight(); ++i) {
-        painter.setShape(stack[i]);
-        painter.glDraw();
-    }
+    this->template glDrawLevels<VerticesPainterGL<T>, VertexStack<T>>();
 }
 
 template class VertexStackPainterGL<float>;

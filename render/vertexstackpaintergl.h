@@ -17,6 +17,22 @@ public:
     using ShapePainterGL<T>::setShape;
     void setShape(const VertexStack<T>& stack);
     void glDrawShape() const override;
+
+protected:
+    // Every level of the stack drawn by a temporary painter of this one's
+    // attributes, through its whole draw.
+    template <class LevelPainter, class Stack>
+    void glDrawLevels() const
+    {
+        if (!this->hasShape()) return;
+        const Stack& stack = dynamic_cast<const Stack&>(*this->getShape());
+        LevelPainter painter;
+        painter.setAttributes(this->getAttributes());
+        for (int i = 0; i < stack.getHeight(); ++i) {
+            painter.setShape(stack[i]);
+            painter.glDraw();
+        }
+    }
 };
 
 extern template class VertexStackPainterGL<float>;

@@ -9,7 +9,6 @@
 #include "imaging/pixelmatrix.h"
 #include "imaging/voxelmatrix.h"
 #include "render/solidgl.h"
-#include "render/vertexgl.h"
 
 template <class T>
 VoxelMatrixPainterGL<T>::VoxelMatrixPainterGL() : matrix_(nullptr)
@@ -53,15 +52,7 @@ void VoxelMatrixPainterGL<T>::glDraw() const
 
     const bool solid = a.useVertexSymbol() && solidgl::isSolid(a.getVertexSymbol());
     const VertexSymbolGL symbol = solid ? a.getVertexSymbol() : SymbolDot;
-    if (a.useColor()) {
-        glEnable(GL_COLOR_MATERIAL);
-        vertexgl::color(a.getColor(), a.useTransparency() ? solidgl::alphaByte(a.getTransparency()) : 255);
-    }
-    if (a.useShininess()) {
-        const GLfloat white[4] = {1, 1, 1, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, a.getShininess());
-    }
+    solidgl::setColorAndMaterial(a);
     if (a.useLineWidth() && solidgl::isDrawableSize(a.getLineWidth())) glLineWidth(a.getLineWidth());
     if (solid) {
         glEnable(GL_CULL_FACE);

@@ -49,14 +49,6 @@ QuadMesh<T> cylinder(int n, int w, bool open)
     return mesh;
 }
 
-template <class T>
-ShapePainterAttributesGL withMode(const QuadMeshPainterGL<T>& painter, DisplayModeGL mode)
-{
-    ShapePainterAttributesGL a = painter.getAttributes();
-    a.setDisplayMode(mode);
-    return a;
-}
-
 } // namespace
 
 TYPED_TEST(QuadMeshPainterGLTest, ClosedCylinderNormalsPointToTheAxis)

@@ -10,6 +10,7 @@
 
 #include "glcontext.h"
 #include "linalg/vorlavector.h"
+#include "render/shapepainterattributesgl.h"
 
 // Helpers shared by the painter cases: vectors, state reads and the geometry of
 // captured primitives.
@@ -33,6 +34,15 @@ Vector<T> vec(double x, double y, double z)
     Vector<T> v(3);
     v[0] = static_cast<T>(x), v[1] = static_cast<T>(y), v[2] = static_cast<T>(z);
     return v;
+}
+
+// A copy of the painter's attributes in another display mode.
+template <class Painter>
+ShapePainterAttributesGL withMode(const Painter& painter, DisplayModeGL mode)
+{
+    ShapePainterAttributesGL a = painter.getAttributes();
+    a.setDisplayMode(mode);
+    return a;
 }
 
 inline float getFloat(GLenum name)

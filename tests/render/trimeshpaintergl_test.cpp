@@ -47,14 +47,6 @@ std::vector<Vector<T>> normals(const TriMesh<T>& m)
     return out;
 }
 
-template <class T>
-ShapePainterAttributesGL withMode(const TriMeshPainterGL<T>& painter, DisplayModeGL mode)
-{
-    ShapePainterAttributesGL a = painter.getAttributes();
-    a.setDisplayMode(mode);
-    return a;
-}
-
 } // namespace
 
 TYPED_TEST(TriMeshPainterGLTest, SurfaceMeshAndVertices)
