@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QSurfaceFormat>
 #include <QtWidgets/QApplication>
 
 // The GUI tests run with an application object and a settings store of their own,
@@ -29,6 +30,12 @@ int main(int argc, char** argv)
     }
     QCoreApplication::setOrganizationName(QStringLiteral("KOLM"));
     QCoreApplication::setApplicationName(QStringLiteral("Serivo"));
+
+    // The image views draw with fixed-function OpenGL: every context is a
+    // compatibility-profile one, chosen before the application object exists.
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    QSurfaceFormat::setDefaultFormat(format);
 
     QApplication application(argc, argv);
     // The application object takes the environment's locale; text stays classic.
