@@ -9,6 +9,7 @@
 
 #include <QtCore/QMutexLocker>
 #include <QtGui/QPainter>
+#include <QtOpenGL/QOpenGLPaintDevice>
 
 #include "gui/framework/svximageproxy.h"
 #include "gui/framework/svxpreferences.h"
@@ -43,6 +44,15 @@ SVXImageWidgetCanvas::SVXImageWidgetCanvas(QWidget* parent)
 SVXImageWidgetCanvas::~SVXImageWidgetCanvas()
 {
     delete proxy_;
+}
+
+QPaintDevice* SVXImageWidgetCanvas::paintDevice()
+{
+    if (!device_) device_ = std::make_unique<QOpenGLPaintDevice>();
+    const qreal ratio = devicePixelRatioF();
+    device_->setSize(size() * ratio);
+    device_->setDevicePixelRatio(ratio);
+    return device_.get();
 }
 
 SVXImageProxy* SVXImageWidgetCanvas::newImageProxy() const
@@ -281,7 +291,7 @@ void SVXImageWidgetCanvas::paintImageGL()
     QMutexLocker lock(&mutex_);
     const SVXImageProxy& proxy = getImageProxy();
     if (!isVisible() || !proxy.hasImage() || !hasImageSize()) return;
-    QPainter painter(this);
+    QPainter painter(paintDevice());
     painter.beginNativePainting();
     paintImageGL(proxy);
     painter.endNativePainting();

@@ -1,6 +1,8 @@
 #ifndef GUI_VIEWS_SVXIMAGEWIDGETCANVAS_H
 #define GUI_VIEWS_SVXIMAGEWIDGETCANVAS_H
 
+#include <memory>
+
 #include <QtCore/QList>
 #include <QtCore/QMutex>
 #include <QtCore/QPoint>
@@ -10,6 +12,7 @@
 
 #include "linalg/vorlavector.h"
 
+class QOpenGLPaintDevice;
 class QPainter;
 class SVXImageProxy;
 class SVXImageWidgetCanvasExtraPainter;
@@ -69,6 +72,10 @@ public:
     void addExtraPainter(SVXImageWidgetCanvasExtraPainter& painter);
     void removeExtraPainter(SVXImageWidgetCanvasExtraPainter& painter);
 
+    // What painters draw on while the canvas paints: its own framebuffer, whatever
+    // device a grab of the window redirects the widget to.
+    QPaintDevice* paintDevice();
+
     // Schedules a repaint.
     void updateGL() { update(); }
     // The zoom or origin that the canvas size asks for (best-fit zoom, rectified origin).
@@ -90,6 +97,7 @@ protected:
 
 private:
     QMutex mutex_;
+    std::unique_ptr<QOpenGLPaintDevice> device_;
     QList<SVXImageWidgetCanvasExtraPainter*> extraPainters_;
     mutable SVXImageProxy* proxy_;
     QPoint origin_;

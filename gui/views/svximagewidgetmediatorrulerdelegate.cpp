@@ -101,7 +101,7 @@ void SVXImageWidgetMediatorRulerDelegate::drawRuler()
     SVXImageWidgetCanvas& canvas = getCanvas();
     const QPointF a = canvas.convertToCanvasPosition(segment_->first);
     const QPointF b = canvas.convertToCanvasPosition(segment_->second);
-    QPainter painter(&canvas);
+    QPainter painter(canvas.paintDevice());
     QPen pen(SVXPreferences::getSelectionColor(), 3);
     pen.setCosmetic(true);
     painter.setPen(pen);
@@ -122,7 +122,7 @@ void SVXImageWidgetMediatorRulerDelegate::drawValue()
     const QPoint a = canvas.convertToCanvasPosition(segment_->first);
     const QPoint b = canvas.convertToCanvasPosition(segment_->second);
     const int x = b.x() >= a.x() ? b.x() + 25 : b.x() - 25;
-    QPainter painter(&canvas);
+    QPainter painter(canvas.paintDevice());
     painter.setPen(SVXPreferences::getSelectionColor());
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(24);

@@ -111,7 +111,7 @@ void SVXSliceWidgetCanvas::paintGL()
 
 void SVXSliceWidgetCanvas::paintItems(const StackSlice& slice)
 {
-    QPainter painter(this);
+    QPainter painter(paintDevice());
     initPainterTransform(painter);
     paintItems(slice, painter);
     painter.end();
