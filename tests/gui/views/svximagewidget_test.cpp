@@ -28,13 +28,8 @@ TEST(SVXImageWidget, WithoutImageTheCommandsAreOffAndTheTextsEmpty)
     EXPECT_EQ(host.statusBar->imageTypeInfo(), QString());
     EXPECT_EQ(host.statusBar->imageSizeInfo(), QString());
     EXPECT_EQ(host.statusBar->zoomInfo(), QString());
-    try {
-        m.getImageServer();
-        ADD_FAILURE() << "no error";
-    } catch (const ProgramError& e) {
-        EXPECT_EQ(e.getWhere(), "SVXImageServer& SVXImageWidgetMediator::getImageServer()");
-        EXPECT_EQ(e.getWhat(), "This mediator has no image server");
-    }
+    expectProgramError([&] { m.getImageServer(); }, "SVXImageServer& SVXImageWidgetMediator::getImageServer()",
+                       "This mediator has no image server");
     // The tool bar's entries in their order.
     QStringList texts;
     for (QAction* action : host.toolBar->actions()) texts << action->text();

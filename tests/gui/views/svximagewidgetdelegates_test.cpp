@@ -24,18 +24,6 @@ namespace {
 
 using namespace viewfixture;
 
-template <class Call>
-void expectProgramError(Call call, const std::string& where, const std::string& what)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no error raised";
-    } catch (const ProgramError& e) {
-        EXPECT_EQ(e.getWhere(), where);
-        EXPECT_EQ(e.getWhat(), what);
-    }
-}
-
 // A view of a 1000 x 500 ramp at zoom 2, out of best fit.
 struct ZoomedHost : ImageHost {
     std::unique_ptr<Image> image = ramp(1000, 500);

@@ -99,20 +99,11 @@ TEST_F(SliceViewTest, SliceInformationCountsContoursAndPoints)
     }
     open(QSize(100, 100));
     EXPECT_EQ(host->statusBar->sliceInfo(), QString());
-    try {
-        host->view->getSlice();
-        ADD_FAILURE() << "no error";
-    } catch (const ProgramError& e) {
-        EXPECT_EQ(e.getWhere(), "StackSlice& SVXSliceWidgetCanvas::getSlice()");
-        EXPECT_EQ(e.getWhat(), "No slice in this canvas");
-    }
+    expectProgramError([&] { host->view->getSlice(); }, "StackSlice& SVXSliceWidgetCanvas::getSlice()",
+                       "No slice in this canvas");
     const SVXSliceWidgetCanvas& constant = canvas();
-    try {
-        constant.getSlice();
-        ADD_FAILURE() << "no error";
-    } catch (const ProgramError& e) {
-        EXPECT_EQ(e.getWhere(), "const StackSlice& SVXSliceWidgetCanvas::getSlice() const");
-    }
+    expectProgramError([&] { constant.getSlice(); }, "const StackSlice& SVXSliceWidgetCanvas::getSlice() const",
+                       "No slice in this canvas");
     const struct {
         StackSlice* slice;
         QString text;
@@ -201,11 +192,7 @@ TEST_F(SliceViewTest, SymbolsAreDrawnAtTheirSizes)
 {
     StackSlice* slice = addSlice(100, 100);
     Model* points = addModel(*stack, "points", Polypoint);
-    Vector<int> green(3);
-    green[0] = 0;
-    green[1] = 255;
-    green[2] = 0;
-    points->getItemProperties().setColor(green);
+    points->getItemProperties().setColor(rgb(0, 255, 0));
     points->getItemProperties().setPointSize(4);
     points->getItemProperties().setLineWidth(1);
     points->getItemProperties().setVertexSymbolFilling(true);
@@ -302,11 +289,7 @@ TEST_F(SliceViewTest, ContourWidthsOpacityAndSelectionMarks)
 
     // A filled point item at opacity 128 over the grey, then an opaque contour.
     Model* points = addModel(*stack, "points", Polypoint);
-    Vector<int> blue(3);
-    blue[0] = 0;
-    blue[1] = 0;
-    blue[2] = 255;
-    points->getItemProperties().setColor(blue);
+    points->getItemProperties().setColor(rgb(0, 0, 255));
     points->getItemProperties().setPointSize(20);
     points->getItemProperties().setVertexSymbol(CubeSymbol);
     points->getProperties().setSurfaceOpacity(128);
@@ -357,11 +340,7 @@ TEST_F(SliceViewTest, ScreenshotOfASliceViewWithItems)
     StackSlice* slice = addSlice(160, 120);
     Model* contours = addModel(*stack, "contours", Polygon);
     Model* points = addModel(*stack, "points", Polypoint);
-    Vector<int> colour(3);
-    colour[0] = 0;
-    colour[1] = 200;
-    colour[2] = 255;
-    points->getItemProperties().setColor(colour);
+    points->getItemProperties().setColor(rgb(0, 200, 255));
     points->getItemProperties().setPointSize(3);
     ModelItem* contour = addItem(contours, slice, {{20, 20}, {80, 15}, {100, 60}, {40, 90}});
     contour->selection.set(true, 0, false);

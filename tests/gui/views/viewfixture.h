@@ -2,6 +2,9 @@
 #define TESTS_GUI_VIEWS_VIEWFIXTURE_H
 
 #include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
@@ -16,7 +19,9 @@
 #include "gui/views/svximagewidgetcanvas.h"
 #include "gui/views/svximagewidgetmediator.h"
 #include "gui/views/svximagewidgetstatusbar.h"
+#include "foundation/exception.h"
 #include "imaging/image.h"
+#include "linalg/vorlavector.h"
 
 namespace viewfixture {
 
@@ -104,6 +109,28 @@ inline std::unique_ptr<Image> ramp(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image->getData()[y * width + x] = static_cast<unsigned char>((x + 3 * y) % 256);
     return image;
+}
+
+// The call raises a ProgramError with these texts.
+template <class Call>
+void expectProgramError(Call call, const std::string& where, const std::string& what)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no error raised";
+    } catch (const ProgramError& e) {
+        EXPECT_EQ(e.getWhere(), where);
+        EXPECT_EQ(e.getWhat(), what);
+    }
+}
+
+inline Vector<int> rgb(int r, int g, int b)
+{
+    Vector<int> colour(3);
+    colour[0] = r;
+    colour[1] = g;
+    colour[2] = b;
+    return colour;
 }
 
 } // namespace viewfixture
