@@ -37,7 +37,10 @@ int main(int argc, char** argv)
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     QSurfaceFormat::setDefaultFormat(format);
 
-    QApplication application(argc, argv);
+    // The application object is never destroyed: the display connection then stays
+    // open to the end, and with it the GL driver, so the leak check at exit can still
+    // name the driver's frames (its own allocations are suppressed by library name).
+    new QApplication(argc, argv);
     // The application object takes the environment's locale; text stays classic.
     std::setlocale(LC_ALL, "C");
     std::locale::global(std::locale::classic());
