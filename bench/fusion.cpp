@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "analysis/fusion.h"
+#include "bench/meshsets.h"
 #include "geometry/quadmesh.h"
 #include "linalg/vorlamatrix.h"
 
@@ -20,71 +21,15 @@
 
 namespace {
 
-constexpr int kSets = 8;
-constexpr int kMeshes = 4;
-constexpr int kCurves = 100;
-constexpr int kPoints = 200;
+using namespace meshsets;
 
-// Tubes around the z axis, of a radius and centre of their own per mesh, slightly
-// different and noisy per set; point j of curve i is column i x kPoints + j.
-std::vector<std::vector<std::vector<double>>> makeCoordinates()
+// The sets registered with a fusion.
+struct Sets : meshsets::Sets<double>
 {
-    std::mt19937 engine(3);
-    std::normal_distribution<double> noise(0.0, 0.05);
-    std::vector<std::vector<std::vector<double>>> sets(kSets);
-    for (int s = 0; s < kSets; ++s)
-        for (int m = 0; m < kMeshes; ++m) {
-            std::vector<double> xyz;
-            xyz.reserve(3 * kCurves * kPoints);
-            const double a = 2.0 + m + 0.1 * s, b = 1.0 + 0.5 * m, cx = 3.0 * m + 0.2 * s;
-            for (int i = 0; i < kCurves; ++i)
-                for (int j = 0; j < kPoints; ++j) {
-                    const double angle = 2 * M_PI * j / kPoints;
-                    xyz.push_back(cx + a * std::cos(angle) + noise(engine));
-                    xyz.push_back(b * std::sin(angle) + noise(engine));
-                    xyz.push_back(0.1 * i + 0.01 * s + noise(engine));
-                }
-            sets[static_cast<std::size_t>(s)].push_back(xyz);
-        }
-    return sets;
-}
-
-const std::vector<std::vector<std::vector<double>>>& coordinates()
-{
-    static const auto xyz = makeCoordinates();
-    return xyz;
-}
-
-// The sets as shape sets of reference meshes, registered with a fusion.
-struct Sets
-{
-    Sets() : sets(kSets)
+    Sets()
     {
-        const auto& xyz = coordinates();
-        for (int s = 0; s < kSets; ++s) {
-            for (int m = 0; m < kMeshes; ++m) {
-                auto* mesh = new QuadMesh<double>(3, kCurves, kPoints, 0, 0, false);
-                const std::vector<double>& c = xyz[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)];
-                for (int i = 0; i < kCurves; ++i)
-                    for (int j = 0; j < kPoints; ++j) {
-                        Vector<double>& v = (*mesh)[i].vertex(j);
-                        const std::size_t k = 3 * (static_cast<std::size_t>(i) * kPoints + static_cast<std::size_t>(j));
-                        v[0] = c[k];
-                        v[1] = c[k + 1];
-                        v[2] = c[k + 2];
-                    }
-                sets[static_cast<std::size_t>(s)].addShape(mesh, true);
-            }
-            fusion.addShapeSet(&sets[static_cast<std::size_t>(s)]);
-        }
+        for (ShapeSet<double>* s : pointers) fusion.addShapeSet(s);
     }
-    Sets(const Sets&) = delete;
-    Sets& operator=(const Sets&) = delete;
-    ~Sets()
-    {
-        for (ShapeSet<double>& s : sets) s.clear();
-    }
-    std::vector<ShapeSet<double>> sets;
     Fusion<double> fusion;
 };
 
@@ -124,7 +69,7 @@ using Points = Eigen::Matrix3Xd;
 
 std::vector<std::vector<Points>> eigenSets()
 {
-    const auto& xyz = coordinates();
+    const auto& xyz = coordinates<double>();
     std::vector<std::vector<Points>> sets(kSets);
     for (int s = 0; s < kSets; ++s)
         for (int m = 0; m < kMeshes; ++m)

@@ -13,8 +13,7 @@
 
 #include <QtCore/QCoreApplication>
 
-#include "geometry/quadmesh.h"
-#include "geometry/shapeset.h"
+#include "bench/meshsets.h"
 #include "gui/normalisation/svxfusion.h"
 #include "tests/gui/normalisation/fusionfixture.h"
 
@@ -24,10 +23,7 @@
 
 namespace {
 
-constexpr int kSets = 8;
-constexpr int kMeshes = 4;
-constexpr int kCurves = 100;
-constexpr int kPoints = 200;
+using namespace meshsets;
 
 void synchronousRun(benchmark::State& state)
 {
@@ -53,64 +49,7 @@ void synchronousRun(benchmark::State& state)
 }
 BENCHMARK(synchronousRun)->Unit(benchmark::kMillisecond);
 
-// Tubes around the z axis, of a radius of their own per mesh and slightly different
-// and noisy per set, as x, y, z triples of point j of curve i at i x kPoints + j.
-std::vector<std::vector<std::vector<float>>> makeCoordinates()
-{
-    std::mt19937 engine(3);
-    std::normal_distribution<float> noise(0.0f, 0.05f);
-    std::vector<std::vector<std::vector<float>>> sets(kSets);
-    for (int s = 0; s < kSets; ++s)
-        for (int m = 0; m < kMeshes; ++m) {
-            std::vector<float> xyz;
-            xyz.reserve(3 * kCurves * kPoints);
-            const double a = 2.0 + m + 0.1 * s, b = 1.0 + 0.5 * m, cx = 3.0 * m + 0.2 * s;
-            for (int i = 0; i < kCurves; ++i)
-                for (int j = 0; j < kPoints; ++j) {
-                    const double angle = 2 * M_PI * j / kPoints;
-                    xyz.push_back(static_cast<float>(cx + a * std::cos(angle)) + noise(engine));
-                    xyz.push_back(static_cast<float>(b * std::sin(angle)) + noise(engine));
-                    xyz.push_back(static_cast<float>(0.1 * i + 0.01 * s) + noise(engine));
-                }
-            sets[static_cast<std::size_t>(s)].push_back(std::move(xyz));
-        }
-    return sets;
-}
-
-const std::vector<std::vector<std::vector<float>>>& coordinates()
-{
-    static const auto xyz = makeCoordinates();
-    return xyz;
-}
-
-struct Sets {
-    Sets() : sets(kSets)
-    {
-        const auto& xyz = coordinates();
-        for (int s = 0; s < kSets; ++s) {
-            for (int m = 0; m < kMeshes; ++m) {
-                auto* mesh = new QuadMesh<float>(3, kCurves, kPoints, 0, 0, false);
-                const std::vector<float>& c = xyz[static_cast<std::size_t>(s)][static_cast<std::size_t>(m)];
-                for (int i = 0; i < kCurves; ++i)
-                    for (int j = 0; j < kPoints; ++j) {
-                        Vector<float>& v = (*mesh)[i].vertex(j);
-                        const std::size_t k = 3 * (static_cast<std::size_t>(i) * kPoints + static_cast<std::size_t>(j));
-                        v[0] = c[k];
-                        v[1] = c[k + 1];
-                        v[2] = c[k + 2];
-                    }
-                sets[static_cast<std::size_t>(s)].addShape(mesh, true);
-            }
-            pointers.push_back(&sets[static_cast<std::size_t>(s)]);
-        }
-    }
-    ~Sets()
-    {
-        for (ShapeSet<float>& s : sets) s.clear();
-    }
-    std::vector<ShapeSet<float>> sets;
-    std::vector<ShapeSet<float>*> pointers;
-};
+using Sets = meshsets::Sets<float>;
 
 void averagingMean(benchmark::State& state)
 {
@@ -127,7 +66,7 @@ BENCHMARK(averagingMean)->Unit(benchmark::kMillisecond);
 #ifdef SERIVO_HAVE_EIGEN
 void eigenMean(benchmark::State& state)
 {
-    const auto& xyz = coordinates();
+    const auto& xyz = coordinates<float>();
     std::vector<std::vector<Eigen::Matrix3Xf>> meshes(kSets);
     for (int s = 0; s < kSets; ++s)
         for (int m = 0; m < kMeshes; ++m)
