@@ -3,18 +3,30 @@
 // contour structures; and the averaging's point-wise mean of 8 shape sets of 4 closed
 // quad meshes of 100 curves of 200 points, beside the same mean in Eigen (one 3 x n
 // matrix per mesh, summed and divided) when the peer is installed.
+// The configuration dialog: the width search for a wished resampling error over 3
+// instances of 40 contours of 300 vertices (widths evaluated reported), and 1000 rows
+// appended to the structure table beside a plain QTableWidget given the same texts and
+// check boxes.
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QCoreApplication>
+#include <QtCore/QSignalBlocker>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableWidget>
 
 #include "bench/meshsets.h"
+#include "geometry/curvestack.h"
 #include "gui/normalisation/svxfusion.h"
+#include "gui/normalisation/svxfusionstructuretable.h"
+#include "gui/normalisation/svxfusionwidthsearch.h"
 #include "tests/gui/normalisation/fusionfixture.h"
 
 #ifdef SERIVO_HAVE_EIGEN
@@ -87,11 +99,112 @@ void eigenMean(benchmark::State& state)
 BENCHMARK(eigenMean)->Unit(benchmark::kMillisecond);
 #endif
 
+// Three tubes of 40 elliptic contours of 300 vertices, 0.5 apart in depth, noisy.
+std::vector<std::unique_ptr<CurveStack<float>>> instances()
+{
+    std::mt19937 engine(7);
+    std::normal_distribution<double> noise(0.0, 0.2);
+    std::vector<std::unique_ptr<CurveStack<float>>> out;
+    for (int s = 0; s < 3; ++s) {
+        auto stack = std::make_unique<CurveStack<float>>(3, 0, 0, 40 * 300, 0, false);
+        for (int i = 0; i < 40; ++i) {
+            Curve<float> curve(3, 0, 300, 0, false);
+            Vector<float> v(3);
+            const double a = 20.0 + 3.0 * s + 4.0 * std::sin(0.15 * i), b = 12.0 + 0.1 * i;
+            for (int j = 0; j < 300; ++j) {
+                const double t = 2 * M_PI * j / 300;
+                v[0] = static_cast<float>(a * std::cos(t) + noise(engine));
+                v[1] = static_cast<float>(b * std::sin(t) + noise(engine));
+                v[2] = static_cast<float>(0.5 * i);
+                curve.append(v);
+            }
+            stack->append(curve);
+        }
+        out.push_back(std::move(stack));
+    }
+    return out;
+}
+
+void widthSearch(benchmark::State& state)
+{
+    const auto owned = instances();
+    std::vector<const CurveStack<float>*> pointers;
+    for (const auto& i : owned) pointers.push_back(i.get());
+    int evaluations = 0, width = 0;
+    for (auto _ : state) {
+        SVXFusionWidthSearch search(pointers);
+        const SVXFusionWidthSearch::Result r = search.find(0.35f);
+        evaluations = search.getNumEvaluations();
+        width = r.width;
+        benchmark::DoNotOptimize(r.error);
+    }
+    state.counters["evaluations"] = evaluations;
+    state.counters["width"] = width;
+}
+BENCHMARK(widthSearch)->Unit(benchmark::kMillisecond);
+
+constexpr int kRows = 1000;
+
+std::vector<SVXFusionSurfaceStructure<float>> structures()
+{
+    std::vector<SVXFusionSurfaceStructure<float>> out(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        out[static_cast<std::size_t>(i)].setName("structure" + std::to_string(i));
+        out[static_cast<std::size_t>(i)].setReference(i % 3 == 0);
+        out[static_cast<std::size_t>(i)].setResamplingHeight(2 + i % 50);
+        out[static_cast<std::size_t>(i)].setResamplingWidth(3 + i % 200);
+        out[static_cast<std::size_t>(i)].setResamplingError(i % 2 ? 0.001f * static_cast<float>(i) : -1.0f);
+    }
+    return out;
+}
+
+void structureTableRows(benchmark::State& state)
+{
+    std::vector<SVXFusionSurfaceStructure<float>> rows = structures();
+    for (auto _ : state) {
+        SVXFusionStructureTable table(nullptr);
+        for (auto& s : rows) table.appendStructure(s);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(structureTableRows)->Unit(benchmark::kMillisecond);
+
+// The same four columns, texts and check boxes in a plain table, signals blocked.
+void plainTableRows(benchmark::State& state)
+{
+    const std::vector<SVXFusionSurfaceStructure<float>> rows = structures();
+    for (auto _ : state) {
+        QTableWidget table(0, 4, nullptr);
+        table.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Height"), QStringLiteral("Width"),
+                                         QStringLiteral("Error")});
+        table.horizontalHeader()->setStretchLastSection(true);
+        table.verticalHeader()->hide();
+        const QSignalBlocker blocker(&table);
+        for (const auto& s : rows) {
+            const int row = table.rowCount();
+            table.insertRow(row);
+            auto* name = new QTableWidgetItem(QString::fromStdString(s.getName()));
+            name->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            name->setCheckState(s.isReference() ? Qt::Checked : Qt::Unchecked);
+            table.setItem(row, 0, name);
+            table.setItem(row, 1, new QTableWidgetItem(QString::number(s.getResamplingHeight())));
+            table.setItem(row, 2, new QTableWidgetItem(QString::number(s.getResamplingWidth())));
+            const float e = s.getResamplingError();
+            table.setItem(row, 3, new QTableWidgetItem(e < 0 ? QString() : QString::number(static_cast<double>(e), 'g', 6)));
+        }
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(plainTableRows)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
