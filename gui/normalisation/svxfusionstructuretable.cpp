@@ -2,6 +2,7 @@
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -31,6 +32,9 @@ SVXFusionStructureTable::SVXFusionStructureTable(QWidget* parent) : QTableWidget
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Wide enough for the four columns side by side.
+    setMinimumWidth(columnCount() * horizontalHeader()->defaultSectionSize() + 2 * frameWidth() +
+                    verticalScrollBar()->sizeHint().width());
     connect(this, &QTableWidget::cellChanged, this, &SVXFusionStructureTable::cellChange);
 }
 

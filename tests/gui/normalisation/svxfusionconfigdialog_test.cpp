@@ -446,6 +446,7 @@ TEST_F(SVXFusionConfigDialogTest, TheErrorFromSizesIsTheLargestOverTheInstances)
     EXPECT_EQ(text(t, 0, Height), "3");
     EXPECT_EQ(text(t, 0, Width), "7");
     EXPECT_EQ(t.structureAt(1)->getResamplingError(), 0.125f);
+    windowtest::screenshot(dialog, QStringLiteral("fusionConfigDialogErrors"));
 }
 
 TEST_F(SVXFusionConfigDialogTest, AWishedErrorGivesTheSmallestWidthThatReachesIt)
