@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
@@ -15,6 +14,7 @@
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstacklistwidget.h"
 #include "gui/framework/svxstackserver.h"
+#include "gui/framework/svxwaitcursor.h"
 #include "gui/normalisation/svxfusionconfigdialogstructurepanel.h"
 #include "gui/normalisation/svxfusionstrategypanel.h"
 #include "gui/normalisation/svxfusionwidthsearch.h"
@@ -24,13 +24,6 @@
 #include "stack/stackreconstruction.h"
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A model of closed contours with at least one item.
 bool isSurfaceModel(const Model& model)
@@ -217,7 +210,7 @@ void SVXFusionConfigDialogMediator::referenceFlagChange(Structure&)
 void SVXFusionConfigDialogMediator::computeResamplingErrors()
 {
     SVXGuard::run(dialog(), [this] {
-        const WaitCursor cursor;
+        const SVXWaitCursor cursor;
         for (Structure* structure : structurePanel_->selectedStructures()) {
             if (structure->getResamplingError() >= 0.0f) continue;
             computeResamplingErrorFromValues(*structure);
@@ -233,7 +226,7 @@ void SVXFusionConfigDialogMediator::computeResamplingValuesFromError(Structure& 
     const float wished = structure.getResamplingError();
     SVXFusionWidthSearch::Result result;
     const bool found = SVXGuard::run(dialog(), [&] {
-        const WaitCursor cursor;
+        const SVXWaitCursor cursor;
         const auto instances = surfaceStructureInstances(structure);
         SVXFusionWidthSearch search(pointers(instances));
         result = search.find(wished);

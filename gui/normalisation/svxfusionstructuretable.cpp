@@ -120,6 +120,8 @@ void SVXFusionStructureTable::cellChange(int row, int column)
             structure->setResamplingHeight(-1);
             structure->setResamplingWidth(-1);
             structure->setResamplingError(error);
+            // Shown while the search that follows runs.
+            viewport()->repaint();
             emit resamplingErrorChanged(*structure);
         } else {
             write(row, ErrorColumn, errorText(structure->getResamplingError()));

@@ -17,6 +17,7 @@
 #include "gui/framework/svxsliceinsertiondeletionaction.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstackserver.h"
+#include "gui/framework/svxwaitcursor.h"
 #include "gui/shell/svxfilechooser.h"
 #include "gui/shell/svxnewstackdialog.h"
 #include "gui/shell/svxstackerrordialog.h"
@@ -28,14 +29,6 @@
 #include "stack/stackwriter.h"
 
 namespace {
-
-// The wait cursor for the lifetime of a scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                                 QMessageBox::StandardButtons buttons)
@@ -212,7 +205,7 @@ SVXStack* SVXStackIO::openStack(const std::string& file)
     StackReader reader;
     reader.addMonitor(*this);
     try {
-        WaitCursor cursor;
+        const SVXWaitCursor cursor;
         if (!reader.read(*stack, file))
             return nullptr;
     } catch (const Exception& e) {
@@ -275,7 +268,7 @@ bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
     makeBackups(file);
     bool written = false;
     {
-        WaitCursor cursor;
+        const SVXWaitCursor cursor;
         notifyStarted("Saving " + file + "...");
         try {
             StackWriter writer;

@@ -595,3 +595,41 @@ TEST_F(SVXFusionConfigDialogTest, OkAcceptsAndCancelRejects)
         EXPECT_EQ(dialog.exec(), ok ? QDialog::Accepted : QDialog::Rejected);
     }
 }
+
+TEST_F(SVXFusionConfigDialogTest, AFailedComputationIsShownAndLeavesTheRowAsBuilt)
+{
+    SVXStack* first = open(stackOf("v1", {{"B", Polygon, 3, 16}}));
+    open(stackOf("v2", {{"B", Polygon, 2, 12}}));
+    // A slice without image has no place in the reconstruction.
+    auto* bare = new StackSlice;
+    bare->setStack(first);
+    bare->setName("bare");
+    bare->setAbsolutePosition(20.0f);
+    first->addSlice(bare);
+    SVXFusionConfigDialog dialog(nullptr);
+    choose(dialog, {0, 1});
+    SVXFusionStructureTable& t = table(dialog);
+    for (const bool search : {true, false}) {
+        SCOPED_TRACE(search ? "search" : "error button");
+        QString title;
+        windowtest::answerModal<QMessageBox>([&title](QMessageBox& box) {
+            title = box.windowTitle();
+            box.button(QMessageBox::Ok)->click();
+        });
+        if (search) {
+            typeInto(t, 0, Error, QStringLiteral("0.5"));
+        } else {
+            clickRow(t, 0);
+            QTest::mouseClick(&dialog.structurePanel().errorButton(), Qt::LeftButton);
+        }
+        EXPECT_EQ(title, "Error");
+        EXPECT_EQ(text(t, 0, Height), "3");
+        EXPECT_EQ(text(t, 0, Width), "16");
+        EXPECT_EQ(text(t, 0, Error), "");
+        const SVXFusionSurfaceStructure<float> s = dialog.mediator().structures()[0];
+        EXPECT_EQ(s.getResamplingHeight(), 3);
+        EXPECT_EQ(s.getResamplingWidth(), 16);
+        EXPECT_EQ(s.getResamplingError(), -1.0f);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
