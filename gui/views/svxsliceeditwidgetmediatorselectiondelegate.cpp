@@ -1,5 +1,6 @@
 #include "gui/views/svxsliceeditwidgetmediatorselectiondelegate.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -194,57 +195,41 @@ void SVXSliceEditWidgetMediatorSelectionDelegate::selectItemsWithinBox(const Bou
     if (changed) announce();
 }
 
-void SVXSliceEditWidgetMediatorSelectionDelegate::selectAllModelItems()
+void SVXSliceEditWidgetMediatorSelectionDelegate::selectWhole(bool on, const std::function<bool(const ModelItem&)>& which,
+                                                              bool always)
 {
     SVXSliceEditWidgetCanvas& canvas = getEditCanvas();
     if (!isActive() || !canvas.hasSlice()) return;
     SVXGuard::run(&canvas, [&] {
         StackSlice& slice = canvas.getSlice();
+        bool changed = false;
         for (int i = 0; i < slice.getNumItems(); ++i) {
             ModelItem& item = *slice.getItem(i);
+            if (!which(item)) continue;
             ModelItemSelection selection = item.selection;
-            selection.set(true);
+            selection.set(on);
             select(item, selection);
+            changed = true;
         }
-        if (slice.getNumItems() > 0) announce();
+        if (changed || always) announce();
     });
+}
+
+void SVXSliceEditWidgetMediatorSelectionDelegate::selectAllModelItems()
+{
+    selectWhole(true, [](const ModelItem&) { return true; }, false);
 }
 
 void SVXSliceEditWidgetMediatorSelectionDelegate::selectModelItems(const QString& name)
 {
-    SVXSliceEditWidgetCanvas& canvas = getEditCanvas();
-    if (!isActive() || !canvas.hasSlice()) return;
-    SVXGuard::run(&canvas, [&] {
-        StackSlice& slice = canvas.getSlice();
-        const std::string wanted = name.toLatin1().toStdString();
-        bool matched = false;
-        for (int i = 0; i < slice.getNumItems(); ++i) {
-            ModelItem& item = *slice.getItem(i);
-            if (!item.getModel() || item.getModel()->getName() != wanted) continue;
-            ModelItemSelection selection = item.selection;
-            selection.set(true);
-            select(item, selection);
-            matched = true;
-        }
-        if (matched) announce();
-    });
+    const std::string wanted = name.toLatin1().toStdString();
+    selectWhole(true, [&wanted](const ModelItem& item) { return item.getModel() && item.getModel()->getName() == wanted; },
+                false);
 }
 
 void SVXSliceEditWidgetMediatorSelectionDelegate::cancelSelection()
 {
-    SVXSliceEditWidgetCanvas& canvas = getEditCanvas();
-    if (!isActive() || !canvas.hasSlice()) return;
-    SVXGuard::run(&canvas, [&] {
-        StackSlice& slice = canvas.getSlice();
-        for (int i = 0; i < slice.getNumItems(); ++i) {
-            ModelItem& item = *slice.getItem(i);
-            if (item.selection.isEmpty()) continue;
-            ModelItemSelection selection = item.selection;
-            selection.set(false);
-            select(item, selection);
-        }
-        announce();
-    });
+    selectWhole(false, [](const ModelItem& item) { return !item.selection.isEmpty(); }, true);
 }
 
 void SVXSliceEditWidgetMediatorSelectionDelegate::removeSelection()

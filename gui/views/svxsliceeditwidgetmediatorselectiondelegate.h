@@ -1,6 +1,7 @@
 #ifndef GUI_VIEWS_SVXSLICEEDITWIDGETMEDIATORSELECTIONDELEGATE_H
 #define GUI_VIEWS_SVXSLICEEDITWIDGETMEDIATORSELECTIONDELEGATE_H
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -50,6 +51,9 @@ private:
     // that is not recorded.
     static void select(ModelItem& item, const ModelItemSelection& selection);
     void announce();
+    // Every flag of the slice's items that which() picks set to on; announced when an
+    // item was picked, or always.
+    void selectWhole(bool on, const std::function<bool(const ModelItem&)>& which, bool always);
 
     std::optional<std::pair<QPoint, QPoint>> box_;
 };
