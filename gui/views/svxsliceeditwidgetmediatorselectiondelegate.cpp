@@ -182,7 +182,8 @@ void SVXSliceEditWidgetMediatorSelectionDelegate::selectItemsWithinBox(const Bou
         ModelItem& item = *slice.getItem(i);
         const Vertices<int>& vertices = item.getVertices();
         std::unique_ptr<ModelItemSelection> selection;
-        for (int k = 0; k < vertices.getNumVertices(); ++k) {
+        const int n = vertices.getNumVertices();
+        for (int k = 0; k < n; ++k) {
             const Vector<int>& p = vertices.vertex(k);
             if (p[0] < x0 || p[0] > x1 || p[1] < y0 || p[1] > y1) continue;
             if (!selection) selection = std::make_unique<ModelItemSelection>(item.selection);
