@@ -1,6 +1,10 @@
 // Frames of the slice view beside Qt's own scaling and polygon painting of the same
 // data: a 1024 x 768 frame of a 4096 x 4096 16-bit slice at four zooms, and a frame of
-// 10^3 contours of 10^2 vertices. Run on a display (xvfb-run); the canvas draws into
+// 10^3 contours of 10^2 vertices. The slice editor beside the least that does the same
+// work: a mouse move that extends a drawing over those contours (the vertex appended
+// and the frame drawn) beside QPainter::drawPolyline of the drawing alone over a cached
+// QImage; a box and a click selection on an item of 10^5 points beside a plain loop
+// over the same int coordinates. Run on a display (xvfb-run); the canvas draws into
 // its own framebuffer.
 
 #include <cmath>
@@ -13,12 +17,20 @@
 #include <GL/gl.h>
 
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QSurfaceFormat>
 #include <QtWidgets/QApplication>
 
 #include "geometry/vertices.h"
 #include "gui/framework/svximageproxy.h"
+#include "gui/views/svxsliceeditwidget.h"
+#include "gui/views/svxsliceeditwidgetcanvas.h"
+#include "gui/views/svxsliceeditwidgetmediator.h"
+#include "gui/views/svxsliceeditwidgetmediatorcreationdelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorselectiondelegate.h"
+#include "geometry/boundingbox.h"
+#include "stack/stack.h"
 #include "gui/views/svxslicewidget.h"
 #include "gui/views/svxslicewidgetcanvas.h"
 #include "gui/views/svxslicewidgetmediator.h"
@@ -174,7 +186,11 @@ void BM_SliceItemsFrame(benchmark::State& state)
     view.canvas->setSlice(slice);
     view.canvas->setMode(ForegroundMode);
     view.canvas->frame();
-    for (auto _ : state) view.canvas->frame();
+    // Every frame draws the items anew, as after an item change.
+    for (auto _ : state) {
+        view.canvas->updateGL();
+        view.canvas->frame();
+    }
     view.canvas->clear();
     for (auto& item : items) item->detach();
 }
@@ -193,12 +209,239 @@ void BM_QPainterPolygons(benchmark::State& state)
     }
 }
 
+class EditFrameCanvas : public SVXSliceEditWidgetCanvas
+{
+public:
+    using SVXSliceEditWidgetCanvas::SVXSliceEditWidgetCanvas;
+    void frame()
+    {
+        makeCurrent();
+        paintGL();
+        glFinish();
+        doneCurrent();
+    }
+};
+
+class EditFrameWidget : public SVXSliceEditWidget
+{
+public:
+    SVXImageWidgetCanvas* newCanvas() override { return new EditFrameCanvas(this); }
+};
+
+Vertices<int> verticesOf(const QPolygon& p)
+{
+    Vertices<int> vs(2, 0, p.size(), 4);
+    Vector<int> v(2);
+    for (const QPoint& q : p) {
+        v[0] = q.x();
+        v[1] = q.y();
+        vs.append(v);
+    }
+    return vs;
+}
+
+// An edit view of a slice of a stack, the image given to the proxy as a server would.
+struct EditView {
+    Stack stack;
+    StackSlice* slice = new StackSlice;
+    Model* model = new Model;
+    Image image{canvasWidth, canvasHeight, 8};
+    std::unique_ptr<EditFrameWidget> widget = std::make_unique<EditFrameWidget>();
+    EditFrameCanvas* canvas = nullptr;
+    explicit EditView(MPrimitive geometry)
+    {
+        slice->setStack(&stack);
+        stack.addSlice(slice);
+        model->setName("m");
+        model->getProperties().setGeometry(geometry);
+        stack.addModel(model);
+        widget->initialize();
+        canvas = static_cast<EditFrameCanvas*>(&widget->getCanvas());
+        canvas->setFixedSize(canvasWidth, canvasHeight);
+        widget->show();
+        QApplication::processEvents();
+        canvas->getImageProxy().setOriginalImageSize(QSize(canvasWidth, canvasHeight));
+        canvas->getImageProxy().setImage(image);
+        canvas->setBestFitMode(false, true);
+        canvas->setZoomFactor(1.0f);
+        canvas->setViewOrigin(QPoint(0, 0));
+        canvas->setSlice(*slice);
+        canvas->setMode(ForegroundMode);
+    }
+    ModelItem* add(const Vertices<int>& vertices)
+    {
+        auto* item = new ModelItem;
+        item->setModel(model);
+        item->setSlice(slice);
+        item->setVertices(vertices);
+        item->attach();
+        return item;
+    }
+    SVXSliceEditWidgetMediator& mediator() { return widget->getMediator(); }
+    ~EditView()
+    {
+        widget->clear();
+        widget.reset();
+    }
+};
+
+constexpr int drawnMoves = 500;
+
+// The drawing's path: a spiral of distinct pixels in the middle of the canvas.
+QPoint drawnPoint(int k)
+{
+    const double a = 0.05 * k;
+    return QPoint(512 + static_cast<int>(std::lround((40 + 0.5 * k) * std::cos(a))),
+                  384 + static_cast<int>(std::lround((40 + 0.5 * k) * std::sin(a))));
+}
+
+void BM_SliceEditDrawingMove(benchmark::State& state)
+{
+    EditView view(Polygon);
+    if (state.range(0) > 0)
+        for (const QPolygon& p : contours()) view.add(verticesOf(p));
+    view.mediator().getCreationDelegate()->activate(QStringLiteral("m"));
+    int k = 0;
+    const auto moveTo = [&](const QPoint& c) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(c), QPointF(view.canvas->mapToGlobal(c)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.canvas, &event);
+    };
+    for (; k < 100; ++k) moveTo(drawnPoint(k));
+    view.canvas->frame();
+    for (auto _ : state) {
+        moveTo(drawnPoint(k++));
+        view.canvas->frame();
+    }
+    state.counters["vertices"] = view.mediator().getCreationDelegate()->getItem()->getSize();
+    view.mediator().getCreationDelegate()->cancel();
+}
+
+void BM_QPainterDrawnPolyline(benchmark::State& state)
+{
+    // The committed items drawn once, then each move copies them and draws the drawing.
+    QImage cached(canvasWidth, canvasHeight, QImage::Format_ARGB32_Premultiplied);
+    cached.fill(Qt::transparent);
+    {
+        QPainter painter(&cached);
+        painter.setPen(QPen(Qt::red, 0));
+        for (const QPolygon& p : contours()) painter.drawPolygon(p);
+    }
+    QImage target(canvasWidth, canvasHeight, QImage::Format_ARGB32_Premultiplied);
+    QPolygon drawn;
+    int k = 0;
+    for (; k < 100; ++k) drawn.append(drawnPoint(k));
+    for (auto _ : state) {
+        drawn.append(drawnPoint(k++));
+        target.fill(Qt::black);
+        QPainter painter(&target);
+        painter.drawImage(QPoint(0, 0), cached);
+        painter.setPen(QPen(Qt::red, 0));
+        painter.drawPolyline(drawn);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["vertices"] = drawn.size();
+}
+
+constexpr int manyPoints = 100000;
+
+// 10^5 distinct points over the canvas, in a scrambled order.
+std::vector<QPoint> manyPointsOf()
+{
+    std::vector<QPoint> points;
+    points.reserve(manyPoints);
+    for (int k = 0; k < manyPoints; ++k) {
+        const unsigned h = static_cast<unsigned>(k) * 2654435761u;
+        points.emplace_back(static_cast<int>(h % 1000u) + 10, static_cast<int>((h >> 10) % 740u) + 10);
+    }
+    return points;
+}
+
+const QRect selectionBox(200, 150, 400, 300);
+const QPoint clickPoint(500, 400);
+
+void BM_SliceEditBoxSelection(benchmark::State& state)
+{
+    EditView view(Polypoint);
+    QPolygon all;
+    for (const QPoint& p : manyPointsOf()) all.append(p);
+    ModelItem* item = view.add(verticesOf(all));
+    Vector<int> a(2), b(2);
+    a[0] = selectionBox.left();
+    a[1] = selectionBox.top();
+    b[0] = selectionBox.right();
+    b[1] = selectionBox.bottom();
+    const BoundingBox<int> box(a, b);
+    for (auto _ : state) view.mediator().getSelectionDelegate()->selectItemsWithinBox(box);
+    state.counters["selected"] = item->selection.getSize();
+}
+
+void BM_PlainLoopBoxSelection(benchmark::State& state)
+{
+    std::vector<int> xs, ys;
+    for (const QPoint& p : manyPointsOf()) {
+        xs.push_back(p.x());
+        ys.push_back(p.y());
+    }
+    std::vector<unsigned char> flags(xs.size(), 0);
+    const int x0 = selectionBox.left(), x1 = selectionBox.right(), y0 = selectionBox.top(), y1 = selectionBox.bottom();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            if (xs[i] >= x0 && xs[i] <= x1 && ys[i] >= y0 && ys[i] <= y1) flags[i] ^= 1;
+        benchmark::DoNotOptimize(flags.data());
+    }
+}
+
+void BM_SliceEditClickSelection(benchmark::State& state)
+{
+    EditView view(Polypoint);
+    QPolygon all;
+    for (const QPoint& p : manyPointsOf()) all.append(p);
+    view.add(verticesOf(all));
+    Vector<int> v(2);
+    v[0] = clickPoint.x();
+    v[1] = clickPoint.y();
+    for (auto _ : state) view.mediator().getSelectionDelegate()->selectItemsNearPosition(v, false);
+}
+
+void BM_PlainLoopClickSelection(benchmark::State& state)
+{
+    std::vector<int> xs, ys;
+    for (const QPoint& p : manyPointsOf()) {
+        xs.push_back(p.x());
+        ys.push_back(p.y());
+    }
+    std::vector<unsigned char> flags(xs.size(), 0);
+    const long long t2 = 11 * 11;
+    for (auto _ : state) {
+        int best = -1;
+        long long bestDistance = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const long long dx = xs[i] - clickPoint.x(), dy = ys[i] - clickPoint.y();
+            const long long d = dx * dx + dy * dy;
+            if (d <= t2 && (best < 0 || d < bestDistance)) {
+                best = static_cast<int>(i);
+                bestDistance = d;
+            }
+        }
+        if (best >= 0) flags[static_cast<std::size_t>(best)] ^= 1;
+        benchmark::DoNotOptimize(flags.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SliceFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QImageScaledFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceItemsFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliceEditDrawingMove)->Arg(0)->Arg(1000)->Iterations(drawnMoves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterDrawnPolyline)->Iterations(drawnMoves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliceEditBoxSelection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopBoxSelection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SliceEditClickSelection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopClickSelection)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

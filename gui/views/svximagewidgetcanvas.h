@@ -77,7 +77,7 @@ public:
     QPaintDevice* paintDevice();
 
     // Schedules a repaint.
-    void updateGL() { update(); }
+    virtual void updateGL() { update(); }
     // The zoom or origin that the canvas size asks for (best-fit zoom, rectified origin).
     void followSize();
 

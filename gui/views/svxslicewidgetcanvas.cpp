@@ -72,14 +72,41 @@ bool fullySelected(const ModelItem& item)
     return item.getSize() > 0 && item.selection.isComplete();
 }
 
+// The one-pixel black border of the rectangle, its corners included, the same on
+// every paint engine.
+void outline(QPainter& painter, const QRect& r)
+{
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), Qt::black);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Qt::black);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), Qt::black);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), Qt::black);
+}
+
 } // namespace
 
+// What drawing an item needs of its own and its model's attributes, found once.
+struct SVXSliceWidgetCanvas::Attributes {
+    explicit Attributes(const ModelItem& item)
+        : all(attributesOf(item)), geometry(geometryOf(item)), colour(colourOf(all)), opacity(opacityOf(item))
+    {
+    }
+    ModelItemProperties all;
+    MPrimitive geometry;
+    QColor colour;
+    float opacity;
+};
+
 SVXSliceWidgetCanvas::SVXSliceWidgetCanvas(QWidget* parent)
-    : SVXImageWidgetCanvas(parent), slice_(nullptr), mode_(AllgroundMode)
+    : SVXImageWidgetCanvas(parent), slice_(nullptr), mode_(AllgroundMode), floating_(nullptr), layerValid_(false)
 {
 }
 
-void SVXSliceWidgetCanvas::setSlice(StackSlice& slice) { slice_ = &slice; }
+void SVXSliceWidgetCanvas::setSlice(StackSlice& slice)
+{
+    slice_ = &slice;
+    floating_ = nullptr;
+    layerValid_ = false;
+}
 
 StackSlice& SVXSliceWidgetCanvas::getSlice()
 {
@@ -97,7 +124,23 @@ const StackSlice& SVXSliceWidgetCanvas::getSlice() const
 void SVXSliceWidgetCanvas::clear()
 {
     slice_ = nullptr;
+    floating_ = nullptr;
+    layerValid_ = false;
+    layer_ = QImage();
     SVXImageWidgetCanvas::clear();
+}
+
+void SVXSliceWidgetCanvas::updateGL()
+{
+    layerValid_ = false;
+    update();
+}
+
+void SVXSliceWidgetCanvas::setFloatingItem(const ModelItem* item)
+{
+    if (item == floating_) return;
+    floating_ = item;
+    updateGL();
 }
 
 void SVXSliceWidgetCanvas::paintGL()
@@ -109,47 +152,98 @@ void SVXSliceWidgetCanvas::paintGL()
     paintExtraPainters();
 }
 
+SVXSliceWidgetCanvas::LayerKey SVXSliceWidgetCanvas::layerKey() const
+{
+    LayerKey key;
+    key.slice = slice_;
+    key.floating = floating_;
+    key.size = size() * devicePixelRatioF();
+    key.origin = getViewOrigin();
+    key.zoom = getZoomFactor();
+    key.betaWidth = betaWidth();
+    key.betaHeight = betaHeight();
+    key.imageSize = hasImageSize();
+    return key;
+}
+
 void SVXSliceWidgetCanvas::paintItems(const StackSlice& slice)
 {
+    const LayerKey key = layerKey();
+    if (!layerValid_ || !(key == layerKey_) || layer_.isNull()) {
+        if (layer_.size() != key.size) layer_ = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(devicePixelRatioF());
+        layer_.fill(Qt::transparent);
+        QPainter layer(&layer_);
+        initPainterTransform(layer);
+        paintItems(slice, layer, floating_);
+        layer.end();
+        layerKey_ = key;
+        layerValid_ = true;
+    }
     QPainter painter(paintDevice());
+    painter.drawImage(QPoint(0, 0), layer_);
     initPainterTransform(painter);
-    paintItems(slice, painter);
+    paintOverlay(slice, painter);
     painter.end();
 }
 
-void SVXSliceWidgetCanvas::paintItems(const StackSlice& slice, QPainter& painter)
+void SVXSliceWidgetCanvas::paintOverlay(const StackSlice& slice, QPainter& painter)
+{
+    if (floating_ && floating_->getSlice() == &slice) paintItem(*floating_, painter);
+}
+
+void SVXSliceWidgetCanvas::paintItems(const StackSlice& slice, QPainter& painter) { paintItems(slice, painter, nullptr); }
+
+void SVXSliceWidgetCanvas::paintItems(const StackSlice& slice, QPainter& painter, const ModelItem* skip)
 {
     // Items wholly outside the view (with room for pens, symbols and marks) are skipped.
     const float z = getZoomFactor();
     const int margin = 8 + vorla::truncToInt(std::ceil(8.0f / (z * std::min(betaWidth(), betaHeight()))));
     const QRect view = currentView();
+    const bool culled = hasImageSize();
     for (int i = 0; i < slice.getNumItems(); ++i) {
         const ModelItem& item = *slice.getItem(i);
-        if (item.getSize() > 0 && hasImageSize()) {
-            const ModelItemProperties attributes = attributesOf(item);
-            const int reach = margin + vorla::truncToInt(std::max(attributes.getLineWidth(), 2 * attributes.getPointSize()));
-            const QRect box = polygonOf(item).boundingRect().adjusted(-reach, -reach, reach, reach);
+        if (&item == skip) continue;
+        const Attributes attributes(item);
+        const QPolygon points = polygonOf(item);
+        if (item.getSize() > 0 && culled) {
+            const int reach =
+                margin + vorla::truncToInt(std::max(attributes.all.getLineWidth(), 2 * attributes.all.getPointSize()));
+            const QRect box = points.boundingRect().adjusted(-reach, -reach, reach, reach);
             if (!box.intersects(view)) continue;
         }
-        paintItem(item, painter);
+        paintItem(item, attributes, points, painter);
     }
 }
 
 void SVXSliceWidgetCanvas::paintItem(const ModelItem& item, QPainter& painter)
 {
-    if (geometryOf(item) == Polypoint)
-        paintPointsItem(item, painter);
+    const Attributes attributes(item);
+    paintItem(item, attributes, polygonOf(item), painter);
+}
+
+void SVXSliceWidgetCanvas::paintItem(const ModelItem& item, const Attributes& attributes, const QPolygon& points,
+                                     QPainter& painter)
+{
+    if (attributes.geometry == Polypoint)
+        paintPointsItem(item, attributes, painter);
     else
-        paintContourItem(item, painter);
+        paintContourItem(item, attributes, points, painter);
     paintItemSelection(item, painter);
 }
 
 void SVXSliceWidgetCanvas::paintContourItem(const ModelItem& item, QPainter& painter)
 {
-    const ModelItemProperties attributes = attributesOf(item);
-    const float lineWidth = attributes.getLineWidth();
+    const Attributes attributes(item);
+    paintContourItem(item, attributes, polygonOf(item), painter);
+}
+
+void SVXSliceWidgetCanvas::paintContourItem(const ModelItem& item, const Attributes& attributes,
+                                            const QPolygon& points, QPainter& painter)
+{
+    const float lineWidth = attributes.all.getLineWidth();
     const bool highlighted = SVXPreferences::getHighlightSelectedItems() && fullySelected(item);
-    QPen pen(colourOf(attributes));
+    QPen pen(attributes.colour);
     pen.setStyle(Qt::SolidLine);
     pen.setJoinStyle(Qt::RoundJoin);
     if (lineWidth * getZoomFactor() < 1.0f) {
@@ -161,8 +255,7 @@ void SVXSliceWidgetCanvas::paintContourItem(const ModelItem& item, QPainter& pai
     }
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const QPolygon points = polygonOf(item);
-    if (geometryOf(item) == Polyline)
+    if (attributes.geometry == Polyline)
         painter.drawPolyline(points);
     else
         painter.drawPolygon(points);
@@ -170,22 +263,26 @@ void SVXSliceWidgetCanvas::paintContourItem(const ModelItem& item, QPainter& pai
 
 void SVXSliceWidgetCanvas::paintPointsItem(const ModelItem& item, QPainter& painter)
 {
-    const ModelItemProperties attributes = attributesOf(item);
-    const QColor colour = colourOf(attributes);
+    paintPointsItem(item, Attributes(item), painter);
+}
+
+void SVXSliceWidgetCanvas::paintPointsItem(const ModelItem& item, const Attributes& attributes, QPainter& painter)
+{
+    const QColor& colour = attributes.colour;
     QPen pen(colour, 0);
     pen.setJoinStyle(Qt::MiterJoin);
-    const int width = getZoomFactor() >= 1.0f ? vorla::truncToInt(attributes.getLineWidth()) : 0;
+    const int width = getZoomFactor() >= 1.0f ? vorla::truncToInt(attributes.all.getLineWidth()) : 0;
     pen.setWidth(width);
-    const bool filled = attributes.getVertexSymbolFilling();
+    const bool filled = attributes.all.getVertexSymbolFilling();
     const qreal opacity = painter.opacity();
     if (filled) {
         painter.setBrush(QBrush(colour.darker(200), Qt::SolidPattern));
-        painter.setOpacity(opacityOf(item) / 255.0);
+        painter.setOpacity(attributes.opacity / 255.0);
     } else {
         painter.setBrush(Qt::NoBrush);
     }
-    const int s = vorla::truncToInt(attributes.getPointSize());
-    const VertexSymbol symbol = attributes.getVertexSymbol();
+    const int s = vorla::truncToInt(attributes.all.getPointSize());
+    const VertexSymbol symbol = attributes.all.getVertexSymbol();
     const bool highlight = SVXPreferences::getHighlightSelectedItems();
     const Vertices<int>& vertices = item.getVertices();
     for (int i = 0; i < vertices.getNumVertices(); ++i) {
@@ -260,8 +357,8 @@ void SVXSliceWidgetCanvas::paintItemSelection(const ModelItem& item, QPainter& p
             painter.setBrush(Qt::NoBrush);
         } else {
             painter.fillRect(QRect(QPoint(X - 2, Y - 2), QPoint(X + 3, Y + 3)), Qt::white);
-            painter.drawRect(QRect(QPoint(X - 3, Y - 3), QPoint(X + 3, Y + 3)));
-            painter.drawRect(QRect(QPoint(X - 1, Y - 1), QPoint(X + 1, Y + 1)));
+            outline(painter, QRect(QPoint(X - 3, Y - 3), QPoint(X + 3, Y + 3)));
+            outline(painter, QRect(QPoint(X - 1, Y - 1), QPoint(X + 1, Y + 1)));
         }
     }
     painter.restore();

@@ -157,8 +157,25 @@ SERIVO_MODEL_REACTION(modelPropertiesEvent, SVXModelPropertiesEvent)
 #undef SERIVO_MODEL_REACTION
 
 void SVXSliceWidgetMediator::modelItemCreateEvent(SVXModelItemCreateEvent& event) { itemChanged(event.getItem()); }
-void SVXSliceWidgetMediator::modelItemDeleteEvent(SVXModelItemDeleteEvent& event) { itemChanged(event.getItem()); }
-void SVXSliceWidgetMediator::modelItemVertexEvent(SVXModelItemVertexEvent& event) { itemChanged(event.getItem()); }
+void SVXSliceWidgetMediator::modelItemDeleteEvent(SVXModelItemDeleteEvent& event)
+{
+    if (getCanvas().getFloatingItem() == &event.getItem()) getCanvas().setFloatingItem(nullptr);
+    itemChanged(event.getItem());
+}
+
+void SVXSliceWidgetMediator::modelItemVertexEvent(SVXModelItemVertexEvent& event)
+{
+    const ModelItem& item = event.getItem();
+    if (!shows(item)) return;
+    // A contour's vertices do not change the counts; the floating item keeps the layer.
+    if (getCanvas().getFloatingItem() == &item)
+        getCanvas().updateOverlay();
+    else
+        getCanvas().updateGL();
+    const Model* model = item.getModel();
+    if (!model || (model->getProperties().definesGeometry() && model->getProperties().getGeometry() == Polypoint))
+        updateSliceInfo();
+}
 void SVXSliceWidgetMediator::modelItemAttributeEvent(SVXModelItemAttributeEvent& event) { itemChanged(event.getItem()); }
 void SVXSliceWidgetMediator::modelItemSelectEvent(SVXModelItemSelectEvent& event) { itemChanged(event.getItem()); }
 void SVXSliceWidgetMediator::modelItemConvertEvent(SVXModelItemConvertEvent& event) { itemChanged(event.getItem()); }

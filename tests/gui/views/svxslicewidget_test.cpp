@@ -50,18 +50,7 @@ protected:
         server.reset();
     }
 
-    StackSlice* addSlice(int width, int height)
-    {
-        Image image(width, height, 8);
-        std::fill(image.getData(), image.getData() + image.dataLength(), static_cast<unsigned char>(100));
-        const std::string file = dir.filePath(QStringLiteral("s%1.tif").arg(++files)).toStdString();
-        ImageWriter().write(image, file, true);
-        StackSlice* slice = stackfixture::addSliceAt(*stack, static_cast<float>(files));
-        ImageSourceFile source;
-        source.setFilename(file);
-        slice->setImageSource(source);
-        return slice;
-    }
+    StackSlice* addSlice(int width, int height) { return viewfixture::addGreySlice(*stack, dir, files, width, height); }
     void open(QSize canvas)
     {
         host = std::make_unique<Host<SVXSliceWidget, SVXSliceWidgetStatusBar>>(canvas);

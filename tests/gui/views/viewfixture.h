@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QEvent>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -21,7 +22,10 @@
 #include "gui/views/svximagewidgetstatusbar.h"
 #include "foundation/exception.h"
 #include "imaging/image.h"
+#include "imaging/imagesourcefile.h"
+#include "imaging/imagewriter.h"
 #include "linalg/vorlavector.h"
+#include "tests/stack/stackfixture.h"
 
 namespace viewfixture {
 
@@ -109,6 +113,21 @@ inline std::unique_ptr<Image> ramp(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image->getData()[y * width + x] = static_cast<unsigned char>((x + 3 * y) % 256);
     return image;
+}
+
+// A new slice of the stack, at depth files + 1, showing a new uniform grey (100) TIFF
+// file of the directory; files counts the files written.
+inline StackSlice* addGreySlice(Stack& stack, const QTemporaryDir& dir, int& files, int width, int height)
+{
+    Image image(width, height, 8);
+    std::fill(image.getData(), image.getData() + image.dataLength(), static_cast<unsigned char>(100));
+    const std::string file = dir.filePath(QStringLiteral("s%1.tif").arg(++files)).toStdString();
+    ImageWriter().write(image, file, true);
+    StackSlice* slice = stackfixture::addSliceAt(stack, static_cast<float>(files));
+    ImageSourceFile source;
+    source.setFilename(file);
+    slice->setImageSource(source);
+    return slice;
 }
 
 // The call raises a ProgramError with these texts.

@@ -1,0 +1,288 @@
+#include "gui/views/svxsliceeditwidgetmediator.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QMenu>
+
+#include "gui/framework/svxmenu.h"
+#include "gui/framework/svxmodelevent.h"
+#include "gui/framework/svxsliceevent.h"
+#include "gui/framework/svxstack.h"
+#include "gui/framework/svxstackevent.h"
+#include "gui/views/svxsliceeditwidget.h"
+#include "gui/views/svxsliceeditwidgetcanvas.h"
+#include "gui/views/svxsliceeditwidgetmediatorcreationdelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatoreditiondelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorselectiondelegate.h"
+#include "gui/views/svxsliceeditwidgetstatusbar.h"
+#include "stack/model.h"
+#include "stack/modelitem.h"
+#include "stack/modelproperties.h"
+#include "stack/stack.h"
+#include "stack/stackslice.h"
+#include "stack/stacksliceselectioninfo.h"
+
+namespace {
+
+QStringList sorted(QStringList names)
+{
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+QString menuText(const Model& model) { return QString::fromLatin1(model.getName().c_str()); }
+
+void fill(QMenu& menu, const QStringList& names)
+{
+    menu.clear();
+    for (const QString& name : names) menu.addAction(name);
+}
+
+} // namespace
+
+SVXSliceEditWidgetMediator::SVXSliceEditWidgetMediator(SVXSliceEditWidget& widget)
+    : SVXSliceWidgetMediator(widget), selectionDelegate_(nullptr), creationDelegate_(nullptr),
+      snakeDelegate_(nullptr), fourierDelegate_(nullptr), reoriginDelegate_(nullptr), resamplingDelegate_(nullptr),
+      splitDelegate_(nullptr), douglasPeuckerDelegate_(nullptr), thresholdingDelegate_(nullptr),
+      editionDelegate_(nullptr)
+{
+    const auto action = [this](const char* text, const QKeySequence& shortcut, bool enabled) {
+        auto* a = new QAction(QString::fromLatin1(text), this);
+        a->setShortcut(shortcut);
+        a->setEnabled(enabled);
+        return a;
+    };
+    cancel_ = action("Cancel", QKeySequence(Qt::Key_Escape), true);
+    delete_ = action("Delete", QKeySequence(Qt::Key_Delete), false);
+    editPoints_ = action("Edit points", QKeySequence(Qt::Key_E), false);
+    decimate_ = action("Decimate", QKeySequence(), false);
+    douglasPeucker_ = action("Decimate (Douglas-Peucker)", QKeySequence(), false);
+    changeOrigin_ = action("Change origin", QKeySequence(), false);
+    resample_ = action("Resample", QKeySequence(Qt::Key_R), false);
+    snake_ = action("Run Snake", QKeySequence(Qt::Key_S), false);
+    fourier_ = action("Smooth (Fourier)", QKeySequence(), false);
+    selectAll_ = action("Select all", QKeySequence(Qt::CTRL | Qt::Key_A), true);
+    split_ = action("Split contour", QKeySequence(), false);
+    properties_ = action("Properties...", QKeySequence(), false);
+
+    draw_ = std::make_unique<QMenu>(QStringLiteral("Draw"));
+    manual_ = std::make_unique<SVXMenu>(QStringLiteral("Manual"), nullptr);
+    automatic_ = std::make_unique<SVXMenu>(QStringLiteral("Automatic"), nullptr);
+    draw_->addMenu(manual_.get());
+    draw_->addMenu(automatic_.get());
+    edit_ = std::make_unique<QMenu>(QStringLiteral("Edit"));
+    for (QAction* a : {properties_, editPoints_, decimate_, douglasPeucker_, resample_, changeOrigin_, split_,
+                       fourier_, snake_})
+        edit_->addAction(a);
+    select_ = std::make_unique<SVXMenu>(QStringLiteral("Select"), nullptr);
+    convert_ = std::make_unique<SVXMenu>(QStringLiteral("Convert"), nullptr);
+    edit_->setEnabled(false);
+    convert_->setEnabled(false);
+}
+
+SVXSliceEditWidgetMediator::~SVXSliceEditWidgetMediator()
+{
+    // No tool may outlive the view: the drawing tools drop what they hold.
+    cancelTools();
+    for (SVXImageWidgetMediatorDelegate* d : std::initializer_list<SVXImageWidgetMediatorDelegate*>{
+             selectionDelegate_, creationDelegate_, editionDelegate_})
+        if (d && d->isActive()) d->deactivate();
+    contextualActions_.clear();
+    // The submenus go before the menus that hold them.
+    manual_.reset();
+    automatic_.reset();
+    draw_.reset();
+    edit_.reset();
+    select_.reset();
+    convert_.reset();
+}
+
+SVXSliceEditWidgetCanvas* SVXSliceEditWidgetMediator::getCanvas()
+{
+    return hasCanvas() ? dynamic_cast<SVXSliceEditWidgetCanvas*>(&SVXImageWidgetMediator::getCanvas()) : nullptr;
+}
+
+SVXSliceEditWidgetStatusBar* SVXSliceEditWidgetMediator::getStatusBar()
+{
+    return hasStatusBar() ? dynamic_cast<SVXSliceEditWidgetStatusBar*>(&SVXImageWidgetMediator::getStatusBar())
+                          : nullptr;
+}
+
+void SVXSliceEditWidgetMediator::initialize()
+{
+    SVXSliceEditWidgetCanvas& canvas = *getCanvas();
+    canvas.addActions({cancel_, delete_, editPoints_, changeOrigin_, resample_, snake_, fourier_, selectAll_, split_});
+
+    // The edition tool, created last, is offered canvas events first among them.
+    selectionDelegate_ = new SVXSliceEditWidgetMediatorSelectionDelegate(*this);
+    creationDelegate_ = new SVXSliceEditWidgetMediatorCreationDelegate(*this);
+    // The snake, Fourier, re-origin, resampling, split, Douglas-Peucker and
+    // thresholding tools come here, in this order.
+    editionDelegate_ = new SVXSliceEditWidgetMediatorEditionDelegate(*this);
+
+    SVXSliceEditWidgetMediatorSelectionDelegate* selection = selectionDelegate_;
+    connect(cancel_, &QAction::triggered, selection, &SVXSliceEditWidgetMediatorSelectionDelegate::cancelSelection);
+    connect(cancel_, &QAction::triggered, creationDelegate_, &SVXSliceEditWidgetMediatorCreationDelegate::cancel);
+    connect(cancel_, &QAction::triggered, editionDelegate_, &SVXSliceEditWidgetMediatorEditionDelegate::cancel);
+    connect(delete_, &QAction::triggered, selection, &SVXSliceEditWidgetMediatorSelectionDelegate::removeSelection);
+    connect(editPoints_, &QAction::triggered, editionDelegate_,
+            qOverload<>(&SVXSliceEditWidgetMediatorEditionDelegate::activate));
+    connect(decimate_, &QAction::triggered, selection,
+            &SVXSliceEditWidgetMediatorSelectionDelegate::decimateSelection);
+    connect(selectAll_, &QAction::triggered, selection,
+            &SVXSliceEditWidgetMediatorSelectionDelegate::selectAllModelItems);
+    connect(properties_, &QAction::triggered, selection,
+            &SVXSliceEditWidgetMediatorSelectionDelegate::editSelectionProperties);
+    connect(manual_.get(), &SVXMenu::triggered, this, [this](const QString& name) {
+        selectionDelegate_->cancelSelection();
+        creationDelegate_->activate(name);
+    });
+    connect(select_.get(), &SVXMenu::triggered, selection,
+            &SVXSliceEditWidgetMediatorSelectionDelegate::selectModelItems);
+    connect(convert_.get(), &SVXMenu::triggered, selection,
+            &SVXSliceEditWidgetMediatorSelectionDelegate::convertSelection);
+
+    SVXSliceWidgetMediator::initialize();
+}
+
+QList<SVXSliceEditWidgetMediatorDelegate*> SVXSliceEditWidgetMediator::tools() const
+{
+    QList<SVXSliceEditWidgetMediatorDelegate*> active;
+    for (SVXSliceEditWidgetMediatorDelegate* d :
+         {static_cast<SVXSliceEditWidgetMediatorDelegate*>(creationDelegate_), snakeDelegate_, fourierDelegate_,
+          reoriginDelegate_, resamplingDelegate_, splitDelegate_, douglasPeuckerDelegate_, thresholdingDelegate_,
+          static_cast<SVXSliceEditWidgetMediatorDelegate*>(editionDelegate_)})
+        if (d && d->isActive()) active.append(d);
+    return active;
+}
+
+void SVXSliceEditWidgetMediator::cancelTools()
+{
+    for (SVXSliceEditWidgetMediatorDelegate* d : tools()) d->cancel();
+}
+
+void SVXSliceEditWidgetMediator::setSlice(StackSlice& slice)
+{
+    SVXSliceEditWidgetCanvas& canvas = *getCanvas();
+    if (!canvas.hasSlice() || &canvas.getSlice() != &slice) cancelTools();
+    if (!selectionDelegate_->isActive()) selectionDelegate_->activate();
+    SVXSliceWidgetMediator::setSlice(slice);
+    StackSliceSelectionInfo info;
+    info.setSlice(&slice);
+    selectionChange(info);
+}
+
+void SVXSliceEditWidgetMediator::clear()
+{
+    cancelTools();
+    if (selectionDelegate_ && selectionDelegate_->isActive()) selectionDelegate_->deactivate();
+    SVXSliceWidgetMediator::clear();
+}
+
+void SVXSliceEditWidgetMediator::sliceItemSelectionEvent(SVXSliceItemSelectionEvent& event)
+{
+    SVXSliceEditWidgetCanvas* canvas = getCanvas();
+    if (!canvas || !canvas->hasSlice() || &event.getSlice() != &canvas->getSlice()) return;
+    selectionChange(event.getSelectionInfo());
+}
+
+void SVXSliceEditWidgetMediator::modelDeleteEvent(SVXModelDeleteEvent& event)
+{
+    // The event goes out while the model is whole: a tool on its items ends first.
+    for (SVXSliceEditWidgetMediatorDelegate* d : tools())
+        if (d->worksOn(event.getModel())) d->cancel();
+    SVXSliceWidgetMediator::modelDeleteEvent(event);
+}
+
+void SVXSliceEditWidgetMediator::stackCloseEvent(SVXStackCloseEvent& event)
+{
+    SVXSliceEditWidgetCanvas* canvas = getCanvas();
+    if (canvas && canvas->hasSlice() && canvas->getSlice().getStack() == static_cast<Stack*>(&event.getStack())) cancelTools();
+}
+
+void SVXSliceEditWidgetMediator::selectionChange(const StackSliceSelectionInfo& info)
+{
+    const bool empty = info.emptySelection();
+    draw_->setEnabled(true);
+    edit_->setEnabled(!empty);
+    select_->setEnabled(empty);
+    convert_->setEnabled(info.homogeneousSelection());
+
+    const bool one = !info.multipleSelection();
+    const bool whole = !info.partialSelection();
+    const int geometry = info.selectionGeometry();
+    const bool wholePolygon = one && whole && geometry == Polygon;
+    delete_->setEnabled(!empty);
+    editPoints_->setEnabled(!empty && one);
+    decimate_->setEnabled(!empty);
+    douglasPeucker_->setEnabled(one && whole && (geometry == Polygon || geometry == Polyline));
+    changeOrigin_->setEnabled(wholePolygon);
+    resample_->setEnabled(wholePolygon);
+    snake_->setEnabled(wholePolygon);
+    fourier_->setEnabled(wholePolygon);
+    split_->setEnabled(wholePolygon);
+    properties_->setEnabled(one && geometry != Polypoint);
+}
+
+void SVXSliceEditWidgetMediator::requestLock(bool on) { emit lockRequested(on); }
+
+bool SVXSliceEditWidgetMediator::eventFilter(QObject* watched, QEvent* event)
+{
+    SVXSliceEditWidgetCanvas* canvas = getCanvas();
+    if (canvas && watched == canvas && event->type() == QEvent::ContextMenu) {
+        if (!canvas->hasSlice()) return SVXSliceWidgetMediator::eventFilter(watched, event);
+        contextMenu(static_cast<QContextMenuEvent*>(event));
+        event->accept();
+        return true;
+    }
+    return SVXSliceWidgetMediator::eventFilter(watched, event);
+}
+
+void SVXSliceEditWidgetMediator::contextMenu(QContextMenuEvent* event)
+{
+    SVXSliceEditWidgetCanvas& canvas = *getCanvas();
+    const StackSlice& slice = canvas.getSlice();
+    QStringList models;
+    QStringList polygons;
+    if (const Stack* stack = slice.getStack()) {
+        for (int i = 0; i < stack->getNumModels(); ++i) {
+            const Model& model = *stack->getModel(i);
+            models.append(menuText(model));
+            if (model.getProperties().getGeometry() == Polygon) polygons.append(menuText(model));
+        }
+    }
+    models = sorted(models);
+    polygons = sorted(polygons);
+    StackSliceSelectionInfo info;
+    info.setSlice(&slice);
+    if (draw_->isEnabled()) {
+        fill(*manual_, models);
+        fill(*automatic_, polygons);
+    }
+    if (select_->isEnabled()) {
+        QStringList onSlice;
+        for (int i = 0; i < slice.getNumItems(); ++i) {
+            const Model* model = slice.getItem(i)->getModel();
+            if (model && !onSlice.contains(menuText(*model))) onSlice.append(menuText(*model));
+        }
+        fill(*select_, sorted(onSlice));
+    }
+    if (convert_->isEnabled()) {
+        fill(*convert_, models);
+        const Stack* stack = slice.getStack();
+        for (QAction* entry : convert_->actions()) {
+            const int index = stack->findModel(entry->text().toStdString());
+            entry->setEnabled(index >= 0 && static_cast<int>(stack->getModel(index)->getProperties().getGeometry()) ==
+                                                info.selectionGeometry());
+        }
+    }
+    auto* menu = new QMenu(&canvas);
+    menu->addMenu(draw_.get());
+    menu->addMenu(edit_.get());
+    menu->addMenu(select_.get());
+    menu->addMenu(convert_.get());
+    menu->addAction(delete_);
+    for (QAction* a : contextualActions_) menu->addAction(a);
+    menu->exec(event->globalPos());
+    delete menu;
+}

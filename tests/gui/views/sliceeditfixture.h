@@ -1,0 +1,189 @@
+#ifndef TESTS_GUI_VIEWS_SLICEEDITFIXTURE_H
+#define TESTS_GUI_VIEWS_SLICEEDITFIXTURE_H
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+#include "gui/framework/svxactionhistory.h"
+#include "gui/framework/svximageserver.h"
+#include "gui/framework/svxeventserver.h"
+#include "gui/framework/svxmenu.h"
+#include "gui/framework/svxsliceevent.h"
+#include "gui/framework/svxpreferences.h"
+#include "gui/framework/svxstack.h"
+#include "gui/views/svxsliceeditwidget.h"
+#include "gui/views/svxsliceeditwidgetcanvas.h"
+#include "gui/views/svxsliceeditwidgetmediator.h"
+#include "gui/views/svxsliceeditwidgetmediatorcreationdelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatoreditiondelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorselectiondelegate.h"
+#include "gui/views/svxsliceeditwidgetstatusbar.h"
+#include "imaging/image.h"
+#include "imaging/imagesourcefile.h"
+#include "imaging/imagewriter.h"
+#include "stack/model.h"
+#include "stack/modelitem.h"
+#include "stack/stackslice.h"
+#include "stack/stacksliceselectioninfo.h"
+#include "tests/gui/views/viewfixture.h"
+#include "tests/gui/windowtest.h"
+#include "tests/stack/stackfixture.h"
+
+namespace sliceedit {
+
+using stackfixture::Points;
+using EditHost = viewfixture::Host<SVXSliceEditWidget, SVXSliceEditWidgetStatusBar>;
+
+// The item's vertices as (x, y) pairs.
+inline Points pointsOf(const ModelItem& item)
+{
+    Points points;
+    for (int i = 0; i < item.getSize(); ++i) {
+        const Vector<int>& v = item.getVertices().vertex(i);
+        points.emplace_back(v[0], v[1]);
+    }
+    return points;
+}
+
+// What a message box said, answered with OK.
+struct Message {
+    QString title;
+    QString text;
+    int count = 0;
+};
+
+// Answers every message box shown while it lives with OK, recording the last one.
+class MessageAnswerer : public QObject
+{
+public:
+    MessageAnswerer()
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                last.title = box->windowTitle();
+                last.text = box->text();
+                ++last.count;
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                box->accept();
+            }
+        });
+        timer.start();
+    }
+    QTimer timer;
+    Message last;
+};
+
+// A graphical stack whose slices show uniform grey TIFF files, and an edit view.
+class SliceEditTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SVXPreferences::setClickTolerance(10);
+        SVXPreferences::enableAutoDecimation(false);
+    }
+    void TearDown() override
+    {
+        if (host) host->view->clear();
+        host.reset();
+        stack.reset();
+        server.reset();
+        SVXPreferences::enableAutoDecimation(false);
+    }
+
+    StackSlice* addSlice(int width, int height) { return viewfixture::addGreySlice(*stack, dir, files, width, height); }
+    void open(QSize canvasSize = QSize(200, 200))
+    {
+        host = std::make_unique<EditHost>(canvasSize);
+        host->view->setImageServer(*server);
+    }
+    void show(StackSlice& slice)
+    {
+        host->view->setSlice(slice);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return host->canvas().getImageProxy().hasImage(); }, 10000));
+        QApplication::processEvents();
+    }
+    // Zoom z with the image's top-left corner at the canvas's.
+    void zoom(float z)
+    {
+        canvas().setBestFitMode(false, true);
+        canvas().setZoomFactor(z);
+        canvas().setViewOrigin(QPoint(0, 0));
+        QApplication::processEvents();
+    }
+    SVXSliceEditWidgetCanvas& canvas() { return static_cast<SVXSliceEditWidgetCanvas&>(host->canvas()); }
+    SVXSliceEditWidgetMediator& mediator() { return host->view->getMediator(); }
+    SVXSliceEditWidgetMediatorSelectionDelegate& selection() { return *mediator().getSelectionDelegate(); }
+    SVXSliceEditWidgetMediatorCreationDelegate& creation() { return *mediator().getCreationDelegate(); }
+    SVXSliceEditWidgetMediatorEditionDelegate& edition() { return *mediator().getEditionDelegate(); }
+    SVXActionHistory& history() { return stack->history(); }
+
+    // The canvas position of an image point; the point must be one the canvas can hit.
+    QPoint at(int x, int y)
+    {
+        const QPoint c = canvas().convertToCanvasPosition(QPoint(x, y));
+        EXPECT_EQ(canvas().convertToImagePosition(c), QPoint(x, y));
+        return c;
+    }
+    void press(QPoint c, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(QEvent::MouseButtonPress, c, button, button, modifiers);
+    }
+    void move(QPoint c, Qt::MouseButtons buttons = Qt::LeftButton)
+    {
+        mouse(QEvent::MouseMove, c, Qt::NoButton, buttons, Qt::NoModifier);
+    }
+    void release(QPoint c, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(QEvent::MouseButtonRelease, c, button, Qt::NoButton, Qt::NoModifier);
+    }
+    void click(QPoint c, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        press(c, modifiers);
+        release(c);
+    }
+    void doubleClick(QPoint c)
+    {
+        click(c);
+        mouse(QEvent::MouseButtonDblClick, c, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        release(c);
+    }
+    void mouse(QEvent::Type type, QPoint c, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers)
+    {
+        QWidget& target = canvas();
+        QMouseEvent event(type, QPointF(c), QPointF(target.mapToGlobal(c)), button, buttons, modifiers);
+        QApplication::sendEvent(&target, &event);
+    }
+    void key(int k) { QTest::keyClick(&canvas(), static_cast<Qt::Key>(k)); }
+    // A selection made in the test announced, so that the actions follow it.
+    void announce(StackSlice& slice)
+    {
+        StackSliceSelectionInfo info;
+        info.setSlice(&slice);
+        SVXSliceItemSelectionEvent event(slice);
+        event.setSelectionInfo(info);
+        SVXEventServer::notifyEvent(event);
+    }
+    QString editMode() const { return host->statusBar->editModeInfo(); }
+
+    QTemporaryDir dir;
+    int files = 0;
+    std::unique_ptr<SVXImageServer> server = std::make_unique<SVXImageServer>();
+    std::unique_ptr<SVXStack> stack = std::make_unique<SVXStack>();
+    std::unique_ptr<EditHost> host;
+};
+
+} // namespace sliceedit
+
+#endif
