@@ -2,6 +2,8 @@
 #define RENDER_VIEWERRANDOMMOTION_H
 
 #include "numerics/randomgenerator.h"
+#include <QtCore/QObject>
+
 #include "render/viewermotion.h"
 
 // Each step moves the three angles by the motion angle, each in a direction that

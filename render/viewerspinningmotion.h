@@ -1,6 +1,8 @@
 #ifndef RENDER_VIEWERSPINNINGMOTION_H
 #define RENDER_VIEWERSPINNINGMOTION_H
 
+#include <QtCore/QObject>
+
 #include "render/viewermotion.h"
 
 // Each step turns the view by the motion angle about the screen's vertical axis.
