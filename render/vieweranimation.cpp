@@ -1,5 +1,8 @@
 #include "render/vieweranimation.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QtCore/QTimer>
 
 #include "render/shapepaintergl.h"
@@ -43,7 +46,10 @@ void ViewerAnimation::toggle()
 
 void ViewerAnimation::makeOneStep()
 {
-    setCurrentIndex(forward_ ? currentIndex_ + stepSize_ : currentIndex_ - stepSize_);
+    // In 64 bits, then kept in the range of int: beyond it the step ends the list the same way.
+    const long long next = forward_ ? static_cast<long long>(currentIndex_) + stepSize_
+                                    : static_cast<long long>(currentIndex_) - stepSize_;
+    setCurrentIndex(static_cast<int>(std::clamp<long long>(next, INT_MIN, INT_MAX)));
 }
 
 void ViewerAnimation::setCurrentIndex(int index)

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -334,4 +335,39 @@ TEST(ShapeViewerPainterGL, ForwardsToItsProxy)
     EXPECT_EQ(box.getVertex1(), vec<float>({1, 2, -2}));
     EXPECT_EQ(box.getVertex2(), vec<float>({4, 5, 3}));
     EXPECT_EQ(painter.isOpaque(), proxy.isOpaque());
+}
+
+TEST(ViewerRandomMotion, ExtremeAnglesStayDefined)
+{
+    // A seed whose first draw reverses x.
+    RandomGenerator reference;
+    long seed = 1;
+    for (;; ++seed) {
+        reference.init(seed);
+        if (reference.uniformLF() < 0.001) break;
+    }
+    ViewerRandomMotion motion;
+    motion.setSeed(seed);
+    motion.setAngle(INT_MIN);
+    step(motion, "step");
+    EXPECT_EQ(motion.getDirections()[0], -1);
+    // 2^31 degrees, less one turn, in float.
+    EXPECT_EQ(motion.getRotation()[0], 2147483648.0f - 360.0f);
+}
+
+TEST(ViewerAnimation, HugeStepSizes)
+{
+    ShapeList list(4);
+    ViewerAnimation animation;
+    animation.setPainters(list.painters);
+    animation.setStepSize(INT_MAX);
+    QSignalSpy spy(&animation, &ViewerAnimation::currentIndexChanged);
+    animation.toggle();
+    EXPECT_EQ(list.visible(), (std::vector<int>{0, 1, 2, 3}));
+    // Past the end: back from n - 2; then below 0: forward from 0.
+    EXPECT_EQ(run(animation, spy, 2), (std::vector<int>{0, 2, 0}));
+    animation.setStepSize(INT_MIN);
+    spy.clear();
+    EXPECT_EQ(run(animation, spy, 1), (std::vector<int>{0}));
+    EXPECT_TRUE(list.visible().empty());
 }
