@@ -9,7 +9,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
-#include "../../gui/windowtest.h"
+#include "tests/gui/windowtest.h"
 #include "render/shapeviewerattributeseditor.h"
 #include "viewerfixture.h"
 

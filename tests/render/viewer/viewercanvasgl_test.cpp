@@ -13,7 +13,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 
-#include "../../gui/windowtest.h"
+#include "tests/gui/windowtest.h"
 #include "geometry/trimesh.h"
 #include "geometry/vertices.h"
 #include "render/trimeshpaintergl.h"

@@ -18,6 +18,7 @@
 #include "linalg/vorlavector.h"
 #include "render/paintergl.h"
 #include "render/viewercanvasgl.h"
+#include "tests/gui/windowtest.h"
 
 // Helpers of the viewer cases: painters that record the GL state they are drawn in,
 // a shown canvas of a fixed size, and mouse input.
@@ -120,20 +121,7 @@ inline void wheel(ViewerCanvasGL& canvas, int notches)
     QApplication::sendEvent(&canvas, &event);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
+using windowtest::PaintCounter;
 
 // Cases start from the default background: no stored keys.
 class ViewerTest : public testing::Test
