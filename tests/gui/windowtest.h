@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
@@ -64,6 +66,21 @@ inline bool near(const QImage& image, int x, int y, const QColor& colour, int to
            std::abs(at.green() - colour.green()) <= tolerance &&
            std::abs(at.blue() - colour.blue()) <= tolerance;
 }
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
 
 // Calls answer with the next modal widget of type W once it is shown, from a queued
 // timer, so that the exec() that opens it does not block the test. Polls every 10 ms

@@ -16,6 +16,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "gui/framework/svximageproxy.h"
+#include "tests/gui/windowtest.h"
 #include "gui/views/svximagewidget.h"
 #include "gui/views/svximagewidgetcanvas.h"
 #include "gui/views/svximagewidgetmediator.h"
@@ -29,20 +30,7 @@
 
 namespace viewfixture {
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
+using windowtest::PaintCounter;
 
 // A host window with a tool bar, the view (canvas of a fixed size) and its status bar.
 template <class Widget, class StatusBar>
