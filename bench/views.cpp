@@ -1,6 +1,7 @@
 // Frames of the slice view beside Qt's own scaling and polygon painting of the same
-// data: a 1024 x 768 frame of a 4096 x 4096 16-bit slice at four zooms, and a frame of
-// 10^3 contours of 10^2 vertices. Run on a display (xvfb-run); the canvas draws into
+// data: a 1024 x 768 frame of a 4096 x 4096 16-bit slice at four zooms (the upload of
+// the image measured apart), and a frame of 10^3 contours of 10^2 vertices. At zoom 1
+// Qt's scaling returns the region itself: that peer does no work. Run on a display (xvfb-run); the canvas draws into
 // its own framebuffer.
 
 #include <cmath>
@@ -110,6 +111,21 @@ void BM_SliceFrame(benchmark::State& state)
     state.counters["zoom"] = z;
 }
 
+// A frame that first uploads the image: handing it again makes its textures stale.
+void BM_SliceUploadFrame(benchmark::State& state)
+{
+    View view;
+    SVXImageProxy& proxy = view.canvas->getImageProxy();
+    proxy.setOriginalImageSize(QSize(side, side));
+    proxy.setImage(slice16());
+    view.zoom(1.0f);
+    view.canvas->frame();
+    for (auto _ : state) {
+        proxy.setImage(slice16());
+        view.canvas->frame();
+    }
+}
+
 void BM_QImageScaledFrame(benchmark::State& state)
 {
     const float z = static_cast<float>(state.range(0)) / 16.0f;
@@ -196,6 +212,7 @@ void BM_QPainterPolygons(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SliceFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliceUploadFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QImageScaledFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceItemsFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterPolygons)->Unit(benchmark::kMillisecond);
