@@ -1,7 +1,6 @@
 // Frames of the slice view beside Qt's own scaling and polygon painting of the same
 // data: a 1024 x 768 frame of a 4096 x 4096 16-bit slice at four zooms (the upload of
-// the image measured apart), and a frame of 10^3 contours of 10^2 vertices. At zoom 1
-// Qt's scaling returns the region itself: that peer does no work. Run on a display (xvfb-run); the canvas draws into
+// the image measured apart), and a frame of 10^3 contours of 10^2 vertices. Run on a display (xvfb-run); the canvas draws into
 // its own framebuffer.
 
 #include <cmath>
@@ -141,6 +140,8 @@ void BM_QImageScaledFrame(benchmark::State& state)
                        std::min(canvasHeight, static_cast<int>(std::lround(visible.height() * z))));
     for (auto _ : state) {
         QImage scaled = region.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        // At the region's own size Qt hands the region back: the frame is its copy.
+        scaled.detach();
         benchmark::DoNotOptimize(scaled.constBits());
     }
     state.counters["zoom"] = z;
