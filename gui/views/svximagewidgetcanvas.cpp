@@ -34,7 +34,7 @@ float aspectRatio(const SVXImageProxy& proxy)
     return std::isfinite(a) && a > 0.0f ? a : 1.0f;
 }
 
-// Levels per fragment; grey samples are stored in the red component.
+// Levels per fragment; grey says that the samples are in the red component.
 const char* const levelsShader = R"(
 uniform sampler2D image;
 uniform float scale;
@@ -48,6 +48,57 @@ void main()
 }
 )";
 
+// What a texture of the image is made from: grey samples in the red component where
+// the context has such textures, luminance otherwise.
+struct TexturePixels {
+    GLenum format = GL_LUMINANCE;
+    GLint internal = GL_LUMINANCE8;
+    GLenum type = GL_UNSIGNED_BYTE;
+    const unsigned char* data = nullptr;
+    // The colours of an indexed image.
+    std::vector<unsigned char> rgb;
+};
+
+TexturePixels texturePixels(const Image& img, bool red)
+{
+    TexturePixels pixels;
+    pixels.data = img.getData();
+    if (red) {
+        pixels.format = GL_RED;
+        pixels.internal = GL_R8;
+    }
+    const Colormap* map = img.getColormap();
+    if (img.isIndexed() && map && !map->isIdentity()) {
+        // Index maps have a power-of-two size, padded with black; an index wraps
+        // around the padded table.
+        const int n = map->getSize();
+        int padded = 1;
+        while (padded < n) padded *= 2;
+        const std::size_t count = static_cast<std::size_t>(img.getWidth()) * static_cast<std::size_t>(img.getHeight());
+        pixels.rgb.assign(3 * count, 0);
+        for (std::size_t k = 0; k < count; ++k) {
+            const int i = img.getData()[k] & (padded - 1);
+            if (i >= n) continue;
+            pixels.rgb[3 * k] = map->getRed()[i];
+            pixels.rgb[3 * k + 1] = map->getGreen()[i];
+            pixels.rgb[3 * k + 2] = map->getBlue()[i];
+        }
+        pixels.data = pixels.rgb.data();
+        pixels.format = GL_RGB;
+        pixels.internal = GL_RGB8;
+    } else if (img.getDepth() == 16) {
+        pixels.internal = red ? GL_R16 : GL_LUMINANCE16;
+        pixels.type = GL_UNSIGNED_SHORT;
+    } else if (img.getDepth() == 24) {
+        pixels.format = GL_RGB;
+        pixels.internal = GL_RGB8;
+    } else if (img.getDepth() == 32) {
+        pixels.format = GL_RGBA;
+        pixels.internal = GL_RGBA8;
+    }
+    return pixels;
+}
+
 } // namespace
 
 struct SVXImageWidgetCanvas::Tile {
@@ -55,21 +106,24 @@ struct SVXImageWidgetCanvas::Tile {
     int x, y, width, height;
 };
 
+struct SVXImageWidgetCanvas::ImageTiles {
+    const Image* image = nullptr;
+    bool grey = false;
+    bool coloured = false;
+    std::vector<Tile> tiles;
+};
+
 struct SVXImageWidgetCanvas::ImageTextures {
     std::unique_ptr<QOpenGLShaderProgram> program;
     unsigned long long version = 0;
-    const Image* image = nullptr;
-    bool coloured = false;
-    bool grey = false;
-    std::vector<Tile> tiles;
+    // Those of every image of the proxy drawn so far.
+    std::vector<ImageTiles> images;
 
     void clear()
     {
-        for (const Tile& tile : tiles) glDeleteTextures(1, &tile.texture);
-        tiles.clear();
-        image = nullptr;
-        coloured = false;
-        grey = false;
+        for (const ImageTiles& image : images)
+            for (const Tile& tile : image.tiles) glDeleteTextures(1, &tile.texture);
+        images.clear();
     }
 };
 
@@ -303,7 +357,7 @@ void SVXImageWidgetCanvas::followSize()
 void SVXImageWidgetCanvas::initializeGL()
 {
     // A new context (the widget moved to another window) has none of the old textures.
-    if (textures_) textures_->tiles.clear();
+    if (textures_) textures_->images.clear();
     textures_.reset();
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &SVXImageWidgetCanvas::releaseTextures,
             Qt::UniqueConnection);
@@ -381,9 +435,9 @@ void SVXImageWidgetCanvas::paintImageGL(const SVXImageProxy& proxy)
     const int drawnHeight = std::min(img.getHeight(), vorla::truncToInt(static_cast<float>(view.height()) * sy));
     if (drawnWidth <= 0 || drawnHeight <= 0) return;
 
-    const ImageTextures& textures = texturesOf(img);
-    if (!textures.program || !textures.program->isLinked()) return;
-    QOpenGLShaderProgram& program = *textures.program;
+    const ImageTiles& textures = texturesOf(img);
+    if (!textures_->program->isLinked()) return;
+    QOpenGLShaderProgram& program = *textures_->program;
     program.bind();
     program.setUniformValue("image", 0);
     // An indexed image shows its colours; the levels map black to 0 and white to full
@@ -423,7 +477,7 @@ void SVXImageWidgetCanvas::paintImageGL(const SVXImageProxy& proxy)
     program.release();
 }
 
-const SVXImageWidgetCanvas::ImageTextures& SVXImageWidgetCanvas::texturesOf(const Image& img)
+const SVXImageWidgetCanvas::ImageTiles& SVXImageWidgetCanvas::texturesOf(const Image& img)
 {
     if (!textures_) textures_ = std::make_unique<ImageTextures>();
     ImageTextures& all = *textures_;
@@ -438,48 +492,18 @@ const SVXImageWidgetCanvas::ImageTextures& SVXImageWidgetCanvas::texturesOf(cons
         all.clear();
         all.version = version;
     }
-    if (all.image == &img) return all;
-    all.clear();
-    all.image = &img;
+    for (const ImageTiles& made : all.images)
+        if (made.image == &img) return made;
 
-    // Indexed colours are looked up here: index maps have a power-of-two size, padded
-    // with black, and an index wraps around the padded table.
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    const bool red = context->format().version() >= qMakePair(3, 0) || context->hasExtension("GL_ARB_texture_rg");
+    const TexturePixels pixels = texturePixels(img, red);
+    ImageTiles& made = all.images.emplace_back();
+    made.image = &img;
+    made.grey = pixels.format == GL_RED;
+    made.coloured = !pixels.rgb.empty();
     const int w = img.getWidth();
     const int h = img.getHeight();
-    const unsigned char* data = img.getData();
-    std::vector<unsigned char> rgb;
-    GLenum format = GL_RED;
-    GLint internal = GL_R8;
-    GLenum type = GL_UNSIGNED_BYTE;
-    const Colormap* map = img.getColormap();
-    if (img.isIndexed() && map && !map->isIdentity()) {
-        const int n = map->getSize();
-        int padded = 1;
-        while (padded < n) padded *= 2;
-        rgb.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0);
-        for (std::size_t k = 0; k < static_cast<std::size_t>(w) * static_cast<std::size_t>(h); ++k) {
-            const int i = data[k] & (padded - 1);
-            if (i >= n) continue;
-            rgb[3 * k] = map->getRed()[i];
-            rgb[3 * k + 1] = map->getGreen()[i];
-            rgb[3 * k + 2] = map->getBlue()[i];
-        }
-        data = rgb.data();
-        format = GL_RGB;
-        internal = GL_RGB8;
-        all.coloured = true;
-    } else if (img.getDepth() == 16) {
-        internal = GL_R16;
-        type = GL_UNSIGNED_SHORT;
-    } else if (img.getDepth() == 24) {
-        format = GL_RGB;
-        internal = GL_RGB8;
-    } else if (img.getDepth() == 32) {
-        format = GL_RGBA;
-        internal = GL_RGBA8;
-    }
-    all.grey = format == GL_RED;
-
     const int side = std::max(1, textureSizeLimit());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
@@ -495,8 +519,9 @@ const SVXImageWidgetCanvas::ImageTextures& SVXImageWidgetCanvas::texturesOf(cons
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
             glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
-            glTexImage2D(GL_TEXTURE_2D, 0, internal, tile.width, tile.height, 0, format, type, data);
-            all.tiles.push_back(tile);
+            glTexImage2D(GL_TEXTURE_2D, 0, pixels.internal, tile.width, tile.height, 0, pixels.format, pixels.type,
+                         pixels.data);
+            made.tiles.push_back(tile);
         }
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -504,7 +529,7 @@ const SVXImageWidgetCanvas::ImageTextures& SVXImageWidgetCanvas::texturesOf(cons
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return all;
+    return made;
 }
 
 void SVXImageWidgetCanvas::releaseTextures()

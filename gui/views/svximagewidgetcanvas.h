@@ -102,10 +102,11 @@ protected:
 
 private:
     struct Tile;
+    struct ImageTiles;
     struct ImageTextures;
-    // The textures of the drawn image, made on first use and kept until its pixels
-    // may have changed; freed with the context.
-    const ImageTextures& texturesOf(const Image& img);
+    // The textures of an image of the proxy, made on first use and kept until its
+    // pixels may have changed; freed with the context.
+    const ImageTiles& texturesOf(const Image& img);
     void releaseTextures();
 
     QMutex mutex_;

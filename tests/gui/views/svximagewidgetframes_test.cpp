@@ -258,6 +258,7 @@ TEST(SVXImageWidgetFrames, TiledTexturesJoinWithoutSeams)
         place(host, c.zoom, c.origin);
         host.canvas().setBlackAndWhite(0.1f, 0.9f);
         expectFrame(host.canvas(), *image, 0.1f, 0.9f, "tiled");
+        if (c.depth == 16) windowtest::screenshot(host.window, QStringLiteral("views-image-tiled-16bit"));
     }
 }
 
