@@ -20,16 +20,10 @@ namespace {
 
 using namespace viewfixture;
 
-// A 1000 x 500 ramp at zoom 2 from (100, 100) in an active window: 200 x 200 image
-// pixels visible.
-struct ActiveHost : ImageHost {
-    std::unique_ptr<Image> image = ramp(1000, 500);
+// The zoomed view in the active window, the canvas focused.
+struct ActiveHost : ZoomedHost {
     ActiveHost()
     {
-        show(*image);
-        canvas().setZoomFactor(1.3f);
-        mediator().zoomInAction()->trigger();
-        mediator().setViewOrigin(QPoint(100, 100));
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         canvas().setFocus();
