@@ -1,10 +1,11 @@
 // Frames of the slice view beside Qt's own scaling and polygon painting of the same
-// data: a 1024 x 768 frame of a 4096 x 4096 16-bit slice at four zooms, and a frame of
-// 10^3 contours of 10^2 vertices. The slice editor beside the least that does the same
-// work: a mouse move that extends a drawing over those contours (the vertex appended
-// and the frame drawn) beside QPainter::drawPolyline of the drawing alone over a cached
-// QImage; a box and a click selection on an item of 10^5 points beside a plain loop
-// over the same int coordinates. Run on a display (xvfb-run); the canvas draws into
+// data: a 1024 x 768 frame of a 4096 x 4096 16-bit slice at four zooms (the upload of
+// the image measured apart), and a frame of 10^3 contours of 10^2 vertices. The slice
+// editor beside the least that does the same work: a mouse move that extends a drawing
+// over those contours (the vertex appended and the frame drawn) beside
+// QPainter::drawPolyline of the drawing alone over a cached QImage; a box and a click
+// selection on an item of 10^5 points beside a plain loop over the same int
+// coordinates. Run on a display (xvfb-run); the canvas draws into
 // its own framebuffer.
 
 #include <cmath>
@@ -122,6 +123,21 @@ void BM_SliceFrame(benchmark::State& state)
     state.counters["zoom"] = z;
 }
 
+// A frame that first uploads the image: handing it again makes its textures stale.
+void BM_SliceUploadFrame(benchmark::State& state)
+{
+    View view;
+    SVXImageProxy& proxy = view.canvas->getImageProxy();
+    proxy.setOriginalImageSize(QSize(side, side));
+    proxy.setImage(slice16());
+    view.zoom(1.0f);
+    view.canvas->frame();
+    for (auto _ : state) {
+        proxy.setImage(slice16());
+        view.canvas->frame();
+    }
+}
+
 void BM_QImageScaledFrame(benchmark::State& state)
 {
     const float z = static_cast<float>(state.range(0)) / 16.0f;
@@ -137,6 +153,8 @@ void BM_QImageScaledFrame(benchmark::State& state)
                        std::min(canvasHeight, static_cast<int>(std::lround(visible.height() * z))));
     for (auto _ : state) {
         QImage scaled = region.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        // At the region's own size Qt hands the region back: the frame is its copy.
+        scaled.detach();
         benchmark::DoNotOptimize(scaled.constBits());
     }
     state.counters["zoom"] = z;
@@ -433,6 +451,7 @@ void BM_PlainLoopClickSelection(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SliceFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliceUploadFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QImageScaledFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliceItemsFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterPolygons)->Unit(benchmark::kMillisecond);

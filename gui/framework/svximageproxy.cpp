@@ -5,7 +5,7 @@
 #include "imaging/image.h"
 #include "imaging/imagesource.h"
 
-SVXImageProxy::SVXImageProxy() : source_(nullptr), originalSize_(0, 0), server_(nullptr) {}
+SVXImageProxy::SVXImageProxy() : source_(nullptr), originalSize_(0, 0), server_(nullptr), imagesVersion_(0) {}
 
 SVXImageProxy::~SVXImageProxy()
 {
@@ -18,7 +18,7 @@ void SVXImageProxy::setImageSource(const ImageSource& source)
     // The served image of the previous source is left first, so that it no longer
     // hands its images here.
     if (source_) detachFromServer();
-    images_.clear();
+    clearImage();
     originalSize_ = QSize(0, 0);
     source_ = &source;
     originalSize_ = QSize(source.getSize2(), source.getSize1());
@@ -54,12 +54,12 @@ void SVXImageProxy::detachFromServer()
 {
     if (!server_) return;
     server_->detachProxy(*this);
-    images_.clear();
+    clearImage();
 }
 
 void SVXImageProxy::clear()
 {
-    images_.clear();
+    clearImage();
     originalSize_ = QSize(0, 0);
     clearImageServer();
     source_ = nullptr;
@@ -91,6 +91,15 @@ const Image& SVXImageProxy::getImage(const QSize& size) const
 
 void SVXImageProxy::setImage(Image& image)
 {
-    if (images_.lastIndexOf(&image) < 0) images_.append(&image);
+    if (images_.lastIndexOf(&image) < 0)
+        images_.append(&image);
+    else
+        ++imagesVersion_;
     emit imageChanged();
+}
+
+void SVXImageProxy::clearImage()
+{
+    if (!images_.isEmpty()) ++imagesVersion_;
+    images_.clear();
 }

@@ -54,7 +54,10 @@ public:
     const Image& getImage(const QSize& size) const;
     // Appends the image unless held already; emits imageChanged() in every case.
     void setImage(Image& image);
-    void clearImage() { images_.clear(); }
+    void clearImage();
+    // Changes whenever images leave the list or a held image is handed again, so that
+    // what a view made of the images held before is known to be stale.
+    unsigned long long getImagesVersion() const { return imagesVersion_; }
 
 signals:
     // Emitted under the served image's proxy mutex (and during an attachment the
@@ -68,6 +71,7 @@ private:
     QSize originalSize_;
     PixelCalibration calibration_;
     SVXImageServer* server_;
+    unsigned long long imagesVersion_;
 };
 
 #endif

@@ -9,7 +9,10 @@
 
 #include <QtCore/QMutexLocker>
 #include <QtGui/QPainter>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
 #include <QtOpenGL/QOpenGLPaintDevice>
+#include <QtOpenGL/QOpenGLShaderProgram>
 
 #include "gui/framework/svximageproxy.h"
 #include "gui/framework/svxpreferences.h"
@@ -31,7 +34,98 @@ float aspectRatio(const SVXImageProxy& proxy)
     return std::isfinite(a) && a > 0.0f ? a : 1.0f;
 }
 
+// Levels per fragment; grey says that the samples are in the red component.
+const char* const levelsShader = R"(
+uniform sampler2D image;
+uniform float scale;
+uniform float bias;
+uniform float grey;
+void main()
+{
+    vec4 texel = texture2D(image, gl_TexCoord[0].st);
+    vec3 colour = mix(texel.rgb, texel.rrr, grey);
+    gl_FragColor = vec4(clamp(colour * scale + bias, 0.0, 1.0), texel.a);
+}
+)";
+
+// What a texture of the image is made from: grey samples in the red component where
+// the context has such textures, luminance otherwise.
+struct TexturePixels {
+    GLenum format = GL_LUMINANCE;
+    GLint internal = GL_LUMINANCE8;
+    GLenum type = GL_UNSIGNED_BYTE;
+    const unsigned char* data = nullptr;
+    // The colours of an indexed image.
+    std::vector<unsigned char> rgb;
+};
+
+TexturePixels texturePixels(const Image& img, bool red)
+{
+    TexturePixels pixels;
+    pixels.data = img.getData();
+    if (red) {
+        pixels.format = GL_RED;
+        pixels.internal = GL_R8;
+    }
+    const Colormap* map = img.getColormap();
+    if (img.isIndexed() && map && !map->isIdentity()) {
+        // Index maps have a power-of-two size, padded with black; an index wraps
+        // around the padded table.
+        const int n = map->getSize();
+        int padded = 1;
+        while (padded < n) padded *= 2;
+        const std::size_t count = static_cast<std::size_t>(img.getWidth()) * static_cast<std::size_t>(img.getHeight());
+        pixels.rgb.assign(3 * count, 0);
+        for (std::size_t k = 0; k < count; ++k) {
+            const int i = img.getData()[k] & (padded - 1);
+            if (i >= n) continue;
+            pixels.rgb[3 * k] = map->getRed()[i];
+            pixels.rgb[3 * k + 1] = map->getGreen()[i];
+            pixels.rgb[3 * k + 2] = map->getBlue()[i];
+        }
+        pixels.data = pixels.rgb.data();
+        pixels.format = GL_RGB;
+        pixels.internal = GL_RGB8;
+    } else if (img.getDepth() == 16) {
+        pixels.internal = red ? GL_R16 : GL_LUMINANCE16;
+        pixels.type = GL_UNSIGNED_SHORT;
+    } else if (img.getDepth() == 24) {
+        pixels.format = GL_RGB;
+        pixels.internal = GL_RGB8;
+    } else if (img.getDepth() == 32) {
+        pixels.format = GL_RGBA;
+        pixels.internal = GL_RGBA8;
+    }
+    return pixels;
+}
+
 } // namespace
+
+struct SVXImageWidgetCanvas::Tile {
+    GLuint texture;
+    int x, y, width, height;
+};
+
+struct SVXImageWidgetCanvas::ImageTiles {
+    const Image* image = nullptr;
+    bool grey = false;
+    bool coloured = false;
+    std::vector<Tile> tiles;
+};
+
+struct SVXImageWidgetCanvas::ImageTextures {
+    std::unique_ptr<QOpenGLShaderProgram> program;
+    unsigned long long version = 0;
+    // Those of every image of the proxy drawn so far.
+    std::vector<ImageTiles> images;
+
+    void clear()
+    {
+        for (const ImageTiles& image : images)
+            for (const Tile& tile : image.tiles) glDeleteTextures(1, &tile.texture);
+        images.clear();
+    }
+};
 
 SVXImageWidgetCanvas::SVXImageWidgetCanvas(QWidget* parent)
     : QOpenGLWidget(parent), proxy_(nullptr), origin_(0, 0), zoom_(1.0f), bestFit_(true), black_(0.0f), white_(1.0f)
@@ -43,6 +137,9 @@ SVXImageWidgetCanvas::SVXImageWidgetCanvas(QWidget* parent)
 
 SVXImageWidgetCanvas::~SVXImageWidgetCanvas()
 {
+    releaseTextures();
+    // The context outlives this part of the widget.
+    if (context()) disconnect(context(), nullptr, this, nullptr);
     delete proxy_;
 }
 
@@ -257,7 +354,14 @@ void SVXImageWidgetCanvas::followSize()
         rectifyViewOrigin();
 }
 
-void SVXImageWidgetCanvas::initializeGL() {}
+void SVXImageWidgetCanvas::initializeGL()
+{
+    // A new context (the widget moved to another window) has none of the old textures.
+    if (textures_) textures_->images.clear();
+    textures_.reset();
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &SVXImageWidgetCanvas::releaseTextures,
+            Qt::UniqueConnection);
+}
 
 void SVXImageWidgetCanvas::resizeGL(int width, int height)
 {
@@ -321,51 +425,127 @@ void SVXImageWidgetCanvas::paintImageGL(const SVXImageProxy& proxy)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    glRasterPos2i(0, 0);
-    glPixelZoom(zoom_ * betaWidth() / sx, -zoom_ * betaHeight() / sy);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, img.getWidth());
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, vorla::truncToInt(static_cast<float>(origin_.x()) * sx));
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, vorla::truncToInt(static_cast<float>(origin_.y()) * sy));
+    // The pixel-zoom mapping: drawn pixel (i, j) covers canvas pixels [i zx, (i + 1) zx)
+    // by [j zy, (j + 1) zy) from the top-left corner.
+    const double zx = zoom_ * betaWidth() / sx;
+    const double zy = zoom_ * betaHeight() / sy;
+    const int skipX = vorla::truncToInt(static_cast<float>(origin_.x()) * sx);
+    const int skipY = vorla::truncToInt(static_cast<float>(origin_.y()) * sy);
     const int drawnWidth = std::min(img.getWidth(), vorla::truncToInt(static_cast<float>(view.width()) * sx));
     const int drawnHeight = std::min(img.getHeight(), vorla::truncToInt(static_cast<float>(view.height()) * sy));
+    if (drawnWidth <= 0 || drawnHeight <= 0) return;
 
-    const Colormap* map = img.getColormap();
-    if (!img.isIndexed() || !map || map->isIdentity()) {
-        GLenum format = GL_LUMINANCE;
-        if (img.getDepth() == 24) format = GL_RGB;
-        if (img.getDepth() == 32) format = GL_RGBA;
-        const GLenum type = img.getDepth() == 16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE;
-        const float scale = 1.0f / (white_ - black_);
-        const float bias = -black_ / (white_ - black_);
-        for (GLenum s : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE}) glPixelTransferf(s, scale);
-        for (GLenum b : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS}) glPixelTransferf(b, bias);
-        glDrawPixels(drawnWidth, drawnHeight, format, type, img.getData());
-        for (GLenum s : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE}) glPixelTransferf(s, 1.0f);
-        for (GLenum b : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS}) glPixelTransferf(b, 0.0f);
-    } else {
-        // Index maps must have a power-of-two size: the tables are padded with black.
-        const int n = map->getSize();
-        int padded = 1;
-        while (padded < n) padded *= 2;
-        std::vector<float> red(padded, 0.0f), green(padded, 0.0f), blue(padded, 0.0f);
-        for (int i = 0; i < n; ++i) {
-            red[i] = map->getRed()[i] / 255.0f;
-            green[i] = map->getGreen()[i] / 255.0f;
-            blue[i] = map->getBlue()[i] / 255.0f;
+    const ImageTiles& textures = texturesOf(img);
+    if (!textures_->program->isLinked()) return;
+    QOpenGLShaderProgram& program = *textures_->program;
+    program.bind();
+    program.setUniformValue("image", 0);
+    // An indexed image shows its colours; the levels map black to 0 and white to full
+    // intensity, as fractions of the full range of the sample type.
+    const bool levels = !textures.coloured;
+    program.setUniformValue("scale", levels ? 1.0f / (white_ - black_) : 1.0f);
+    program.setUniformValue("bias", levels ? -black_ / (white_ - black_) : 0.0f);
+    program.setUniformValue("grey", textures.grey ? 1.0f : 0.0f);
+    QOpenGLContext::currentContext()->functions()->glActiveTexture(GL_TEXTURE0);
+    for (const Tile& tile : textures.tiles) {
+        const int c0 = std::max(tile.x, skipX);
+        const int c1 = std::min(tile.x + tile.width, skipX + drawnWidth);
+        const int r0 = std::max(tile.y, skipY);
+        const int r1 = std::min(tile.y + tile.height, skipY + drawnHeight);
+        if (c0 >= c1 || r0 >= r1) continue;
+        const auto x0 = static_cast<GLfloat>((c0 - skipX) * zx);
+        const auto x1 = static_cast<GLfloat>((c1 - skipX) * zx);
+        const auto y0 = static_cast<GLfloat>(-(r0 - skipY) * zy);
+        const auto y1 = static_cast<GLfloat>(-(r1 - skipY) * zy);
+        const auto s0 = static_cast<GLfloat>(c0 - tile.x) / static_cast<GLfloat>(tile.width);
+        const auto s1 = static_cast<GLfloat>(c1 - tile.x) / static_cast<GLfloat>(tile.width);
+        const auto t0 = static_cast<GLfloat>(r0 - tile.y) / static_cast<GLfloat>(tile.height);
+        const auto t1 = static_cast<GLfloat>(r1 - tile.y) / static_cast<GLfloat>(tile.height);
+        glBindTexture(GL_TEXTURE_2D, tile.texture);
+        glBegin(GL_QUADS);
+        glTexCoord2f(s0, t0);
+        glVertex2f(x0, y0);
+        glTexCoord2f(s1, t0);
+        glVertex2f(x1, y0);
+        glTexCoord2f(s1, t1);
+        glVertex2f(x1, y1);
+        glTexCoord2f(s0, t1);
+        glVertex2f(x0, y1);
+        glEnd();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    program.release();
+}
+
+const SVXImageWidgetCanvas::ImageTiles& SVXImageWidgetCanvas::texturesOf(const Image& img)
+{
+    if (!textures_) textures_ = std::make_unique<ImageTextures>();
+    ImageTextures& all = *textures_;
+    if (!all.program) {
+        all.program = std::make_unique<QOpenGLShaderProgram>();
+        if (!all.program->addShaderFromSourceCode(QOpenGLShader::Fragment, levelsShader) || !all.program->link())
+            std::fprintf(stderr, "*** OpenGL error: %s\n", all.program->log().toLocal8Bit().constData());
+    }
+    // Images left the proxy or were handed again: their textures may show other pixels.
+    const unsigned long long version = getImageProxy().getImagesVersion();
+    if (version != all.version) {
+        all.clear();
+        all.version = version;
+    }
+    for (const ImageTiles& made : all.images)
+        if (made.image == &img) return made;
+
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    const bool red = context->format().version() >= qMakePair(3, 0) || context->hasExtension("GL_ARB_texture_rg");
+    const TexturePixels pixels = texturePixels(img, red);
+    ImageTiles& made = all.images.emplace_back();
+    made.image = &img;
+    made.grey = pixels.format == GL_RED;
+    made.coloured = !pixels.rgb.empty();
+    const int w = img.getWidth();
+    const int h = img.getHeight();
+    const int side = std::max(1, textureSizeLimit());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+    for (int y = 0; y < h; y += side) {
+        for (int x = 0; x < w; x += side) {
+            Tile tile{0, x, y, std::min(side, w - x), std::min(side, h - y)};
+            glGenTextures(1, &tile.texture);
+            glBindTexture(GL_TEXTURE_2D, tile.texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
+            glTexImage2D(GL_TEXTURE_2D, 0, pixels.internal, tile.width, tile.height, 0, pixels.format, pixels.type,
+                         pixels.data);
+            made.tiles.push_back(tile);
         }
-        glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
-        glPixelMapfv(GL_PIXEL_MAP_I_TO_R, padded, red.data());
-        glPixelMapfv(GL_PIXEL_MAP_I_TO_G, padded, green.data());
-        glPixelMapfv(GL_PIXEL_MAP_I_TO_B, padded, blue.data());
-        glDisable(GL_DITHER);
-        glDrawPixels(drawnWidth, drawnHeight, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, img.getData());
-        glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return made;
+}
+
+void SVXImageWidgetCanvas::releaseTextures()
+{
+    if (!textures_ || !context()) return;
+    makeCurrent();
+    textures_->clear();
+    textures_->program.reset();
+    doneCurrent();
+}
+
+int SVXImageWidgetCanvas::textureSizeLimit() const
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
 }
 
 void SVXImageWidgetCanvas::paintExtraPainters()

@@ -13,6 +13,7 @@
 #include "linalg/vorlavector.h"
 
 class QOpenGLPaintDevice;
+class Image;
 class QPainter;
 class SVXImageProxy;
 class SVXImageWidgetCanvasExtraPainter;
@@ -20,7 +21,9 @@ class SVXImageWidgetCanvasExtraPainter;
 // The drawing surface of an image view and its geometry: zoom factor, best-fit mode
 // and view origin, all in image coordinates of the original image (origin at its
 // top-left pixel, y downwards). One image pixel is drawn z * betaWidth() canvas
-// pixels wide and z * betaHeight() high.
+// pixels wide and z * betaHeight() high. Each image of the proxy is uploaded once as
+// textures (tiled beyond the texture size limit) and drawn with nearest sampling, the
+// levels applied per fragment.
 class SVXImageWidgetCanvas : public QOpenGLWidget
 {
     Q_OBJECT
@@ -94,9 +97,20 @@ protected:
     void beforePaintGL();
     void paintImageGL(const SVXImageProxy& proxy);
     void paintExtraPainters();
+    // The largest texture side used for the image; larger images are tiled.
+    virtual int textureSizeLimit() const;
 
 private:
+    struct Tile;
+    struct ImageTiles;
+    struct ImageTextures;
+    // The textures of an image of the proxy, made on first use and kept until its
+    // pixels may have changed; freed with the context.
+    const ImageTiles& texturesOf(const Image& img);
+    void releaseTextures();
+
     QMutex mutex_;
+    std::unique_ptr<ImageTextures> textures_;
     std::unique_ptr<QOpenGLPaintDevice> device_;
     QList<SVXImageWidgetCanvasExtraPainter*> extraPainters_;
     mutable SVXImageProxy* proxy_;

@@ -24,18 +24,6 @@ namespace {
 
 using namespace viewfixture;
 
-// A view of a 1000 x 500 ramp at zoom 2, out of best fit.
-struct ZoomedHost : ImageHost {
-    std::unique_ptr<Image> image = ramp(1000, 500);
-    ZoomedHost()
-    {
-        show(*image);
-        canvas().setZoomFactor(1.3f);
-        mediator().zoomInAction()->trigger();
-        mediator().setViewOrigin(QPoint(100, 100));
-    }
-};
-
 TEST(SVXImageWidgetDelegates, ActivationMisuseIsReported)
 {
     ImageHost host;

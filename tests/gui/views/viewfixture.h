@@ -76,7 +76,29 @@ struct Host {
     }
 };
 
+// A grey ramp: pixel (x, y) holds (x + 3 y) modulo 256.
+inline std::unique_ptr<Image> ramp(int width, int height)
+{
+    auto image = std::make_unique<Image>(width, height, 8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image->getData()[y * width + x] = static_cast<unsigned char>((x + 3 * y) % 256);
+    return image;
+}
+
 using ImageHost = Host<SVXImageWidget, SVXImageWidgetStatusBar>;
+
+// A view of a 1000 x 500 ramp at zoom 2 from (100, 100), out of best fit: 200 x 200
+// image pixels visible.
+struct ZoomedHost : ImageHost {
+    std::unique_ptr<Image> image = ramp(1000, 500);
+    ZoomedHost()
+    {
+        show(*image);
+        canvas().setZoomFactor(1.3f);
+        mediator().zoomInAction()->trigger();
+        mediator().setViewOrigin(QPoint(100, 100));
+    }
+};
 
 // Sends a key event to the canvas; answers whether a filter or the canvas accepted it.
 inline bool sendKey(QWidget& target, QEvent::Type type, int key, bool autoRepeat = false)
@@ -92,15 +114,6 @@ inline bool sendMouse(QWidget& target, QEvent::Type type, const QPoint& at, Qt::
     QMouseEvent event(type, QPointF(at), QPointF(target.mapToGlobal(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&target, &event);
     return event.isAccepted();
-}
-
-// A grey ramp: pixel (x, y) holds (x + 3 y) modulo 256.
-inline std::unique_ptr<Image> ramp(int width, int height)
-{
-    auto image = std::make_unique<Image>(width, height, 8);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image->getData()[y * width + x] = static_cast<unsigned char>((x + 3 * y) % 256);
-    return image;
 }
 
 // A new slice of the stack, at depth files + 1, showing a new uniform grey (100) TIFF
