@@ -221,27 +221,20 @@ void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out, bool values)
         return;
     }
     const Value level = level_;
-    // Voxel (x, j, k) lies in plane k, row x; it goes to J = j + pad, K = k + pad. The
-    // planes are read in groups, so that each group's entries of one J are written
-    // together.
-    constexpr int kGroup = 16;
+    // Voxel (x, j, k) lies in plane k, row x: read each plane's row in order. It goes
+    // to J = j + pad, K = k + pad.
     const std::int64_t gy = g_[2];
-    for (int k0 = 0; k0 < size_[2]; k0 += kGroup) {
-        const int n = std::min(kGroup, size_[2] - k0);
-        const T* in[kGroup];
-        for (int c = 0; c < n; ++c) in[c] = &(*volume_)(static_cast<int>(x), 0, k0 + c);
-        const std::int64_t start = pad * gy + (k0 + pad);
+    for (int k = 0; k < size_[2]; ++k) {
+        const T* in = &(*volume_)(static_cast<int>(x), 0, k);
+        const std::int64_t start = pad * gy + (k + pad);
+        Value* column = out + start;
+        unsigned char* h = high + start;
         for (int j = 0; j < size_[1]; ++j) {
-            const std::int64_t r = start + j * gy;
-            Value* column = out + r;
-            unsigned char* h = high + r;
-            for (int c = 0; c < n; ++c) {
-                Value d = static_cast<Value>(in[c][j]) - level;
-                if constexpr (std::is_floating_point_v<Value>)
-                    if (std::isnan(d)) d = Value(-1);
-                h[c] = d >= 0;
-                if (values) column[c] = d;
-            }
+            Value d = static_cast<Value>(in[j]) - level;
+            if constexpr (std::is_floating_point_v<Value>)
+                if (std::isnan(d)) d = Value(-1);
+            h[j * gy] = d >= 0;
+            if (values) column[j * gy] = d;
         }
     }
 }
