@@ -608,38 +608,31 @@ void areaRow(const T* a, const T* b, const T* c, std::size_t cStep, T* out, std:
 }
 
 #if defined(__x86_64__)
+// The body of areaRow in vectors of W doubles, the intrinsics of prefix P; the rest
+// of the row in the plain form.
+#define SERIVO_AREA_ROW(VEC, W, P, SQRT)                                                                       \
+    const VEC two = P##_set1_pd(2.0);                                                                         \
+    std::size_t k = 0;                                                                                        \
+    for (; k + W <= n; k += W) {                                                                              \
+        const VEC x = P##_loadu_pd(a + k);                                                                    \
+        const VEC y = P##_loadu_pd(b + k);                                                                    \
+        const VEC e = cStep ? P##_loadu_pd(c + k) : P##_set1_pd(c[0]);                                        \
+        const VEC w = P##_sub_pd(x, y);                                                                       \
+        const VEC r = P##_sub_pd(P##_mul_pd(e, P##_sub_pd(P##_mul_pd(two, P##_add_pd(x, y)), e)), P##_mul_pd(w, w)); \
+        P##_storeu_pd(out + k, SQRT);                                                                         \
+    }                                                                                                         \
+    areaRowPlain(a + k, b + k, c + k * cStep, cStep, out + k, n - k)
+
 __attribute__((target("avx"))) void areaRowAvx(const double* a, const double* b, const double* c, std::size_t cStep,
                                                 double* out, std::size_t n)
 {
-    const __m256d two = _mm256_set1_pd(2.0);
-    std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m256d x = _mm256_loadu_pd(a + k);
-        const __m256d y = _mm256_loadu_pd(b + k);
-        const __m256d e = cStep ? _mm256_loadu_pd(c + k) : _mm256_set1_pd(c[0]);
-        const __m256d w = _mm256_sub_pd(x, y);
-        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(e, _mm256_sub_pd(_mm256_mul_pd(two, _mm256_add_pd(x, y)), e)),
-                                        _mm256_mul_pd(w, w));
-        _mm256_storeu_pd(out + k, _mm256_sqrt_pd(r));
-    }
-    areaRowPlain(a + k, b + k, c + k * cStep, cStep, out + k, n - k);
+    SERIVO_AREA_ROW(__m256d, 4, _mm256, _mm256_sqrt_pd(r));
 }
 
 __attribute__((target("avx512f"))) void areaRowAvx512(const double* a, const double* b, const double* c,
                                                       std::size_t cStep, double* out, std::size_t n)
 {
-    const __m512d two = _mm512_set1_pd(2.0);
-    std::size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m512d x = _mm512_loadu_pd(a + k);
-        const __m512d y = _mm512_loadu_pd(b + k);
-        const __m512d e = cStep ? _mm512_loadu_pd(c + k) : _mm512_set1_pd(c[0]);
-        const __m512d w = _mm512_sub_pd(x, y);
-        const __m512d r = _mm512_sub_pd(_mm512_mul_pd(e, _mm512_sub_pd(_mm512_mul_pd(two, _mm512_add_pd(x, y)), e)),
-                                        _mm512_mul_pd(w, w));
-        _mm512_storeu_pd(out + k, _mm512_maskz_sqrt_pd(0xFF, r));
-    }
-    areaRowPlain(a + k, b + k, c + k * cStep, cStep, out + k, n - k);
+    SERIVO_AREA_ROW(__m512d, 8, _mm512, _mm512_maskz_sqrt_pd(0xFF, r));
 }
 
 template <>
@@ -648,18 +641,9 @@ void areaRow<double>(const double* a, const double* b, const double* c, std::siz
     static const int width = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx") ? 4 : 2;
     if (width == 8) return areaRowAvx512(a, b, c, cStep, out, n);
     if (width == 4) return areaRowAvx(a, b, c, cStep, out, n);
-    const __m128d two = _mm_set1_pd(2.0);
-    std::size_t k = 0;
-    for (; k + 2 <= n; k += 2) {
-        const __m128d x = _mm_loadu_pd(a + k);
-        const __m128d y = _mm_loadu_pd(b + k);
-        const __m128d e = cStep ? _mm_loadu_pd(c + k) : _mm_set1_pd(c[0]);
-        const __m128d w = _mm_sub_pd(x, y);
-        const __m128d r = _mm_sub_pd(_mm_mul_pd(e, _mm_sub_pd(_mm_mul_pd(two, _mm_add_pd(x, y)), e)), _mm_mul_pd(w, w));
-        _mm_storeu_pd(out + k, _mm_sqrt_pd(r));
-    }
-    areaRowPlain(a + k, b + k, c + k * cStep, cStep, out + k, n - k);
+    SERIVO_AREA_ROW(__m128d, 2, _mm, _mm_sqrt_pd(r));
 }
+#undef SERIVO_AREA_ROW
 #endif
 
 // The least-area table of one rotated pair: cost C[u][v] of the cheapest tiling of
