@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,29 @@ void expectBand(const std::vector<Tri>& triangles, const std::vector<Level>& lev
     EXPECT_EQ(at, triangles.size());
 }
 
+// The closest pair (i0, j0) of pair b by the double loop (L outside, or U with
+// upperOuter): the first strict minimum of the squared distances.
+template <class T>
+std::pair<int, int> plainClosestPair(const CurveStack<T>& stack, int b, bool upperOuter)
+{
+    const Vertices<T>& lower = stack[b - 1];
+    const Vertices<T>& upper = stack[b];
+    const int p = lower.getNumVertices(), q = upper.getNumVertices();
+    int i0 = 0, j0 = 0;
+    T best = lower.vertex(0).sdistance(upper.vertex(0));
+    for (int a = 0; a < (upperOuter ? q : p); ++a)
+        for (int c = 0; c < (upperOuter ? p : q); ++c) {
+            const int i = upperOuter ? c : a, j = upperOuter ? a : c;
+            const T s = lower.vertex(i).sdistance(upper.vertex(j));
+            if (s < best) {
+                best = s;
+                i0 = i;
+                j0 = j;
+            }
+        }
+    return {i0, j0};
+}
+
 // The first triangle of each closed pair starts at the closest pair (U_j0, L_i0), the
 // first strict minimum of the squared distances with L outside (U outside for the
 // least-area method).
@@ -177,21 +201,8 @@ void expectClosestStarts(const std::vector<Tri>& triangles, const CurveStack<T>&
     unsigned int offset = 0;
     std::size_t at = 0;
     for (int b = 1; b < stack.getHeight(); ++b) {
-        const Vertices<T>& lower = stack[b - 1];
-        const Vertices<T>& upper = stack[b];
-        const int p = lower.getNumVertices(), q = upper.getNumVertices();
-        int i0 = 0, j0 = 0;
-        T best = lower.vertex(0).sdistance(upper.vertex(0));
-        for (int a = 0; a < (upperOuter ? q : p); ++a)
-            for (int c = 0; c < (upperOuter ? p : q); ++c) {
-                const int i = upperOuter ? c : a, j = upperOuter ? a : c;
-                const T s = lower.vertex(i).sdistance(upper.vertex(j));
-                if (s < best) {
-                    best = s;
-                    i0 = i;
-                    j0 = j;
-                }
-            }
+        const int p = stack[b - 1].getNumVertices(), q = stack[b].getNumVertices();
+        const auto [i0, j0] = plainClosestPair(stack, b, upperOuter);
         ASSERT_LT(at, triangles.size());
         // Two single vertices: only the closing split, which starts on the lower one.
         if (p == 1 && q == 1) {
@@ -554,23 +565,7 @@ private:
 
     void closest(int b, bool upperOuter)
     {
-        i0_ = j0_ = 0;
-        const Vertices<T>& lo = stack_[b - 1];
-        const Vertices<T>& up = stack_[b];
-        T best = lo.vertex(0).sdistance(up.vertex(0));
-        int bestI = 0, bestJ = 0;
-        for (int a = 0; a < (upperOuter ? q(b) : p(b)); ++a)
-            for (int c = 0; c < (upperOuter ? p(b) : q(b)); ++c) {
-                const int i = upperOuter ? c : a, j = upperOuter ? a : c;
-                const T s = lo.vertex(i).sdistance(up.vertex(j));
-                if (s < best) {
-                    best = s;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
-        i0_ = bestI;
-        j0_ = bestJ;
+        std::tie(i0_, j0_) = plainClosestPair(stack_, b, upperOuter);
     }
 
     void frame(int b, int method, T lengthL, T lengthU)
