@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <iostream>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/exception.h"
 #include "geometry/curve.h"
 #include "geometry/curvestack.h"
@@ -23,6 +27,13 @@ namespace tiling {
 template <class T>
 T sdistance(const T* a, const T* b, int d)
 {
+    // A square is never -0, so 0 + e0^2 is e0^2: the loop's sum.
+    if (d == 3) {
+        const T e0 = b[0] - a[0];
+        const T e1 = b[1] - a[1];
+        const T e2 = b[2] - a[2];
+        return e0 * e0 + e1 * e1 + e2 * e2;
+    }
     T s = T(0);
     for (int c = 0; c < d; ++c) {
         const T e = b[c] - a[c];
@@ -161,18 +172,183 @@ Pair<T> rotated(const Pair<T>& base, int i0, int j0, std::vector<T>& lower, std:
     return result;
 }
 
+// A tree of boxes over the points of one contour: leaves of a few points, each node
+// with the smallest box (per coordinate, the least and the greatest value) of its
+// points. The nearest-point query computes each squared distance as sdistance does
+// and prunes by a bound from the same operations on the box: rounding is monotone,
+// so no point of a box lies nearer than the bound, and the answer is the exact one.
+template <class T>
+class PointTree
+{
+public:
+    // Points with a coordinate that is not finite are not to be built into a tree.
+    void build(const T* points, int n, int d)
+    {
+        d_ = d;
+        const std::size_t step = static_cast<std::size_t>(d);
+        index_.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) index_[static_cast<std::size_t>(k)] = k;
+        nodes_.clear();
+        boxes_.clear();
+        source_ = points;
+        split(0, n);
+        coords_.resize(static_cast<std::size_t>(n) * step);
+        for (std::size_t k = 0; k < index_.size(); ++k)
+            std::copy(points + static_cast<std::size_t>(index_[k]) * step, points + (static_cast<std::size_t>(index_[k]) + 1) * step,
+                      coords_.begin() + static_cast<std::ptrdiff_t>(k * step));
+    }
+
+    // Among the points whose squared distance from x is below best, the smallest one
+    // of lowest index: its index and distance, or false when there is none.
+    bool nearest(const T* x, T best, T& value, int& index) const
+    {
+        bool found = false;
+        // Nodes to visit with their bounds, the nearer child on top.
+        int stack[128];
+        T bounds[128];
+        int top = 0;
+        stack[top] = 0;
+        bounds[top++] = lowerBound(0, x);
+        while (top > 0) {
+            --top;
+            const T bound = bounds[top];
+            if (!(bound < best) || (found && bound > value)) continue;
+            const Node& node = nodes_[static_cast<std::size_t>(stack[top])];
+            if (node.right < 0) {
+                const T* y = coords_.data() + static_cast<std::size_t>(node.begin) * static_cast<std::size_t>(d_);
+                for (int k = node.begin; k < node.end; ++k, y += d_) {
+                    const T s = sdistance(x, y, d_);
+                    const int j = index_[static_cast<std::size_t>(k)];
+                    if (found ? (s < value || (s == value && j < index)) : s < best) {
+                        found = true;
+                        value = s;
+                        index = j;
+                    }
+                }
+                continue;
+            }
+            const int left = stack[top] + 1;
+            const T boundLeft = lowerBound(left, x);
+            const T boundRight = lowerBound(node.right, x);
+            const bool leftFirst = !(boundRight < boundLeft);
+            stack[top] = leftFirst ? node.right : left;
+            bounds[top++] = leftFirst ? boundRight : boundLeft;
+            stack[top] = leftFirst ? left : node.right;
+            bounds[top++] = leftFirst ? boundLeft : boundRight;
+        }
+        return found;
+    }
+
+private:
+    static constexpr int kLeaf = 8;
+
+    // Preorder: the left child follows its parent, right names the other (-1: leaf).
+    struct Node
+    {
+        int begin, end, right;
+    };
+
+    // Node of the points index_[begin, end): its box the smallest over its points
+    // (the union of its children's boxes).
+    void split(int begin, int end)
+    {
+        const std::size_t at = nodes_.size();
+        nodes_.push_back({begin, end, -1});
+        const std::size_t step = static_cast<std::size_t>(d_);
+        boxes_.resize(boxes_.size() + 2 * step);
+        auto point = [&](int k) { return source_ + static_cast<std::size_t>(index_[static_cast<std::size_t>(k)]) * step; };
+        if (end - begin <= kLeaf) {
+            std::sort(index_.begin() + begin, index_.begin() + end);
+            T* lo = boxes_.data() + 2 * step * at;
+            T* hi = lo + step;
+            for (int c = 0; c < d_; ++c) lo[c] = hi[c] = point(begin)[c];
+            for (int k = begin + 1; k < end; ++k)
+                for (int c = 0; c < d_; ++c) {
+                    lo[c] = std::min(lo[c], point(k)[c]);
+                    hi[c] = std::max(hi[c], point(k)[c]);
+                }
+            return;
+        }
+        // Split at the median along the axis of widest spread.
+        int axis = 0;
+        T widest = T(0);
+        for (int c = 0; c < d_; ++c) {
+            T low = point(begin)[c], high = low;
+            for (int k = begin + 1; k < end; ++k) {
+                low = std::min(low, point(k)[c]);
+                high = std::max(high, point(k)[c]);
+            }
+            if (c == 0 || high - low > widest) {
+                axis = c;
+                widest = high - low;
+            }
+        }
+        const int middle = begin + (end - begin) / 2;
+        std::nth_element(index_.begin() + begin, index_.begin() + middle, index_.begin() + end, [&](int a, int b) {
+            const T u = source_[static_cast<std::size_t>(a) * step + static_cast<std::size_t>(axis)];
+            const T v = source_[static_cast<std::size_t>(b) * step + static_cast<std::size_t>(axis)];
+            return u < v || (u == v && a < b);
+        });
+        split(begin, middle);
+        const std::size_t left = at + 1;
+        const std::size_t right = nodes_.size();
+        nodes_[at].right = static_cast<int>(right);
+        split(middle, end);
+        T* lo = boxes_.data() + 2 * step * at;
+        T* hi = lo + step;
+        const T* lo1 = boxes_.data() + 2 * step * left;
+        const T* lo2 = boxes_.data() + 2 * step * right;
+        for (int c = 0; c < d_; ++c) {
+            lo[c] = std::min(lo1[c], lo2[c]);
+            hi[c] = std::max(lo1[step + static_cast<std::size_t>(c)], lo2[step + static_cast<std::size_t>(c)]);
+        }
+    }
+
+    // The squared distance from x to the box of a node, summed as sdistance sums.
+    T lowerBound(int node, const T* x) const
+    {
+        const std::size_t step = static_cast<std::size_t>(d_);
+        const T* lo = boxes_.data() + 2 * step * static_cast<std::size_t>(node);
+        const T* hi = lo + step;
+        T s = T(0);
+        for (int c = 0; c < d_; ++c) {
+            const T e = x[c] < lo[c] ? lo[c] - x[c] : x[c] > hi[c] ? hi[c] - x[c] : T(0);
+            s = s + e * e;
+        }
+        return s;
+    }
+
+    int d_ = 0;
+    const T* source_ = nullptr;
+    std::vector<int> index_;
+    std::vector<Node> nodes_;
+    std::vector<T> boxes_;
+    std::vector<T> coords_;
+};
+
 // Room for the closest-pair search: the inner contour's coordinates one array per
-// axis, and one row of squared distances.
+// axis, one row of squared distances, and the tree.
 template <class T>
 struct Search
 {
     std::vector<T> x, y, z, row;
+    PointTree<T> tree;
 };
 
+template <class T>
+bool allFinite(const T* v, std::size_t n)
+{
+    for (std::size_t k = 0; k < n; ++k)
+        if (!std::isfinite(v[k])) return false;
+    return true;
+}
+
 // The closest pair (i over L outside, j over U inside, or the other way round with
-// upperOuter), the first strict minimum in that order. In three dimensions each row
-// of squared distances is computed over separate coordinate arrays (the same
-// operations per element, free to vectorise), then scanned in order.
+// upperOuter), the first strict minimum in that order. Large contours are searched
+// through a tree over the inner contour, one query per outer point for the first
+// smallest distance below the best so far; small ones (and those with coordinates
+// that are not finite) by the double loop, in three dimensions with each row of
+// squared distances computed over separate coordinate arrays.
 template <class T>
 void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0, Search<T>& room)
 {
@@ -189,6 +365,19 @@ void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0, Search<
         i0 = upperOuter ? b : a;
         j0 = upperOuter ? a : b;
     };
+    if (inner >= 32 && outer >= 8 && d > 0 && allFinite(outerBase, static_cast<std::size_t>(outer) * step) &&
+        allFinite(innerBase, static_cast<std::size_t>(inner) * step)) {
+        room.tree.build(innerBase, inner, d);
+        for (int a = 0; a < outer; ++a) {
+            T value;
+            int b;
+            if (room.tree.nearest(outerBase + static_cast<std::size_t>(a) * step, best, value, b)) {
+                best = value;
+                take(a, b);
+            }
+        }
+        return;
+    }
     if (d == 3) {
         const std::size_t m = static_cast<std::size_t>(inner);
         room.x.resize(m);
@@ -280,21 +469,57 @@ void closeBand(const Pair<T>& pair, Emit&& emit)
     }
 }
 
-// The arc-length choice of one walk step: the contour whose normalised arc length,
-// after the step, stays nearer the other's advances; ties and undefined mismatches
-// advance the lower contour.
+// The step rules of the walks. Each is told of every pair in order (startPair, before
+// any rotation) and of the pair it walks (begin); operator() decides a step that
+// neither contour's end forces: true advances the upper contour.
+
+// Shortest new edge: the advance that leaves the shorter edge between the contours;
+// ties and undefined comparisons advance the upper contour.
+template <class T>
+struct ShortestEdgeStep
+{
+    const Pair<T>* pair = nullptr;
+
+    void startPair(const Pair<T>&) {}
+    void begin(const Pair<T>& p) { pair = &p; }
+    bool operator()(int i, int j) const
+    {
+        const T dL = sdistance(pair->u(j), pair->l(i + 1), pair->d);
+        const T dU = sdistance(pair->u(j + 1), pair->l(i), pair->d);
+        return !(dU > dL);
+    }
+};
+
+// Arc length: the contour whose normalised arc length, after the step, stays nearer
+// the other's advances; ties and undefined mismatches advance the lower contour. The
+// lengths (closing edge included when closed) are handed on from pair to pair.
 template <class T>
 struct ArcLengthStep
 {
-    const Pair<T>& pair;
-    int d;
-    T lengthL, lengthU;
+    bool closed;
+    const Pair<T>* pair = nullptr;
+    T lengthL = 0, lengthU = 0;
     T aL = 0, aU = 0, piL = 0, piU = 0;
+    bool first = true;
 
+    explicit ArcLengthStep(bool isClosed) : closed(isClosed) {}
+
+    void startPair(const Pair<T>& base)
+    {
+        if (first) lengthU = contourLength(base.L, base.p, base.d, closed);
+        first = false;
+        lengthL = lengthU;
+        lengthU = contourLength(base.U, base.q, base.d, closed);
+    }
+    void begin(const Pair<T>& p)
+    {
+        pair = &p;
+        aL = aU = piL = piU = T(0);
+    }
     bool operator()(int i, int j)
     {
-        const T eU = distance(pair.u(j + 1), pair.u(j), d);
-        const T eL = distance(pair.l(i + 1), pair.l(i), d);
+        const T eU = distance(pair->u(j + 1), pair->u(j), pair->d);
+        const T eL = distance(pair->l(i + 1), pair->l(i), pair->d);
         const T muU = CurveStackTriangulation<T>::absT((aU + eU) / lengthU - piL);
         const T muL = CurveStackTriangulation<T>::absT((aL + eL) / lengthL - piU);
         if (muU < muL) {
@@ -307,6 +532,285 @@ struct ArcLengthStep
         return false;
     }
 };
+
+// Sums of squared sides with an acute-triangle test: of A = (U_j, L_i, U_j+1) (upper
+// advance) and B = (U_j, L_i, L_i+1) (lower advance), the one that is not acute when
+// exactly one is, else the one of the smaller sum (ties: B).
+template <class T>
+struct AcuteStep
+{
+    const Pair<T>* pair = nullptr;
+
+    void startPair(const Pair<T>&) {}
+    void begin(const Pair<T>& p) { pair = &p; }
+    static bool acute(T x, T y, T z) { return x < y + z && y < x + z && z < x + y; }
+    bool operator()(int i, int j) const
+    {
+        const Pair<T>& w = *pair;
+        const int d = w.d;
+        const T s = sdistance(w.u(j), w.l(i), d);
+        const T eU = distance(w.u(j + 1), w.u(j), d);
+        const T eL = distance(w.l(i + 1), w.l(i), d);
+        const T eU2 = eU * eU;
+        const T eL2 = eL * eL;
+        const T f = sdistance(w.l(i), w.u(j + 1), d);
+        const T g = sdistance(w.u(j), w.l(i + 1), d);
+        const bool acuteA = acute(s, eU2, f);
+        const bool acuteB = acute(s, eL2, g);
+        if (acuteA != acuteB) return acuteB;
+        return s + eL2 + g > s + eU2 + f;
+    }
+};
+
+// Every pair in order: open pairs walked from their first vertices; closed pairs
+// from their closest pair (L outside), rotated there, and closed by the quad split.
+template <class T, class Rule, class Emit>
+void tilePairs(const Layout<T>& layout, bool closed, Rule& rule, Emit&& emit)
+{
+    std::vector<T> lower, upper;
+    Search<T> search;
+    for (int b = 1; b < layout.numLevels(); ++b) {
+        const Pair<T> base = layout.pair(b);
+        rule.startPair(base);
+        if (base.p == 0 || base.q == 0) continue;
+        if (!closed) {
+            rule.begin(base);
+            walk(base, rule, emit);
+            continue;
+        }
+        int i0, j0;
+        closestPair(base, false, i0, j0, search);
+        const Pair<T> pair = rotated(base, i0, j0, lower, upper);
+        rule.begin(pair);
+        walk(pair, rule, emit);
+        closeBand(pair, emit);
+    }
+}
+
+// Four times the area of a triangle of squared sides a, b and contour edge c, for n
+// triangles: out[k] = sqrt(c[k] (2 (a[k] + b[k]) - c[k]) - (a[k] - b[k])^2), c[k] being
+// c[0] throughout when cStep is 0. Undefined where rounding makes the radicand
+// negative. The vector forms make the same correctly rounded operations.
+template <class T>
+void areaRowPlain(const T* a, const T* b, const T* c, std::size_t cStep, T* out, std::size_t n)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        const T e = c[k * cStep];
+        out[k] = (e * (T(2) * (a[k] + b[k]) - e) - (a[k] - b[k]) * (a[k] - b[k]));
+    }
+    for (std::size_t k = 0; k < n; ++k) out[k] = std::sqrt(out[k]);
+}
+
+template <class T>
+void areaRow(const T* a, const T* b, const T* c, std::size_t cStep, T* out, std::size_t n)
+{
+    areaRowPlain(a, b, c, cStep, out, n);
+}
+
+#if defined(__x86_64__)
+// The body of areaRow in vectors of W doubles, the intrinsics of prefix P; the rest
+// of the row in the plain form.
+#define SERIVO_AREA_ROW(VEC, W, P, SQRT)                                                                       \
+    const VEC two = P##_set1_pd(2.0);                                                                         \
+    std::size_t k = 0;                                                                                        \
+    for (; k + W <= n; k += W) {                                                                              \
+        const VEC x = P##_loadu_pd(a + k);                                                                    \
+        const VEC y = P##_loadu_pd(b + k);                                                                    \
+        const VEC e = cStep ? P##_loadu_pd(c + k) : P##_set1_pd(c[0]);                                        \
+        const VEC w = P##_sub_pd(x, y);                                                                       \
+        const VEC r = P##_sub_pd(P##_mul_pd(e, P##_sub_pd(P##_mul_pd(two, P##_add_pd(x, y)), e)), P##_mul_pd(w, w)); \
+        P##_storeu_pd(out + k, SQRT);                                                                         \
+    }                                                                                                         \
+    areaRowPlain(a + k, b + k, c + k * cStep, cStep, out + k, n - k)
+
+__attribute__((target("avx"))) void areaRowAvx(const double* a, const double* b, const double* c, std::size_t cStep,
+                                                double* out, std::size_t n)
+{
+    SERIVO_AREA_ROW(__m256d, 4, _mm256, _mm256_sqrt_pd(r));
+}
+
+__attribute__((target("avx512f"))) void areaRowAvx512(const double* a, const double* b, const double* c,
+                                                      std::size_t cStep, double* out, std::size_t n)
+{
+    SERIVO_AREA_ROW(__m512d, 8, _mm512, _mm512_maskz_sqrt_pd(0xFF, r));
+}
+
+template <>
+void areaRow<double>(const double* a, const double* b, const double* c, std::size_t cStep, double* out, std::size_t n)
+{
+    static const int width = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx") ? 4 : 2;
+    if (width == 8) return areaRowAvx512(a, b, c, cStep, out, n);
+    if (width == 4) return areaRowAvx(a, b, c, cStep, out, n);
+    SERIVO_AREA_ROW(__m128d, 2, _mm, _mm_sqrt_pd(r));
+}
+#undef SERIVO_AREA_ROW
+#endif
+
+// The least-area table of one rotated pair: cost C[u][v] of the cheapest tiling of
+// U'_0..U'_u against L'_0..L'_v and whether its last step is an upper one (ties take
+// the upper step, undefined costs the lower one). Rows come in blocks: the squared
+// distances and area terms of a block's rows first, over flat arrays, then the costs
+// of its rows interleaved a column apart, so that their chains of additions overlap.
+template <class T>
+struct LeastArea
+{
+    static constexpr int kRows = 4;
+
+    std::vector<unsigned char> upperStep;  // (q + 1) x (p + 1), row u at u (p + 1)
+    std::vector<T> edgeU, edgeL;
+    // kRows + 1 rows each: slot 0 is the row before the block.
+    std::vector<T> dist, cost, areaU, areaL;
+    std::vector<T> lx, ly, lz;
+
+    void fill(const Pair<T>& pair)
+    {
+        const int p = pair.p;
+        const int q = pair.q;
+        const int d = pair.d;
+        const std::size_t width = static_cast<std::size_t>(p) + 1;
+        upperStep.resize((static_cast<std::size_t>(q) + 1) * width);
+        edgeU.resize(static_cast<std::size_t>(q) + 1);
+        edgeL.resize(width);
+        for (int u = 1; u <= q; ++u) edgeU[static_cast<std::size_t>(u)] = sdistance(pair.u(u % q), pair.u(u - 1), d);
+        for (int v = 1; v <= p; ++v) edgeL[static_cast<std::size_t>(v)] = sdistance(pair.l(v % p), pair.l(v - 1), d);
+        const std::size_t slots = static_cast<std::size_t>(kRows) + 1;
+        dist.resize(slots * width);
+        cost.resize(slots * width);
+        areaU.resize(slots * width);
+        areaL.resize(slots * width);
+        auto row = [&](std::vector<T>& table, int slot) { return table.data() + static_cast<std::size_t>(slot) * width; };
+        // |U'_(u mod q) - L'_(v mod p)|^2 for v = 0 .. p.
+        // In three dimensions over separate coordinate arrays of L'.
+        if (d == 3) {
+            lx.resize(width);
+            ly.resize(width);
+            lz.resize(width);
+            for (int v = 0; v < p; ++v) {
+                lx[static_cast<std::size_t>(v)] = pair.l(v)[0];
+                ly[static_cast<std::size_t>(v)] = pair.l(v)[1];
+                lz[static_cast<std::size_t>(v)] = pair.l(v)[2];
+            }
+        }
+        auto distances = [&](T* out, int u) {
+            const T* x = pair.u(u % q);
+            if (d == 3) {
+                const T x0 = x[0], x1 = x[1], x2 = x[2];
+                const T* X = lx.data();
+                const T* Y = ly.data();
+                const T* Z = lz.data();
+                for (int v = 0; v < p; ++v) {
+                    const T e0 = X[v] - x0;
+                    const T e1 = Y[v] - x1;
+                    const T e2 = Z[v] - x2;
+                    out[v] = e0 * e0 + e1 * e1 + e2 * e2;
+                }
+            } else {
+                for (int v = 0; v < p; ++v) out[v] = sdistance(x, pair.l(v), d);
+            }
+            out[p] = out[0];
+        };
+
+        distances(row(dist, 0), 0);
+        T* c0 = row(cost, 0);
+        T* a0 = row(areaL, 0);
+        const T* d0 = row(dist, 0);
+        if (p > 0) areaRow(d0, d0 + 1, edgeL.data() + 1, 1, a0 + 1, static_cast<std::size_t>(p));
+        c0[0] = T(0);
+        upperStep[0] = 0;
+        for (int v = 1; v <= p; ++v) {
+            c0[v] = c0[v - 1] + a0[v];
+            upperStep[static_cast<std::size_t>(v)] = 0;
+        }
+
+        for (int u0 = 1; u0 <= q; u0 += kRows) {
+            const int n = std::min(kRows, q - u0 + 1);
+            for (int r = 1; r <= n; ++r) {
+                const int u = u0 + r - 1;
+                T* x = row(dist, r);
+                distances(x, u);
+                areaRow(row(dist, r - 1), x, edgeU.data() + u, 0, row(areaU, r), width);
+                if (p > 0) areaRow(x, x + 1, edgeL.data() + 1, 1, row(areaL, r) + 1, static_cast<std::size_t>(p));
+                T* c = row(cost, r);
+                c[0] = row(cost, r - 1)[0] + row(areaU, r)[0];
+                upperStep[static_cast<std::size_t>(u) * width] = 1;
+            }
+            // Cell (r, v) at step t = v + r - 1: its neighbours above and to the left
+            // are from step t - 1. The rows' pointers are local, so that the choice
+            // stores (bytes, which may alias anything) do not make them reloaded.
+            T* C[kRows + 1];
+            const T* AU[kRows + 1];
+            const T* AL[kRows + 1];
+            unsigned char* D[kRows + 1];
+            for (int r = 0; r <= kRows; ++r) {
+                C[r] = row(cost, r);
+                AU[r] = row(areaU, r);
+                AL[r] = row(areaL, r);
+                D[r] = upperStep.data() + static_cast<std::size_t>(u0 + r - 1) * width;
+            }
+            auto cell = [&](int r, int v) {
+                const T costU = C[r - 1][v] + AU[r][v];
+                const T costL = C[r][v - 1] + AL[r][v];
+                const bool up = costU <= costL;
+                C[r][v] = up ? costU : costL;
+                D[r][v] = up;
+            };
+            int t = 1;
+            for (; t <= p + n - 1 && !(n == kRows && t >= kRows); ++t)
+                for (int r = 1; r <= n; ++r) {
+                    const int v = t - r + 1;
+                    if (v >= 1 && v <= p) cell(r, v);
+                }
+            if (n == kRows && t <= p) {
+                T* const C0 = C[0];
+                T* const C1 = C[1];
+                T* const C2 = C[2];
+                T* const C3 = C[3];
+                T* const C4 = C[4];
+                const T *const U1 = AU[1], *const U2 = AU[2], *const U3 = AU[3], *const U4 = AU[4];
+                const T *const L1 = AL[1], *const L2 = AL[2], *const L3 = AL[3], *const L4 = AL[4];
+                unsigned char *const D1 = D[1], *const D2 = D[2], *const D3 = D[3], *const D4 = D[4];
+                // The costs to the left, carried along each row.
+                T left1 = C1[t - 1], left2 = C2[t - 2], left3 = C3[t - 3], left4 = C4[t - 4];
+                for (; t <= p; ++t) {
+                    // Row 1 at t, row 2 at t - 1, row 3 at t - 2, row 4 at t - 3; each
+                    // reads the row above at the column it finished one step before.
+                    const T above2 = left1, above3 = left2, above4 = left3;
+                    const T u1 = C0[t] + U1[t], l1 = left1 + L1[t];
+                    const T u2 = above2 + U2[t - 1], l2 = left2 + L2[t - 1];
+                    const T u3 = above3 + U3[t - 2], l3 = left3 + L3[t - 2];
+                    const T u4 = above4 + U4[t - 3], l4 = left4 + L4[t - 3];
+                    const bool b1 = u1 <= l1, b2 = u2 <= l2, b3 = u3 <= l3, b4 = u4 <= l4;
+                    left1 = b1 ? u1 : l1;
+                    left2 = b2 ? u2 : l2;
+                    left3 = b3 ? u3 : l3;
+                    left4 = b4 ? u4 : l4;
+                    C1[t] = left1;
+                    C2[t - 1] = left2;
+                    C3[t - 2] = left3;
+                    C4[t - 3] = left4;
+                    D1[t] = b1;
+                    D2[t - 1] = b2;
+                    D3[t - 2] = b3;
+                    D4[t - 3] = b4;
+                }
+            }
+            for (; t <= p + n - 1; ++t)
+                for (int r = 1; r <= n; ++r) {
+                    const int v = t - r + 1;
+                    if (v >= 1 && v <= p) cell(r, v);
+                }
+            std::copy(row(dist, n), row(dist, n) + width, row(dist, 0));
+            std::copy(row(cost, n), row(cost, n) + width, row(cost, 0));
+        }
+    }
+};
+
+// Appends each triangle to the mesh.
+template <class T>
+auto addTo(TriMesh<T>& mesh)
+{
+    return [&mesh](unsigned int a, unsigned int b, unsigned int c) { mesh.addTriangle(a, b, c); };
+}
 
 }  // namespace tiling
 
@@ -419,43 +923,18 @@ void CurveStackTriangulation<T>::triangulateOpenCurveStack(const CurveStack<T>& 
 template <class T>
 void CurveStackTriangulation<T>::triangulateOpenCurveStackMethod1(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
-    const int d = layout.space;
-    for (int b = 1; b < layout.numLevels(); ++b) {
-        const tiling::Pair<T> pair = layout.pair(b);
-        if (pair.p == 0 || pair.q == 0) continue;
-        tiling::walk(
-            pair,
-            [&](int i, int j) {
-                const T dL = tiling::sdistance(pair.u(j), pair.l(i + 1), d);
-                const T dU = tiling::sdistance(pair.u(j + 1), pair.l(i), d);
-                return !(dU > dL);
-            },
-            [&](unsigned int a, unsigned int c, unsigned int e) { triMesh_.addTriangle(a, c, e); });
-    }
+    tiling::ShortestEdgeStep<T> rule;
+    tiling::tilePairs(tiling::Layout<T>(stack), false, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::triangulateOpenCurveStackMethod2(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
-    const int d = layout.space;
-    if (layout.numLevels() < 2) return;
-    T lengthU = tiling::contourLength(layout.level(0), layout.sizes[0], d, false);
-    for (int b = 1; b < layout.numLevels(); ++b) {
-        const tiling::Pair<T> pair = layout.pair(b);
-        const T lengthL = lengthU;
-        lengthU = tiling::contourLength(pair.U, pair.q, d, false);
-        if (pair.p == 0 || pair.q == 0) continue;
-        tiling::ArcLengthStep<T> step{pair, d, lengthL, lengthU};
-        tiling::walk(
-            pair,
-            step,
-            [&](unsigned int a, unsigned int c, unsigned int e) {
-                triMesh_.addTriangle(a, c, e);
-                setTriangle(nextTriangle_++, a, c, e);
-            });
-    }
+    tiling::ArcLengthStep<T> rule(false);
+    tiling::tilePairs(tiling::Layout<T>(stack), false, rule, [&](unsigned int a, unsigned int c, unsigned int e) {
+        triMesh_.addTriangle(a, c, e);
+        setTriangle(nextTriangle_++, a, c, e);
+    });
 }
 
 template <class T>
@@ -483,165 +962,41 @@ void CurveStackTriangulation<T>::triangulateClosedCurveStack(const CurveStack<T>
 template <class T>
 void CurveStackTriangulation<T>::triangulateClosedCurveStackMethod1(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
-    const int d = layout.space;
-    std::vector<T> lower, upper;
-    tiling::Search<T> search;
-    auto emit = [&](unsigned int a, unsigned int b, unsigned int c) { triMesh_.addTriangle(a, b, c); };
-    for (int b = 1; b < layout.numLevels(); ++b) {
-        const tiling::Pair<T> base = layout.pair(b);
-        if (base.p == 0 || base.q == 0) continue;
-        int i0, j0;
-        tiling::closestPair(base, false, i0, j0, search);
-        const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
-        tiling::walk(
-            pair,
-            [&](int i, int j) {
-                const T dL = tiling::sdistance(pair.u(j), pair.l(i + 1), d);
-                const T dU = tiling::sdistance(pair.u(j + 1), pair.l(i), d);
-                return !(dU > dL);
-            },
-            emit);
-        tiling::closeBand(pair, emit);
-    }
+    tiling::ShortestEdgeStep<T> rule;
+    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::closedCaseGanapathy(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
-    const int d = layout.space;
-    if (layout.numLevels() < 2) return;
-    std::vector<T> lower, upper;
-    tiling::Search<T> search;
-    auto emit = [&](unsigned int a, unsigned int b, unsigned int c) { triMesh_.addTriangle(a, b, c); };
-    // Perimeters of the levels as they stand; each is handed on to the next pair.
-    T lengthU = tiling::contourLength(layout.level(0), layout.sizes[0], d, true);
-    for (int b = 1; b < layout.numLevels(); ++b) {
-        const tiling::Pair<T> base = layout.pair(b);
-        const T lengthL = lengthU;
-        lengthU = tiling::contourLength(base.U, base.q, d, true);
-        if (base.p == 0 || base.q == 0) continue;
-        int i0, j0;
-        tiling::closestPair(base, false, i0, j0, search);
-        const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
-        tiling::ArcLengthStep<T> step{pair, d, lengthL, lengthU};
-        tiling::walk(
-            pair,
-            step,
-            emit);
-        tiling::closeBand(pair, emit);
-    }
+    tiling::ArcLengthStep<T> rule(true);
+    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::triangulateClosedCurveStackMethod3(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
-    const int d = layout.space;
-    std::vector<T> lower, upper;
-    tiling::Search<T> search;
-    auto emit = [&](unsigned int a, unsigned int b, unsigned int c) { triMesh_.addTriangle(a, b, c); };
-    auto acute = [](T x, T y, T z) { return x < y + z && y < x + z && z < x + y; };
-    for (int b = 1; b < layout.numLevels(); ++b) {
-        const tiling::Pair<T> base = layout.pair(b);
-        if (base.p == 0 || base.q == 0) continue;
-        int i0, j0;
-        tiling::closestPair(base, false, i0, j0, search);
-        const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
-        tiling::walk(
-            pair,
-            [&](int i, int j) {
-                // A = (U_j, L_i, U_j+1) by an upper advance, B = (U_j, L_i, L_i+1) by a lower one.
-                const T s = tiling::sdistance(pair.u(j), pair.l(i), d);
-                const T eU = tiling::distance(pair.u(j + 1), pair.u(j), d);
-                const T eL = tiling::distance(pair.l(i + 1), pair.l(i), d);
-                const T eU2 = eU * eU;
-                const T eL2 = eL * eL;
-                const T f = tiling::sdistance(pair.l(i), pair.u(j + 1), d);
-                const T g = tiling::sdistance(pair.u(j), pair.l(i + 1), d);
-                const bool acuteA = acute(s, eU2, f);
-                const bool acuteB = acute(s, eL2, g);
-                // Of one acute and one not, the one that is not acute is taken.
-                if (acuteA != acuteB) return acuteB;
-                const T sumA = s + eU2 + f;
-                const T sumB = s + eL2 + g;
-                return sumB > sumA;
-            },
-            emit);
-        tiling::closeBand(pair, emit);
-    }
+    tiling::AcuteStep<T> rule;
+    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::optimal(const CurveStack<T>& stack)
 {
     const tiling::Layout<T> layout(stack);
-    const int d = layout.space;
     std::vector<T> lower, upper;
     tiling::Search<T> search;
-    // Cost and choice tables of (q + 1) x (p + 1), row u at u (p + 1); the squared
-    // distances |U'_(u mod q) - L'_(v mod p)|^2 of the rows u - 1 and u.
-    std::vector<T> cost;
-    std::vector<unsigned char> upperStep;
-    std::vector<T> previousRow, row;
-    std::vector<T> edgeU, edgeL;
-    // Four times the area of a triangle of squared sides a, b and contour edge c;
-    // undefined when rounding makes the radicand negative.
-    auto area4 = [](T a, T b, T c) { return std::sqrt(c * (T(2) * (a + b) - c) - (a - b) * (a - b)); };
+    tiling::LeastArea<T> table;
     for (int b = 1; b < layout.numLevels(); ++b) {
         const tiling::Pair<T> base = layout.pair(b);
         if (base.p == 0 || base.q == 0) continue;
         int i0, j0;
         tiling::closestPair(base, true, i0, j0, search);
         const tiling::Pair<T> pair = tiling::rotated(base, i0, j0, lower, upper);
+        table.fill(pair);
         const int p = pair.p;
         const int q = pair.q;
         const std::size_t width = static_cast<std::size_t>(p) + 1;
-        cost.resize((static_cast<std::size_t>(q) + 1) * width);
-        upperStep.resize(cost.size());
-        previousRow.resize(width);
-        row.resize(width);
-        edgeU.resize(static_cast<std::size_t>(q) + 1);
-        edgeL.resize(width);
-        for (int u = 1; u <= q; ++u) edgeU[static_cast<std::size_t>(u)] = tiling::sdistance(pair.u(u % q), pair.u(u - 1), d);
-        for (int v = 1; v <= p; ++v) edgeL[static_cast<std::size_t>(v)] = tiling::sdistance(pair.l(v % p), pair.l(v - 1), d);
-
-        auto fillRow = [&](std::vector<T>& out, int u) {
-            for (int v = 0; v <= p; ++v) out[static_cast<std::size_t>(v)] = tiling::sdistance(pair.u(u % q), pair.l(v % p), d);
-        };
-        fillRow(row, 0);
-        cost[0] = T(0);
-        upperStep[0] = 0;
-        for (int v = 1; v <= p; ++v) {
-            cost[static_cast<std::size_t>(v)] =
-                cost[static_cast<std::size_t>(v) - 1] +
-                area4(row[static_cast<std::size_t>(v) - 1], row[static_cast<std::size_t>(v)], edgeL[static_cast<std::size_t>(v)]);
-            upperStep[static_cast<std::size_t>(v)] = 0;
-        }
-        for (int u = 1; u <= q; ++u) {
-            previousRow.swap(row);
-            fillRow(row, u);
-            const std::size_t at = static_cast<std::size_t>(u) * width;
-            const std::size_t above = at - width;
-            const T eU = edgeU[static_cast<std::size_t>(u)];
-            cost[at] = cost[above] + area4(previousRow[0], row[0], eU);
-            upperStep[at] = 1;
-            for (int v = 1; v <= p; ++v) {
-                const std::size_t k = static_cast<std::size_t>(v);
-                const T x = row[k];
-                const T costU = cost[above + k] + area4(previousRow[k], x, eU);
-                const T costL = cost[at + k - 1] + area4(row[k - 1], x, edgeL[k]);
-                // Ties take the upper step, undefined costs the lower one.
-                if (costU <= costL) {
-                    cost[at + k] = costU;
-                    upperStep[at + k] = 1;
-                } else {
-                    cost[at + k] = costL;
-                    upperStep[at + k] = 0;
-                }
-            }
-        }
 
         // Back from the closing edge (U'_0, L'_0), winding against the walk's triangles.
         int u = q;
@@ -649,7 +1004,7 @@ void CurveStackTriangulation<T>::optimal(const CurveStack<T>& stack)
         unsigned int currentU = pair.upper(0);
         unsigned int currentL = pair.lower(0);
         while (u > 0 || v > 0) {
-            const bool stepUp = v == 0 || (u > 0 && upperStep[static_cast<std::size_t>(u) * width + static_cast<std::size_t>(v)]);
+            const bool stepUp = v == 0 || (u > 0 && table.upperStep[static_cast<std::size_t>(u) * width + static_cast<std::size_t>(v)]);
             if (stepUp) {
                 const unsigned int next = pair.upper(u - 1);
                 triMesh_.addTriangle(currentU, currentL, next);

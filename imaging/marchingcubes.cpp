@@ -52,6 +52,15 @@ constexpr int kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 // The edges whose vertices make the inside vertex, in summation order.
 constexpr int kInsideOrder[12] = {0, 2, 4, 6, 1, 3, 5, 7, 8, 9, 10, 11};
+// The two corners of each edge code: the edge crosses the level when exactly one of
+// their case index bits is set.
+constexpr int kEdgeCorners[12][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 5}, {5, 6},
+                                     {7, 6}, {4, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+bool crosses(unsigned char caseIndex, int edge)
+{
+    return ((caseIndex >> kEdgeCorners[edge][0]) ^ (caseIndex >> kEdgeCorners[edge][1])) & 1;
+}
 
 template <class V>
 int sign(V v)
@@ -97,17 +106,18 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     // Closed mode never visits the far layer of outside points.
     const std::int64_t lastLayer = g_[0] - 1 - pad;
 
-    // Three layers of values minus the level; outside points and NaN differences are -1.
-    diff_.resize(3 * L);
-    high_.resize(3 * L);
+    // Three layers of values minus the level; outside points and NaN differences are
+    // -1. The padding of each layer is set here once: the layers are filled inside it.
+    diff_.assign(3 * L, Value(-1));
+    high_.assign(3 * L, 0);
     auto diffLayer = [&](std::int64_t i) { return diff_.data() + static_cast<std::size_t>(i % 3) * L; };
 
-    // Counting pass: the vertex numbers of the y and z edges start after all x edges,
-    // those of z after all y edges.
+    // Counting pass, over the sign bytes only: the vertex numbers of the y and z edges
+    // start after all x edges, those of z after all y edges.
     for (int a = 0; a < 3; ++a) count_[a] = 0;
-    fillDiffLayer(0, diffLayer(0));
+    fillDiffLayer(0, diffLayer(0), false);
     for (std::int64_t i = 0; i <= lastLayer; ++i) {
-        if (i + 1 < g_[0]) fillDiffLayer(i + 1, diffLayer(i + 1));
+        if (i + 1 < g_[0]) fillDiffLayer(i + 1, diffLayer(i + 1), false);
         computeLayerVertices(i, diffLayer(i), diffLayer(i + 1), true);
     }
     numEdgeVertices_ = count_[0] + count_[1] + count_[2];
@@ -121,26 +131,26 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
         coords_[a].clear();
         coords_[a].reserve(static_cast<std::size_t>(count_[a]) * 3);
     }
+    // Entries are read only for edges that cross, which the vertex pass has just
+    // written: the layers are never cleared.
     edges_.assign(6 * L, -1);
     rowFlags_.assign(static_cast<std::size_t>(g_[2]), 0);
     inside_.clear();
     triangles_.clear();
-    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 6);
+    // A cube has no more triangles than crossing edges, and an edge lies in at most
+    // four cubes: room for all triangles, never moved while it fills.
+    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 12);
 
     // Vertex and cube pass: the cubes of layer i once the vertices of layers i and
     // i + 1 are known.
-    auto clearEdges = [&](std::int64_t i) {
-        std::fill_n(edges_.begin() + static_cast<std::ptrdiff_t>((i & 1) * 3 * layer_), 3 * L, -1);
-    };
-    fillDiffLayer(0, diffLayer(0));
-    if (g_[0] > 1) fillDiffLayer(1, diffLayer(1));
+    fillDiffLayer(0, diffLayer(0), true);
+    if (g_[0] > 1) fillDiffLayer(1, diffLayer(1), true);
     computeLayerVertices(0, diffLayer(0), diffLayer(1), false);
     Value cube[8];
     std::vector<unsigned char> cases(static_cast<std::size_t>(g_[2]));
     for (std::int64_t i = 0; i + 1 < g_[0]; ++i) {
         if (i + 1 <= lastLayer) {
-            if (i + 2 < g_[0]) fillDiffLayer(i + 2, diffLayer(i + 2));
-            clearEdges(i + 1);
+            if (i + 2 < g_[0]) fillDiffLayer(i + 2, diffLayer(i + 2), true);
             computeLayerVertices(i + 1, diffLayer(i + 1), diffLayer(i + 2), false);
         }
         i_ = static_cast<int>(i - pad);
@@ -200,30 +210,33 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
 }
 
 template <class T>
-void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out)
+void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out, bool values)
 {
     const std::int64_t pad = closed_ ? 1 : 0;
-    std::fill_n(out, static_cast<std::size_t>(layer_), Value(-1));
     unsigned char* high = high_.data() + (out - diff_.data());
     const std::int64_t x = i - pad;
     if (x < 0 || x >= size_[0]) {
+        std::fill_n(out, static_cast<std::size_t>(layer_), Value(-1));
         std::fill_n(high, static_cast<std::size_t>(layer_), static_cast<unsigned char>(0));
         return;
     }
     const Value level = level_;
-    // Voxel (x, j, k) lies in plane k, row x: read each plane's row in order.
+    // Voxel (x, j, k) lies in plane k, row x: read each plane's row in order. It goes
+    // to J = j + pad, K = k + pad.
+    const std::int64_t gy = g_[2];
     for (int k = 0; k < size_[2]; ++k) {
         const T* in = &(*volume_)(static_cast<int>(x), 0, k);
-        Value* column = out + pad * g_[2] + (k + pad);
+        const std::int64_t start = pad * gy + (k + pad);
+        Value* column = out + start;
+        unsigned char* h = high + start;
         for (int j = 0; j < size_[1]; ++j) {
-            const Value d = static_cast<Value>(in[j]) - level;
+            Value d = static_cast<Value>(in[j]) - level;
             if constexpr (std::is_floating_point_v<Value>)
-                column[j * g_[2]] = std::isnan(d) ? Value(-1) : d;
-            else
-                column[j * g_[2]] = d;
+                if (std::isnan(d)) d = Value(-1);
+            h[j * gy] = d >= 0;
+            if (values) column[j * gy] = d;
         }
     }
-    for (std::int64_t r = 0; r < layer_; ++r) high[r] = out[r] >= 0;
 }
 
 template <class T>
@@ -349,15 +362,15 @@ void MarchingCubes<T>::caseRow(const unsigned char* lower, const unsigned char* 
 }
 
 template <class T>
-int MarchingCubes<T>::buildInsideVertex(std::int64_t r)
+int MarchingCubes<T>::buildInsideVertex(unsigned char caseIndex, std::int64_t r)
 {
     const std::int64_t nx = count_[0];
     const std::int64_t ny = count_[1];
     float sum[3] = {0.0f, 0.0f, 0.0f};
     int count = 0;
     for (int e : kInsideOrder) {
+        if (!crosses(caseIndex, e)) continue;
         const std::int64_t v = edges_[static_cast<std::size_t>(slots_[e] + r)];
-        if (v < 0) continue;
         const float* x = v < nx ? &coords_[0][static_cast<std::size_t>(3 * v)]
                          : v < nx + ny ? &coords_[1][static_cast<std::size_t>(3 * (v - nx))]
                                        : &coords_[2][static_cast<std::size_t>(3 * (v - nx - ny))];
@@ -490,9 +503,9 @@ void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std
         case 1: addCubeTriangles(Tables::tiling7_2[config][0], 5, r, 0); break;
         case 2: addCubeTriangles(Tables::tiling7_2[config][1], 5, r, 0); break;
         case 4: addCubeTriangles(Tables::tiling7_2[config][2], 5, r, 0); break;
-        case 3: addCubeTriangles(Tables::tiling7_3[config][0], 9, r, buildInsideVertex(r)); break;
-        case 5: addCubeTriangles(Tables::tiling7_3[config][1], 9, r, buildInsideVertex(r)); break;
-        case 6: addCubeTriangles(Tables::tiling7_3[config][2], 9, r, buildInsideVertex(r)); break;
+        case 3: addCubeTriangles(Tables::tiling7_3[config][0], 9, r, buildInsideVertex(caseIndex, r)); break;
+        case 5: addCubeTriangles(Tables::tiling7_3[config][1], 9, r, buildInsideVertex(caseIndex, r)); break;
+        case 6: addCubeTriangles(Tables::tiling7_3[config][2], 9, r, buildInsideVertex(caseIndex, r)); break;
         default:
             if (testInterior(Tables::test7[config][3], v, cn, cf, 7))
                 addCubeTriangles(Tables::tiling7_4_2[config], 9, r, 0);
@@ -513,10 +526,10 @@ void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std
         if (f0 && f1)
             addCubeTriangles(ten ? Tables::tiling10_1_1_[config] : Tables::tiling12_1_1_[config], 4, r, 0);
         else if (f0)
-            addCubeTriangles(ten ? Tables::tiling10_2[config] : Tables::tiling12_2[config], 8, r, buildInsideVertex(r));
+            addCubeTriangles(ten ? Tables::tiling10_2[config] : Tables::tiling12_2[config], 8, r, buildInsideVertex(caseIndex, r));
         else if (f1)
             addCubeTriangles(ten ? Tables::tiling10_2_[config] : Tables::tiling12_2_[config], 8, r,
-                             buildInsideVertex(r));
+                             buildInsideVertex(caseIndex, r));
         else if (testInterior(test[2], v, cn, cf, 0))
             addCubeTriangles(ten ? Tables::tiling10_1_1[config] : Tables::tiling12_1_1[config], 4, r, 0);
         else
@@ -535,9 +548,9 @@ void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std
         else if (n <= 6)
             addCubeTriangles(Tables::tiling13_2[config][n - 1], 6, r, 0);
         else if (n <= 18)
-            addCubeTriangles(Tables::tiling13_3[config][n - 7], 10, r, buildInsideVertex(r));
+            addCubeTriangles(Tables::tiling13_3[config][n - 7], 10, r, buildInsideVertex(caseIndex, r));
         else if (n <= 22)
-            addCubeTriangles(Tables::tiling13_4[config][n - 19], 12, r, buildInsideVertex(r));
+            addCubeTriangles(Tables::tiling13_4[config][n - 19], 12, r, buildInsideVertex(caseIndex, r));
         else if (n <= 26) {
             const int m = n - 23;
             if (testInterior(Tables::test13[config][6], v, cn, cf, static_cast<unsigned char>(m)))
@@ -545,7 +558,7 @@ void MarchingCubes<T>::addTriangles(unsigned char caseIndex, const Value* v, std
             else
                 addCubeTriangles(Tables::tiling13_5_2[config][m], 10, r, 0);
         } else if (n <= 38)
-            addCubeTriangles(Tables::tiling13_3_[config][n - 27], 10, r, buildInsideVertex(r));
+            addCubeTriangles(Tables::tiling13_3_[config][n - 27], 10, r, buildInsideVertex(caseIndex, r));
         else if (n <= 44)
             addCubeTriangles(Tables::tiling13_2_[config][n - 39], 6, r, 0);
         else

@@ -39,7 +39,8 @@ private:
     // The walk over padded grid points (I, J, K), layer by layer along I: a layer holds
     // g2 * g3 points at in-layer offset r = J * g3 + K. Differences are kept for three
     // layers, edge vertex numbers for two.
-    void fillDiffLayer(std::int64_t i, Value* out);
+    // Layer i inside its padding: the sign bytes, and with values the differences.
+    void fillDiffLayer(std::int64_t i, Value* out, bool values);
     const unsigned char* highOf(const Value* layer) const { return high_.data() + (layer - diff_.data()); }
     // Vertices of the grid edges leaving layer i (x edges to layer i + 1, y and z edges
     // within it), numbered per axis in walk order; with counting set only counted.
@@ -48,7 +49,8 @@ private:
     void fillCube(const Value* lower, const Value* upper, std::int64_t r, Value* cube) const;
     void addTriangles(unsigned char caseIndex, const Value* cube, std::int64_t r);
     void addCubeTriangles(const signed char* run, unsigned char count, std::int64_t r, int inside);
-    int buildInsideVertex(std::int64_t r);
+    // The mean of the vertices on the cube's crossing edges (by its case index).
+    int buildInsideVertex(unsigned char caseIndex, std::int64_t r);
     bool testFace(signed char face, const Value* cube) const;
     bool testInterior(signed char s, const Value* cube, unsigned char caseNumber, unsigned char config,
                       unsigned char subcase) const;

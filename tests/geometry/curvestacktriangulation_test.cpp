@@ -3,11 +3,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -166,6 +169,29 @@ void expectBand(const std::vector<Tri>& triangles, const std::vector<Level>& lev
     EXPECT_EQ(at, triangles.size());
 }
 
+// The closest pair (i0, j0) of pair b by the double loop (L outside, or U with
+// upperOuter): the first strict minimum of the squared distances.
+template <class T>
+std::pair<int, int> plainClosestPair(const CurveStack<T>& stack, int b, bool upperOuter)
+{
+    const Vertices<T>& lower = stack[b - 1];
+    const Vertices<T>& upper = stack[b];
+    const int p = lower.getNumVertices(), q = upper.getNumVertices();
+    int i0 = 0, j0 = 0;
+    T best = lower.vertex(0).sdistance(upper.vertex(0));
+    for (int a = 0; a < (upperOuter ? q : p); ++a)
+        for (int c = 0; c < (upperOuter ? p : q); ++c) {
+            const int i = upperOuter ? c : a, j = upperOuter ? a : c;
+            const T s = lower.vertex(i).sdistance(upper.vertex(j));
+            if (s < best) {
+                best = s;
+                i0 = i;
+                j0 = j;
+            }
+        }
+    return {i0, j0};
+}
+
 // The first triangle of each closed pair starts at the closest pair (U_j0, L_i0), the
 // first strict minimum of the squared distances with L outside (U outside for the
 // least-area method).
@@ -175,21 +201,8 @@ void expectClosestStarts(const std::vector<Tri>& triangles, const CurveStack<T>&
     unsigned int offset = 0;
     std::size_t at = 0;
     for (int b = 1; b < stack.getHeight(); ++b) {
-        const Vertices<T>& lower = stack[b - 1];
-        const Vertices<T>& upper = stack[b];
-        const int p = lower.getNumVertices(), q = upper.getNumVertices();
-        int i0 = 0, j0 = 0;
-        T best = lower.vertex(0).sdistance(upper.vertex(0));
-        for (int a = 0; a < (upperOuter ? q : p); ++a)
-            for (int c = 0; c < (upperOuter ? p : q); ++c) {
-                const int i = upperOuter ? c : a, j = upperOuter ? a : c;
-                const T s = lower.vertex(i).sdistance(upper.vertex(j));
-                if (s < best) {
-                    best = s;
-                    i0 = i;
-                    j0 = j;
-                }
-            }
+        const int p = stack[b - 1].getNumVertices(), q = stack[b].getNumVertices();
+        const auto [i0, j0] = plainClosestPair(stack, b, upperOuter);
         ASSERT_LT(at, triangles.size());
         // Two single vertices: only the closing split, which starts on the lower one.
         if (p == 1 && q == 1) {
@@ -487,6 +500,278 @@ TYPED_TEST(CurveStackTriangulationTest, LevelsOfAnotherDimensionAreRefused)
     stack.append(plane);
     expectError<SizeError>([&] { CurveStackTriangulation<T> tiler(stack, 2); },
                            "T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
+}
+
+// The tilings in their plain form: every walk, closest-pair search and table entry
+// computed as written, with the vector distances of the levels' vertices, for the
+// comparison of the tiler's triangles bit for bit.
+template <class T>
+class PlainTiling
+{
+public:
+    PlainTiling(const CurveStack<T>& stack, int method) : stack_(stack)
+    {
+        offset_.push_back(0);
+        for (int l = 0; l < stack.getHeight(); ++l)
+            offset_.push_back(offset_.back() + static_cast<unsigned int>(stack[l].getNumVertices()));
+        if (stack.getHeight() < 2) return;
+        if (stack.isOpen()) {
+            for (int b = 1; b < stack.getHeight(); ++b) walkOpen(b);
+            return;
+        }
+        T lengthU = perimeter(0);
+        for (int b = 1; b < stack.getHeight(); ++b) {
+            const T lengthL = lengthU;
+            lengthU = perimeter(b);
+            if (method == 4)
+                leastArea(b);
+            else
+                frame(b, method, lengthL, lengthU);
+        }
+    }
+
+    std::vector<Tri> triangles;
+
+private:
+    const Vector<T>& L(int b, int k) const { return stack_[b - 1].vertex((i0_ + k) % p(b)); }
+    const Vector<T>& U(int b, int k) const { return stack_[b].vertex((j0_ + k) % q(b)); }
+    unsigned int lower(int b, int k) const { return offset_[b - 1] + static_cast<unsigned int>((i0_ + k) % p(b)); }
+    unsigned int upper(int b, int k) const { return offset_[b] + static_cast<unsigned int>((j0_ + k) % q(b)); }
+    int p(int b) const { return stack_[b - 1].getNumVertices(); }
+    int q(int b) const { return stack_[b].getNumVertices(); }
+    T perimeter(int l) const { return Curve<T>(stack_[l], false).length(); }
+
+    void walkOpen(int b)
+    {
+        i0_ = j0_ = 0;
+        int i = 0, j = 0;
+        while (i < p(b) - 1 || j < q(b) - 1) {
+            bool up = i == p(b) - 1;
+            if (!up && j < q(b) - 1) up = !(U(b, j + 1).sdistance(L(b, i)) > U(b, j).sdistance(L(b, i + 1)));
+            advance(b, up, i, j);
+        }
+    }
+
+    void advance(int b, bool up, int& i, int& j)
+    {
+        if (up) {
+            triangles.push_back({upper(b, j), lower(b, i), upper(b, j + 1)});
+            ++j;
+        } else {
+            triangles.push_back({upper(b, j), lower(b, i), lower(b, i + 1)});
+            ++i;
+        }
+    }
+
+    void closest(int b, bool upperOuter)
+    {
+        std::tie(i0_, j0_) = plainClosestPair(stack_, b, upperOuter);
+    }
+
+    void frame(int b, int method, T lengthL, T lengthU)
+    {
+        closest(b, false);
+        T aL = 0, aU = 0, piL = 0, piU = 0;
+        int i = 0, j = 0;
+        const int lastL = p(b) - 1, lastU = q(b) - 1;
+        while (i < lastL || j < lastU) {
+            bool up;
+            if (i == lastL) {
+                up = true;
+            } else if (j == lastU) {
+                up = false;
+            } else if (method == 1) {
+                up = !(U(b, j + 1).sdistance(L(b, i)) > U(b, j).sdistance(L(b, i + 1)));
+            } else if (method == 2) {
+                const T eU = U(b, j + 1).distance(U(b, j));
+                const T eL = L(b, i + 1).distance(L(b, i));
+                const T muU = std::abs((aU + eU) / lengthU - piL);
+                const T muL = std::abs((aL + eL) / lengthL - piU);
+                up = muU < muL;
+                if (up) {
+                    aU += eU;
+                    piU = aU / lengthU;
+                } else {
+                    aL += eL;
+                    piL = aL / lengthL;
+                }
+            } else {
+                const T s = U(b, j).sdistance(L(b, i));
+                const T eU = U(b, j + 1).distance(U(b, j)), eL = L(b, i + 1).distance(L(b, i));
+                const T f = L(b, i).sdistance(U(b, j + 1)), g = U(b, j).sdistance(L(b, i + 1));
+                auto acute = [](T x, T y, T z) { return x < y + z && y < x + z && z < x + y; };
+                const bool acuteA = acute(s, eU * eU, f), acuteB = acute(s, eL * eL, g);
+                if (acuteA != acuteB)
+                    up = acuteB;
+                else
+                    up = s + eL * eL + g > s + eU * eU + f;
+            }
+            advance(b, up, i, j);
+        }
+        if (L(b, lastL).sdistance(U(b, 0)) > U(b, lastU).sdistance(L(b, 0))) {
+            triangles.push_back({lower(b, lastL), lower(b, 0), upper(b, lastU)});
+            triangles.push_back({lower(b, 0), upper(b, 0), upper(b, lastU)});
+        } else {
+            triangles.push_back({lower(b, lastL), upper(b, 0), upper(b, lastU)});
+            triangles.push_back({lower(b, lastL), lower(b, 0), upper(b, 0)});
+        }
+    }
+
+    void leastArea(int b)
+    {
+        closest(b, true);
+        const int P = p(b), Q = q(b);
+        auto area = [](T a, T c, T e) { return std::sqrt(e * (T(2) * (a + c) - e) - (a - c) * (a - c)); };
+        std::vector<std::vector<T>> C(Q + 1, std::vector<T>(P + 1));
+        std::vector<std::vector<bool>> D(Q + 1, std::vector<bool>(P + 1));
+        auto EU = [&](int u) { return U(b, u % Q).sdistance(U(b, u - 1)); };
+        auto EL = [&](int v) { return L(b, v % P).sdistance(L(b, v - 1)); };
+        C[0][0] = 0;
+        for (int u = 1; u <= Q; ++u) {
+            C[u][0] = C[u - 1][0] + area(U(b, u - 1).sdistance(L(b, 0)), U(b, u % Q).sdistance(L(b, 0)), EU(u));
+            D[u][0] = true;
+        }
+        for (int v = 1; v <= P; ++v)
+            C[0][v] = C[0][v - 1] + area(L(b, v - 1).sdistance(U(b, 0)), L(b, v % P).sdistance(U(b, 0)), EL(v));
+        for (int u = 1; u <= Q; ++u)
+            for (int v = 1; v <= P; ++v) {
+                const T cU = C[u - 1][v] + area(U(b, u - 1).sdistance(L(b, v % P)), U(b, u % Q).sdistance(L(b, v % P)), EU(u));
+                const T cL = C[u][v - 1] + area(L(b, v - 1).sdistance(U(b, u % Q)), U(b, u % Q).sdistance(L(b, v % P)), EL(v));
+                D[u][v] = cU <= cL;
+                C[u][v] = D[u][v] ? cU : cL;
+            }
+        int u = Q, v = P;
+        unsigned int cu = upper(b, 0), cl = lower(b, 0);
+        while (u > 0 || v > 0) {
+            if (v == 0 || (u > 0 && D[u][v])) {
+                triangles.push_back({cu, cl, upper(b, u - 1)});
+                cu = upper(b, --u);
+            } else {
+                triangles.push_back({cu, cl, lower(b, v - 1)});
+                cl = lower(b, --v);
+            }
+        }
+    }
+
+    const CurveStack<T>& stack_;
+    std::vector<unsigned int> offset_;
+    int i0_ = 0, j0_ = 0;
+};
+
+// Stacks of the given dimension: levels of the given sizes, each vertex from point().
+template <class T, class Point>
+CurveStack<T> generated(int dim, const std::vector<int>& sizes, bool open, Point point)
+{
+    CurveStack<T> stack(dim, 0, 0, 0, 0, open);
+    for (std::size_t l = 0; l < sizes.size(); ++l) {
+        Curve<T> curve(dim, 0, 0, 0, open);
+        for (int k = 0; k < sizes[l]; ++k) {
+            Vector<T> v(static_cast<unsigned int>(dim));
+            for (int c = 0; c < dim; ++c) v[c] = point(static_cast<int>(l), k, c);
+            curve.append(v);
+        }
+        stack.append(curve);
+    }
+    return stack;
+}
+
+TYPED_TEST(CurveStackTriangulationTest, EveryMethodAgreesWithThePlainFormBitForBit)
+{
+    using T = TypeParam;
+    std::mt19937 g(67);
+    auto uniform = [&](long double lo, long double hi) {
+        return lo + (hi - lo) * static_cast<long double>(g()) / 4294967296.0L;
+    };
+    struct Case
+    {
+        const char* name;
+        int dim;
+        std::function<long double(int, int, int)> point;
+    };
+    const std::vector<Case> cases{
+        // Wavy rings of drifting radius and start: distinct distances.
+        {"rings", 3,
+         [&](int l, int k, int c) {
+             const long double a = 0.37L * l + 6.283185307179586L * k / 97 + (c == 2 ? 0 : uniform(0, 0.01L));
+             const long double r = 10 + std::sin(0.5L * l) + 0.5L * std::sin(7 * a);
+             return c == 0 ? r * std::cos(a) : c == 1 ? r * std::sin(a) : static_cast<long double>(l);
+         }},
+        // Small integers: many equal distances, coincident vertices, and ties across the tree.
+        {"integers", 3, [&](int l, int, int c) { return c == 2 ? l : static_cast<long double>(g() % 6); }},
+        // Integer grid rings: equal distances in every direction.
+        {"grid", 3,
+         [&](int l, int k, int c) {
+             const int side = 12, m = k % (4 * side), s = m / side, t = m % side;
+             const int x = s == 0 ? t : s == 1 ? side : s == 2 ? side - t : 0;
+             const int y = s == 0 ? 0 : s == 1 ? t : s == 2 ? side : side - t;
+             return c == 0 ? x + (l % 2) : c == 1 ? y : 2 * l;
+         }},
+        // All vertices of a level at one point, and collinear levels.
+        {"degenerate", 3,
+         [&](int l, int k, int c) {
+             if (l % 3 == 0) return c == 2 ? static_cast<long double>(l) : 1.0L;
+             return c == 0 ? static_cast<long double>(k % 9) : c == 1 ? 0.0L : static_cast<long double>(l);
+         }},
+        // Wide spreads of magnitude: tiny and huge coordinates together.
+        {"magnitudes", 3, [&](int, int, int) { return std::ldexp(uniform(-1, 1), static_cast<int>(g() % 60) - 30); }},
+    };
+    for (const Case& test : cases)
+        for (int trial = 0; trial < 3; ++trial) {
+            std::vector<int> sizes;
+            const int n = 2 + static_cast<int>(g() % 3);
+            for (int l = 0; l < n; ++l) sizes.push_back(trial == 0 ? 1 + static_cast<int>(g() % 6) : 20 + static_cast<int>(g() % 120));
+            for (bool open : {false, true}) {
+                const CurveStack<T> stack = generated<T>(test.dim, sizes, open, test.point);
+                for (int method = 1; method <= 4; ++method) {
+                    SCOPED_TRACE(testing::Message() << test.name << " trial " << trial << " open " << open << " method " << method);
+                    const CurveStackTriangulation<T> tiler(stack, method);
+                    EXPECT_EQ(trianglesOf(tiler.getTriMesh()), PlainTiling<T>(stack, method).triangles);
+                }
+            }
+        }
+}
+
+// Vertices on the z axis against a contour mirrored about it: the nearest vertices
+// come in pairs of equal distance, the higher index on the side searched first; the
+// search must still name the lower one, as the double loop does.
+TYPED_TEST(CurveStackTriangulationTest, MirroredTiesGoToTheFirstIndex)
+{
+    using T = TypeParam;
+    auto axis = [](int k, int z) { return Point{0, 0, static_cast<long double>(z - k)}; };
+    auto mirrored = [](int k, int n, int z) {
+        const int h = n / 2;
+        return k < h ? Point{static_cast<long double>(h - k), 0, static_cast<long double>(z)}
+                     : Point{static_cast<long double>(-(k - h + 1)), 0, static_cast<long double>(z)};
+    };
+    Level onAxis, ring, onAxisAbove;
+    for (int k = 0; k < 12; ++k) onAxis.push_back(axis(k, 0));
+    for (int k = 0; k < 64; ++k) ring.push_back(mirrored(k, 64, 1));
+    for (int k = 0; k < 12; ++k) onAxisAbove.push_back(Point{0, 0, static_cast<long double>(2 + k)});
+    for (const std::vector<Level>& levels : {std::vector<Level>{onAxis, ring}, std::vector<Level>{ring, onAxisAbove}}) {
+        const CurveStack<T> stack = stackOf<T>(levels, false);
+        for (int method = 1; method <= 4; ++method) {
+            SCOPED_TRACE(method);
+            const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
+            EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
+            expectClosestStarts(triangles, stack, method == 4);
+        }
+    }
+}
+
+// Coordinates that are not numbers or infinite: the search of every pair in order.
+TYPED_TEST(CurveStackTriangulationTest, CoordinatesThatAreNotFiniteAgreeWithThePlainForm)
+{
+    using T = TypeParam;
+    for (const T odd : {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity()})
+        for (int at : {0, 17, 63}) {
+            const CurveStack<T> stack = generated<T>(3, {64, 64, 64}, false, [&](int l, int k, int c) {
+                return l == 1 && k == at && c == 0 ? static_cast<long double>(odd) : c == 2 ? l : static_cast<long double>((k * 7 + l) % 11);
+            });
+            for (int method = 1; method <= 4; ++method) {
+                SCOPED_TRACE(testing::Message() << odd << " at " << at << " method " << method);
+                EXPECT_EQ(trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh()), PlainTiling<T>(stack, method).triangles);
+            }
+        }
 }
 
 TYPED_TEST(CurveStackTriangulationTest, ConvexityMap)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,74 @@ TEST(MarchingCubesTables, TestCodes)
         }
     }
     EXPECT_EQ(subcases.size(), 46u);
+}
+
+namespace {
+
+struct Choice
+{
+    const signed char* codes;
+    int triangles;
+};
+
+// Every run the case resolution can choose for a case index, whatever its tests say.
+std::vector<Choice> choices(int caseIndex)
+{
+    const int n = T::cases[caseIndex][0], k = T::cases[caseIndex][1];
+    switch (n) {
+    case 1: return {{T::tiling1[k], 1}};
+    case 2: return {{T::tiling2[k], 2}};
+    case 3: return {{T::tiling3_1[k], 2}, {T::tiling3_2[k], 4}};
+    case 4: return {{T::tiling4_1[k], 2}, {T::tiling4_2[k], 6}};
+    case 5: return {{T::tiling5[k], 3}};
+    case 6: return {{T::tiling6_2[k], 5}, {T::tiling6_1_1[k], 3}, {T::tiling6_1_2[k], 7}};
+    case 7: {
+        std::vector<Choice> c{{T::tiling7_1[k], 3}, {T::tiling7_4_1[k], 5}, {T::tiling7_4_2[k], 9}};
+        for (int s = 0; s < 3; ++s) c.push_back({T::tiling7_2[k][s], 5}), c.push_back({T::tiling7_3[k][s], 9});
+        return c;
+    }
+    case 8: return {{T::tiling8[k], 2}};
+    case 9: return {{T::tiling9[k], 4}};
+    case 10:
+        return {{T::tiling10_1_1[k], 4}, {T::tiling10_1_1_[k], 4}, {T::tiling10_1_2[k], 8}, {T::tiling10_2[k], 8}, {T::tiling10_2_[k], 8}};
+    case 11: return {{T::tiling11[k], 4}};
+    case 12:
+        return {{T::tiling12_1_1[k], 4}, {T::tiling12_1_1_[k], 4}, {T::tiling12_1_2[k], 8}, {T::tiling12_2[k], 8}, {T::tiling12_2_[k], 8}};
+    case 13: {
+        std::vector<Choice> c{{T::tiling13_1[k], 4}, {T::tiling13_1_[k], 4}};
+        for (int s = 0; s < 6; ++s) c.push_back({T::tiling13_2[k][s], 6}), c.push_back({T::tiling13_2_[k][s], 6});
+        for (int s = 0; s < 12; ++s) c.push_back({T::tiling13_3[k][s], 10}), c.push_back({T::tiling13_3_[k][s], 10});
+        for (int s = 0; s < 4; ++s)
+            c.push_back({T::tiling13_4[k][s], 12}), c.push_back({T::tiling13_5_1[k][s], 6}), c.push_back({T::tiling13_5_2[k][s], 10});
+        return c;
+    }
+    case 14: return {{T::tiling14[k], 4}};
+    default: return {};
+    }
+}
+
+}  // namespace
+
+// The extractor reads the vertex of an edge only when the cube's corner bits say the
+// edge crosses, and reserves for no more triangles per cube than crossing edges: every
+// run of every case index names only crossing edges (or the inside vertex), and has
+// no more triangles than the cube has crossing edges.
+TEST(MarchingCubesTables, RunsNameOnlyCrossingEdges)
+{
+    const int corners[12][2] = {{0, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 5}, {5, 6}, {7, 6}, {4, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (int caseIndex = 0; caseIndex < 256; ++caseIndex) {
+        int crossing = 0;
+        for (const auto& c : corners) crossing += ((caseIndex >> c[0]) ^ (caseIndex >> c[1])) & 1;
+        const std::vector<Choice> runs = choices(caseIndex);
+        EXPECT_EQ(runs.empty(), caseIndex == 0 || caseIndex == 255) << caseIndex;
+        for (const Choice& run : runs) {
+            EXPECT_LE(run.triangles, crossing) << "case index " << caseIndex;
+            for (int t = 0; t < 3 * run.triangles; ++t) {
+                const int e = run.codes[t];
+                if (e == 12) continue;
+                EXPECT_TRUE(((caseIndex >> corners[e][0]) ^ (caseIndex >> corners[e][1])) & 1)
+                    << "case index " << caseIndex << " edge " << e;
+            }
+        }
+    }
 }
