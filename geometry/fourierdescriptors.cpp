@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "geometry/curve.h"
+#include "linalg/maths.h"
 #include "linalg/vorlaarithmetic.h"
 #include "numerics/fouriertransform.h"
 
@@ -114,17 +116,97 @@ void refuseEmpty(const Curve<T>& curve)
     if (curve.getNumVertices() == 0) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
 }
 
+// The filters on the transform buffer of the thread: the coordinates go in once and
+// come back once, the amplitudes are kept per thread, and every value is computed
+// with the operations of the vector steps above, in their order.
+template <class T>
+class BufferFilter
+{
+public:
+    explicit BufferFilter(Curve<T>& curve) : curve_(curve), n_(curve.getNumVertices())
+    {
+        z_ = FourierTransform<float>::threadSamples(n_);
+        const float count = static_cast<float>(n_);
+        for (int j = 0; j < n_; ++j) {
+            const Vector<T>& v = curve.vertex(j);
+            z_[2 * j] = static_cast<float>(v[0]) / count;
+            z_[2 * j + 1] = static_cast<float>(v[1]) / count;
+        }
+        FourierTransform<float>().compute(z_, n_, -1);
+        thread_local std::vector<float> amplitudes;
+        amplitudes.resize(static_cast<std::size_t>(n_));
+        a_ = amplitudes.data();
+        for (int k = 0; k < n_; ++k) a_[k] = std::sqrt(Maths::sqr(z_[2 * k]) + Maths::sqr(z_[2 * k + 1]));
+        total_ = a_[1];
+        for (int k = 2; k < n_; ++k) total_ = total_ + a_[k];
+    }
+
+    float fidelity(int n) const
+    {
+        n = clampCount(n, n_);
+        if (n == 0 || total_ == 0.0f) return 0.0f;
+        float sum = 0.0f;
+        for (int k = 1; k <= n; ++k) sum = sum + (a_[k] + a_[n_ - k]);
+        return sum / total_;
+    }
+
+    int count(float f) const
+    {
+        const float target = f * total_;
+        if (!(target > 0.0f)) return 0;
+        float sum = 0.0f;
+        int n = 0;
+        do {
+            ++n;
+            sum = sum + (a_[n] + a_[n_ - n]);
+        } while (sum < target && n < n_ - 1);
+        return n;
+    }
+
+    // Cuts to n orders and writes the inverse back into the curve.
+    void finish(int n)
+    {
+        n = clampCount(n, n_);
+        for (int k = n + 1; k < n_ - n; ++k) z_[2 * k] = z_[2 * k + 1] = 0.0f;
+        // The buffer is the thread's: nothing since the forward step has replaced it.
+        FourierTransform<float>().compute(z_, n_, 1);
+        for (int j = 0; j < n_; ++j) {
+            Vector<T>& v = curve_.vertex(j);
+            if constexpr (std::is_same_v<T, int>) {
+                v[0] = vorla::truncToInt(z_[2 * j]);
+                v[1] = vorla::truncToInt(z_[2 * j + 1]);
+            } else {
+                v[0] = static_cast<T>(z_[2 * j]);
+                v[1] = static_cast<T>(z_[2 * j + 1]);
+            }
+        }
+    }
+
+private:
+    Curve<T>& curve_;
+    const int n_;
+    float* z_;
+    float* a_;
+    float total_;
+};
+
 }  // namespace
 
 template <class T>
 float FourierDescriptors<T>::filter(Curve<T>& curve, int n)
 {
     refuseEmpty(curve);
-    Vector<float> re, im;
-    computeForward(curve, re, im);
-    const float fidelity = fidelityFromNumDescriptors(re, im, n);
-    cut(re, im, n);
-    computeBackward(re, im, curve);
+    if (curve.getNumVertices() < 2) {
+        Vector<float> re, im;
+        computeForward(curve, re, im);
+        const float fidelity = fidelityFromNumDescriptors(re, im, n);
+        cut(re, im, n);
+        computeBackward(re, im, curve);
+        return fidelity;
+    }
+    BufferFilter<T> work(curve);
+    const float fidelity = work.fidelity(n);
+    work.finish(n);
     return fidelity;
 }
 
@@ -132,11 +214,17 @@ template <class T>
 int FourierDescriptors<T>::filter(Curve<T>& curve, float f)
 {
     refuseEmpty(curve);
-    Vector<float> re, im;
-    computeForward(curve, re, im);
-    const int n = numDescriptorsFromFidelity(re, im, f);
-    cut(re, im, n);
-    computeBackward(re, im, curve);
+    if (curve.getNumVertices() < 2) {
+        Vector<float> re, im;
+        computeForward(curve, re, im);
+        const int n = numDescriptorsFromFidelity(re, im, f);
+        cut(re, im, n);
+        computeBackward(re, im, curve);
+        return n;
+    }
+    BufferFilter<T> work(curve);
+    const int n = work.count(f);
+    work.finish(n);
     return n;
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/edge.h"
+#include "geometry/facetests.h"
 #include "geometry/trimesh.h"
 
 namespace {
@@ -100,6 +101,8 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
     normals.setSize(n, 3);
     edges0.resize(static_cast<std::size_t>(n));
     edges1.resize(static_cast<std::size_t>(n));
+    faces_.assign(faceStride * static_cast<std::size_t>(n), T(0));
+    axes_.assign(2 * static_cast<std::size_t>(n), 0);
     for (int f = 0; f < n; ++f) {
         Triangle<T>& t = triangles[static_cast<std::size_t>(f)];
         t.setOpen(false);
@@ -119,6 +122,17 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
         e0e1[f] = E0.scalarProduct(E1);
         e1e1[f] = E1.scalarProduct(E1);
         det[f] = e0e0[f] * e1e1[f] - e0e1[f] * e0e1[f];
+        T* data = &faces_[faceStride * static_cast<std::size_t>(f)];
+        for (int k = 0; k < 3; ++k) {
+            const Vector<T>& v = t.vertex(k);
+            for (int c = 0; c < 3; ++c) data[3 * k + c] = v[c];
+            data[9 + k] = normals[f][k];
+        }
+        data[12] = facetests::dot3(data, data + 9);
+        int i, j;
+        facetests::projectionAxes(data + 9, i, j);
+        axes_[2 * static_cast<std::size_t>(f)] = static_cast<signed char>(i);
+        axes_[2 * static_cast<std::size_t>(f) + 1] = static_cast<signed char>(j);
     }
     buildHierarchy();
 }
@@ -298,21 +312,24 @@ T TriMeshQuery<T>::closestPoint(const Vector<T>& p, Vector<T>& out) const
 }
 
 template <class T>
-bool TriMeshQuery<T>::examine(int f, const Vector<T>& p, const T* top, Edge<T>& segment, Vector<T>& scratch,
-                              int& inside, int& crossings, int& degenerate) const
+void TriMeshQuery<T>::examine(int f, const T* p, const T* q, const T* top, int& inside, int& crossings,
+                              int& degenerate) const
 {
-    if (!(top[0] > minX[f] && top[1] > minY[f] && top[2] > minZ[f])) return false;
-    const Triangle<T>& t = triangles[static_cast<std::size_t>(f)];
-    if (t.contains(p, normals[f])) {
+    if (!(top[0] > minX[f] && top[1] > minY[f] && top[2] > minZ[f])) return;
+    const T* data = &faces_[faceStride * static_cast<std::size_t>(f)];
+    const int i = axes_[2 * static_cast<std::size_t>(f)];
+    const int j = axes_[2 * static_cast<std::size_t>(f) + 1];
+    const T eps = Vector<T>::epsilon();
+    if (facetests::contains(data, data + 3, data + 6, data + 9, i, j, p, eps)) {
         ++inside;
-    } else {
-        const int code = t.intersects(segment, scratch, normals[f]);
-        if (code == 1)
-            ++crossings;
-        else if (code == 2)
-            ++degenerate;
+        return;
     }
-    return true;
+    T out[3];
+    const int code = facetests::intersects(data, data + 3, data + 6, data + 9, data[12], i, j, p, q, eps, out);
+    if (code == 1)
+        ++crossings;
+    else if (code == 2)
+        ++degenerate;
 }
 
 template <class T>
@@ -327,24 +344,19 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
                          "Incompatible vector dimensions");
     if (!box.contains(p)) return false;
     if (limit == 0) return false;
-    Edge<T> segment(3);
-    segment.vertex(0) = p;
-    Vector<T> q(3), scratch(3);
     const T* lower = box.getVertex1().data();
     const T u = std::numeric_limits<T>::epsilon();
+    const T* point = p.data();
     int inside = 0, crossings = 0, degenerate = 0;
     for (int k = 0; k < 10000; ++k) {
-        q[0] = lower[0] - T(k + 1);
-        q[1] = lower[1] - T(2 * k + 1);
-        q[2] = lower[2] - T(3 * k + 1);
-        segment.vertex(1) = q;
+        const T q[3] = {lower[0] - T(k + 1), lower[1] - T(2 * k + 1), lower[2] - T(3 * k + 1)};
         T top[3];
         for (int j = 0; j < 3; ++j) top[j] = std::max(p[j], q[j]);
         inside = crossings = degenerate = 0;
         for (int f : always_)
-            if (f < limit) examine(f, p, top, segment, scratch, inside, crossings, degenerate);
+            if (f < limit) examine(f, point, q, top, inside, crossings, degenerate);
         if (!nodes_.empty()) {
-            const T slack = margin_ + 1024 * u * (absMax3(p.data()) + absMax3(q.data()));
+            const T slack = margin_ + 1024 * u * (absMax3(point) + absMax3(q));
             int stack[128];
             int depth = 0;
             stack[depth++] = 0;
@@ -352,11 +364,11 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
                 const Node& node = nodes_[static_cast<std::size_t>(stack[--depth])];
                 // Faces whose minimum is not below p on some axis are never examined.
                 if (node.lo[0] >= top[0] || node.lo[1] >= top[1] || node.lo[2] >= top[2]) continue;
-                if (!segmentMeetsBox(p.data(), q.data(), node.lo, node.hi, slack)) continue;
+                if (!segmentMeetsBox(point, q, node.lo, node.hi, slack)) continue;
                 if (node.count > 0) {
                     for (int i = node.first; i < node.first + node.count; ++i) {
                         const int f = order_[static_cast<std::size_t>(i)];
-                        if (f < limit) examine(f, p, top, segment, scratch, inside, crossings, degenerate);
+                        if (f < limit) examine(f, point, q, top, inside, crossings, degenerate);
                     }
                     continue;
                 }

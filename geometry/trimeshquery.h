@@ -53,9 +53,8 @@ private:
 
     void buildHierarchy();
     void buildNode(int node, int begin, int end, const std::vector<T>& centre);
-    // Counts face f for p and the segment, unless its minima are not all below top.
-    bool examine(int f, const Vector<T>& p, const T* top, Edge<T>& segment, Vector<T>& scratch, int& inside, int& crossings,
-                 int& degenerate) const;
+    // Counts face f for p and the segment to q, unless its minima are not all below top.
+    void examine(int f, const T* p, const T* q, const T* top, int& inside, int& crossings, int& degenerate) const;
 
     const TriMesh<T>* mesh;
     BoundingBox<T> box;
@@ -72,6 +71,11 @@ private:
     std::vector<int> always_;
     std::vector<T> faceBox_;  // six numbers per face: lo x, y, z, hi x, y, z
     T margin_ = 0;
+    // Per face, for the inside test: V0, V1, V2, the normal and V0 . normal.
+    static constexpr int faceStride = 13;
+    std::vector<T> faces_;
+    // Per face, its two projection axes.
+    std::vector<signed char> axes_;
 };
 
 extern template class TriMeshQuery<float>;
