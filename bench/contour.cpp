@@ -112,12 +112,22 @@ void douglasPeuckerBoost(benchmark::State& state)
 BENCHMARK(douglasPeuckerBoost);
 #endif
 
+// The filter works in place: every iteration starts from a fresh copy of the
+// coordinates, as the peer with kept plans does too.
+void resetCurve(Curve<float>& c, const Curve<float>& source)
+{
+    for (int k = 0; k < source.getNumVertices(); ++k) {
+        c.vertex(k)[0] = source.vertex(k)[0];
+        c.vertex(k)[1] = source.vertex(k)[1];
+    }
+}
+
 void fourierSerivo(benchmark::State& state)
 {
     const Curve<float> source = noisyCircle<float>(4096, 2, false);
     Curve<float> c(2, 4096, 0, 0, false);
     for (auto _ : state) {
-        for (int k = 0; k < 4096; ++k) c.vertex(k) = source.vertex(k);
+        resetCurve(c, source);
         benchmark::DoNotOptimize(FourierDescriptors<float>::filter(c, 0.9f));
     }
 }
@@ -146,8 +156,8 @@ void fourierFFTW(benchmark::State& state)
 }
 BENCHMARK(fourierFFTW);
 
-// The goal: the same two transforms with their ESTIMATE plans made once and kept, the
-// coordinates copied in and the results copied out.
+// The goal: the same two transforms with their ESTIMATE plans made once and kept, on
+// the same fresh copy of the curve, its coordinates copied in and the results out.
 void fourierFFTWKept(benchmark::State& state)
 {
     const int n = 4096;
@@ -157,9 +167,10 @@ void fourierFFTWKept(benchmark::State& state)
     const Curve<float> source = noisyCircle<float>(n, 2, false);
     Curve<float> c(2, n, 0, 0, false);
     for (auto _ : state) {
+        resetCurve(c, source);
         for (int k = 0; k < n; ++k) {
-            data[k][0] = source.vertex(k)[0];
-            data[k][1] = source.vertex(k)[1];
+            data[k][0] = c.vertex(k)[0];
+            data[k][1] = c.vertex(k)[1];
         }
         fftwf_execute(f);
         fftwf_execute(b);

@@ -4,6 +4,10 @@
 #include <type_traits>
 #include <vector>
 
+#ifdef __SSE__
+#include <xmmintrin.h>
+#endif
+
 #include "foundation/exception.h"
 #include "geometry/curve.h"
 #include "linalg/maths.h"
@@ -116,6 +120,37 @@ void refuseEmpty(const Curve<T>& curve)
     if (curve.getNumVertices() == 0) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
 }
 
+// The amplitudes a_k = sqrt(re_k^2 + im_k^2) of n >= 2 interleaved coefficients and
+// their total a_1 + ... + a_(n-1), summed in that order. Four roots at a time where
+// the instructions exist (each correctly rounded, as std::sqrt), the sum running
+// alongside.
+float amplitudesAndTotal(const float* z, float* a, int n)
+{
+    float total = 0.0f;
+    auto add = [&](int k) {
+        if (k == 1)
+            total = a[1];
+        else if (k >= 2)
+            total = total + a[k];
+    };
+    int k = 0;
+#ifdef __SSE__
+    for (; k + 4 <= n; k += 4) {
+        const __m128 p = _mm_loadu_ps(z + 2 * k);
+        const __m128 q = _mm_loadu_ps(z + 2 * k + 4);
+        const __m128 re = _mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(a + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+        for (int m = k; m < k + 4; ++m) add(m);
+    }
+#endif
+    for (; k < n; ++k) {
+        a[k] = std::sqrt(Maths::sqr(z[2 * k]) + Maths::sqr(z[2 * k + 1]));
+        add(k);
+    }
+    return total;
+}
+
 // The filters on the transform buffer of the thread: the coordinates go in once and
 // come back once, the amplitudes are kept per thread, and every value is computed
 // with the operations of the vector steps above, in their order.
@@ -126,19 +161,19 @@ public:
     explicit BufferFilter(Curve<T>& curve) : curve_(curve), n_(curve.getNumVertices())
     {
         z_ = FourierTransform<float>::threadSamples(n_);
-        const float count = static_cast<float>(n_);
         for (int j = 0; j < n_; ++j) {
             const Vector<T>& v = curve.vertex(j);
-            z_[2 * j] = static_cast<float>(v[0]) / count;
-            z_[2 * j + 1] = static_cast<float>(v[1]) / count;
+            z_[2 * j] = static_cast<float>(v[0]);
+            z_[2 * j + 1] = static_cast<float>(v[1]);
         }
+        // Each coordinate divided by N, in loops of independent steps.
+        const float count = static_cast<float>(n_);
+        for (int k = 0; k < 2 * n_; ++k) z_[k] = z_[k] / count;
         FourierTransform<float>().compute(z_, n_, -1);
         thread_local std::vector<float> amplitudes;
         amplitudes.resize(static_cast<std::size_t>(n_));
         a_ = amplitudes.data();
-        for (int k = 0; k < n_; ++k) a_[k] = std::sqrt(Maths::sqr(z_[2 * k]) + Maths::sqr(z_[2 * k + 1]));
-        total_ = a_[1];
-        for (int k = 2; k < n_; ++k) total_ = total_ + a_[k];
+        total_ = amplitudesAndTotal(z_, a_, n_);
     }
 
     float fidelity(int n) const
