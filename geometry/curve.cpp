@@ -721,6 +721,20 @@ private:
         order(b_, boxB_, orderB_);
         activeA_.clear();
         activeB_.clear();
+        // An edge entering the sweep meets the active edges of the other curve that
+        // reach it, those left behind leaving the active list.
+        auto enter = [this](int edge, const Box& box, std::vector<int>& active, const std::vector<Box>& boxes,
+                            bool ofA) {
+            std::size_t kept = 0;
+            for (const int other : active) {
+                const Box& b = boxes[static_cast<std::size_t>(other)];
+                if (b.hi[0] < box.lo[0]) continue;
+                active[kept++] = other;
+                if (overlap(box, b) && (ofA ? test(edge, other) : test(other, edge))) return true;
+            }
+            active.resize(kept);
+            return false;
+        };
         std::size_t ia = 0, ib = 0;
         while (ia < orderA_.size() || ib < orderB_.size()) {
             const bool fromA = ib == orderB_.size() ||
@@ -728,27 +742,11 @@ private:
                                                            boxB_[static_cast<std::size_t>(orderB_[ib])].lo[0]);
             if (fromA) {
                 const int e = orderA_[ia++];
-                const Box& box = boxA_[static_cast<std::size_t>(e)];
-                std::size_t kept = 0;
-                for (const int f : activeB_) {
-                    const Box& other = boxB_[static_cast<std::size_t>(f)];
-                    if (other.hi[0] < box.lo[0]) continue;
-                    activeB_[kept++] = f;
-                    if (overlap(box, other) && test(e, f)) return true;
-                }
-                activeB_.resize(kept);
+                if (enter(e, boxA_[static_cast<std::size_t>(e)], activeB_, boxB_, true)) return true;
                 activeA_.push_back(e);
             } else {
                 const int f = orderB_[ib++];
-                const Box& box = boxB_[static_cast<std::size_t>(f)];
-                std::size_t kept = 0;
-                for (const int e : activeA_) {
-                    const Box& other = boxA_[static_cast<std::size_t>(e)];
-                    if (other.hi[0] < box.lo[0]) continue;
-                    activeA_[kept++] = e;
-                    if (overlap(box, other) && test(e, f)) return true;
-                }
-                activeA_.resize(kept);
+                if (enter(f, boxB_[static_cast<std::size_t>(f)], activeA_, boxA_, false)) return true;
                 activeB_.push_back(f);
             }
         }

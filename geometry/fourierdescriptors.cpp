@@ -116,8 +116,8 @@ namespace {
 template <class T>
 void refuseEmpty(const Curve<T>& curve)
 {
-    // The same refusal as the amplitude total of a one-vertex curve.
-    if (curve.getNumVertices() == 0) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
+    // The refusal of the amplitude total of a one-vertex curve (which stays unchanged).
+    if (curve.getNumVertices() < 2) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
 }
 
 // The amplitudes a_k = sqrt(re_k^2 + im_k^2) of n >= 2 interleaved coefficients and
@@ -231,14 +231,6 @@ template <class T>
 float FourierDescriptors<T>::filter(Curve<T>& curve, int n)
 {
     refuseEmpty(curve);
-    if (curve.getNumVertices() < 2) {
-        Vector<float> re, im;
-        computeForward(curve, re, im);
-        const float fidelity = fidelityFromNumDescriptors(re, im, n);
-        cut(re, im, n);
-        computeBackward(re, im, curve);
-        return fidelity;
-    }
     BufferFilter<T> work(curve);
     const float fidelity = work.fidelity(n);
     work.finish(n);
@@ -249,14 +241,6 @@ template <class T>
 int FourierDescriptors<T>::filter(Curve<T>& curve, float f)
 {
     refuseEmpty(curve);
-    if (curve.getNumVertices() < 2) {
-        Vector<float> re, im;
-        computeForward(curve, re, im);
-        const int n = numDescriptorsFromFidelity(re, im, f);
-        cut(re, im, n);
-        computeBackward(re, im, curve);
-        return n;
-    }
     BufferFilter<T> work(curve);
     const int n = work.count(f);
     work.finish(n);

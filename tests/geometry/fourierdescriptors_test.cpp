@@ -227,21 +227,24 @@ TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
     for (const Curve<T>& source : curves) {
         const int n = source.getNumVertices();
         SCOPED_TRACE(testing::Message() << n << " vertices");
-        for (int count : {0, 1, 2, n / 4, n / 2, n - 1}) {
+        // run(a, b) filters a by itself and b by its steps.
+        auto compare = [&](auto run) {
             Curve<T> a(source), b(source);
             a.detach();
             b.detach();
-            const float fa = FourierDescriptors<T>::filter(a, count);
-            const float fb = stepwiseFilter(b, count);
-            EXPECT_TRUE(fa == fb || (std::isnan(fa) && std::isnan(fb))) << "count " << count;
+            run(a, b);
             expectSameBits(a, b);
-        }
-        for (float fidelity : {0.0f, 0.3f, 0.9f, 0.999f, 1.0f}) {
-            Curve<T> a(source), b(source);
-            a.detach();
-            b.detach();
-            EXPECT_EQ(FourierDescriptors<T>::filter(a, fidelity), stepwiseFilter(b, fidelity)) << "fidelity " << fidelity;
-            expectSameBits(a, b);
-        }
+        };
+        for (int count : {0, 1, 2, n / 4, n / 2, n - 1})
+            compare([count](Curve<T>& a, Curve<T>& b) {
+                const float fa = FourierDescriptors<T>::filter(a, count);
+                const float fb = stepwiseFilter(b, count);
+                EXPECT_TRUE(fa == fb || (std::isnan(fa) && std::isnan(fb))) << "count " << count;
+            });
+        for (float fidelity : {0.0f, 0.3f, 0.9f, 0.999f, 1.0f})
+            compare([fidelity](Curve<T>& a, Curve<T>& b) {
+                EXPECT_EQ(FourierDescriptors<T>::filter(a, fidelity), stepwiseFilter(b, fidelity))
+                    << "fidelity " << fidelity;
+            });
     }
 }

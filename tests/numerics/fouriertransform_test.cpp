@@ -736,59 +736,62 @@ TYPED_TEST(FourierTransformCompute, ChecksSizesAndSign)
 
 namespace {
 
+// The FFTW interface of one precision, for plans made afresh.
 template <class T>
-struct FreshPlan;
+struct Fresh;
 
 template <>
-struct FreshPlan<float>
+struct Fresh<float>
 {
-    static void run(std::vector<float>& z, int n, int sign)
-    {
-        fftwf_complex* b = fftwf_alloc_complex(static_cast<std::size_t>(n));
-        fftwf_plan p = fftwf_plan_dft_1d(n, b, b, sign, FFTW_ESTIMATE);
-        std::memcpy(b, z.data(), sizeof(fftwf_complex) * static_cast<std::size_t>(n));
-        fftwf_execute(p);
-        std::memcpy(z.data(), b, sizeof(fftwf_complex) * static_cast<std::size_t>(n));
-        fftwf_destroy_plan(p);
-        fftwf_free(b);
-    }
+    using Complex = fftwf_complex;
+    static constexpr auto alloc = fftwf_alloc_complex;
+    static constexpr auto plan = fftwf_plan_dft_1d;
+    static constexpr auto execute = fftwf_execute;
+    static constexpr auto destroy = fftwf_destroy_plan;
+    static constexpr auto release = fftwf_free;
 };
 
 template <>
-struct FreshPlan<double>
+struct Fresh<double>
 {
-    static void run(std::vector<double>& z, int n, int sign)
-    {
-        fftw_complex* b = fftw_alloc_complex(static_cast<std::size_t>(n));
-        fftw_plan p = fftw_plan_dft_1d(n, b, b, sign, FFTW_ESTIMATE);
-        std::memcpy(b, z.data(), sizeof(fftw_complex) * static_cast<std::size_t>(n));
-        fftw_execute(p);
-        std::memcpy(z.data(), b, sizeof(fftw_complex) * static_cast<std::size_t>(n));
-        fftw_destroy_plan(p);
-        fftw_free(b);
-    }
+    using Complex = fftw_complex;
+    static constexpr auto alloc = fftw_alloc_complex;
+    static constexpr auto plan = fftw_plan_dft_1d;
+    static constexpr auto execute = fftw_execute;
+    static constexpr auto destroy = fftw_destroy_plan;
+    static constexpr auto release = fftw_free;
 };
 
 template <>
-struct FreshPlan<long double>
+struct Fresh<long double>
 {
-    static void run(std::vector<long double>& z, int n, int sign)
-    {
-        fftwl_complex* b = fftwl_alloc_complex(static_cast<std::size_t>(n));
-        fftwl_plan p = fftwl_plan_dft_1d(n, b, b, sign, FFTW_ESTIMATE);
-        for (int k = 0; k < n; ++k) {
-            b[k][0] = z[2 * static_cast<std::size_t>(k)];
-            b[k][1] = z[2 * static_cast<std::size_t>(k) + 1];
-        }
-        fftwl_execute(p);
-        for (int k = 0; k < n; ++k) {
-            z[2 * static_cast<std::size_t>(k)] = b[k][0];
-            z[2 * static_cast<std::size_t>(k) + 1] = b[k][1];
-        }
-        fftwl_destroy_plan(p);
-        fftwl_free(b);
-    }
+    using Complex = fftwl_complex;
+    static constexpr auto alloc = fftwl_alloc_complex;
+    static constexpr auto plan = fftwl_plan_dft_1d;
+    static constexpr auto execute = fftwl_execute;
+    static constexpr auto destroy = fftwl_destroy_plan;
+    static constexpr auto release = fftwl_free;
 };
+
+// The transform of n interleaved samples with an ESTIMATE plan made for the call.
+template <class T>
+void freshTransform(std::vector<T>& z, int n, int sign)
+{
+    using F = Fresh<T>;
+    typename F::Complex* b = F::alloc(static_cast<std::size_t>(n));
+    auto p = F::plan(n, b, b, sign, FFTW_ESTIMATE);
+    for (int k = 0; k < n; ++k) {
+        b[k][0] = z[2 * static_cast<std::size_t>(k)];
+        b[k][1] = z[2 * static_cast<std::size_t>(k) + 1];
+    }
+    F::execute(p);
+    for (int k = 0; k < n; ++k) {
+        z[2 * static_cast<std::size_t>(k)] = b[k][0];
+        z[2 * static_cast<std::size_t>(k) + 1] = b[k][1];
+    }
+    F::destroy(p);
+    F::release(b);
+}
 
 template <class T>
 bool sameBits(T x, T y)
@@ -828,7 +831,7 @@ TYPED_TEST(FourierTransformPlans, KeptPlansGiveTheBitsOfFreshPlans)
             }
             if (s == 40) z[3] = std::numeric_limits<T>::infinity();
             std::vector<T> expected = z;
-            FreshPlan<T>::run(expected, n, sign);
+            freshTransform(expected, n, sign);
             Vector<T> re(n), im(n);
             for (int k = 0; k < n; ++k) {
                 re[k] = z[2 * static_cast<std::size_t>(k)];
