@@ -32,6 +32,31 @@ int clampCount(int n, int size)
     return n < 0 ? 0 : n;
 }
 
+// The fewest orders of the size amplitudes a whose partial sum reaches f total.
+int countFromFidelity(const float* a, int size, float total, float f)
+{
+    const float target = f * total;
+    if (!(target > 0.0f)) return 0;
+    float sum = 0.0f;
+    int n = 0;
+    // A fidelity above 1 stops at the last order.
+    do {
+        ++n;
+        sum = sum + (a[n] + a[size - n]);
+    } while (sum < target && n < size - 1);
+    return n;
+}
+
+// The fidelity of n orders of the size amplitudes a.
+float fidelityFromCount(const float* a, int size, float total, int n)
+{
+    n = clampCount(n, size);
+    if (n == 0 || total == 0.0f) return 0.0f;
+    float sum = 0.0f;
+    for (int k = 1; k <= n; ++k) sum = sum + (a[k] + a[size - k]);
+    return sum / total;
+}
+
 }  // namespace
 
 template <class T>
@@ -84,17 +109,7 @@ int FourierDescriptors<T>::numDescriptorsFromFidelity(const Vector<float>& re, c
     Vector<float> a;
     float total = 0.0f;
     amplitudes(re, im, a, total);
-    const float target = f * total;
-    if (!(target > 0.0f)) return 0;
-    const int size = a.getSize();
-    float sum = 0.0f;
-    int n = 0;
-    // A fidelity above 1 stops at the last order.
-    do {
-        ++n;
-        sum = sum + (a[n] + a[size - n]);
-    } while (sum < target && n < size - 1);
-    return n;
+    return countFromFidelity(a.data(), a.getSize(), total, f);
 }
 
 template <class T>
@@ -103,12 +118,7 @@ float FourierDescriptors<T>::fidelityFromNumDescriptors(const Vector<float>& re,
     Vector<float> a;
     float total = 0.0f;
     amplitudes(re, im, a, total);
-    const int size = a.getSize();
-    n = clampCount(n, size);
-    if (n == 0 || total == 0.0f) return 0.0f;
-    float sum = 0.0f;
-    for (int k = 1; k <= n; ++k) sum = sum + (a[k] + a[size - k]);
-    return sum / total;
+    return fidelityFromCount(a.data(), a.getSize(), total, n);
 }
 
 namespace {
@@ -176,27 +186,8 @@ public:
         total_ = amplitudesAndTotal(z_, a_, n_);
     }
 
-    float fidelity(int n) const
-    {
-        n = clampCount(n, n_);
-        if (n == 0 || total_ == 0.0f) return 0.0f;
-        float sum = 0.0f;
-        for (int k = 1; k <= n; ++k) sum = sum + (a_[k] + a_[n_ - k]);
-        return sum / total_;
-    }
-
-    int count(float f) const
-    {
-        const float target = f * total_;
-        if (!(target > 0.0f)) return 0;
-        float sum = 0.0f;
-        int n = 0;
-        do {
-            ++n;
-            sum = sum + (a_[n] + a_[n_ - n]);
-        } while (sum < target && n < n_ - 1);
-        return n;
-    }
+    float fidelity(int n) const { return fidelityFromCount(a_, n_, total_, n); }
+    int count(float f) const { return countFromFidelity(a_, n_, total_, f); }
 
     // Cuts to n orders and writes the inverse back into the curve.
     void finish(int n)
