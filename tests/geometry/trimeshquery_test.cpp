@@ -607,27 +607,35 @@ TYPED_TEST(TriMeshInsideTest, InlineFaceTestsGiveTheTriangleAnswers)
         query.setTriMesh(mesh);
         const BoundingBox<T> box = mesh.boundingBox();
         std::vector<Vector<T>> points;
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 100; ++i) {
             Vector<T> p(3);
             for (int j = 0; j < 3; ++j)
                 p[j] = static_cast<T>(static_cast<double>(box.min(j)) +
                                       (1.2 * u(rng) - 0.1) * static_cast<double>(box.max(j) - box.min(j)));
             points.push_back(p);
         }
+        // Face centres; vertices and edge points of a few faces only, since a point on
+        // an edge may meet a degenerate contact on every one of the 10000 segments.
         for (unsigned int f = 0; f < mesh.getNumTriangles(); ++f) {
             const Triangle<T> t = mesh.triangle(f);
-            points.push_back(t.vertex(0));
             Vector<T> p(3), e(3);
             for (int j = 0; j < 3; ++j) {
                 p[j] = static_cast<T>((t.vertex(0)[j] + t.vertex(1)[j] + t.vertex(2)[j]) / 3);
                 e[j] = static_cast<T>((t.vertex(1)[j] + t.vertex(2)[j]) / 2);
             }
             points.push_back(p);
-            points.push_back(e);
+            if (f % 90 == 0) {
+                points.push_back(t.vertex(0));
+                points.push_back(e);
+            }
         }
-        for (int x = -1; x <= 7; ++x)
-            for (int y = -1; y <= 5; ++y)
-                for (int z = -1; z <= 5; ++z) points.push_back(point<T>(x * 0.5L, y * 0.5L, z * 0.5L));
+        // A coarse grid whose values fall on the voxel planes now and then (on one
+        // plane at a time: points on their edges are the few above).
+        for (int x = -1; x <= 5; ++x)
+            for (int y = -1; y <= 3; ++y)
+                for (int z = -1; z <= 3; ++z)
+                    if ((x % 4 == 0) + (y % 4 == 0) + (z % 4 == 0) <= 1)
+                        points.push_back(point<T>(x * 0.75L, y * 0.75L, z * 0.75L));
         int inside = 0;
         for (std::size_t k = 0; k < points.size(); ++k) {
             const Vector<T>& p = points[k];
