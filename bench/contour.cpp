@@ -1,7 +1,8 @@
 // Contour tools beside their peers on the same input: resampling of a 10^4-vertex
 // curve (closed and open) against Boost.Geometry line_interpolate, Douglas-Peucker of
 // a noisy 10^4-vertex circle against Boost.Geometry simplify, Fourier filtering of
-// 4096 vertices against a bare FFTW forward and backward transform of that length,
+// 4096 vertices against a bare FFTW forward and backward transform of that length
+// (planned per call, and with kept ESTIMATE plans),
 // and one snake step on a 512 x 512 image with 1000 vertices (no peer).
 
 #include <cmath>
@@ -111,12 +112,22 @@ void douglasPeuckerBoost(benchmark::State& state)
 BENCHMARK(douglasPeuckerBoost);
 #endif
 
+// The filter works in place: every iteration starts from a fresh copy of the
+// coordinates, as the peer with kept plans does too.
+void resetCurve(Curve<float>& c, const Curve<float>& source)
+{
+    for (int k = 0; k < source.getNumVertices(); ++k) {
+        c.vertex(k)[0] = source.vertex(k)[0];
+        c.vertex(k)[1] = source.vertex(k)[1];
+    }
+}
+
 void fourierSerivo(benchmark::State& state)
 {
     const Curve<float> source = noisyCircle<float>(4096, 2, false);
     Curve<float> c(2, 4096, 0, 0, false);
     for (auto _ : state) {
-        for (int k = 0; k < 4096; ++k) c.vertex(k) = source.vertex(k);
+        resetCurve(c, source);
         benchmark::DoNotOptimize(FourierDescriptors<float>::filter(c, 0.9f));
     }
 }
@@ -144,6 +155,36 @@ void fourierFFTW(benchmark::State& state)
     fftwf_free(data);
 }
 BENCHMARK(fourierFFTW);
+
+// The goal: the same two transforms with their ESTIMATE plans made once and kept, on
+// the same fresh copy of the curve, its coordinates copied in and the results out.
+void fourierFFTWKept(benchmark::State& state)
+{
+    const int n = 4096;
+    fftwf_complex* data = fftwf_alloc_complex(n);
+    fftwf_plan f = fftwf_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_ESTIMATE);
+    fftwf_plan b = fftwf_plan_dft_1d(n, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
+    const Curve<float> source = noisyCircle<float>(n, 2, false);
+    Curve<float> c(2, n, 0, 0, false);
+    for (auto _ : state) {
+        resetCurve(c, source);
+        for (int k = 0; k < n; ++k) {
+            data[k][0] = c.vertex(k)[0];
+            data[k][1] = c.vertex(k)[1];
+        }
+        fftwf_execute(f);
+        fftwf_execute(b);
+        for (int k = 0; k < n; ++k) {
+            c.vertex(k)[0] = data[k][0];
+            c.vertex(k)[1] = data[k][1];
+        }
+        benchmark::DoNotOptimize(c.vertex(5)[0]);
+    }
+    fftwf_destroy_plan(f);
+    fftwf_destroy_plan(b);
+    fftwf_free(data);
+}
+BENCHMARK(fourierFFTWKept);
 
 void snakeStep(benchmark::State& state)
 {

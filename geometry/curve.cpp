@@ -1,6 +1,8 @@
 #include "geometry/curve.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 
@@ -528,35 +530,362 @@ void project(const Curve<T>& curve, int edges, int i, int j, ProjectedEdges<T>& 
     }
 }
 
-// The pairwise scan, edges of a in order and for each the edges of b in order. With
-// exact arithmetic two segments meet only when their boxes do, so pairs of disjoint
-// boxes are passed over; that changes no answer. Stops at the first meeting when
-// indexes is null, else lists the edge of a for every meeting pair.
+// The pairwise scan, edges of a in order and for each the edges of b in order. Stops
+// at the first meeting when indexes is null, else lists the edge of a for every
+// meeting pair.
 template <class T>
-bool scanMeetings(const ProjectedEdges<T>& a, const ProjectedEdges<T>& b, std::vector<int>* indexes)
+bool bruteMeetings(const ProjectedEdges<T>& a, const ProjectedEdges<T>& b, std::vector<int>* indexes)
 {
-    const bool boxes = a.exact && b.exact;
-    if (boxes && (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY)) return false;
     bool met = false;
     for (int e = 0; e < a.edges; ++e) {
-        const T ax = a.x[static_cast<std::size_t>(e)], ay = a.y[static_cast<std::size_t>(e)];
-        const T bx = a.x[static_cast<std::size_t>(e) + 1], by = a.y[static_cast<std::size_t>(e) + 1];
-        const T loX = ax < bx ? ax : bx, hiX = ax < bx ? bx : ax;
-        const T loY = ay < by ? ay : by, hiY = ay < by ? by : ay;
+        const std::size_t k = static_cast<std::size_t>(e);
         for (int f = 0; f < b.edges; ++f) {
-            const T cx = b.x[static_cast<std::size_t>(f)], cy = b.y[static_cast<std::size_t>(f)];
-            const T dx = b.x[static_cast<std::size_t>(f) + 1], dy = b.y[static_cast<std::size_t>(f) + 1];
-            if (boxes && ((cx < loX && dx < loX) || (cx > hiX && dx > hiX) || (cy < loY && dy < loY) ||
-                          (cy > hiY && dy > hiY)))
-                continue;
+            const std::size_t l = static_cast<std::size_t>(f);
             T den, alphaNum;
-            if (!Edge<T>::projectionsMeet(ax, ay, bx, by, cx, cy, dx, dy, den, alphaNum, false)) continue;
+            if (!Edge<T>::projectionsMeet(a.x[k], a.y[k], a.x[k + 1], a.y[k + 1], b.x[l], b.y[l], b.x[l + 1], b.y[l + 1],
+                                          den, alphaNum, false))
+                continue;
             if (!indexes) return true;
             indexes->push_back(e);
             met = true;
         }
     }
     return met;
+}
+
+// The same answers from fewer pairs. A pair whose segments meet in the test passes one
+// of two filters, and only such pairs are tested:
+//
+// - Boxes. With exact arithmetic a meeting point lies on both segments, so their boxes
+//   meet. With rounding, write a and b for the two rounded direction differences, c
+//   for the rounded difference of the start points and D = b x a, and let u be the
+//   unit roundoff. The computed denominator, and the numerators of both parameters,
+//   are within 2.01 u |a||b|, 2.01 u |b||c| and 2.01 u |a||c| of their values on a, b
+//   and c. When |D| > tau |a||b| (tau = 1024 u) the parameters of an accepted pair are
+//   therefore within kappa (|c| + |a|) / |a| and kappa (|c| + |b|) / |b| of [0, 1],
+//   kappa = 2.01 u / tau, and the meeting points on the two lines differ by at most u
+//   |A - C|. Bounding |c| by the gap G between the boxes and the extents L (sums of
+//   the absolute differences) gives G <= 0.01 (L_a + L_b): boxes widened by L / 32
+//   and a margin of the coordinates' rounding meet for every such pair.
+// - Near-parallel pairs, |D| <= tau |a||b|. Their directions lie within tau of each
+//   other modulo pi, and an accepted pair lies on nearly one line: the distance of A
+//   from the line through C along b is at most (tau + 2.01 u) |a| + 2.01 u |c|.
+//   Directions are keyed by their diamond angle (it changes no faster than the angle
+//   and at least half as fast), chained into clusters of keys closer than the key
+//   tolerance, and within a cluster the offsets across the direction of its first
+//   member are compared within a tolerance that covers the cluster's spread.
+//
+// Coordinates that are not finite, large enough for the products to overflow or
+// segments short enough for them to underflow take the pairwise scan.
+template <class T>
+class MeetingSearch
+{
+    struct Box
+    {
+        T lo[2];
+        T hi[2];
+    };
+
+    struct Direction
+    {
+        T key;     // diamond angle of the direction modulo pi, in [0, 2]
+        T offset;  // across the direction of the cluster's first member
+        int edge;
+        bool ofA;
+    };
+
+public:
+    // The buffers of one search, kept by each thread between searches.
+    struct Workspace
+    {
+        ProjectedEdges<T> a, b;
+        std::vector<Box> boxA, boxB;
+        std::vector<int> orderA, orderB, activeA, activeB;
+        std::vector<Direction> directions, members;
+    };
+
+    static Workspace& workspace()
+    {
+        thread_local Workspace w;
+        return w;
+    }
+
+    explicit MeetingSearch(Workspace& w)
+        : a_(w.a), b_(w.b), boxA_(w.boxA), boxB_(w.boxB), orderA_(w.orderA), orderB_(w.orderB), activeA_(w.activeA),
+          activeB_(w.activeB), directions_(w.directions), members_(w.members)
+    {
+    }
+
+    bool run(std::vector<int>* indexes)
+    {
+        indexes_ = indexes;
+        const bool exact = a_.exact && b_.exact;
+        if (exact && (a_.maxX < b_.minX || b_.maxX < a_.minX || a_.maxY < b_.minY || b_.maxY < a_.minY)) return false;
+        if constexpr (std::is_same_v<T, int>) {
+            if (!exact) return bruteMeetings(a_, b_, indexes);
+        } else {
+            if (!exact && !prepareReal()) return bruteMeetings(a_, b_, indexes);
+        }
+        makeBoxes(a_, exact, boxA_);
+        makeBoxes(b_, exact, boxB_);
+        if (sweep()) return true;
+        if constexpr (!std::is_same_v<T, int>) {
+            if (!exact && parallelPass()) return true;
+        }
+        if (indexes_) std::sort(indexes_->begin(), indexes_->end());
+        return met_;
+    }
+
+private:
+    // Whether edge e of a meets edge f of b; true when the search can stop.
+    bool test(int e, int f)
+    {
+        const std::size_t k = static_cast<std::size_t>(e), l = static_cast<std::size_t>(f);
+        T den, alphaNum;
+        if (!Edge<T>::projectionsMeet(a_.x[k], a_.y[k], a_.x[k + 1], a_.y[k + 1], b_.x[l], b_.y[l], b_.x[l + 1],
+                                      b_.y[l + 1], den, alphaNum, false))
+            return false;
+        met_ = true;
+        if (!indexes_) return true;
+        indexes_->push_back(e);
+        return false;
+    }
+
+    static bool overlap(const Box& p, const Box& q)
+    {
+        return !(p.hi[0] < q.lo[0] || q.hi[0] < p.lo[0] || p.hi[1] < q.lo[1] || q.hi[1] < p.lo[1]);
+    }
+
+    // The scale of the coordinates and the refusal of extreme ones.
+    bool prepareReal()
+    {
+        const T big = std::sqrt(std::numeric_limits<T>::max()) / 16;
+        const T small = std::sqrt(std::numeric_limits<T>::min()) / std::numeric_limits<T>::epsilon();
+        scale_ = 0;
+        for (const ProjectedEdges<T>* c : {&a_, &b_}) {
+            for (std::size_t k = 0; k < c->x.size(); ++k) {
+                const T m = std::max(std::fabs(c->x[k]), std::fabs(c->y[k]));
+                if (!(m <= big)) return false;
+                scale_ = std::max(scale_, m);
+            }
+            for (int e = 0; e < c->edges; ++e) {
+                const T l = extent(*c, e);
+                if (l != 0 && l < small) return false;
+            }
+        }
+        return true;
+    }
+
+    // |dx| + |dy| of the rounded differences of edge e.
+    static T extent(const ProjectedEdges<T>& c, int e)
+    {
+        const std::size_t k = static_cast<std::size_t>(e);
+        return std::fabs(c.x[k] - c.x[k + 1]) + std::fabs(c.y[k] - c.y[k + 1]);
+    }
+
+    static bool degenerate(const ProjectedEdges<T>& c, int e)
+    {
+        const std::size_t k = static_cast<std::size_t>(e);
+        // The denominator of a zero difference is exactly zero: such an edge never meets.
+        return c.x[k] - c.x[k + 1] == 0 && c.y[k] - c.y[k + 1] == 0;
+    }
+
+    void makeBoxes(const ProjectedEdges<T>& c, bool exact, std::vector<Box>& boxes) const
+    {
+        const T u = std::numeric_limits<T>::epsilon() / 2;
+        const T margin = exact ? T(0) : 8 * u * scale_;
+        boxes.resize(static_cast<std::size_t>(c.edges));
+        for (int e = 0; e < c.edges; ++e) {
+            const std::size_t k = static_cast<std::size_t>(e);
+            const T w = exact ? T(0) : extent(c, e) / 32 + margin;
+            Box& box = boxes[k];
+            box.lo[0] = std::min(c.x[k], c.x[k + 1]) - w;
+            box.hi[0] = std::max(c.x[k], c.x[k + 1]) + w;
+            box.lo[1] = std::min(c.y[k], c.y[k + 1]) - w;
+            box.hi[1] = std::max(c.y[k], c.y[k + 1]) + w;
+        }
+    }
+
+    // Every pair of meeting boxes, by a sweep along the first axis.
+    bool sweep()
+    {
+        auto order = [](const ProjectedEdges<T>& c, const std::vector<Box>& boxes, std::vector<int>& out) {
+            out.clear();
+            for (int e = 0; e < c.edges; ++e)
+                if (!degenerate(c, e)) out.push_back(e);
+            std::sort(out.begin(), out.end(), [&boxes](int p, int q) {
+                return boxes[static_cast<std::size_t>(p)].lo[0] < boxes[static_cast<std::size_t>(q)].lo[0];
+            });
+        };
+        order(a_, boxA_, orderA_);
+        order(b_, boxB_, orderB_);
+        activeA_.clear();
+        activeB_.clear();
+        // An edge entering the sweep meets the active edges of the other curve that
+        // reach it, those left behind leaving the active list.
+        auto enter = [this](int edge, const Box& box, std::vector<int>& active, const std::vector<Box>& boxes,
+                            bool ofA) {
+            std::size_t kept = 0;
+            for (const int other : active) {
+                const Box& b = boxes[static_cast<std::size_t>(other)];
+                if (b.hi[0] < box.lo[0]) continue;
+                active[kept++] = other;
+                if (overlap(box, b) && (ofA ? test(edge, other) : test(other, edge))) return true;
+            }
+            active.resize(kept);
+            return false;
+        };
+        std::size_t ia = 0, ib = 0;
+        while (ia < orderA_.size() || ib < orderB_.size()) {
+            const bool fromA = ib == orderB_.size() ||
+                               (ia < orderA_.size() && boxA_[static_cast<std::size_t>(orderA_[ia])].lo[0] <=
+                                                           boxB_[static_cast<std::size_t>(orderB_[ib])].lo[0]);
+            if (fromA) {
+                const int e = orderA_[ia++];
+                if (enter(e, boxA_[static_cast<std::size_t>(e)], activeB_, boxB_, true)) return true;
+                activeA_.push_back(e);
+            } else {
+                const int f = orderB_[ib++];
+                if (enter(f, boxB_[static_cast<std::size_t>(f)], activeA_, boxA_, false)) return true;
+                activeB_.push_back(f);
+            }
+        }
+        return false;
+    }
+
+    // The difference of edge e in the upper half-plane.
+    static void halfPlane(const ProjectedEdges<T>& c, int e, T& dx, T& dy)
+    {
+        const std::size_t k = static_cast<std::size_t>(e);
+        dx = c.x[k] - c.x[k + 1];
+        dy = c.y[k] - c.y[k + 1];
+        if (dy < 0 || (dy == 0 && dx < 0)) {
+            dx = -dx;
+            dy = -dy;
+        }
+    }
+
+    static Direction direction(const ProjectedEdges<T>& c, int e, bool ofA)
+    {
+        T dx, dy;
+        halfPlane(c, e, dx, dy);
+        const T key = dx >= 0 ? dy / (dx + dy) : 1 + (-dx) / (dy - dx);
+        return Direction{key, T(0), e, ofA};
+    }
+
+    // The pairs of nearly parallel edges on nearly one line whose boxes do not meet.
+    bool parallelPass()
+    {
+        const T u = std::numeric_limits<T>::epsilon() / 2;
+        const T tau = 1024 * u;
+        const T keyTolerance = T(1.01) * tau + 32 * u;
+        directions_.clear();
+        for (int e = 0; e < a_.edges; ++e)
+            if (!degenerate(a_, e)) directions_.push_back(direction(a_, e, true));
+        for (int f = 0; f < b_.edges; ++f)
+            if (!degenerate(b_, f)) directions_.push_back(direction(b_, f, false));
+        const std::size_t n = directions_.size();
+        if (n < 2) return false;
+        std::sort(directions_.begin(), directions_.end(),
+                  [](const Direction& p, const Direction& q) { return p.key < q.key; });
+        // Clusters start after a gap wider than the tolerance, keys 2 and 0 being one
+        // direction; without such a gap all directions form one cluster.
+        std::size_t start = n;
+        for (std::size_t k = 0; k < n && start == n; ++k) {
+            const T gap = k == 0 ? directions_[0].key + 2 - directions_[n - 1].key
+                                 : directions_[k].key - directions_[k - 1].key;
+            if (gap > keyTolerance) start = k;
+        }
+        const bool circle = start == n;
+        if (circle) start = 0;
+        std::size_t k = 0;
+        while (k < n) {
+            std::size_t length = 1;
+            while (k + length < n) {
+                const Direction& p = directions_[(start + k + length - 1) % n];
+                const Direction& q = directions_[(start + k + length) % n];
+                T gap = q.key - p.key;
+                if (gap < 0) gap += 2;
+                if (!circle && gap > keyTolerance) break;
+                ++length;
+            }
+            if (cluster(start + k, length, circle)) return true;
+            k += length;
+        }
+        return false;
+    }
+
+    // The cluster of length directions from position first (modulo their count).
+    bool cluster(std::size_t first, std::size_t length, bool circle)
+    {
+        if (length < 2) return false;
+        const std::size_t n = directions_.size();
+        members_.clear();
+        bool hasA = false, hasB = false;
+        for (std::size_t k = 0; k < length; ++k) {
+            const Direction& d = directions_[(first + k) % n];
+            members_.push_back(d);
+            hasA = hasA || d.ofA;
+            hasB = hasB || !d.ofA;
+        }
+        if (!hasA || !hasB) return false;
+        const T u = std::numeric_limits<T>::epsilon() / 2;
+        const T tau = 1024 * u;
+        // The spread of the keys, and hence at most twice it of the directions.
+        T width = members_.back().key - members_.front().key;
+        if (width < 0) width += 2;
+        if (circle) width = 2;
+        T longest = 0;
+        const Direction& reference = members_.front();
+        T dx, dy;
+        halfPlane(reference.ofA ? a_ : b_, reference.edge, dx, dy);
+        const T norm = std::fabs(dx) + dy;
+        const T rx = dx / norm, ry = dy / norm;
+        for (Direction& d : members_) {
+            const ProjectedEdges<T>& c = d.ofA ? a_ : b_;
+            const std::size_t e = static_cast<std::size_t>(d.edge);
+            d.offset = rx * c.y[e] - ry * c.x[e];
+            longest = std::max(longest, extent(c, d.edge));
+        }
+        const T tolerance = 2 * tau * longest + (8 * width + 256 * u) * scale_;
+        std::sort(members_.begin(), members_.end(),
+                  [](const Direction& p, const Direction& q) { return p.offset < q.offset; });
+        for (std::size_t k = 0; k < members_.size(); ++k) {
+            for (std::size_t l = k + 1; l < members_.size() && members_[l].offset - members_[k].offset <= tolerance;
+                 ++l) {
+                const Direction& p = members_[k];
+                const Direction& q = members_[l];
+                if (p.ofA == q.ofA) continue;
+                const int e = p.ofA ? p.edge : q.edge;
+                const int f = p.ofA ? q.edge : p.edge;
+                // Pairs of meeting boxes had their test in the sweep.
+                if (overlap(boxA_[static_cast<std::size_t>(e)], boxB_[static_cast<std::size_t>(f)])) continue;
+                if (test(e, f)) return true;
+            }
+        }
+        return false;
+    }
+
+    const ProjectedEdges<T>& a_;
+    const ProjectedEdges<T>& b_;
+    std::vector<int>* indexes_ = nullptr;
+    bool met_ = false;
+    T scale_ = 0;
+    std::vector<Box>& boxA_;
+    std::vector<Box>& boxB_;
+    std::vector<int>&orderA_, &orderB_, &activeA_, &activeB_;
+    std::vector<Direction>&directions_, &members_;
+};
+
+// The meetings of the edges of two curves in the plane (i, j).
+template <class T>
+bool meetings(const Curve<T>& first, int n, const Curve<T>& second, int m, int i, int j, std::vector<int>* indexes)
+{
+    typename MeetingSearch<T>::Workspace& w = MeetingSearch<T>::workspace();
+    w.a.exact = w.b.exact = true;
+    project(first, n, i, j, w.a);
+    project(second, m, i, j, w.b);
+    return MeetingSearch<T>(w).run(indexes);
 }
 
 }  // namespace
@@ -570,10 +899,7 @@ bool Curve<T>::intersects(const Curve<T>& other, int i, int j) const
     const int n = numEdges();
     const int m = other.numEdges();
     if (n == 0 || m == 0) return false;
-    ProjectedEdges<T> a, b;
-    project(*this, n, i, j, a);
-    project(other, m, i, j, b);
-    return scanMeetings(a, b, nullptr);
+    return meetings(*this, n, other, m, i, j, nullptr);
 }
 
 template <class T>
@@ -601,10 +927,7 @@ std::vector<int> Curve<T>::intersectionIndexes(const Curve<T>& other, int i, int
     const int n = numEdges();
     const int m = other.numEdges();
     if (n == 0 || m == 0) return indexes;
-    ProjectedEdges<T> a, b;
-    project(*this, n, i, j, a);
-    project(other, m, i, j, b);
-    scanMeetings(a, b, &indexes);
+    meetings(*this, n, other, m, i, j, &indexes);
     return indexes;
 }
 

@@ -98,6 +98,56 @@ void DouglasPeuckerCurveDecimation<T>::postProcess(Curve<T>& curve, Vector<bool>
 }
 
 template <class T>
+void DouglasPeuckerCurveDecimation<T>::split(int a, int b)
+{
+    const float tol = tolerance();
+    const float* x = x_.data();
+    const float* y = y_.data();
+    ranges_.clear();
+    ranges_.emplace_back(a, b);
+    while (!ranges_.empty()) {
+        const auto [from, to] = ranges_.back();
+        ranges_.pop_back();
+        const float ax = x[from], ay = y[from];
+        const float dx = x[to] - ax, dy = y[to] - ay;
+        const float len2 = dx * dx + dy * dy;
+        // The first largest distance above 0, as the running maximum over the buffer
+        // finds it. The root is taken only for a square above every earlier one: the
+        // root is monotonic, so no other square can give a larger distance.
+        float d = 0.0f, largest = 0.0f;
+        int p = 0;
+        auto consider = [&](int k, float e2) {
+            if (!(e2 > largest)) return;
+            largest = e2;
+            const float dk = std::sqrt(e2);
+            if (dk > d) {
+                d = dk;
+                p = k;
+            }
+        };
+        if (len2 > 0.0f) {
+            for (int k = from + 1; k < to; ++k) {
+                const float qx = x[k], qy = y[k];
+                const float t = ((qx - ax) * dx + (qy - ay) * dy) / len2;
+                const float ex = ax + t * dx - qx;
+                const float ey = ay + t * dy - qy;
+                consider(k, ex * ex + ey * ey);
+            }
+        } else {
+            for (int k = from + 1; k < to; ++k) {
+                const float ex = ax - x[k];
+                const float ey = ay - y[k];
+                consider(k, ex * ex + ey * ey);
+            }
+        }
+        if (!(d > tol)) continue;
+        keep_[static_cast<std::size_t>(p)] = 1;
+        ranges_.emplace_back(p, to);
+        ranges_.emplace_back(from, p);
+    }
+}
+
+template <class T>
 void DouglasPeuckerCurveDecimation<T>::apply(Curve<T>& curve)
 {
     const int n = curve.getNumVertices();
@@ -105,22 +155,38 @@ void DouglasPeuckerCurveDecimation<T>::apply(Curve<T>& curve)
     for (int k = 0; k < n; ++k)
         if (curve.vertex(k).getSize() < 2)
             raise<SizeError>("void DouglasPeuckerCurveDecimation<T>::apply(Curve<T>&)", Curve<T>::axesWhat);
-    Vector<bool> keep(static_cast<unsigned int>(n));
-    keep.fill(false);
     distances_.setSize(n);
-    keep[0] = true;
-    keep[n - 1] = true;
-    apply(curve, keep, 0, n - 1);
-    postProcess(curve, keep);
+    const std::size_t count = static_cast<std::size_t>(n);
+    x_.resize(count);
+    y_.resize(count);
+    keep_.assign(count, 0);
+    for (int k = 0; k < n; ++k) {
+        const Vector<T>& v = curve.vertex(k);
+        x_[static_cast<std::size_t>(k)] = static_cast<float>(v[0]);
+        y_[static_cast<std::size_t>(k)] = static_cast<float>(v[1]);
+    }
+    keep_[0] = 1;
+    keep_[count - 1] = 1;
+    if (n > 2) split(0, n - 1);
+    if (curve.isClosed()) {
+        // The last vertex against the line through vertices 0 and n - 2, then vertex 0
+        // against the line through vertices 1 and n - 1.
+        const float tol = tolerance();
+        const std::size_t last = count - 1;
+        keep_[last] = lineDistance(x_[last], y_[last], x_[0], y_[0], x_[last - 1], y_[last - 1]) > tol;
+        if (keep_[last]) keep_[0] = lineDistance(x_[0], y_[0], x_[1], y_[1], x_[last], y_[last]) > tol;
+    }
     const bool open = curve.isOpen();
-    Curve<T> result(2, 0, 0, 0, false);
-    Vector<T> p(2u);
+    int kept = 0;
+    for (char k : keep_) kept += k != 0;
+    Curve<T> result(2, kept, 0, 0, open);
+    int r = 0;
     for (int k = 0; k < n; ++k)
-        if (keep[k]) {
+        if (keep_[static_cast<std::size_t>(k)]) {
             const Vector<T>& v = curve.vertex(k);
-            p[0] = v[0];
-            p[1] = v[1];
-            result.append(p);
+            Vector<T>& w = result.vertex(r++);
+            w[0] = v[0];
+            w[1] = v[1];
         }
     curve = result;
     curve.setOpen(open);

@@ -1,6 +1,9 @@
 #ifndef GEOMETRY_DOUGLASPEUCKERCURVEDECIMATION_H
 #define GEOMETRY_DOUGLASPEUCKERCURVEDECIMATION_H
 
+#include <utility>
+#include <vector>
+
 #include "geometry/geometryinstantiate.h"
 #include "linalg/vorlavector.h"
 
@@ -39,8 +42,16 @@ public:
 private:
     float tolerance() const { return tolerance_ > 0 ? static_cast<float>(tolerance_) : 0.0f; }
 
+    // The split of apply(Curve&) on the coordinates as floats, with the flags in keep_.
+    void split(int a, int b);
+
     int tolerance_;
     Vector<float> distances_;
+    // Reused by every apply(Curve&): the coordinates 0 and 1 converted to float, the
+    // keep flags and the ranges still to split.
+    std::vector<float> x_, y_;
+    std::vector<char> keep_;
+    std::vector<std::pair<int, int>> ranges_;
 };
 
 GEOMETRY_EXTERN_TEMPLATE(DouglasPeuckerCurveDecimation)

@@ -2,9 +2,15 @@
 
 #include <cmath>
 #include <type_traits>
+#include <vector>
+
+#ifdef __SSE__
+#include <xmmintrin.h>
+#endif
 
 #include "foundation/exception.h"
 #include "geometry/curve.h"
+#include "linalg/maths.h"
 #include "linalg/vorlaarithmetic.h"
 #include "numerics/fouriertransform.h"
 
@@ -24,6 +30,31 @@ int clampCount(int n, int size)
 {
     if (n > size - 1) n = size - 1;
     return n < 0 ? 0 : n;
+}
+
+// The fewest orders of the size amplitudes a whose partial sum reaches f total.
+int countFromFidelity(const float* a, int size, float total, float f)
+{
+    const float target = f * total;
+    if (!(target > 0.0f)) return 0;
+    float sum = 0.0f;
+    int n = 0;
+    // A fidelity above 1 stops at the last order.
+    do {
+        ++n;
+        sum = sum + (a[n] + a[size - n]);
+    } while (sum < target && n < size - 1);
+    return n;
+}
+
+// The fidelity of n orders of the size amplitudes a.
+float fidelityFromCount(const float* a, int size, float total, int n)
+{
+    n = clampCount(n, size);
+    if (n == 0 || total == 0.0f) return 0.0f;
+    float sum = 0.0f;
+    for (int k = 1; k <= n; ++k) sum = sum + (a[k] + a[size - k]);
+    return sum / total;
 }
 
 }  // namespace
@@ -78,17 +109,7 @@ int FourierDescriptors<T>::numDescriptorsFromFidelity(const Vector<float>& re, c
     Vector<float> a;
     float total = 0.0f;
     amplitudes(re, im, a, total);
-    const float target = f * total;
-    if (!(target > 0.0f)) return 0;
-    const int size = a.getSize();
-    float sum = 0.0f;
-    int n = 0;
-    // A fidelity above 1 stops at the last order.
-    do {
-        ++n;
-        sum = sum + (a[n] + a[size - n]);
-    } while (sum < target && n < size - 1);
-    return n;
+    return countFromFidelity(a.data(), a.getSize(), total, f);
 }
 
 template <class T>
@@ -97,12 +118,7 @@ float FourierDescriptors<T>::fidelityFromNumDescriptors(const Vector<float>& re,
     Vector<float> a;
     float total = 0.0f;
     amplitudes(re, im, a, total);
-    const int size = a.getSize();
-    n = clampCount(n, size);
-    if (n == 0 || total == 0.0f) return 0.0f;
-    float sum = 0.0f;
-    for (int k = 1; k <= n; ++k) sum = sum + (a[k] + a[size - k]);
-    return sum / total;
+    return fidelityFromCount(a.data(), a.getSize(), total, n);
 }
 
 namespace {
@@ -110,9 +126,95 @@ namespace {
 template <class T>
 void refuseEmpty(const Curve<T>& curve)
 {
-    // The same refusal as the amplitude total of a one-vertex curve.
-    if (curve.getNumVertices() == 0) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
+    // The refusal of the amplitude total of a one-vertex curve (which stays unchanged).
+    if (curve.getNumVertices() < 2) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
 }
+
+// The amplitudes a_k = sqrt(re_k^2 + im_k^2) of n >= 2 interleaved coefficients and
+// their total a_1 + ... + a_(n-1), summed in that order. Four roots at a time where
+// the instructions exist (each correctly rounded, as std::sqrt), the sum running
+// alongside.
+float amplitudesAndTotal(const float* z, float* a, int n)
+{
+    float total = 0.0f;
+    auto add = [&](int k) {
+        if (k == 1)
+            total = a[1];
+        else if (k >= 2)
+            total = total + a[k];
+    };
+    int k = 0;
+#ifdef __SSE__
+    for (; k + 4 <= n; k += 4) {
+        const __m128 p = _mm_loadu_ps(z + 2 * k);
+        const __m128 q = _mm_loadu_ps(z + 2 * k + 4);
+        const __m128 re = _mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(a + k, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+        for (int m = k; m < k + 4; ++m) add(m);
+    }
+#endif
+    for (; k < n; ++k) {
+        a[k] = std::sqrt(Maths::sqr(z[2 * k]) + Maths::sqr(z[2 * k + 1]));
+        add(k);
+    }
+    return total;
+}
+
+// The filters on the transform buffer of the thread: the coordinates go in once and
+// come back once, the amplitudes are kept per thread, and every value is computed
+// with the operations of the vector steps above, in their order.
+template <class T>
+class BufferFilter
+{
+public:
+    explicit BufferFilter(Curve<T>& curve) : curve_(curve), n_(curve.getNumVertices())
+    {
+        z_ = FourierTransform<float>::threadSamples(n_);
+        for (int j = 0; j < n_; ++j) {
+            const Vector<T>& v = curve.vertex(j);
+            z_[2 * j] = static_cast<float>(v[0]);
+            z_[2 * j + 1] = static_cast<float>(v[1]);
+        }
+        // Each coordinate divided by N, in loops of independent steps.
+        const float count = static_cast<float>(n_);
+        for (int k = 0; k < 2 * n_; ++k) z_[k] = z_[k] / count;
+        FourierTransform<float>().compute(z_, n_, -1);
+        thread_local std::vector<float> amplitudes;
+        amplitudes.resize(static_cast<std::size_t>(n_));
+        a_ = amplitudes.data();
+        total_ = amplitudesAndTotal(z_, a_, n_);
+    }
+
+    float fidelity(int n) const { return fidelityFromCount(a_, n_, total_, n); }
+    int count(float f) const { return countFromFidelity(a_, n_, total_, f); }
+
+    // Cuts to n orders and writes the inverse back into the curve.
+    void finish(int n)
+    {
+        n = clampCount(n, n_);
+        for (int k = n + 1; k < n_ - n; ++k) z_[2 * k] = z_[2 * k + 1] = 0.0f;
+        // The buffer is the thread's: nothing since the forward step has replaced it.
+        FourierTransform<float>().compute(z_, n_, 1);
+        for (int j = 0; j < n_; ++j) {
+            Vector<T>& v = curve_.vertex(j);
+            if constexpr (std::is_same_v<T, int>) {
+                v[0] = vorla::truncToInt(z_[2 * j]);
+                v[1] = vorla::truncToInt(z_[2 * j + 1]);
+            } else {
+                v[0] = static_cast<T>(z_[2 * j]);
+                v[1] = static_cast<T>(z_[2 * j + 1]);
+            }
+        }
+    }
+
+private:
+    Curve<T>& curve_;
+    const int n_;
+    float* z_;
+    float* a_;
+    float total_;
+};
 
 }  // namespace
 
@@ -120,11 +222,9 @@ template <class T>
 float FourierDescriptors<T>::filter(Curve<T>& curve, int n)
 {
     refuseEmpty(curve);
-    Vector<float> re, im;
-    computeForward(curve, re, im);
-    const float fidelity = fidelityFromNumDescriptors(re, im, n);
-    cut(re, im, n);
-    computeBackward(re, im, curve);
+    BufferFilter<T> work(curve);
+    const float fidelity = work.fidelity(n);
+    work.finish(n);
     return fidelity;
 }
 
@@ -132,11 +232,9 @@ template <class T>
 int FourierDescriptors<T>::filter(Curve<T>& curve, float f)
 {
     refuseEmpty(curve);
-    Vector<float> re, im;
-    computeForward(curve, re, im);
-    const int n = numDescriptorsFromFidelity(re, im, f);
-    cut(re, im, n);
-    computeBackward(re, im, curve);
+    BufferFilter<T> work(curve);
+    const int n = work.count(f);
+    work.finish(n);
     return n;
 }
 

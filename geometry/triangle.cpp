@@ -5,6 +5,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/edge.h"
+#include "geometry/facetests.h"
 #include "linalg/maths.h"
 
 namespace {
@@ -27,40 +28,8 @@ T dot(const Vector<T>& a, const Vector<T>& b)
     return a.scalarProduct(b);
 }
 
-// Squared length of (x - a) x (x - b), three coordinates each.
-template <class T>
-T crossNorm2(const T* x, const T* a, const T* b)
-{
-    const T u0 = x[0] - a[0], u1 = x[1] - a[1], u2 = x[2] - a[2];
-    const T w0 = x[0] - b[0], w1 = x[1] - b[1], w2 = x[2] - b[2];
-    const T c0 = u1 * w2 - u2 * w1;
-    const T c1 = u2 * w0 - u0 * w2;
-    const T c2 = u0 * w1 - u1 * w0;
-    return c0 * c0 + c1 * c1 + c2 * c2;
-}
-
-// Whether x lies within the tolerance of the segment from a to b, by the measure of
-// the edge-line test (the segment's length times the distance); for a segment of no
-// length, the squared distance to its point.
-template <class T>
-bool nearSegment(const T* x, const T* a, const T* b, T tolerance)
-{
-    T uu = 0, uw = 0;
-    for (int k = 0; k < 3; ++k) {
-        const T u = b[k] - a[k];
-        uu += u * u;
-        uw += u * (x[k] - a[k]);
-    }
-    auto squaredDistance = [x](const T* y) {
-        T s = 0;
-        for (int k = 0; k < 3; ++k) s += (x[k] - y[k]) * (x[k] - y[k]);
-        return s;
-    };
-    if (!(uu > 0)) return squaredDistance(a) < tolerance;
-    if (uw <= 0) return uu * squaredDistance(a) < tolerance;
-    if (uw >= uu) return uu * squaredDistance(b) < tolerance;
-    return crossNorm2(x, a, b) < tolerance;
-}
+using facetests::crossNorm2;
+using facetests::nearSegment;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/boundingbox.h"
-#include "geometry/edge.h"
+#include "geometry/facetests.h"
 #include "geometry/triangle.h"
 #include "geometry/trimesh.h"
 
@@ -29,34 +29,30 @@ bool TriMesh<T>::contains(const Vector<T>& p) const
         const BoundingBox<T> box = this->boundingBox();
         if (!box.contains(p)) return false;
 
-        Edge<T> edge(space);
-        edge.vertex(0) = p;
-        Vector<T> end(box.getVertex1());
-        Triangle<T> face;
-        face.setOpen(false);
-        face.setServer(const_cast<VertexServer<T>&>(*this->getServer()));
-        face.Vertices<T>::setSize(3, true);
-        Vector<T> point;
+        const T* point = p.data();
+        const T* lower = box.getVertex1().data();
+        const VertexServer<T>& server = *this->getServer();
+        const T eps = Vector<T>::epsilon();
         const unsigned int n = getNumTriangles();
         const unsigned int* corners = triangles_.data();
         int crossings = 0;
         for (int r = 1; r <= 10000; ++r) {
-            end[0] = box.getVertex1()[0] - T(r);
-            end[1] = box.getVertex1()[1] - T(2 * r - 1);
-            end[2] = box.getVertex1()[2] - T(3 * r - 2);
-            edge.vertex(1) = end;
+            const T end[3] = {lower[0] - T(r), lower[1] - T(2 * r - 1), lower[2] - T(3 * r - 2)};
             T lo[3], hi[3];
             for (int j = 0; j < 3; ++j) {
-                lo[j] = std::min(p[j], end[j]);
-                hi[j] = std::max(p[j], end[j]);
+                lo[j] = std::min(point[j], end[j]);
+                hi[j] = std::max(point[j], end[j]);
             }
             crossings = 0;
             bool degenerate = false;
-            for (unsigned int i = 0; i < n && !degenerate; ++i) {
-                const unsigned int* c = corners + 3 * static_cast<std::size_t>(i);
-                const Vector<T>& a = (*this->getServer())[static_cast<int>(c[0])];
-                const Vector<T>& b = (*this->getServer())[static_cast<int>(c[1])];
-                const Vector<T>& d = (*this->getServer())[static_cast<int>(c[2])];
+            for (unsigned int f = 0; f < n && !degenerate; ++f) {
+                const unsigned int* c = corners + 3 * static_cast<std::size_t>(f);
+                const Vector<T>& va = server[static_cast<int>(c[0])];
+                const Vector<T>& vb = server[static_cast<int>(c[1])];
+                const Vector<T>& vd = server[static_cast<int>(c[2])];
+                const T* a = va.data();
+                const T* b = vb.data();
+                const T* d = vd.data();
                 bool skip = false;
                 for (int j = 0; j < 3 && !skip; ++j) {
                     const T fmin = std::min({a[j], b[j], d[j]});
@@ -64,9 +60,19 @@ bool TriMesh<T>::contains(const Vector<T>& p) const
                     skip = fmin > hi[j] || lo[j] > fmax;
                 }
                 if (skip) continue;
-                for (int k = 0; k < 3; ++k) face.setIndex(k, static_cast<int>(c[k]));
-                if (face.contains(p)) return true;
-                const int code = face.intersects(edge, point);
+                if (va.getSize() != 3 || vb.getSize() != 3 || vd.getSize() != 3)
+                    raise<SizeError>("Vector vectorProduct(const Vector&) const",
+                                     "At least one vector have a size different from 3");
+                // The face's normal (V1 - V0) x (V2 - V1), its plane and axes.
+                const T u0 = b[0] - a[0], u1 = b[1] - a[1], u2 = b[2] - a[2];
+                const T w0 = d[0] - b[0], w1 = d[1] - b[1], w2 = d[2] - b[2];
+                const T normal[3] = {u1 * w2 - u2 * w1, u2 * w0 - u0 * w2, u0 * w1 - u1 * w0};
+                int i, j;
+                facetests::projectionAxes(normal, i, j);
+                if (facetests::contains(a, b, d, normal, i, j, point, eps)) return true;
+                T meeting[3];
+                const int code =
+                    facetests::intersects(a, b, d, normal, facetests::dot3(a, normal), i, j, point, end, eps, meeting);
                 if (code == 1)
                     ++crossings;
                 else if (code == 2)

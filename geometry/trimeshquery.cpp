@@ -6,6 +6,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/edge.h"
+#include "geometry/facetests.h"
 #include "geometry/trimesh.h"
 
 namespace {
@@ -19,25 +20,42 @@ T absMax3(const T* v)
     return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
 }
 
-// Whether the segment p + t (q - p), t in [0, 1], meets the box [lo - m, hi + m].
+// The segment p + t (q - p), t in [0, 1], with the inverse of its direction.
 template <class T>
-bool segmentMeetsBox(const T* p, const T* q, const T* lo, const T* hi, T m)
+struct Segment
 {
-    T tmin = 0, tmax = 1;
-    for (int j = 0; j < 3; ++j) {
-        const T a = lo[j] - m, b = hi[j] + m, d = q[j] - p[j];
-        if (d == 0) {
-            if (p[j] < a || p[j] > b) return false;
-            continue;
+    Segment(const T* from, const T* to) : p(from)
+    {
+        for (int j = 0; j < 3; ++j) {
+            d[j] = to[j] - from[j];
+            inverse[j] = d[j] == 0 ? T(0) : T(1) / d[j];
         }
-        T t1 = (a - p[j]) / d, t2 = (b - p[j]) / d;
-        if (t1 > t2) std::swap(t1, t2);
-        tmin = std::max(tmin, t1);
-        tmax = std::min(tmax, t2);
-        if (tmin > tmax) return false;
     }
-    return true;
-}
+
+    // Whether it meets the box [lo - m, hi + m]. The parameters are products with the
+    // inverse: their rounding moves a box side by a few units in the last place of the
+    // coordinates, far less than the margin m.
+    bool meets(const T* lo, const T* hi, T m) const
+    {
+        T tmin = 0, tmax = 1;
+        for (int j = 0; j < 3; ++j) {
+            const T a = lo[j] - m, b = hi[j] + m;
+            if (d[j] == 0) {
+                if (p[j] < a || p[j] > b) return false;
+                continue;
+            }
+            T t1 = (a - p[j]) * inverse[j], t2 = (b - p[j]) * inverse[j];
+            if (t1 > t2) std::swap(t1, t2);
+            tmin = std::max(tmin, t1);
+            tmax = std::min(tmax, t2);
+            if (tmin > tmax) return false;
+        }
+        return true;
+    }
+
+    const T* p;
+    T d[3], inverse[3];
+};
 
 template <class T>
 T boxDistance2(const T* p, const T* lo, const T* hi)
@@ -85,6 +103,7 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
 {
     const int n = static_cast<int>(m.getNumTriangles());
     nodes_.clear();
+    pairs_.clear();
     order_.clear();
     always_.clear();
     faceBox_.clear();
@@ -121,6 +140,29 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
         det[f] = e0e0[f] * e1e1[f] - e0e1[f] * e0e1[f];
     }
     buildHierarchy();
+    // The records, in the order in which the hierarchy hands the faces over.
+    records_.assign(recordSize * static_cast<std::size_t>(n), T(0));
+    recordFace_.assign(order_.begin(), order_.end());
+    recordFace_.insert(recordFace_.end(), always_.begin(), always_.end());
+    recordAxes_.assign(2 * static_cast<std::size_t>(n), 0);
+    for (std::size_t r = 0; r < recordFace_.size(); ++r) {
+        const int f = recordFace_[r];
+        const Triangle<T>& t = triangles[static_cast<std::size_t>(f)];
+        T* data = &records_[recordSize * r];
+        data[0] = minX[f];
+        data[1] = minY[f];
+        data[2] = minZ[f];
+        for (int k = 0; k < 3; ++k) {
+            const Vector<T>& v = t.vertex(k);
+            for (int c = 0; c < 3; ++c) data[3 + 3 * k + c] = v[c];
+            data[12 + k] = normals[f][k];
+        }
+        data[15] = facetests::dot3(data + 3, data + 12);
+        int i, j;
+        facetests::projectionAxes(data + 12, i, j);
+        recordAxes_[2 * r] = static_cast<signed char>(i);
+        recordAxes_[2 * r + 1] = static_cast<signed char>(j);
+    }
 }
 
 template <class T>
@@ -156,6 +198,51 @@ void TriMeshQuery<T>::buildHierarchy()
     nodes_.reserve(2 * order_.size() / leafSize + 2);
     nodes_.push_back(Node{});
     buildNode(0, 0, static_cast<int>(order_.size()), centre);
+    if (nodes_[0].count == 0) {
+        pairs_.reserve(nodes_.size() / 2);
+        buildPair(0);
+    }
+}
+
+namespace {
+
+float floatBelow(long double x)
+{
+    float f = static_cast<float>(x);
+    if (static_cast<long double>(f) > x) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float floatAbove(long double x)
+{
+    float f = static_cast<float>(x);
+    if (static_cast<long double>(f) < x) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+}  // namespace
+
+template <class T>
+int TriMeshQuery<T>::buildPair(int node)
+{
+    const int k = static_cast<int>(pairs_.size());
+    pairs_.push_back(Pair{});
+    const int first = nodes_[static_cast<std::size_t>(node)].first;
+    for (int c = 0; c < 2; ++c) {
+        const Node& child = nodes_[static_cast<std::size_t>(first + c)];
+        Pair& pair = pairs_[static_cast<std::size_t>(k)];
+        for (int j = 0; j < 3; ++j) {
+            pair.lo[c][j] = floatBelow(child.lo[j]);
+            pair.hi[c][j] = floatAbove(child.hi[j]);
+        }
+        pair.count[c] = child.count;
+        pair.index[c] = child.count > 0 ? child.first : 0;
+        if (child.count == 0) {
+            const int index = buildPair(first + c);
+            pairs_[static_cast<std::size_t>(k)].index[c] = index;
+        }
+    }
+    return k;
 }
 
 template <class T>
@@ -298,21 +385,26 @@ T TriMeshQuery<T>::closestPoint(const Vector<T>& p, Vector<T>& out) const
 }
 
 template <class T>
-bool TriMeshQuery<T>::examine(int f, const Vector<T>& p, const T* top, Edge<T>& segment, Vector<T>& scratch,
-                              int& inside, int& crossings, int& degenerate) const
+void TriMeshQuery<T>::examine(std::size_t r, const T* p, const T* q, const T* top, int& inside, int& crossings,
+                              int& degenerate) const
 {
-    if (!(top[0] > minX[f] && top[1] > minY[f] && top[2] > minZ[f])) return false;
-    const Triangle<T>& t = triangles[static_cast<std::size_t>(f)];
-    if (t.contains(p, normals[f])) {
+    const T* data = &records_[recordSize * r];
+    if (!(top[0] > data[0] && top[1] > data[1] && top[2] > data[2])) return;
+    const int i = recordAxes_[2 * r];
+    const int j = recordAxes_[2 * r + 1];
+    const T eps = Vector<T>::epsilon();
+    const T* v0 = data + 3;
+    const T* n = data + 12;
+    if (facetests::contains(v0, v0 + 3, v0 + 6, n, i, j, p, eps)) {
         ++inside;
-    } else {
-        const int code = t.intersects(segment, scratch, normals[f]);
-        if (code == 1)
-            ++crossings;
-        else if (code == 2)
-            ++degenerate;
+        return;
     }
-    return true;
+    T out[3];
+    const int code = facetests::intersects(v0, v0 + 3, v0 + 6, n, data[15], i, j, p, q, eps, out);
+    if (code == 1)
+        ++crossings;
+    else if (code == 2)
+        ++degenerate;
 }
 
 template <class T>
@@ -327,41 +419,49 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
                          "Incompatible vector dimensions");
     if (!box.contains(p)) return false;
     if (limit == 0) return false;
-    Edge<T> segment(3);
-    segment.vertex(0) = p;
-    Vector<T> q(3), scratch(3);
     const T* lower = box.getVertex1().data();
     const T u = std::numeric_limits<T>::epsilon();
+    const T* point = p.data();
     int inside = 0, crossings = 0, degenerate = 0;
     for (int k = 0; k < 10000; ++k) {
-        q[0] = lower[0] - T(k + 1);
-        q[1] = lower[1] - T(2 * k + 1);
-        q[2] = lower[2] - T(3 * k + 1);
-        segment.vertex(1) = q;
+        const T q[3] = {lower[0] - T(k + 1), lower[1] - T(2 * k + 1), lower[2] - T(3 * k + 1)};
         T top[3];
         for (int j = 0; j < 3; ++j) top[j] = std::max(p[j], q[j]);
         inside = crossings = degenerate = 0;
-        for (int f : always_)
-            if (f < limit) examine(f, p, top, segment, scratch, inside, crossings, degenerate);
+        for (std::size_t r = order_.size(); r < recordFace_.size(); ++r)
+            if (recordFace_[r] < limit) examine(r, point, q, top, inside, crossings, degenerate);
         if (!nodes_.empty()) {
-            const T slack = margin_ + 1024 * u * (absMax3(p.data()) + absMax3(q.data()));
-            int stack[128];
-            int depth = 0;
-            stack[depth++] = 0;
-            while (depth > 0) {
-                const Node& node = nodes_[static_cast<std::size_t>(stack[--depth])];
-                // Faces whose minimum is not below p on some axis are never examined.
-                if (node.lo[0] >= top[0] || node.lo[1] >= top[1] || node.lo[2] >= top[2]) continue;
-                if (!segmentMeetsBox(p.data(), q.data(), node.lo, node.hi, slack)) continue;
-                if (node.count > 0) {
-                    for (int i = node.first; i < node.first + node.count; ++i) {
-                        const int f = order_[static_cast<std::size_t>(i)];
-                        if (f < limit) examine(f, p, top, segment, scratch, inside, crossings, degenerate);
+            const T slack = margin_ + 1024 * u * (absMax3(point) + absMax3(q));
+            const Segment<T> segment(point, q);
+            auto leaf = [&](int first, int count) {
+                const std::size_t end = static_cast<std::size_t>(first + count);
+                for (std::size_t r = static_cast<std::size_t>(first); r < end; ++r)
+                    if (recordFace_[r] < limit) examine(r, point, q, top, inside, crossings, degenerate);
+            };
+            // Faces whose minimum is not below p on some axis are never examined.
+            const Node& root = nodes_[0];
+            if (root.lo[0] < top[0] && root.lo[1] < top[1] && root.lo[2] < top[2] &&
+                segment.meets(root.lo, root.hi, slack)) {
+                if (root.count > 0) {
+                    leaf(root.first, root.count);
+                } else {
+                    int stack[128];
+                    int depth = 0;
+                    stack[depth++] = 0;
+                    while (depth > 0) {
+                        const Pair& pair = pairs_[static_cast<std::size_t>(stack[--depth])];
+                        for (int c = 0; c < 2; ++c) {
+                            const T lo[3] = {pair.lo[c][0], pair.lo[c][1], pair.lo[c][2]};
+                            if (lo[0] >= top[0] || lo[1] >= top[1] || lo[2] >= top[2]) continue;
+                            const T hi[3] = {pair.hi[c][0], pair.hi[c][1], pair.hi[c][2]};
+                            if (!segment.meets(lo, hi, slack)) continue;
+                            if (pair.count[c] > 0)
+                                leaf(pair.index[c], pair.count[c]);
+                            else
+                                stack[depth++] = pair.index[c];
+                        }
                     }
-                    continue;
                 }
-                stack[depth++] = node.first;
-                stack[depth++] = node.first + 1;
             }
         }
         if (degenerate == 0) break;

@@ -51,10 +51,24 @@ private:
         int count;
     };
 
+    // The children of an inner node for the inside test: their boxes rounded outwards
+    // to float, so that both come in one cache line.
+    struct alignas(64) Pair
+    {
+        float lo[2][3];
+        float hi[2][3];
+        // Leaf child: its first record and count; inner child: its pair, count 0.
+        int index[2];
+        int count[2];
+    };
+
     void buildHierarchy();
+    // The pair of the children of inner node node; returns its index.
+    int buildPair(int node);
     void buildNode(int node, int begin, int end, const std::vector<T>& centre);
-    // Counts face f for p and the segment, unless its minima are not all below top.
-    bool examine(int f, const Vector<T>& p, const T* top, Edge<T>& segment, Vector<T>& scratch, int& inside, int& crossings,
+    // Counts the face of record r for p and the segment to q, unless its minima are not
+    // all below top.
+    void examine(std::size_t r, const T* p, const T* q, const T* top, int& inside, int& crossings,
                  int& degenerate) const;
 
     const TriMesh<T>* mesh;
@@ -68,10 +82,18 @@ private:
     // Hierarchy: boxes of the faces widened by their plane tolerance and a rounding
     // margin; faces whose tolerance is unbounded (no normal) are always examined.
     std::vector<Node> nodes_;
+    std::vector<Pair> pairs_;
     std::vector<int> order_;
     std::vector<int> always_;
     std::vector<T> faceBox_;  // six numbers per face: lo x, y, z, hi x, y, z
     T margin_ = 0;
+    // The inside test's records of the faces, those of order_ in its order and then
+    // those of always_: the minima, V0, V1, V2, the normal and V0 . normal, with the
+    // face number and the two projection axes beside.
+    static constexpr int recordSize = 16;
+    std::vector<T> records_;
+    std::vector<int> recordFace_;
+    std::vector<signed char> recordAxes_;
 };
 
 extern template class TriMeshQuery<float>;

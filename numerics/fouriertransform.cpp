@@ -1,9 +1,12 @@
 #include "numerics/fouriertransform.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include <fftw3.h>
 
@@ -45,11 +48,13 @@ struct Fftw<float>
 {
     using Complex = fftwf_complex;
     using Plan = fftwf_plan;
+    using Real = float;
     static void* allocate(std::size_t bytes) { return fftwf_malloc(bytes); }
     static void release(void* p) { fftwf_free(p); }
     static Plan plan(int n, Complex* b, int sign) { return fftwf_plan_dft_1d(n, b, b, sign, FFTW_ESTIMATE); }
     static Plan plan(int r, int c, Complex* b, int sign) { return fftwf_plan_dft_2d(r, c, b, b, sign, FFTW_ESTIMATE); }
-    static void execute(Plan p) { fftwf_execute(p); }
+    static void execute(Plan p, Complex* b) { fftwf_execute_dft(p, b, b); }
+    static int alignmentOf(Complex* b) { return fftwf_alignment_of(reinterpret_cast<Real*>(b)); }
     static void destroy(Plan p) { fftwf_destroy_plan(p); }
     static float atan2(float y, float x) { return ::atan2f(y, x); }
 };
@@ -59,11 +64,13 @@ struct Fftw<double>
 {
     using Complex = fftw_complex;
     using Plan = fftw_plan;
+    using Real = double;
     static void* allocate(std::size_t bytes) { return fftw_malloc(bytes); }
     static void release(void* p) { fftw_free(p); }
     static Plan plan(int n, Complex* b, int sign) { return fftw_plan_dft_1d(n, b, b, sign, FFTW_ESTIMATE); }
     static Plan plan(int r, int c, Complex* b, int sign) { return fftw_plan_dft_2d(r, c, b, b, sign, FFTW_ESTIMATE); }
-    static void execute(Plan p) { fftw_execute(p); }
+    static void execute(Plan p, Complex* b) { fftw_execute_dft(p, b, b); }
+    static int alignmentOf(Complex* b) { return fftw_alignment_of(reinterpret_cast<Real*>(b)); }
     static void destroy(Plan p) { fftw_destroy_plan(p); }
     static double atan2(double y, double x) { return ::atan2(y, x); }
 };
@@ -73,60 +80,115 @@ struct Fftw<long double>
 {
     using Complex = fftwl_complex;
     using Plan = fftwl_plan;
+    using Real = long double;
     static void* allocate(std::size_t bytes) { return fftwl_malloc(bytes); }
     static void release(void* p) { fftwl_free(p); }
     static Plan plan(int n, Complex* b, int sign) { return fftwl_plan_dft_1d(n, b, b, sign, FFTW_ESTIMATE); }
     static Plan plan(int r, int c, Complex* b, int sign) { return fftwl_plan_dft_2d(r, c, b, b, sign, FFTW_ESTIMATE); }
-    static void execute(Plan p) { fftwl_execute(p); }
+    static void execute(Plan p, Complex* b) { fftwl_execute_dft(p, b, b); }
+    static int alignmentOf(Complex* b) { return fftwl_alignment_of(reinterpret_cast<Real*>(b)); }
     static void destroy(Plan p) { fftwl_destroy_plan(p); }
     static long double atan2(long double y, long double x) { return ::atan2l(y, x); }
 };
 
-// An in-place transform on its own buffer of count complex samples: the buffer is
-// allocated and the plan made on construction, both released on destruction.
+// Plans kept per precision, shape, sign and buffer alignment. An FFTW_ESTIMATE plan
+// does not depend on the buffer's contents, and executed on another buffer of the
+// same alignment it runs the same steps, so a kept plan gives the bits of a plan made
+// for the call. Planning and destruction happen under the planner lock; a plan in
+// use by another thread stays alive through its shared holder when it is evicted.
 template <class T>
-class InPlaceTransform
+class PlanCache
 {
 public:
+    using Plan = typename Fftw<T>::Plan;
     using Complex = typename Fftw<T>::Complex;
 
-    // rows == 0 plans a 1-D transform of columns samples.
-    InPlaceTransform(int rows, int columns, int sign)
+    struct Holder
     {
-        const std::size_t count =
-            (rows > 0 ? static_cast<std::size_t>(rows) : 1u) * static_cast<std::size_t>(columns);
-        buffer_ = static_cast<Complex*>(Fftw<T>::allocate(count * sizeof(Complex)));
-        if (!buffer_) throw std::bad_alloc();
+        Plan plan = nullptr;
+        ~Holder()
         {
+            if (!plan) return;
             std::lock_guard<std::mutex> lock(plannerMutex());
-            plan_ = rows > 0 ? Fftw<T>::plan(rows, columns, buffer_, sign) : Fftw<T>::plan(columns, buffer_, sign);
+            Fftw<T>::destroy(plan);
         }
+    };
+
+    // The plan for an in-place transform of buffer (rows == 0: 1-D of columns samples).
+    static std::shared_ptr<Holder> get(int rows, int columns, int sign, Complex* buffer)
+    {
+        const int alignment = Fftw<T>::alignmentOf(buffer);
+        // Both are released after the lock: a holder destroys its plan under it.
+        std::shared_ptr<Holder> holder, evicted;
+        std::lock_guard<std::mutex> lock(plannerMutex());
+        std::vector<Entry>& entries = instance();
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            if (e.rows == rows && e.columns == columns && e.sign == sign && e.alignment == alignment) {
+                // The most recent use moves to the back; the front is the oldest.
+                const auto at = entries.begin() + static_cast<std::ptrdiff_t>(k);
+                std::rotate(at, at + 1, entries.end());
+                return entries.back().holder;
+            }
+        }
+        holder = std::make_shared<Holder>();
+        holder->plan = rows > 0 ? Fftw<T>::plan(rows, columns, buffer, sign) : Fftw<T>::plan(columns, buffer, sign);
         // With FFTW_ESTIMATE a complex plan fails only when memory runs out.
-        if (!plan_) {
-            Fftw<T>::release(buffer_);
-            throw std::bad_alloc();
+        if (!holder->plan) throw std::bad_alloc();
+        entries.reserve(capacity);
+        if (entries.size() >= capacity) {
+            evicted = std::move(entries.front().holder);
+            entries.erase(entries.begin());
         }
+        entries.push_back(Entry{rows, columns, sign, alignment, holder});
+        return holder;
     }
-
-    ~InPlaceTransform()
-    {
-        {
-            std::lock_guard<std::mutex> lock(plannerMutex());
-            Fftw<T>::destroy(plan_);
-        }
-        Fftw<T>::release(buffer_);
-    }
-
-    InPlaceTransform(const InPlaceTransform&) = delete;
-    InPlaceTransform& operator=(const InPlaceTransform&) = delete;
-
-    Complex* buffer() { return buffer_; }
-    void execute() { Fftw<T>::execute(plan_); }
 
 private:
-    Complex* buffer_;
-    typename Fftw<T>::Plan plan_;
+    static constexpr std::size_t capacity = 64;
+
+    struct Entry
+    {
+        int rows, columns, sign, alignment;
+        std::shared_ptr<Holder> holder;
+    };
+
+    static std::vector<Entry>& instance()
+    {
+        // Never destroyed, so that static objects torn down late still find it.
+        static std::vector<Entry>* entries = new std::vector<Entry>();
+        return *entries;
+    }
 };
+
+// The transform buffer of the calling thread, grown as needed and kept.
+template <class T>
+typename Fftw<T>::Complex* threadBuffer(std::size_t count)
+{
+    struct Buffer
+    {
+        typename Fftw<T>::Complex* data = nullptr;
+        std::size_t size = 0;
+        ~Buffer() { Fftw<T>::release(data); }
+    };
+    thread_local Buffer buffer;
+    if (buffer.size < count) {
+        auto* data = static_cast<typename Fftw<T>::Complex*>(Fftw<T>::allocate(count * sizeof(typename Fftw<T>::Complex)));
+        if (!data) throw std::bad_alloc();
+        Fftw<T>::release(buffer.data);
+        buffer.data = data;
+        buffer.size = count;
+    }
+    return buffer.data;
+}
+
+// The in-place transform of count = rows x columns (rows == 0: columns) samples.
+template <class T>
+void executeInPlace(int rows, int columns, int sign, typename Fftw<T>::Complex* buffer)
+{
+    const auto holder = PlanCache<T>::get(rows, columns, sign, buffer);
+    Fftw<T>::execute(holder->plan, buffer);
+}
 
 // The in-place rearrangement of n samples with h = floor(n / 2): samples i and
 // i + n - h change places for i < h; for odd n the sample then at h is carried to
@@ -257,17 +319,28 @@ void FourierTransform<T>::compute(Vector<T>& re, Vector<T>& im, int sign) const
     const int n = re.getSize();
     // FFTW needs at least one sample; an empty signal stays as it is.
     if (n < 1) return;
-    InPlaceTransform<T> transform(0, n, sign);
-    auto* b = transform.buffer();
+    auto* b = threadBuffer<T>(static_cast<std::size_t>(n));
+    const T* x = re.data();
+    const T* y = im.data();
     for (int k = 0; k < n; ++k) {
-        b[k][0] = re[k];
-        b[k][1] = im[k];
+        b[k][0] = x[k];
+        b[k][1] = y[k];
     }
-    transform.execute();
+    executeInPlace<T>(0, n, sign, b);
+    T* xo = re.data();
+    T* yo = im.data();
     for (int k = 0; k < n; ++k) {
-        re[k] = b[k][0];
-        im[k] = b[k][1];
+        xo[k] = b[k][0];
+        yo[k] = b[k][1];
     }
+}
+
+template <class T>
+void FourierTransform<T>::compute(T* samples, int n, int sign) const
+{
+    checkSign(sign);
+    if (n < 1) return;
+    executeInPlace<T>(0, n, sign, reinterpret_cast<typename Fftw<T>::Complex*>(samples));
 }
 
 template <class T>
@@ -278,8 +351,7 @@ void FourierTransform<T>::compute(Matrix<T>& re, Matrix<T>& im, int sign) const
     const int rows = re.getSize1();
     const int columns = re.getSize2();
     if (rows < 1 || columns < 1) return;
-    InPlaceTransform<T> transform(rows, columns, sign);
-    auto* b = transform.buffer();
+    auto* b = threadBuffer<T>(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     for (int r = 0; r < rows; ++r) {
         auto* row = b + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
         const Vector<T>& x = re[r];
@@ -289,7 +361,7 @@ void FourierTransform<T>::compute(Matrix<T>& re, Matrix<T>& im, int sign) const
             row[c][1] = y[c];
         }
     }
-    transform.execute();
+    executeInPlace<T>(rows, columns, sign, b);
     for (int r = 0; r < rows; ++r) {
         const auto* row = b + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
         Vector<T>& x = re[r];
@@ -299,6 +371,12 @@ void FourierTransform<T>::compute(Matrix<T>& re, Matrix<T>& im, int sign) const
             y[c] = row[c][1];
         }
     }
+}
+
+template <class T>
+T* FourierTransform<T>::threadSamples(int n)
+{
+    return reinterpret_cast<T*>(threadBuffer<T>(n > 0 ? static_cast<std::size_t>(n) : 1u));
 }
 
 template <class T>

@@ -9,8 +9,9 @@ class Matrix;
 // Complex discrete Fourier transforms of signals held as separate real and
 // imaginary parts: one-dimensional as two vectors, two-dimensional as two matrices
 // of equal size (row index first). Transforms work in place and are unnormalised:
-// forward then backward multiplies the signal by its sample count. Each call plans
-// and releases its own FFTW plan. Exists for float, double and long double.
+// forward then backward multiplies the signal by its sample count. FFTW_ESTIMATE
+// plans are kept per shape, sign and buffer alignment, shared by all threads.
+// Exists for float, double and long double.
 template <class T>
 class FourierTransform
 {
@@ -28,6 +29,12 @@ public:
     // different sizes raise SizeError, another sign RangeError.
     void compute(Vector<T>& re, Vector<T>& im, int sign) const;
     void compute(Matrix<T>& re, Matrix<T>& im, int sign) const;
+    // The same step in place on n complex samples stored as (real, imaginary) pairs.
+    void compute(T* samples, int n, int sign) const;
+    // The calling thread's buffer of n such samples, aligned as the vector transforms
+    // align theirs (so that a step on it has their bits); it is theirs too, and stays
+    // valid until the next transform or buffer request on this thread.
+    static T* threadSamples(int n);
 
     // Moves the zero-frequency sample to index floor(n / 2) (in 2-D along both
     // indexes); ishift is the inverse rearrangement.

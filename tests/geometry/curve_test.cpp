@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -721,6 +723,91 @@ TYPED_TEST(CurveTest, IntersectionsMatchThePairwiseScan)
             EXPECT_EQ(a.intersectionIndexes(b, 0, 1), expected);
             EXPECT_EQ(a.intersects(b, 0, 1), !expected.empty());
         }
+    }
+}
+
+// Curves of many edges against the pairwise scan: random real polylines, points on one
+// line with rounded ordinates (nearly collinear edges whose boxes are apart, which the
+// rounded test may still accept), nearly parallel edges at tiny offsets, grids of few
+// values (ties, touching and overlapping edges), repeated points, extreme magnitudes
+// and not-a-number coordinates.
+TYPED_TEST(CurveTest, IntersectionsOfLongCurvesMatchThePairwiseScan)
+{
+    using T = TypeParam;
+    using Points = std::vector<std::pair<long double, long double>>;
+    std::mt19937 engine(11);
+    std::uniform_real_distribution<long double> unit(0, 1);
+    auto walk = [&](int n, long double x0, long double y0, long double width) {
+        Points p;
+        for (int k = 0; k < n; ++k) p.emplace_back(x0 + width * unit(engine), y0 + width * unit(engine));
+        return p;
+    };
+    auto onLine = [&](int n, long double x0, long double length, long double slope, long double shift) {
+        Points p;
+        for (int k = 0; k < n; ++k) {
+            const long double x = x0 + length * unit(engine);
+            p.emplace_back(x, slope * x + shift);
+        }
+        return p;
+    };
+    auto grid = [&](int n, int values, long double step, long double x0) {
+        Points p;
+        for (int k = 0; k < n; ++k)
+            p.emplace_back(x0 + step * static_cast<int>(engine() % values), step * static_cast<int>(engine() % values));
+        return p;
+    };
+    struct Case {
+        const char* what;
+        Points a, b;
+    };
+    std::vector<Case> cases;
+    for (int trial = 0; trial < 4; ++trial) {
+        cases.push_back({"random, apart", walk(120, 0, 0, 100), walk(110, 150, 20, 100)});
+        cases.push_back({"random, crossing", walk(120, 0, 0, 100), walk(90, 40, 30, 100)});
+        cases.push_back({"one line, apart", onLine(80, 0, 10, 0.1L, 0.3L), onLine(70, 20, 10, 0.1L, 0.3L)});
+        cases.push_back({"one line, mixed", onLine(80, 0, 30, 1 / 3.0L, 0.7L), onLine(70, 5, 40, 1 / 3.0L, 0.7L)});
+        cases.push_back({"steep line", onLine(60, 0, 1e-3L, 7e3L, -1.1L), onLine(60, 2e-3L, 1e-3L, 7e3L, -1.1L)});
+        cases.push_back({"far on one line", onLine(60, 1e5L, 3, 0.7L, 0.1L), onLine(60, -1e5L, 3, 0.7L, 0.1L)});
+        Points offset = onLine(60, 40, 10, 0.3L, 1);
+        for (auto& q : offset) q.second += 1e-12L * static_cast<int>(engine() % 5);
+        cases.push_back({"parallel, tiny offsets", onLine(60, 0, 30, 0.3L, 1), offset});
+        cases.push_back({"grid", grid(150, 6, 1, 0), grid(150, 6, 1, 2)});
+        cases.push_back({"half grid", grid(150, 5, 0.5L, 0), grid(150, 5, 0.5L, 1)});
+        cases.push_back({"shifted grid", grid(100, 5, 1, 1e6L + 0.25L), grid(100, 5, 1, 1e6L + 1.25L)});
+    }
+    Points repeated = walk(40, 0, 0, 10);
+    for (std::size_t k = 0; k < repeated.size(); k += 3) repeated.insert(repeated.begin() + k, repeated[k]);
+    cases.push_back({"repeated points", repeated, walk(40, 3, 3, 10)});
+    cases.push_back({"one point", {{1, 1}}, walk(20, 0, 0, 3)});
+    Points huge = walk(30, 0, 0, 10);
+    for (auto& q : huge) q = {q.first * 1e30L, q.second * 1e30L};
+    cases.push_back({"huge", huge, huge});
+    Points tiny = walk(30, 0, 0, 10);
+    for (auto& q : tiny) q = {q.first * 1e-30L, q.second * 1e-30L};
+    cases.push_back({"tiny", tiny, tiny});
+    if constexpr (!std::is_same_v<T, int>) {
+        Points holes = walk(30, 0, 0, 10);
+        holes[7].first = std::numeric_limits<long double>::quiet_NaN();
+        holes[12].second = std::numeric_limits<long double>::infinity();
+        cases.push_back({"not a number", holes, walk(30, 0, 0, 10)});
+    }
+    int acceptedApart = 0;
+    for (const Case& c : cases) {
+        for (bool openA : {true, false})
+            for (bool openB : {true, false}) {
+                SCOPED_TRACE(testing::Message() << c.what << (openA ? " open" : " closed") << (openB ? " open" : " closed"));
+                const Curve<T> a = curveFrom<T>(openA, c.a);
+                const Curve<T> b = curveFrom<T>(openB, c.b);
+                const std::vector<int> expected = pairwise(a, b, 0, 1);
+                EXPECT_EQ(a.intersectionIndexes(b, 0, 1), expected);
+                EXPECT_EQ(a.intersects(b, 0, 1), !expected.empty());
+                EXPECT_EQ(b.intersects(a, 0, 1), !expected.empty());
+                if (openA && openB && std::string(c.what) == "one line, apart") acceptedApart += !expected.empty();
+            }
+    }
+    // The rounded test does accept edges of one line whose boxes are apart.
+    if constexpr (!std::is_same_v<T, int>) {
+        EXPECT_GT(acceptedApart, 0);
     }
 }
 

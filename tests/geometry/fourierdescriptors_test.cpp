@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +154,97 @@ TYPED_TEST(FourierDescriptorsTest, CoincidentAndTooShortCurves)
     }
     EXPECT_EQ(coords(one.vertex(0)), (std::vector<long double>{3, 5}));
     EXPECT_EQ(empty.getNumVertices(), 0);
+}
+
+namespace {
+
+// The filters as their steps: forward into coefficient vectors, the measure on the full
+// coefficients, the cut and the inverse.
+template <class T>
+float stepwiseFilter(Curve<T>& curve, int n)
+{
+    using FD = FourierDescriptors<T>;
+    Vector<float> re, im;
+    FD::computeForward(curve, re, im);
+    const float fidelity = FD::fidelityFromNumDescriptors(re, im, n);
+    FD::cut(re, im, n);
+    FD::computeBackward(re, im, curve);
+    return fidelity;
+}
+
+template <class T>
+int stepwiseFilter(Curve<T>& curve, float f)
+{
+    using FD = FourierDescriptors<T>;
+    Vector<float> re, im;
+    FD::computeForward(curve, re, im);
+    const int n = FD::numDescriptorsFromFidelity(re, im, f);
+    FD::cut(re, im, n);
+    FD::computeBackward(re, im, curve);
+    return n;
+}
+
+template <class T>
+void expectSameBits(const Curve<T>& a, const Curve<T>& b)
+{
+    ASSERT_EQ(a.getNumVertices(), b.getNumVertices());
+    for (int k = 0; k < a.getNumVertices(); ++k)
+        for (int i = 0; i < a.vertex(k).getSize(); ++i) {
+            const T x = a.vertex(k)[i], y = b.vertex(k)[i];
+            if constexpr (std::is_same_v<T, int>)
+                EXPECT_EQ(x, y) << "vertex " << k << ", coordinate " << i;
+            else
+                EXPECT_TRUE((x == y && std::signbit(x) == std::signbit(y)) || (std::isnan(x) && std::isnan(y)))
+                    << "vertex " << k << ", coordinate " << i;
+        }
+}
+
+}  // namespace
+
+// Both filters give the bits of their steps on random contours of many lengths, on
+// integer contours with repeated values, on coincident vertices and on two vertices.
+TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
+{
+    using T = TypeParam;
+    std::mt19937 engine(3);
+    std::uniform_real_distribution<double> noise(-3, 3);
+    std::vector<Curve<T>> curves;
+    for (int n : {2, 3, 5, 16, 17, 64, 97, 250, 1000, 4096}) {
+        Curve<T> c(2, 0, 0, 0, n % 2 == 0);
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * std::numbers::pi * k / n;
+            c.append(vectorOf<T>({300 + 100 * std::cos(a) + noise(engine), 200 + 80 * std::sin(3 * a) + noise(engine)}));
+        }
+        curves.push_back(c);
+        Curve<T> ties(2, 0, 0, 0, false);
+        for (int k = 0; k < n; ++k)
+            ties.append(vectorOf<T>({static_cast<double>(engine() % 3), static_cast<double>(engine() % 2) * 4}));
+        curves.push_back(ties);
+    }
+    Curve<T> same(2, 0, 0, 0, false);
+    for (int k = 0; k < 9; ++k) same.append(vectorOf<T>({7, -2}));
+    curves.push_back(same);
+    for (const Curve<T>& source : curves) {
+        const int n = source.getNumVertices();
+        SCOPED_TRACE(testing::Message() << n << " vertices");
+        // run(a, b) filters a by itself and b by its steps.
+        auto compare = [&](auto run) {
+            Curve<T> a(source), b(source);
+            a.detach();
+            b.detach();
+            run(a, b);
+            expectSameBits(a, b);
+        };
+        for (int count : {0, 1, 2, n / 4, n / 2, n - 1})
+            compare([count](Curve<T>& a, Curve<T>& b) {
+                const float fa = FourierDescriptors<T>::filter(a, count);
+                const float fb = stepwiseFilter(b, count);
+                EXPECT_TRUE(fa == fb || (std::isnan(fa) && std::isnan(fb))) << "count " << count;
+            });
+        for (float fidelity : {0.0f, 0.3f, 0.9f, 0.999f, 1.0f})
+            compare([fidelity](Curve<T>& a, Curve<T>& b) {
+                EXPECT_EQ(FourierDescriptors<T>::filter(a, fidelity), stepwiseFilter(b, fidelity))
+                    << "fidelity " << fidelity;
+            });
+    }
 }

@@ -533,3 +533,117 @@ TYPED_TEST(TriMeshInsideTest, SegmentsThroughEdgesAndVerticesTryAnother)
         EXPECT_GT(tested, 20);
     }
 }
+
+namespace {
+
+// The mesh's own inside test with triangle objects, as written: the box test, a
+// segment per attempt, faces whose extent meets the segment's box, the first face
+// holding p answering at once and the first degenerate meeting abandoning the attempt.
+template <class T>
+bool meshScanContains(const TriMesh<T>& mesh, const Vector<T>& p)
+{
+    const BoundingBox<T> box = mesh.boundingBox();
+    if (!box.contains(p)) return false;
+    Edge<T> segment(3);
+    segment.vertex(0) = p;
+    Vector<T> q(3), scratch;
+    int crossings = 0;
+    for (int r = 1; r <= 10000; ++r) {
+        q[0] = box.getVertex1()[0] - T(r);
+        q[1] = box.getVertex1()[1] - T(2 * r - 1);
+        q[2] = box.getVertex1()[2] - T(3 * r - 2);
+        segment.vertex(1) = q;
+        crossings = 0;
+        bool degenerate = false;
+        for (unsigned int f = 0; f < mesh.getNumTriangles() && !degenerate; ++f) {
+            const Triangle<T> t = mesh.triangle(f);
+            bool meets = true;
+            for (int j = 0; j < 3; ++j) {
+                const T lo = std::min({t.vertex(0)[j], t.vertex(1)[j], t.vertex(2)[j]});
+                const T hi = std::max({t.vertex(0)[j], t.vertex(1)[j], t.vertex(2)[j]});
+                meets = meets && !(lo > std::max(p[j], q[j])) && !(std::min(p[j], q[j]) > hi);
+            }
+            if (!meets) continue;
+            if (t.contains(p)) return true;
+            const int code = t.intersects(segment, scratch);
+            crossings += code == 1;
+            degenerate = code == 2;
+        }
+        if (!degenerate) break;
+    }
+    return crossings % 2 == 1;
+}
+
+}  // namespace
+
+// Both inside tests run the face tests on plain coordinates: their answers are those of
+// the triangle objects on random points, on vertices, edges and faces, on grid points
+// of a voxel surface (ties everywhere) and on a mesh with faces of no area.
+TYPED_TEST(TriMeshInsideTest, InlineFaceTestsGiveTheTriangleAnswers)
+{
+    using T = TypeParam;
+    std::mt19937 rng(23);
+    std::vector<std::array<int, 3>> block;
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y)
+            for (int z = 0; z < 2; ++z)
+                if (!(x == 1 && y == 1)) block.push_back({x, y, z});
+    std::vector<TriMesh<T>> meshes = {sphereMesh<T>(7, 9, 1.3L, T(0.1), T(-0.3), T(0.2)), voxelMesh<T>(block, 1, 0),
+                                      voxelMesh<T>(block, 0.7L, 0.35L)};
+    {
+        // Faces without area: a repeated corner, three collinear points, one point.
+        TriMesh<T> mesh = sphereMesh<T>(5, 6, 1);
+        const unsigned int base = static_cast<unsigned int>(mesh.getNumVertices());
+        mesh.append(pointsOf<T>(3, {{0.5L, 0, 0}, {0.5L, 0.25L, 0}, {0.5L, 0.5L, 0}}));
+        std::vector<unsigned int> faces(mesh.getTriangleData(), mesh.getTriangleData() + 3 * mesh.getNumTriangles());
+        faces.insert(faces.end(), {base, base + 1, base + 2, base, base, base + 1, base + 2, base + 2, base + 2, 3, 3, 7});
+        mesh.setTriangles(faces.data(), faces.size() / 3);
+        meshes.push_back(mesh);
+    }
+    std::uniform_real_distribution<double> u(0, 1);
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        const TriMesh<T>& mesh = meshes[m];
+        TriMeshQuery<T> query;
+        query.setTriMesh(mesh);
+        const BoundingBox<T> box = mesh.boundingBox();
+        std::vector<Vector<T>> points;
+        for (int i = 0; i < 100; ++i) {
+            Vector<T> p(3);
+            for (int j = 0; j < 3; ++j)
+                p[j] = static_cast<T>(static_cast<double>(box.min(j)) +
+                                      (1.2 * u(rng) - 0.1) * static_cast<double>(box.max(j) - box.min(j)));
+            points.push_back(p);
+        }
+        // Face centres; vertices and edge points of a few faces only, since a point on
+        // an edge may meet a degenerate contact on every one of the 10000 segments.
+        for (unsigned int f = 0; f < mesh.getNumTriangles(); ++f) {
+            const Triangle<T> t = mesh.triangle(f);
+            Vector<T> p(3), e(3);
+            for (int j = 0; j < 3; ++j) {
+                p[j] = static_cast<T>((t.vertex(0)[j] + t.vertex(1)[j] + t.vertex(2)[j]) / 3);
+                e[j] = static_cast<T>((t.vertex(1)[j] + t.vertex(2)[j]) / 2);
+            }
+            points.push_back(p);
+            if (f % 90 == 0) {
+                points.push_back(t.vertex(0));
+                points.push_back(e);
+            }
+        }
+        // A coarse grid whose values fall on the voxel planes now and then (on one
+        // plane at a time: points on their edges are the few above).
+        for (int x = -1; x <= 5; ++x)
+            for (int y = -1; y <= 3; ++y)
+                for (int z = -1; z <= 3; ++z)
+                    if ((x % 4 == 0) + (y % 4 == 0) + (z % 4 == 0) <= 1)
+                        points.push_back(point<T>(x * 0.75L, y * 0.75L, z * 0.75L));
+        int inside = 0;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const Vector<T>& p = points[k];
+            const bool own = meshScanContains(mesh, p);
+            EXPECT_EQ(mesh.contains(p), own) << "mesh " << m << ", point " << k;
+            EXPECT_EQ(query.contains(p), scanContains(mesh, p)) << "mesh " << m << ", point " << k;
+            inside += own;
+        }
+        EXPECT_GT(inside, 20) << "mesh " << m;
+    }
+}

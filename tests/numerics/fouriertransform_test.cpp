@@ -1,14 +1,18 @@
 #include "numerics/fouriertransform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include "tests/common/vectors.h"
@@ -726,3 +730,166 @@ TYPED_TEST(FourierTransformCompute, ChecksSizesAndSign)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// Kept plans give the bits of a plan made for the call.
+
+namespace {
+
+// The FFTW interface of one precision, for plans made afresh.
+template <class T>
+struct Fresh;
+
+template <>
+struct Fresh<float>
+{
+    using Complex = fftwf_complex;
+    static constexpr auto alloc = fftwf_alloc_complex;
+    static constexpr auto plan = fftwf_plan_dft_1d;
+    static constexpr auto execute = fftwf_execute;
+    static constexpr auto destroy = fftwf_destroy_plan;
+    static constexpr auto release = fftwf_free;
+};
+
+template <>
+struct Fresh<double>
+{
+    using Complex = fftw_complex;
+    static constexpr auto alloc = fftw_alloc_complex;
+    static constexpr auto plan = fftw_plan_dft_1d;
+    static constexpr auto execute = fftw_execute;
+    static constexpr auto destroy = fftw_destroy_plan;
+    static constexpr auto release = fftw_free;
+};
+
+template <>
+struct Fresh<long double>
+{
+    using Complex = fftwl_complex;
+    static constexpr auto alloc = fftwl_alloc_complex;
+    static constexpr auto plan = fftwl_plan_dft_1d;
+    static constexpr auto execute = fftwl_execute;
+    static constexpr auto destroy = fftwl_destroy_plan;
+    static constexpr auto release = fftwl_free;
+};
+
+// The transform of n interleaved samples with an ESTIMATE plan made for the call.
+template <class T>
+void freshTransform(std::vector<T>& z, int n, int sign)
+{
+    using F = Fresh<T>;
+    typename F::Complex* b = F::alloc(static_cast<std::size_t>(n));
+    auto p = F::plan(n, b, b, sign, FFTW_ESTIMATE);
+    for (int k = 0; k < n; ++k) {
+        b[k][0] = z[2 * static_cast<std::size_t>(k)];
+        b[k][1] = z[2 * static_cast<std::size_t>(k) + 1];
+    }
+    F::execute(p);
+    for (int k = 0; k < n; ++k) {
+        z[2 * static_cast<std::size_t>(k)] = b[k][0];
+        z[2 * static_cast<std::size_t>(k) + 1] = b[k][1];
+    }
+    F::destroy(p);
+    F::release(b);
+}
+
+template <class T>
+bool sameBits(T x, T y)
+{
+    return (x == y && std::signbit(x) == std::signbit(y)) || (std::isnan(x) && std::isnan(y));
+}
+
+template <class T>
+class FourierTransformPlans : public testing::Test
+{
+};
+TYPED_TEST_SUITE(FourierTransformPlans, FloatingTypes);
+
+// Random, repeated and special values, over more shapes than the plans kept, each
+// size transformed again after others have been planned, through the vectors and in
+// place on pairs at two alignments.
+TYPED_TEST(FourierTransformPlans, KeptPlansGiveTheBitsOfFreshPlans)
+{
+    using T = TypeParam;
+    const FourierTransform<T> ft;
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<double> u(-1e3, 1e3);
+    std::vector<int> sizes;
+    for (int n = 1; n <= 90; ++n) sizes.push_back(n);
+    for (int n : {128, 1000, 1024, 4096, 4097, 17, 64, 1000}) sizes.push_back(n);
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+        const int n = sizes[s];
+        for (int sign : {-1, 1}) {
+            std::vector<T> z(2 * static_cast<std::size_t>(n));
+            for (std::size_t k = 0; k < z.size(); ++k) {
+                switch ((s + k) % 4) {
+                case 0: z[k] = static_cast<T>(u(engine)); break;
+                case 1: z[k] = T(engine() % 3); break;
+                case 2: z[k] = k % 7 == 0 ? -T(0) : T(1) / T(3); break;
+                default: z[k] = static_cast<T>(u(engine) * 1e-20); break;
+                }
+            }
+            if (s == 40) z[3] = std::numeric_limits<T>::infinity();
+            std::vector<T> expected = z;
+            freshTransform(expected, n, sign);
+            Vector<T> re(n), im(n);
+            for (int k = 0; k < n; ++k) {
+                re[k] = z[2 * static_cast<std::size_t>(k)];
+                im[k] = z[2 * static_cast<std::size_t>(k) + 1];
+            }
+            ft.compute(re, im, sign);
+            // In place on pairs at the start of an aligned buffer and one sample further.
+            std::vector<T> shifted(z.size() + 2);
+            std::copy(z.begin(), z.end(), shifted.begin() + 2);
+            ft.compute(shifted.data() + 2, n, sign);
+            T* samples = FourierTransform<T>::threadSamples(n);
+            std::copy(z.begin(), z.end(), samples);
+            ft.compute(samples, n, sign);
+            for (int k = 0; k < n; ++k) {
+                const std::size_t r = 2 * static_cast<std::size_t>(k), i = r + 1;
+                ASSERT_TRUE(sameBits(re[k], expected[r]) && sameBits(im[k], expected[i]))
+                    << "size " << n << ", sign " << sign << ", sample " << k;
+                ASSERT_TRUE(sameBits(samples[r], expected[r]) && sameBits(samples[i], expected[i]))
+                    << "size " << n << ", sign " << sign << ", sample " << k << " in place";
+                if (std::isfinite(static_cast<double>(expected[r]))) {
+                    EXPECT_NEAR(static_cast<double>(shifted[r + 2]), static_cast<double>(expected[r]),
+                                1e-3 * (1 + std::fabs(static_cast<double>(expected[r]))));
+                }
+            }
+        }
+    }
+    // A refused sign, and no sample at all.
+    T one[2] = {1, 2};
+    EXPECT_THROW(ft.compute(one, 1, 0), RangeError);
+    ft.compute(one, 0, 1);
+    EXPECT_EQ(one[0], T(1));
+}
+
+// Threads transforming sizes that evict each other's plans all keep their answers.
+TEST(FourierTransformPlans, ThreadsShareAndEvictPlans)
+{
+    std::vector<std::thread> threads;
+    bool ok[4] = {};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &ok] {
+            const FourierTransform<double> ft;
+            bool good = true;
+            for (int round = 0; round < 30; ++round)
+                for (int n = 2 + t; n < 120; n += 4) {
+                    Vector<double> re(n), im(n);
+                    for (int k = 0; k < n; ++k) {
+                        re[k] = k % 3;
+                        im[k] = -(k % 5);
+                    }
+                    ft.computeForward(re, im);
+                    ft.computeBackward(re, im);
+                    for (int k = 0; k < n && good; ++k)
+                        good = std::fabs(re[k] - n * (k % 3)) < 1e-9 * n && std::fabs(im[k] + n * (k % 5)) < 1e-9 * n;
+                }
+            ok[t] = good;
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) EXPECT_TRUE(ok[t]) << "thread " << t;
+}
+
+} // namespace
