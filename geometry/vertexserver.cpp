@@ -97,16 +97,20 @@ void VertexServer<T>::clear()
 }
 
 template <class T>
-int VertexServer<T>::blockCount(int needed) const
+int VertexServer<T>::blockCount(int first, int needed, bool exact) const
 {
-    if (blocks_.empty()) return needed;
     // Never one vertex per allocation, whatever the growth step; the share of the
-    // capacity keeps the number of blocks logarithmic in the size.
-    constexpr int smallest = 64;
-    long long k = std::max({needed, growth_, getCapacity() / 2, smallest});
-    const long long first = static_cast<long long>(blocks_.back().first) + blocks_.back().count;
-    if (first + k > INT_MAX) k = INT_MAX - first;
-    return static_cast<int>(std::max<long long>(k, needed));
+    // capacity keeps the number of blocks logarithmic in the size, up to blocks of a
+    // few megabytes, which the heap keeps and reuses rather than mapping afresh.
+    constexpr long long smallest = 64;
+    constexpr long long largestBytes = 8LL << 20;
+    const long long perVertex =
+        static_cast<long long>(sizeof(Vector<T>) + static_cast<std::size_t>(dimension()) * sizeof(T));
+    long long k = needed;
+    if (!exact) k = std::max({k, static_cast<long long>(growth_), static_cast<long long>(getCapacity() / 2), smallest});
+    k = std::min(k, std::max(1LL, largestBytes / perVertex));
+    k = std::min(k, static_cast<long long>(INT_MAX) - first);
+    return static_cast<int>(k);
 }
 
 template <class T>
@@ -175,12 +179,28 @@ void VertexServer<T>::setCapacity(int c)
     }
     const int end = blocks_.empty() ? 0 : blocks_.back().first + blocks_.back().count;
     if (c > end) {
-        blocks_.reserve(blocks_.size() + 1);
-        blocks_.push_back(allocateBlock(end, blockCount(c - end)));
-        // New coordinates read as zeros until written.
-        const Block& block = blocks_.back();
-        std::memset(static_cast<void*>(elements(block, block.first)), 0,
-                    static_cast<std::size_t>(block.count) * static_cast<std::size_t>(dimension()) * sizeof(T));
+        // The runs of the new blocks, then their memory, then the list of blocks.
+        const bool exact = blocks_.empty();
+        std::vector<Block> fresh;
+        for (int first = end; first < c;) {
+            const int k = blockCount(first, c - first, exact);
+            fresh.push_back(Block{nullptr, first, k});
+            first += k;
+        }
+        try {
+            for (Block& block : fresh) block.memory = allocateBlock(block.first, block.count).memory;
+            blocks_.reserve(blocks_.size() + fresh.size());
+        } catch (...) {
+            for (const Block& block : fresh)
+                if (block.memory) freeBlock(block);
+            throw;
+        }
+        for (const Block& block : fresh) {
+            // New coordinates read as zeros until written.
+            std::memset(static_cast<void*>(elements(block, block.first)), 0,
+                        static_cast<std::size_t>(block.count) * static_cast<std::size_t>(dimension()) * sizeof(T));
+            blocks_.push_back(block);
+        }
     }
     std::size_t b = blocks_.size() - 1;
     while (b > 0 && blocks_[b].first > capacity) --b;

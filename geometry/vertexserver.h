@@ -68,8 +68,9 @@ private:
     void grow(int n);
     // Destroys the vector objects from position from to the capacity.
     void destroyFrom(int from);
-    // Vertices per block: one (constructor), else a share of the capacity.
-    int blockCount(int needed) const;
+    // Vertices of a new block at position first, needed more to come: all of them
+    // for an exact fit, else a share of the capacity; at most a few megabytes.
+    int blockCount(int first, int needed, bool exact) const;
     Block allocateBlock(int first, int count) const;
     static void freeBlock(const Block& block);
     Vector<T>* object(const Block& block, int i) const;

@@ -276,8 +276,8 @@ TYPED_TEST(VertexServerTest, ExhaustedMemoryLeavesTheServerAsItWas)
     }
     const auto before = addressesOf(s, 70);
     const int capacity = s.getCapacity();
-    // The list's reserve, then the block: whichever fails, nothing has changed.
-    for (int failing = 1; failing <= 2; ++failing) {
+    // The list's reserve, then the blocks: whichever fails, nothing has changed.
+    for (int failing = 1; failing <= 3; ++failing) {
         {
             HeapProbe probe;
             probe.failAt(failing);
