@@ -130,7 +130,7 @@ void serverWalk(benchmark::State& state)
         T sum = 0;
         const int size = server.getSize();
         for (int n = 0; n < size; ++n) {
-            const Vector<T>& v = server[n];
+            const T* v = server.coordinates(n);
             sum += v[0] + v[1] + v[2];
         }
         benchmark::DoNotOptimize(sum);
@@ -146,23 +146,6 @@ void listWalk(benchmark::State& state)
         T sum = 0;
         for (ConstVertexIterator<T> it(list); it.current(); it++) {
             const Vector<T>& v = *it.current();
-            sum += v[0] + v[1] + v[2];
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
-}
-
-template <class T>
-void coordinatesWalk(benchmark::State& state)
-{
-    const Vertices<T> list = filledList<T>(100);
-    const VertexServer<T>& server = *list.getServer();
-    for (auto _ : state) {
-        T sum = 0;
-        const int size = server.getSize();
-        for (int n = 0; n < size; ++n) {
-            const T* v = server.coordinates(n);
             sum += v[0] + v[1] + v[2];
         }
         benchmark::DoNotOptimize(sum);
@@ -222,7 +205,6 @@ BENCHMARK_TEMPLATE(listFill, double)->Arg(0)->Arg(100)->Unit(benchmark::kMillise
 BENCHMARK_TEMPLATE(arrayFill, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(serverWalk, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(listWalk, double)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(coordinatesWalk, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(arrayWalk, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(listDetach, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(arrayCopy, double)->Unit(benchmark::kMillisecond);
