@@ -1,7 +1,8 @@
 // Edge maps of a 2048 x 2048 8-bit image: the Deriche gradient (alpha 1) of two
 // float copies, the in-place fine non-maximum suppression and the hysteresis
 // thresholding, beside OpenCV's Canny (3 x 3 Sobel, L2 norm, single-threaded) on the
-// same image, when found. The steps of the Deriche side are also timed alone.
+// same image, when found. The steps of the Deriche side are also timed alone, and
+// OpenCV's two Sobel derivatives beside the two Deriche gradients.
 
 #include <cmath>
 
@@ -136,7 +137,41 @@ void OpenCVCanny(benchmark::State& state)
     }
 }
 
+// The two 3 x 3 Sobel derivatives alone, as Canny takes them (8-bit in, 16-bit out)
+// and on the float image into float, beside the two Deriche gradients: what the
+// recursive filter costs over Sobel.
+void OpenCVSobel(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    cv::Mat dx, dy;
+    for (auto _ : state) {
+        cv::Sobel(byteMat(), dx, CV_16S, 1, 0, 3);
+        cv::Sobel(byteMat(), dy, CV_16S, 0, 1, 3);
+        benchmark::DoNotOptimize(dx.data);
+        benchmark::DoNotOptimize(dy.data);
+    }
+}
+
+void OpenCVSobelFloat(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    static const cv::Mat f = [] {
+        cv::Mat m;
+        byteMat().convertTo(m, CV_32F);
+        return m;
+    }();
+    cv::Mat dx, dy;
+    for (auto _ : state) {
+        cv::Sobel(f, dx, CV_32F, 1, 0, 3);
+        cv::Sobel(f, dy, CV_32F, 0, 1, 3);
+        benchmark::DoNotOptimize(dx.data);
+        benchmark::DoNotOptimize(dy.data);
+    }
+}
+
 BENCHMARK(OpenCVCanny)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCVSobel)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCVSobelFloat)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

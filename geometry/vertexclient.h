@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "geometry/geometryinstantiate.h"
 #include "geometry/vertexserver.h"
@@ -31,6 +32,8 @@ public:
 protected:
     // Drops the reference on the server, which may delete it.
     void releaseServer();
+    // Exchanges the servers of the two clients; no reference count changes.
+    void swapServer(VertexClient<T>& other) noexcept { std::swap(server_, other.server_); }
 
 private:
     VertexServer<T>* server_;

@@ -66,6 +66,13 @@ public:
     ConcreteVertexIterator<T>* vertexIterator() override;
     ConcreteVertexIterator<T>* vertexIterator() const override;
     virtual void append(const Vertices<T>& other);
+    // The two assignments this = other and other = this, without copying an index:
+    // servers and index lists change places.
+    void swapVertices(Vertices<T>& other) noexcept
+    {
+        this->swapServer(other);
+        indexes_.swap(other.indexes_);
+    }
 
     // Access, without range checks.
     int getIndex(int position) const { return indexes_[static_cast<std::size_t>(position)]; }

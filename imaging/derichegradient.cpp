@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/exception.h"
 #include "imaging/pixelmatrix.h"
 
@@ -14,6 +18,15 @@
 // one set of lanes, along the rows a strip of rows is first gathered into a
 // transposed block. Every lane computes the same expressions in the same order as
 // the single line, so vectorising changes no rounding.
+
+// The lane loops are built for AVX2 as well, chosen when the processor has it: the
+// same single operations in the same order, so the same roundings (no contraction
+// either way).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_DERICHE_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_DERICHE_LANES
+#endif
 
 namespace {
 
@@ -48,14 +61,47 @@ struct LaneScratch {
     }
 };
 
+#if defined(__GNUC__)
+#define IMAGING_DERICHE_INLINE inline __attribute__((always_inline))
+#else
+#define IMAGING_DERICHE_INLINE inline
+#endif
+
+// One step of the anticausal pass over the lanes: the anticausal output z (0 at the
+// last sample, a2 x[n+1] at the one before, then the derivative form or the general
+// one) is kept in the ring beside the saved input, and the input becomes
+// (y1 + z) * gain. Separate pointers, so that the lanes vectorise.
+template <int Form, class T>
+IMAGING_DERICHE_INLINE void anticausalStep(int width, T* __restrict xt, const T* __restrict yt, T* __restrict xs,
+                                           T* __restrict zt, const T* __restrict x1, const T* __restrict x2,
+                                           const T* __restrict z1, const T* __restrict z2, const LineFilter<T>& f)
+{
+    const T a2 = f.a2, a3 = f.a3, b1 = f.b1, b2 = f.b2, gain = f.gain;
+    for (int k = 0; k < width; ++k) {
+        T z;
+        if constexpr (Form == 0)
+            z = T(0);
+        else if constexpr (Form == 1)
+            z = a2 * x1[k];
+        else if constexpr (Form == 2)
+            z = (-x1[k] + b1 * z1[k]) + b2 * z2[k];
+        else
+            z = ((a2 * x1[k] + a3 * x2[k]) + b1 * z1[k]) + b2 * z2[k];
+        zt[k] = z;
+        const T x = xt[k];
+        xs[k] = x;
+        xt[k] = (yt[k] + z) * gain;
+    }
+}
+
 // Filters, in place, `width` parallel lines of n samples: sample t of lane w is
 // line[t][offset + w].
 template <class T>
-void filterLanes(T* const* line, std::ptrdiff_t offset, int n, int width, const LineFilter<T>& f, LaneScratch<T>& s)
+IMAGING_DERICHE_LANES void filterLanes(T* const* line, std::ptrdiff_t offset, int n, int width, const LineFilter<T>& f, LaneScratch<T>& s)
 {
     if (n <= 0 || width <= 0) return;
     const size_t w = static_cast<size_t>(width);
-    const T a0 = f.a0, a1 = f.a1, a2 = f.a2, a3 = f.a3, b1 = f.b1, b2 = f.b2, gain = f.gain;
+    const T a0 = f.a0, a1 = f.a1, b1 = f.b1, b2 = f.b2;
     T* const y = s.causal.data();
 
     // Causal pass, first to last.
@@ -98,65 +144,127 @@ void filterLanes(T* const* line, std::ptrdiff_t offset, int n, int width, const 
         const T* __restrict z1 = Z[(t + 1) % 3];
         const T* __restrict z2 = Z[(t + 2) % 3];
         // One loop per form: each output is stored once, beside the saved input.
-        auto combine = [&](auto anticausalAt) {
-            for (int k = 0; k < width; ++k) {
-                const T z = anticausalAt(k);
-                zt[k] = z;
-                const T x = xt[k];
-                xs[k] = x;
-                xt[k] = (yt[k] + z) * gain;
-            }
-        };
         if (t == n - 1)
-            combine([](int) { return T(0); });
+            anticausalStep<0>(width, xt, yt, xs, zt, x1, x2, z1, z2, f);
         else if (t == n - 2)
-            combine([&](int k) { return a2 * x1[k]; });
+            anticausalStep<1>(width, xt, yt, xs, zt, x1, x2, z1, z2, f);
         else if (f.anticausalDerivative)
-            combine([&](int k) { return -x1[k] + b1 * z1[k] + b2 * z2[k]; });
+            anticausalStep<2>(width, xt, yt, xs, zt, x1, x2, z1, z2, f);
         else
-            combine([&](int k) { return a2 * x1[k] + a3 * x2[k] + b1 * z1[k] + b2 * z2[k]; });
+            anticausalStep<3>(width, xt, yt, xs, zt, x1, x2, z1, z2, f);
     }
 }
 
-// Lanes per row block: four 16-byte vectors, enough to hide the recursion's latency.
+// Lanes per row block: four 32-byte vectors, enough to hide the recursion's latency
+// while the block and its causal outputs stay in the second-level cache.
 template <class T>
 constexpr int rowLanes()
 {
-    return std::max<int>(1, static_cast<int>(64 / sizeof(T)));
+    return std::max<int>(1, static_cast<int>(128 / sizeof(T)));
 }
 
-// Filters every row of m in place.
+// Transposes rows [r, r + 4) x columns [t, t + 4) of the row pointers `rows` into
+// block[t' * width + r'] (gather), or back (scatter); 4 x 4 floats or 2 x 2 doubles
+// per step in SSE registers. Moves only, so any element type may take the plain loop.
+template <class T>
+constexpr int tileSide()
+{
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, float>) return 4;
+    if constexpr (std::is_same_v<T, double>) return 2;
+#endif
+    return 1;
+}
+
+template <class T, bool gather>
+inline void moveTile(T* const* rows, int r, int t, T* block, size_t width)
+{
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, float>) {
+        T* const b = block + static_cast<size_t>(t) * width + static_cast<size_t>(r);
+        __m128 v0, v1, v2, v3;
+        if constexpr (gather) {
+            v0 = _mm_loadu_ps(rows[r] + t), v1 = _mm_loadu_ps(rows[r + 1] + t);
+            v2 = _mm_loadu_ps(rows[r + 2] + t), v3 = _mm_loadu_ps(rows[r + 3] + t);
+        } else {
+            v0 = _mm_loadu_ps(b), v1 = _mm_loadu_ps(b + width);
+            v2 = _mm_loadu_ps(b + 2 * width), v3 = _mm_loadu_ps(b + 3 * width);
+        }
+        _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+        if constexpr (gather) {
+            _mm_storeu_ps(b, v0), _mm_storeu_ps(b + width, v1);
+            _mm_storeu_ps(b + 2 * width, v2), _mm_storeu_ps(b + 3 * width, v3);
+        } else {
+            _mm_storeu_ps(rows[r] + t, v0), _mm_storeu_ps(rows[r + 1] + t, v1);
+            _mm_storeu_ps(rows[r + 2] + t, v2), _mm_storeu_ps(rows[r + 3] + t, v3);
+        }
+        return;
+    } else if constexpr (std::is_same_v<T, double>) {
+        T* const b = block + static_cast<size_t>(t) * width + static_cast<size_t>(r);
+        __m128d v0, v1;
+        if constexpr (gather) {
+            v0 = _mm_loadu_pd(rows[r] + t), v1 = _mm_loadu_pd(rows[r + 1] + t);
+        } else {
+            v0 = _mm_loadu_pd(b), v1 = _mm_loadu_pd(b + width);
+        }
+        const __m128d w0 = _mm_unpacklo_pd(v0, v1), w1 = _mm_unpackhi_pd(v0, v1);
+        if constexpr (gather) {
+            _mm_storeu_pd(b, w0), _mm_storeu_pd(b + width, w1);
+        } else {
+            _mm_storeu_pd(rows[r] + t, w0), _mm_storeu_pd(rows[r + 1] + t, w1);
+        }
+        return;
+    }
+#endif
+    if constexpr (gather)
+        block[static_cast<size_t>(t) * width + static_cast<size_t>(r)] = rows[r][t];
+    else
+        rows[r][t] = block[static_cast<size_t>(t) * width + static_cast<size_t>(r)];
+}
+
+// Rows [0, width) of `rows`, columns [0, C), into or out of the transposed block, in
+// bands of `band` columns so that the block's side stays in a few cache lines.
+template <class T, bool gather>
+void transposeRows(T* const* rows, int width, int C, T* block)
+{
+    constexpr int S = tileSide<T>();
+    const size_t w = static_cast<size_t>(width);
+    const int fullRows = width / S * S, fullColumns = C / S * S;
+    constexpr int band = 64;
+    for (int t0 = 0; t0 < fullColumns; t0 += band) {
+        const int t1 = std::min(fullColumns, t0 + band);
+        for (int r = 0; r < fullRows; r += S)
+            for (int t = t0; t < t1; t += S) moveTile<T, gather>(rows, r, t, block, w);
+    }
+    // The rows and columns left over by whole tiles, one element at a time.
+    for (int r = 0; r < width; ++r)
+        for (int t = r < fullRows ? fullColumns : 0; t < C; ++t) {
+            if constexpr (gather)
+                block[static_cast<size_t>(t) * w + static_cast<size_t>(r)] = rows[r][t];
+            else
+                rows[r][t] = block[static_cast<size_t>(t) * w + static_cast<size_t>(r)];
+        }
+}
+
+// Filters every row of m in place, a band of rows at a time gathered into a
+// transposed block.
 template <class T>
 void filterRows(PixelMatrix<T>& m, const LineFilter<T>& f, LaneScratch<T>& s)
 {
     const int R = m.getSize1(), C = m.getSize2();
     if (R <= 0 || C <= 0) return;
     const int L = rowLanes<T>();
-    const int tile = L;
     std::vector<T> block(static_cast<size_t>(C) * static_cast<size_t>(L));
     std::vector<T*> line(static_cast<size_t>(C));
+    std::vector<T*> rows(static_cast<size_t>(L));
     s.reserve(C, L);
     for (int r0 = 0; r0 < R; r0 += L) {
         const int width = std::min(L, R - r0);
         for (int t = 0; t < C; ++t) line[static_cast<size_t>(t)] = block.data() + static_cast<size_t>(t) * width;
-        // Transposed in tiles of `tile` samples, so that the writes stay in a few cache lines.
-        for (int t0 = 0; t0 < C; t0 += tile) {
-            const int t1 = std::min(C, t0 + tile);
-            for (int r = 0; r < width; ++r) {
-                const T* src = m[r0 + r].data();
-                T* dst = block.data() + r;
-                for (int t = t0; t < t1; ++t) dst[static_cast<size_t>(t) * width] = src[t];
-            }
-        }
+        for (int r = 0; r < width; ++r) rows[static_cast<size_t>(r)] = m[r0 + r].data();
+        transposeRows<T, true>(rows.data(), width, C, block.data());
         filterLanes(line.data(), 0, C, width, f, s);
-        for (int t0 = 0; t0 < C; t0 += tile) {
-            const int t1 = std::min(C, t0 + tile);
-            for (int r = 0; r < width; ++r) {
-                T* dst = m[r0 + r].data();
-                const T* src = block.data() + r;
-                for (int t = t0; t < t1; ++t) dst[t] = src[static_cast<size_t>(t) * width];
-            }
-        }
+        transposeRows<T, false>(rows.data(), width, C, block.data());
     }
 }
 

@@ -7,6 +7,14 @@
 #include "imaging/pixelmatrix.h"
 #include "imaging/voxelmatrix.h"
 
+// The row loops are built for AVX2 as well, chosen when the processor has it: the
+// same single operations in the same order, so the same roundings.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_GRADIENT_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_GRADIENT_LANES
+#endif
+
 namespace {
 
 const char* const sizeWhat = "The gradient matrices differ in size";
@@ -24,7 +32,7 @@ void checkSizes(const PixelMatrix<T>& N, const PixelMatrix<T>& gx, const PixelMa
 }
 
 template <class T>
-void normRow(const T* gx, const T* gy, int n, T* out)
+IMAGING_GRADIENT_LANES void normRow(const T* gx, const T* gy, int n, T* out)
 {
     for (int j = 0; j < n; ++j) out[j] = std::sqrt(gx[j] * gx[j] + gy[j] * gy[j]);
 }
@@ -35,7 +43,7 @@ void normRow(const T* gx, const T* gy, int n, T* out)
 // are the norms of the previous, current and next rows. Branch free, so that it
 // vectorises; the value at a zero norm is computed but never used.
 template <class T>
-void suppressFineRow(const T* __restrict gx, const T* __restrict gy, const T* __restrict np,
+IMAGING_GRADIENT_LANES void suppressFineRow(const T* __restrict gx, const T* __restrict gy, const T* __restrict np,
                      const T* __restrict nc, const T* __restrict nn, int C, T* __restrict out)
 {
     const T one = 1;
@@ -76,6 +84,18 @@ template <class T>
 void copyRow(const T* from, int n, T* to)
 {
     for (int j = 0; j < n; ++j) to[j] = from[j];
+}
+
+// Whether the quietRun values from v are all below low (NaN is not), without a
+// branch per value.
+constexpr int quietRun = 16;
+
+template <class T>
+inline bool allBelow(const T* v, T low)
+{
+    bool below = true;
+    for (int k = 0; k < quietRun; ++k) below &= v[k] < low;
+    return below;
 }
 
 struct Position {
@@ -330,7 +350,7 @@ void GradientOperator<T>::hysteresisThresholding(PixelMatrix<T>& m, T low, T hig
     std::vector<Position> seeds, candidates;
     for (int i = 1; i < R - 1; ++i) {
         T* row = m[i].data();
-        for (int j = 1; j < C - 1; ++j) {
+        auto classify = [&](int j) {
             if (row[j] < low) {
                 row[j] = 0;
             } else if (row[j] >= high) {
@@ -340,7 +360,17 @@ void GradientOperator<T>::hysteresisThresholding(PixelMatrix<T>& m, T low, T hig
                 row[j] = -1;
                 candidates.push_back({i, j});
             }
+        };
+        // Runs of values all below low, the common case of a thinned norm, are
+        // cleared in one go; the others are taken value by value.
+        int j = 1;
+        for (; j + quietRun <= C - 1; j += quietRun) {
+            if (allBelow(row + j, low))
+                for (int k = 0; k < quietRun; ++k) row[j + k] = 0;
+            else
+                for (int k = 0; k < quietRun; ++k) classify(j + k);
         }
+        for (; j < C - 1; ++j) classify(j);
     }
     // Growth stays inside the interior: only there has every value been classified.
     while (!seeds.empty()) {

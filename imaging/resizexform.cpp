@@ -45,40 +45,90 @@ void sampleRow(const unsigned char* source, const int* columns, int width, unsig
     }
 }
 
-// Byte `offset` of every pixel of an image of `bpp` bytes per pixel into a matrix of
-// the image's size, and back: the channel exchange of the halving.
-void takeChannel(const Image& image, int offset, int bpp, PixelMatrix<unsigned char>& m)
+// The element-wise loops are built for AVX2 as well, chosen when the processor has
+// it; integer sums and shifts give the same results on either.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_HALVE_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_HALVE_LANES
+#endif
+
+// One output row of the halving, every byte of an N-byte pixel on its own: byte c of
+// output pixel l is the truncated mean of bytes c of pixels 2l and 2l + 1 of the two
+// source rows a and b. Wider pixels first take the mean at every byte position that
+// starts a horizontal pair (twice the bytes needed, in contiguous loops), then keep
+// the positions of the even pixels. `pairs` holds 2 N width bytes.
+template <int N>
+IMAGING_HALVE_LANES void halveRow(const unsigned char* __restrict a, const unsigned char* __restrict b, int width,
+                                  unsigned char* __restrict out, unsigned char* __restrict pairs)
 {
-    const int h = image.getHeight();
-    const int w = image.getWidth();
-    m.setSize(h, w);
-    if (w <= 0) return;
-    for (int r = 0; r < h; ++r) {
-        const unsigned char* __restrict s = image.getPixels()[r] + offset;
-        unsigned char* __restrict d = m[r].data();
-        if (bpp == 1)
-            std::memcpy(d, s, static_cast<std::size_t>(w));
-        else if (bpp == 3)
-            for (int x = 0; x < w; ++x) d[x] = s[3 * x];
-        else
-            for (int x = 0; x < w; ++x) d[x] = s[4 * x];
+    if constexpr (N == 1) {
+        for (int l = 0; l < width; ++l)
+            out[l] = static_cast<unsigned char>(
+                (static_cast<unsigned int>(a[2 * l]) + a[2 * l + 1] + b[2 * l] + b[2 * l + 1]) >> 2);
+    } else {
+        const int n = 2 * N * width - N;
+        for (int i = 0; i < n; ++i)
+            pairs[i] = static_cast<unsigned char>((static_cast<unsigned int>(a[i]) + a[i + N] + b[i] + b[i + N]) >> 2);
+        // Four bytes at a time, the bytes past the pixel rewritten by the next one.
+        int l = 0;
+        for (; l + 1 < width; ++l) {
+            std::uint32_t v;
+            std::memcpy(&v, pairs + 2 * N * l, 4);
+            std::memcpy(out + N * l, &v, 4);
+        }
+        for (; l < width; ++l)
+            for (int c = 0; c < N; ++c) out[N * l + c] = pairs[2 * N * l + c];
     }
 }
 
-void putChannel(Image& image, int offset, int bpp, const PixelMatrix<unsigned char>& m)
+// The output rows of the halving of a source into a destination, all bytes.
+class RowHalver
 {
-    const int h = image.getHeight();
-    const int w = image.getWidth();
-    if (w <= 0) return;
-    for (int r = 0; r < h; ++r) {
-        const unsigned char* __restrict s = m[r].data();
-        unsigned char* __restrict d = image.getPixels()[r] + offset;
-        if (bpp == 1)
-            std::memcpy(d, s, static_cast<std::size_t>(w));
-        else if (bpp == 3)
-            for (int x = 0; x < w; ++x) d[3 * x] = s[x];
-        else
-            for (int x = 0; x < w; ++x) d[4 * x] = s[x];
+public:
+    RowHalver(const Image& source, Image& destination)
+        : source_(source), destination_(destination), width_(destination.getWidth()),
+          bytes_(destination.bytesPerPixel()),
+          pairs_(width_ > 0 ? 2 * static_cast<std::size_t>(width_) * static_cast<std::size_t>(bytes_) : 0)
+    {
+    }
+
+    void halve(int from, int to)
+    {
+        if (width_ <= 0) return;
+        for (int k = from; k < to; ++k) {
+            const unsigned char* a = source_.getPixels()[2 * k];
+            const unsigned char* b = source_.getPixels()[2 * k + 1];
+            unsigned char* out = destination_.getPixels()[k];
+            switch (bytes_) {
+            case 1: halveRow<1>(a, b, width_, out, pairs_.data()); break;
+            case 2: halveRow<2>(a, b, width_, out, pairs_.data()); break;
+            case 3: halveRow<3>(a, b, width_, out, pairs_.data()); break;
+            case 4: halveRow<4>(a, b, width_, out, pairs_.data()); break;
+            default: break;
+            }
+        }
+    }
+
+private:
+    const Image& source_;
+    Image& destination_;
+    int width_;
+    int bytes_;
+    std::vector<unsigned char> pairs_;
+};
+
+// What a channel of a cancelled halving holds from a row on: bytes c >= channel of
+// the first output-width pixels of the source row of the same index, unaveraged.
+void keepSourceBytes(const Image& source, Image& destination, int channel, int from, int to)
+{
+    const int w = destination.getWidth();
+    const int n = destination.bytesPerPixel();
+    for (int k = from; k < to; ++k) {
+        const unsigned char* s = source.getPixels()[k];
+        unsigned char* d = destination.getPixels()[k];
+        for (int x = 0; x < w; ++x)
+            for (int c = channel; c < n; ++c) d[n * x + c] = s[n * x + c];
     }
 }
 
@@ -222,25 +272,47 @@ void ResizeXForm::halveGrayscaleImage(Image& destination, const Image& source) c
     destination.init(source.getWidth() / 2, source.getHeight() / 2, 8);
     dropColormap(destination);
     // A plain image or one indexed through the identity: the bytes are the grey levels.
-    PixelMatrix<unsigned char> channel;
-    takeChannel(source, 0, 1, channel);
-    MatrixResize<float> halver;
-    halver.halve(channel);
-    putChannel(destination, 0, 1, channel);
+    // The halver of the channel would have no monitor and could not be cancelled.
+    RowHalver(source, destination).halve(0, destination.getHeight());
 }
 
+// One pass over the source for all channels, with the notifications and the cancel
+// of a halver that takes the channels one after the other: each channel is reported
+// started and then finished, or canceled once the halver's flag is set; a channel
+// whose turn comes after the cancel (its loop stopping at its first row), and the
+// rest of a channel cancelled during the pass, hold the source's bytes.
 void ResizeXForm::halveTrueColorImage(Image& destination, const Image& source)
 {
     const int depth = source.getDepth();
     destination.init(source.getWidth() / 2, source.getHeight() / 2, depth);
     MatrixResize<float> halver;
     halver.addMonitor(*this);
-    PixelMatrix<unsigned char> channel;
     const int channels = depth / 8;
+    const int h = destination.getHeight();
+    RowHalver rows(source, destination);
+    auto end = [&] {
+        if (halver.isCanceled())
+            halver.notifyCanceled("");
+        else
+            halver.notifyFinished("");
+    };
+    // Channels from `averaged` on hold the source's bytes.
+    int averaged = channels;
     for (int c = 0; c < channels; ++c) {
-        takeChannel(source, c, channels, channel);
-        halver.halve(channel);
-        putChannel(destination, c, channels, channel);
+        halver.notifyStarted("");
+        if (c == 0) {
+            int k = 0;
+            for (; k < h && !halver.isCanceled(); ++k) rows.halve(k, k + 1);
+            if (k < h) {
+                keepSourceBytes(source, destination, 0, k, h);
+                keepSourceBytes(source, destination, 1, 0, k);
+                averaged = 1;
+            }
+        } else if (c < averaged && halver.isCanceled()) {
+            keepSourceBytes(source, destination, c, 0, h);
+            averaged = c;
+        }
+        end();
     }
 }
 

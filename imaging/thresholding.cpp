@@ -1,6 +1,8 @@
 #include "imaging/thresholding.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -11,11 +13,41 @@
 
 namespace {
 
-// One row in place: a single comparison and a store per element.
+// The element-wise loops are built for AVX2 as well, chosen when the processor has
+// it; comparisons and bit masks give the same results on either.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_THRESHOLD_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define IMAGING_THRESHOLD_LANES
+#endif
+
+// Unsigned integers of the size of float and double, for the select as bit masks.
 template <class T>
-void binariseRow(T* row, int n, T threshold, T low, T high)
+using BitsOf = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+
+template <class T>
+constexpr bool selectsByMask = std::is_floating_point_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+
+// One row in place: a single comparison and a store per element. For float and
+// double the comparison becomes a mask of all ones or zeros that picks the bits of
+// low or high, so the row compiles to compares, ands and ors.
+template <class T>
+IMAGING_THRESHOLD_LANES void binariseRow(T* __restrict row, int n, T threshold, T low, T high)
 {
-    for (int j = 0; j < n; ++j) row[j] = row[j] < threshold ? low : high;
+    if constexpr (selectsByMask<T>) {
+        using U = BitsOf<T>;
+        U lowBits, highBits;
+        std::memcpy(&lowBits, &low, sizeof(U));
+        std::memcpy(&highBits, &high, sizeof(U));
+        const U flip = lowBits ^ highBits;
+        for (int j = 0; j < n; ++j) {
+            const U below = U(0) - static_cast<U>(row[j] < threshold);
+            const U bits = highBits ^ (flip & below);
+            std::memcpy(row + j, &bits, sizeof(U));
+        }
+    } else {
+        for (int j = 0; j < n; ++j) row[j] = row[j] < threshold ? low : high;
+    }
 }
 
 template <class T>

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
   libtiff-dev libtiff-tools
-  qt6-base-dev xvfb xauth
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
 )
 bench_packages=(
   libeigen3-dev

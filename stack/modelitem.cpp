@@ -140,6 +140,12 @@ void ModelItem::setVertices(const Vertices<int>& list)
     selection.reset(getSize());
 }
 
+void ModelItem::exchangeVertices(Vertices<int>& list)
+{
+    vertices_.swapVertices(list);
+    selection.reset(getSize());
+}
+
 void ModelItem::appendVertex(const Vector<int>& p)
 {
     const int n = getSize();

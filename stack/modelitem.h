@@ -49,6 +49,8 @@ public:
     // Vertex editing; the selection keeps one flag per vertex.
     // Shares the list's storage.
     void setVertices(const Vertices<int>& list);
+    // As setVertices, the item's former list going to list, in constant time.
+    void exchangeVertices(Vertices<int>& list);
     void appendVertex(const Vector<int>& p);
     void appendVertices(const Vertices<int>& list);
     void insertVertex(int i, const Vector<int>& p);

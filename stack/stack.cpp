@@ -85,18 +85,36 @@ void Stack::renumber(int from)
     for (int i = from; i < getNumSlices(); ++i) slices_[static_cast<std::size_t>(i)]->index_ = i;
 }
 
+Stack::DepthRecord Stack::depthOf(const StackSlice& slice)
+{
+    const DepthKind kind = !slice.relative_      ? DepthKind::Absolute
+                           : slice.stackDefault_ ? DepthKind::Default
+                                                 : DepthKind::Offset;
+    return {slice.position_, kind};
+}
+
+void Stack::recordDepth(const StackSlice& slice)
+{
+    const int i = findSlice(&slice);
+    if (i >= 0) depths_[static_cast<std::size_t>(i)] = depthOf(slice);
+}
+
 void Stack::addSlice(StackSlice* slice)
 {
     slices_.push_back(slice);
+    depths_.push_back(depthOf(*slice));
     slice->index_ = getNumSlices() - 1;
     slice->stack_ = this;
+    slice->holder_ = this;
 }
 
 void Stack::addSlice(StackSlice* slice, int index)
 {
     slices_.insert(slices_.begin() + index, slice);
+    depths_.insert(depths_.begin() + index, depthOf(*slice));
     renumber(index);
     slice->stack_ = this;
+    slice->holder_ = this;
 }
 
 void Stack::keepDepthsAround(int i)
@@ -113,7 +131,9 @@ void Stack::deleteSlice(int index)
     keepDepthsAround(index);
     StackSlice* slice = getSlice(index);
     slices_.erase(slices_.begin() + index);
+    depths_.erase(depths_.begin() + index);
     slice->index_ = -1;
+    slice->holder_ = nullptr;
     renumber(index);
     delete slice;
 }
@@ -123,22 +143,29 @@ void Stack::removeSlice(int index)
     keepDepthsAround(index);
     StackSlice* slice = getSlice(index);
     slices_.erase(slices_.begin() + index);
+    depths_.erase(depths_.begin() + index);
     slice->index_ = -1;
+    slice->holder_ = nullptr;
     slice->stack_ = nullptr;
     renumber(index);
 }
 
 std::vector<float> Stack::getAbsolutePositions() const
 {
-    std::vector<float> z(slices_.size());
-    for (std::size_t i = 0; i < slices_.size(); ++i) {
-        const StackSlice* s = slices_[i];
-        if (!s->useRelativePosition())
-            z[i] = s->position_;
-        else if (i == 0)
-            z[i] = 0;
-        else
-            z[i] = z[i - 1] + (s->stackDefault_ ? defaultSpacing_ : s->position_);
+    const std::size_t n = depths_.size();
+    std::vector<float> z(n);
+    if (n == 0) return z;
+    const DepthRecord* d = depths_.data();
+    const float spacing = defaultSpacing_;
+    // An absolute slice is at its position, a relative one at the previous depth
+    // plus its offset; the first slice, if relative, at 0.
+    float previous = d[0].kind == DepthKind::Absolute ? d[0].position : 0.0f;
+    z[0] = previous;
+    for (std::size_t i = 1; i < n; ++i) {
+        const float offset = d[i].kind == DepthKind::Default ? spacing : d[i].position;
+        const float following = previous + offset;
+        previous = d[i].kind == DepthKind::Absolute ? d[i].position : following;
+        z[i] = previous;
     }
     return z;
 }
@@ -305,9 +332,11 @@ void Stack::clear()
 {
     for (StackSlice* slice : slices_) {
         slice->index_ = -1;
+        slice->holder_ = nullptr;
         delete slice;
     }
     slices_.clear();
+    depths_.clear();
     for (Model* model : models_) delete model;
     models_.clear();
     for (StandardImage* image : standardImages_) delete image;

@@ -81,7 +81,8 @@ public:
     // slice keeps its items and no longer records the stack.
     void deleteSlice(int index);
     void removeSlice(int index);
-    // The absolute depth of every slice, in one pass with the per-slice arithmetic.
+    // The absolute depth of every slice, in one pass with the per-slice arithmetic
+    // over the depth records kept beside the list.
     std::vector<float> getAbsolutePositions() const;
     bool isRegular() const;
 
@@ -134,6 +135,20 @@ public:
     void print(const std::string& title) const;
 
 private:
+    friend class StackSlice;
+
+    // How a slice's depth is given: an absolute position, an own offset from the
+    // previous slice, or the stack's default spacing.
+    enum class DepthKind : unsigned char { Absolute, Offset, Default };
+    // The depth settings of the slice at the same place in the list, kept up to date
+    // by the list operations and by the slice's own setters.
+    struct DepthRecord {
+        float position;
+        DepthKind kind;
+    };
+    static DepthRecord depthOf(const StackSlice& slice);
+    void recordDepth(const StackSlice& slice);
+
     void renumber(int from);
     void keepDepthsAround(int index);
 
@@ -142,6 +157,7 @@ private:
     std::string imagesPath_;
     bool absolutePathPolicy_;
     std::vector<StackSlice*> slices_;
+    std::vector<DepthRecord> depths_;
     std::vector<Model*> models_;
     float defaultThickness_;
     float defaultSpacing_;

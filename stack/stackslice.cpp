@@ -5,12 +5,12 @@
 #include "stack/stack.h"
 
 StackSlice::StackSlice()
-    : stack_(nullptr), index_(-1), thickness_(0), position_(0), relative_(true), stackDefault_(true)
+    : stack_(nullptr), holder_(nullptr), index_(-1), thickness_(0), position_(0), relative_(true), stackDefault_(true)
 {
 }
 
 StackSlice::StackSlice(const StackSlice& s)
-    : ModelItemOwner(), Slice(s), stack_(nullptr), index_(-1), thickness_(s.thickness_), position_(s.position_),
+    : ModelItemOwner(), Slice(s), stack_(nullptr), holder_(nullptr), index_(-1), thickness_(s.thickness_), position_(s.position_),
       relative_(s.relative_), stackDefault_(s.stackDefault_), registration_(s.registration_)
 {
 }
@@ -28,6 +28,7 @@ StackSlice& StackSlice::operator=(const StackSlice& s)
     relative_ = s.relative_;
     stackDefault_ = s.stackDefault_;
     registration_ = s.registration_;
+    depthChanged();
     return *this;
 }
 
@@ -50,6 +51,7 @@ void StackSlice::setAbsolutePosition(float z)
     position_ = z;
     relative_ = false;
     stackDefault_ = false;
+    depthChanged();
 }
 
 void StackSlice::setRelativePosition(float d)
@@ -57,6 +59,19 @@ void StackSlice::setRelativePosition(float d)
     position_ = d;
     relative_ = true;
     stackDefault_ = false;
+    depthChanged();
+}
+
+void StackSlice::depthChanged() const
+{
+    if (holder_) holder_->recordDepth(*this);
+}
+
+void StackSlice::setStackDefaultPosition()
+{
+    relative_ = true;
+    stackDefault_ = true;
+    depthChanged();
 }
 
 float StackSlice::ownOffset() const

@@ -45,6 +45,8 @@ public:
 
     void setAbsolutePosition(float z);
     void setRelativePosition(float d);
+    // Relative again, at the stack's default spacing.
+    void setStackDefaultPosition();
     bool useRelativePosition() const { return relative_; }
     bool useStackDefaultPosition() const { return stackDefault_; }
     float getAbsolutePosition() const;
@@ -61,9 +63,12 @@ private:
     friend class Stack;
     // Offset from the previous slice of a relative slice.
     float ownOffset() const;
+    void depthChanged() const;
 
     Stack* stack_;
-    // Place in the list of the stack that holds the slice, -1 when in none.
+    // The stack whose list holds the slice and the place in it; null and -1 when in
+    // none. The holder keeps a record of the depth settings, told of every change.
+    Stack* holder_;
     int index_;
     float thickness_;
     float position_;

@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QSurfaceFormat>
 #include <QtWidgets/QApplication>
 
 // The GUI tests run with an application object and a settings store of their own,
@@ -30,7 +31,16 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("KOLM"));
     QCoreApplication::setApplicationName(QStringLiteral("Serivo"));
 
-    QApplication application(argc, argv);
+    // The image views draw with fixed-function OpenGL: every context is a
+    // compatibility-profile one, chosen before the application object exists.
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    // The application object is never destroyed: the display connection then stays
+    // open to the end, and with it the GL driver, so the leak check at exit can still
+    // name the driver's frames (its own allocations are suppressed by library name).
+    new QApplication(argc, argv);
     // The application object takes the environment's locale; text stays classic.
     std::setlocale(LC_ALL, "C");
     std::locale::global(std::locale::classic());

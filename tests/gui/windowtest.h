@@ -47,8 +47,10 @@ inline QImage screenshot(QWidget& widget, const QString& name, int minColours = 
     QApplication::processEvents();
     const QImage shot = widget.grab().toImage();
     QDir().mkpath(QStringLiteral(SERIVO_SCREENSHOT_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(SERIVO_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")))
-        << name.toStdString();
+    const QString path = QStringLiteral(SERIVO_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    EXPECT_TRUE(shot.save(path)) << name.toStdString();
+    // The writer can report success for a file cut short: the picture must read back whole.
+    EXPECT_EQ(QImage(path).size(), shot.size()) << "screenshot not saved whole " << name.toStdString();
     EXPECT_FALSE(shot.isNull()) << name.toStdString();
     EXPECT_GE(countColours(shot), minColours) << "blank screenshot " << name.toStdString();
     return shot;

@@ -222,6 +222,65 @@ TYPED_TEST(DericheGradientTyped, MatrixPassesEqualTheLineFilterBitForBit)
     }
 }
 
+TYPED_TEST(DericheGradientTyped, MatrixPassesEqualTheLineFilterOnSpecialValues)
+{
+    using T = TypeParam;
+    using L = std::numeric_limits<T>;
+    std::mt19937 g(9);
+    DericheGradient<T> d(T(1));
+    const Sets<T> s(T(1));
+    const T sm[4] = {s.k, T(0), s.a * s.k * 2, s.k * s.b2};
+    const T z = 0, one = 1, minus = -1;
+    // Signed zeros and subnormals, dense and sparse, on bands and tiles with partial
+    // ends; a single infinity or NaN, which the recursions carry to every position.
+    struct Case {
+        int rows, columns, every;
+        std::vector<T> special;
+    };
+    const std::vector<T> zeros{T(0), -T(0), L::denorm_min(), -L::denorm_min()};
+    const Case cases[] = {{70, 131, 2, zeros},       {33, 66, 29, zeros},  {5, 6, 3, zeros},
+                          {3, 2, 2, zeros},          {9, 7, 1000, {}},     {6, 9, 1000, {}}};
+    for (const Case& c : cases)
+        for (int variant = 0; variant < 3; ++variant) {
+            PixelMatrix<T> m = sprinkledReals<T>(c.rows, c.columns, c.every, c.special, g);
+            if (c.special.empty()) {
+                if (variant == 0) m[2][3] = L::infinity();
+                if (variant == 1) m[4][1] = -L::infinity();
+                if (variant == 2) m[1][5] = L::quiet_NaN();
+            } else if (variant == 2 && c.every == 2) {
+                for (int i = 0; i < c.rows; ++i)
+                    for (int j = 0; j < c.columns; ++j) m[i][j] = -T(0);
+            } else if (variant > 0) {
+                // Whole rows or columns of signed zeros.
+                for (int j = 0; j < c.columns; ++j) m[c.rows / 2][j] = variant == 1 ? -T(0) : T(0);
+                for (int i = 0; i < c.rows; ++i) m[i][c.columns / 2] = -T(0);
+            }
+            for (const bool horizontal : {true, false}) {
+                PixelMatrix<T> fast = m;
+                if (horizontal)
+                    d.apply(fast, z, one, minus, z, sm[0], sm[1], sm[2], sm[3], s.b1, s.b2, s.dgain, one);
+                else
+                    d.apply(fast, sm[0], sm[1], sm[2], sm[3], z, one, minus, z, s.b1, s.b2, one, s.dgain);
+                PixelMatrix<T> ref = m;
+                for (int i = 0; i < c.rows; ++i)
+                    if (horizontal)
+                        d.recursiveFiltering1D(ref[i], z, one, minus, z, s.b1, s.b2, s.dgain);
+                    else
+                        d.recursiveFiltering1D(ref[i], sm[0], sm[1], sm[2], sm[3], s.b1, s.b2, one);
+                for (int j = 0; j < c.columns; ++j) {
+                    Vector<T> col = ref.getColumn(j);
+                    if (horizontal)
+                        d.recursiveFiltering1D(col, sm[0], sm[1], sm[2], sm[3], s.b1, s.b2, one);
+                    else
+                        d.recursiveFiltering1D(col, z, one, minus, z, s.b1, s.b2, s.dgain);
+                    ref.setColumn(j, col);
+                }
+                expectSameBits(fast, ref, std::to_string(c.rows) + "x" + std::to_string(c.columns) + " variant " +
+                                              std::to_string(variant) + (horizontal ? " horizontal" : " vertical"));
+            }
+        }
+}
+
 TYPED_TEST(DericheGradientTyped, AliasesNormAndAngle)
 {
     using T = TypeParam;

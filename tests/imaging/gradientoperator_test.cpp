@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,51 @@ TYPED_TEST(GradientOperatorTyped, InPlaceFineSuppressionMatchesTheThreeMatrixFor
     EXPECT_EQ(empty.getSize1(), 0);
 }
 
+// The in-place fine suppression by the rule, position by position: the plain norm
+// everywhere, then each interior position with a norm other than 0 set to 0 unless it
+// is strictly above its bilinear value one step along the gradient and at least its
+// value one step against it.
+template <class T>
+PixelMatrix<T> plainFineSuppression(const PixelMatrix<T>& gx, const PixelMatrix<T>& gy)
+{
+    const int R = gx.getSize1(), C = gx.getSize2();
+    PixelMatrix<T> N(R, C);
+    for (int i = 0; i < R; ++i)
+        for (int j = 0; j < C; ++j) N[i][j] = std::sqrt(gx[i][j] * gx[i][j] + gy[i][j] * gy[i][j]);
+    PixelMatrix<T> out = N;
+    for (int i = 1; i + 1 < R; ++i)
+        for (int j = 1; j + 1 < C; ++j) {
+            const T n = N[i][j];
+            if (n == 0) continue;
+            T u = gx[i][j] / n, v = gy[i][j] / n;
+            const int sx = u >= 0 ? 1 : -1, sy = v >= 0 ? 1 : -1;
+            u = std::abs(u);
+            v = std::abs(v);
+            const T uv = u * v, wc = u - uv, wr = v - uv, centre = (((T(1) - u) - v) + uv) * n;
+            const T forward = ((centre + wc * N[i][j + sx]) + wr * N[i + sy][j]) + uv * N[i + sy][j + sx];
+            const T backward = ((centre + wc * N[i][j - sx]) + wr * N[i - sy][j]) + uv * N[i - sy][j - sx];
+            if (n <= forward || n < backward) out[i][j] = 0;
+        }
+    return out;
+}
+
+TYPED_TEST(GradientOperatorTyped, InPlaceFineSuppressionFollowsTheRuleBitForBit)
+{
+    using T = TypeParam;
+    std::mt19937 g(31);
+    // Rows on both sides of the vector widths; signed zeros, infinities, NaN,
+    // subnormals and extremes among the gradients, densely and sparsely.
+    const int sizes[][2] = {{9, 37}, {4, 18}, {3, 3}, {2, 7}, {1, 4}, {12, 5}};
+    for (const auto& sz : sizes)
+        for (const int every : {2, 11, 1000}) {
+            PixelMatrix<T> gx = sprinkledReals<T>(sz[0], sz[1], every, specialReals<T>(), g);
+            const PixelMatrix<T> gy = sprinkledReals<T>(sz[0], sz[1], every, specialReals<T>(), g);
+            const PixelMatrix<T> expected = plainFineSuppression(gx, gy);
+            GradientOperator<T>::fineNonmaxSuppression(gx, gy);
+            expectSameBits(gx, expected, std::to_string(sz[0]) + "x" + std::to_string(sz[1]));
+        }
+}
+
 TYPED_TEST(GradientOperatorTyped, SuppressionThinsTheEdgeOfADiscToOnePixel)
 {
     using T = TypeParam;
@@ -351,6 +399,57 @@ TYPED_TEST(GradientOperatorTyped, HysteresisGrowsFromStrongValuesThroughCandidat
                                                     7, 7, 7, 7, 7, 7, 7, 7,  //
                                                 });
     expectSameMatrix(m, expected);
+}
+
+// Hysteresis by the rule: the interior classified position by position, then every
+// candidate 8-connected to a strong value through candidates set to 1 by a flood
+// from the strong values, the other candidates to 0. The border is left alone.
+template <class T>
+PixelMatrix<T> plainHysteresis(PixelMatrix<T> m, T low, T high)
+{
+    const int R = m.getSize1(), C = m.getSize2();
+    if (R <= 2 || C <= 2) return m;
+    std::vector<std::pair<int, int>> stack;
+    for (int i = 1; i < R - 1; ++i)
+        for (int j = 1; j < C - 1; ++j) {
+            if (m[i][j] < low)
+                m[i][j] = 0;
+            else if (m[i][j] >= high)
+                m[i][j] = 1, stack.emplace_back(i, j);
+            else
+                m[i][j] = -1;
+        }
+    while (!stack.empty()) {
+        const auto [i, j] = stack.back();
+        stack.pop_back();
+        for (int a = std::max(1, i - 1); a <= std::min(R - 2, i + 1); ++a)
+            for (int b = std::max(1, j - 1); b <= std::min(C - 2, j + 1); ++b)
+                if (m[a][b] < 0) m[a][b] = 1, stack.emplace_back(a, b);
+    }
+    for (int i = 1; i < R - 1; ++i)
+        for (int j = 1; j < C - 1; ++j)
+            if (m[i][j] < 0) m[i][j] = 0;
+    return m;
+}
+
+TYPED_TEST(GradientOperatorTyped, HysteresisFollowsTheRuleBitForBit)
+{
+    using T = TypeParam;
+    std::mt19937 g(41);
+    // Long quiet runs below low with scattered candidates and strong values, signed
+    // zeros, infinities and NaN; rows shorter and longer than a run.
+    const std::vector<T> special{T(0), -T(0), std::numeric_limits<T>::infinity(), std::numeric_limits<T>::quiet_NaN(),
+                                 T(3), T(7), T(2.5)};
+    const int sizes[][2] = {{40, 70}, {5, 17}, {3, 19}, {9, 4}};
+    for (const auto& sz : sizes)
+        for (const int every : {3, 40}) {
+            PixelMatrix<T> m = sprinkledReals<T>(sz[0], sz[1], every, special, g);
+            for (int i = 0; i < sz[0]; ++i)
+                for (int j = 0; j < sz[1]; ++j) m[i][j] = std::abs(m[i][j]);
+            const PixelMatrix<T> expected = plainHysteresis(m, T(2.5), T(7));
+            GradientOperator<T>::hysteresisThresholding(m, T(2.5), T(7));
+            expectSameBits(m, expected, std::to_string(sz[0]) + "x" + std::to_string(sz[1]));
+        }
 }
 
 TYPED_TEST(GradientOperatorTyped, HysteresisEdgeCases)

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "foundation/exception.h"
 #include "imaging/colormap.h"
 #include "imaging/image.h"
+#include "imaging/matrixresize.h"
+#include "imaging/pixelmatrix.h"
 #include "imaging/resizexform.h"
 #include "tests/common/errors.h"
 #include "tests/foundation/progressrecorder.h"
@@ -297,6 +300,84 @@ TEST(ResizeXFormTest, CancelReachesTheHalverOfEveryChannel)
     ASSERT_EQ(out.getWidth(), 3);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(pixel(out, y, x), pixel(in, y, x));
+}
+
+// Records every notification and cancels the reporting subject at the n-th one
+// (counted from 0; never for a negative n).
+class CancelAt : public ProgressRecorder
+{
+public:
+    explicit CancelAt(int n) : n_(n) {}
+    void subjectStarted(const std::string& m) override { ProgressRecorder::subjectStarted(m), count(); }
+    void subjectFinished(const std::string& m) override { ProgressRecorder::subjectFinished(m), count(); }
+    void subjectCanceled(const std::string& m) override { ProgressRecorder::subjectCanceled(m), count(); }
+
+private:
+    void count()
+    {
+        if (seen_++ == n_ && hasSubject()) currentSubject()->cancel();
+    }
+    int n_;
+    int seen_ = 0;
+};
+
+// The plain halving: each byte of the pixels in turn taken into a matrix of the
+// source's size, halved by one matrix halver and written back.
+Image channelByChannel(const Image& in, CancelAt& monitor)
+{
+    const int n = in.bytesPerPixel();
+    Image out(in.getWidth() / 2, in.getHeight() / 2, in.getDepth());
+    MatrixResize<float> halver;
+    halver.addMonitor(monitor);
+    for (int c = 0; c < n; ++c) {
+        PixelMatrix<unsigned char> m(in.getHeight(), in.getWidth());
+        for (int r = 0; r < in.getHeight(); ++r)
+            for (int x = 0; x < in.getWidth(); ++x) m[r][x] = in.getPixels()[r][n * x + c];
+        halver.halve(m);
+        for (int r = 0; r < out.getHeight(); ++r)
+            for (int x = 0; x < out.getWidth(); ++x) out.getPixels()[r][n * x + c] = m[r][x];
+    }
+    return out;
+}
+
+bool sameBytes(const Image& a, const Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || a.getDepth() != b.getDepth()) return false;
+    const std::size_t line = static_cast<std::size_t>(a.getWidth()) * a.bytesPerPixel();
+    for (int r = 0; r < a.getHeight(); ++r)
+        if (line > 0 && std::memcmp(a.getPixels()[r], b.getPixels()[r], line) != 0) return false;
+    return true;
+}
+
+TEST(ResizeXFormTest, HalvingGivesTheChannelByChannelPassBitForBit)
+{
+    std::mt19937 g(23);
+    const int sizes[][2] = {{1, 1}, {2, 2}, {3, 5}, {7, 4}, {17, 9}, {33, 3}, {64, 6}, {2, 7}};
+    for (int depth : {8, 16, 24, 32})
+        for (const auto& size : sizes) {
+            const Image in = makeImage(size[0], size[1], depth, [&](int, int, int) { return int(g() % 256); });
+            const int channels = depth / 8;
+            // No cancel, then a cancel at each started and each finished notification.
+            for (int cancel = -1; cancel < 2 * channels; ++cancel) {
+                CancelAt plainMonitor(cancel), monitor(cancel);
+                const Image expected = channelByChannel(in, plainMonitor);
+                ResizeXForm r(NearestNeighbour);
+                r.addMonitor(monitor);
+                Image out;
+                if (depth == 8)
+                    r.halveGrayscaleImage(out, in);
+                else
+                    r.halveTrueColorImage(out, in);
+                EXPECT_TRUE(sameBytes(out, expected)) << depth << " bits " << size[0] << "x" << size[1] << " cancel "
+                                                      << cancel;
+                // Grey halving reports nothing; colour halving relays the halver.
+                if (depth == 8)
+                    EXPECT_TRUE(monitor.lines.empty());
+                else
+                    EXPECT_EQ(monitor.lines, plainMonitor.lines) << depth << " bits, cancel " << cancel;
+                if (depth == 8) break;
+            }
+        }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -202,6 +204,65 @@ TYPED_TEST(RealThresholdingTest, NotANumberIsUpperClassAndNeverALevel)
     m[0][0] = nan;
     t.levelSetMask(m, nan);
     EXPECT_EQ(m[0][0], T(0));
+}
+
+// The same bits as the plain rule, element by element; long double compares its ten
+// value bytes only.
+template <class T>
+bool sameBits(T a, T b)
+{
+    const std::size_t n = std::is_same_v<T, long double> ? 10 : sizeof(T);
+    return std::memcmp(&a, &b, n) == 0;
+}
+
+TYPED_TEST(RealThresholdingTest, SelectGivesThePlainRuleBitForBit)
+{
+    using T = TypeParam;
+    using L = std::numeric_limits<T>;
+    const std::vector<T> special{T(0), -T(0), L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(),
+                                 L::denorm_min(), L::lowest(), L::max(), T(1)};
+    std::mt19937 g(17);
+    auto draw = [&] {
+        return g() % 4 == 0 ? special[g() % special.size()] : static_cast<T>(std::ldexp(double(g() % 2001) - 1000, -3));
+    };
+    // Output pairs with signed zeros and NaN, thresholds at the special values.
+    const std::vector<std::pair<T, T>> outputs{{T(0), T(255)}, {-T(0), T(0)}, {L::quiet_NaN(), -L::infinity()},
+                                               {T(7.5), T(7.5)}};
+    std::vector<T> thresholds(special);
+    thresholds.push_back(T(0.5));
+    for (const auto& [fg, bg] : outputs)
+        for (T threshold : thresholds)
+            for (bool above : {true, false}) {
+                Thresholding<T> t;
+                t.setThreshold(threshold);
+                t.setForeground(fg);
+                t.setBackground(bg);
+                t.setForegroundIsAbove(above);
+                const T low = above ? bg : fg, high = above ? fg : bg;
+                // Row lengths on both sides of every vector width.
+                for (int columns : {1, 3, 4, 7, 8, 9, 17, 33}) {
+                    PixelMatrix<T> m(3, columns);
+                    VoxelMatrix<T> v(2, columns, 3);
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < columns; ++j) m[i][j] = draw();
+                    for (int k = 0; k < 3; ++k)
+                        for (int i = 0; i < 2; ++i)
+                            for (int j = 0; j < columns; ++j) v(i, j, k) = draw();
+                    const PixelMatrix<T> m0 = m;
+                    const VoxelMatrix<T> v0 = v;
+                    t.apply(m);
+                    t.apply(v);
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < columns; ++j)
+                            ASSERT_TRUE(sameBits(m[i][j], m0[i][j] < threshold ? low : high))
+                                << m0[i][j] << " at " << threshold;
+                    for (int k = 0; k < 3; ++k)
+                        for (int i = 0; i < 2; ++i)
+                            for (int j = 0; j < columns; ++j)
+                                ASSERT_TRUE(sameBits(v(i, j, k), v0(i, j, k) < threshold ? low : high))
+                                    << v0(i, j, k) << " at " << threshold;
+                }
+            }
 }
 
 // Boundary pixels.

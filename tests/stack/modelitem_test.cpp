@@ -263,3 +263,30 @@ TEST(ModelItem, ModelPartiallyContains)
     EXPECT_FALSE(contours.partiallyContains(none));
     slice.removeAllItems();
 }
+
+TEST(ModelItem, ExchangeVerticesIsSetVerticesBothWays)
+{
+    Fixture f(Polygon, {{1, 2}, {3, 4}, {5, 6}});
+    f.item.selection.set(true, 1, false);
+    Vertices<int> other = list({{7, 8}, {9, 10}});
+    const VertexServer<int>* itemServer = f.item.getVertices().getServer();
+    const VertexServer<int>* otherServer = other.getServer();
+
+    f.item.exchangeVertices(other);
+    // The item now reads the other list, on the other's server (nothing copied), with
+    // a clear selection; the former list, server included, went to other.
+    ASSERT_EQ(f.item.getSize(), 2);
+    EXPECT_EQ(f.item.getVertices().vertex(1), pt(9, 10));
+    EXPECT_EQ(f.item.getVertices().getServer(), otherServer);
+    EXPECT_TRUE(f.item.selection.isEmpty());
+    ASSERT_EQ(other.getNumVertices(), 3);
+    EXPECT_EQ(other.getServer(), itemServer);
+    EXPECT_EQ(other.vertex(2), pt(5, 6));
+
+    // Exchanged back, the item is as after setVertices of its first list.
+    f.item.exchangeVertices(other);
+    Fixture g(Polygon, {{1, 2}, {3, 4}, {5, 6}});
+    ASSERT_EQ(f.item.getSize(), g.item.getSize());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.item.getVertices().vertex(i), g.item.getVertices().vertex(i));
+    EXPECT_EQ(other.vertex(0), pt(7, 8));
+}

@@ -1,3 +1,7 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -178,4 +182,103 @@ TEST(StackSlice, CopyBelongsToNoStackAndListsNoItems)
     EXPECT_EQ(assigned.getStack(), nullptr);
     EXPECT_EQ(assigned.getNumItems(), 0);
     EXPECT_EQ(s->getNumItems(), 1);
+}
+
+namespace {
+
+// The depths by the rule, slice by slice through the public settings.
+std::vector<float> plainDepths(const Stack& stack)
+{
+    std::vector<float> z;
+    for (int i = 0; i < stack.getNumSlices(); ++i) {
+        const StackSlice* s = stack.getSlice(i);
+        if (!s->useRelativePosition())
+            z.push_back(s->getAbsolutePosition());
+        else if (i == 0)
+            z.push_back(0.0f);
+        else
+            z.push_back(z.back() + (s->useStackDefaultPosition() ? stack.getDefaultSliceSpacing()
+                                                                  : s->getRelativePosition()));
+    }
+    return z;
+}
+
+// The same bits, signed zeros and infinities included; any NaN matches any NaN, as
+// the sum of two NaNs may keep either one's sign and payload.
+bool sameBits(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!sameBits(a[i], b[i])) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(StackSlice, DepthsInOnePassFollowEveryChangeBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 1.5f, -2.25f, 1e-40f,
+                            3e38f, 0.1f};
+    std::mt19937 g(11);
+    auto value = [&] { return values[g() % (sizeof values / sizeof values[0])]; };
+    Stack stack;
+    stack.setDefaultSliceSpacing(0.75f);
+    std::vector<StackSlice*> removed;
+    for (int step = 0; step < 3000; ++step) {
+        const int n = stack.getNumSlices();
+        const unsigned op = g() % 10;
+        if (op < 3 || n == 0) {
+            auto* s = new StackSlice;
+            s->setStack(&stack);
+            if (g() % 3 == 0) s->setAbsolutePosition(value());
+            else if (g() % 2 == 0) s->setRelativePosition(value());
+            if (g() % 2 == 0) stack.addSlice(s);
+            else stack.addSlice(s, static_cast<int>(g() % static_cast<unsigned>(n + 1)));
+        } else if (op == 3) {
+            stack.deleteSlice(static_cast<int>(g() % static_cast<unsigned>(n)));
+        } else if (op == 4) {
+            const int i = static_cast<int>(g() % static_cast<unsigned>(n));
+            StackSlice* s = stack.getSlice(i);
+            stack.removeSlice(i);
+            // Changes to a removed slice do not reach the stack.
+            s->setAbsolutePosition(value());
+            removed.push_back(s);
+        } else if (op == 5 && !removed.empty()) {
+            // A slice taken back after changes made outside the stack.
+            StackSlice* s = removed.back();
+            removed.pop_back();
+            s->setRelativePosition(value());
+            stack.addSlice(s, static_cast<int>(g() % static_cast<unsigned>(n + 1)));
+        } else if (op == 6) {
+            stack.getSlice(static_cast<int>(g() % static_cast<unsigned>(n)))->setAbsolutePosition(value());
+        } else if (op == 7) {
+            StackSlice* s = stack.getSlice(static_cast<int>(g() % static_cast<unsigned>(n)));
+            if (g() % 3 == 0)
+                s->setStackDefaultPosition();
+            else
+                s->setRelativePosition(value());
+        } else if (op == 8) {
+            // Assignment takes the other's settings, in the stack or from outside it.
+            StackSlice other;
+            if (g() % 2) other.setAbsolutePosition(value());
+            *stack.getSlice(static_cast<int>(g() % static_cast<unsigned>(n))) =
+                g() % 2 ? other : *stack.getSlice(static_cast<int>(g() % static_cast<unsigned>(n)));
+        } else {
+            stack.setDefaultSliceSpacing(value());
+        }
+        const std::vector<float> z = stack.getAbsolutePositions();
+        ASSERT_TRUE(sameBits(z, plainDepths(stack))) << "step " << step;
+        for (int i = 0; i < stack.getNumSlices(); ++i) {
+            ASSERT_TRUE(sameBits(stack.getSlice(i)->getAbsolutePosition(), z[static_cast<std::size_t>(i)]))
+                << "step " << step << " slice " << i;
+        }
+        if (step % 700 == 699) stack.clear();
+    }
+    for (StackSlice* s : removed) delete s;
 }

@@ -1,0 +1,36 @@
+#include "gui/framework/svxitemconversionaction.h"
+
+#include "gui/framework/svxmodelitemevent.h"
+#include "stack/modelitem.h"
+
+SVXItemConversionAction::SVXItemConversionAction(ModelItem& item)
+    : SVXItemAction(item), oldProperties_(item.getProperties()), source_(item.getModel()), destination_(nullptr)
+{
+}
+
+SVXItemConversionAction::~SVXItemConversionAction() = default;
+
+void SVXItemConversionAction::move(Model& from, Model& to, bool back)
+{
+    ModelItem& item = getItem();
+    item.detachFromModel();
+    item.setModel(&to);
+    item.attachToModel();
+    if (back) item.setProperties(oldProperties_);
+    SVXModelItemConvertEvent event(item);
+    event.setSourceModel(from);
+    event.setDestinationModel(to);
+    SVXEventServer::notifyEvent(event);
+}
+
+void SVXItemConversionAction::apply()
+{
+    SVXAction::apply();
+    if (destination_) move(*source_, *destination_, false);
+}
+
+void SVXItemConversionAction::revert()
+{
+    SVXAction::revert();
+    if (destination_) move(*destination_, *source_, true);
+}

@@ -1,0 +1,49 @@
+#include "gui/framework/svxitemselectionattributesaction.h"
+
+#include "gui/framework/svxitemattributesaction.h"
+#include "gui/framework/svxitemcreationaction.h"
+#include "gui/framework/svxremoveselectionaction.h"
+#include "stack/modelitem.h"
+
+SVXItemSelectionAttributesAction::SVXItemSelectionAttributesAction(ModelItem& item)
+    : SVXItemAction(item), first_(true)
+{
+}
+
+SVXItemSelectionAttributesAction::~SVXItemSelectionAttributesAction() = default;
+
+void SVXItemSelectionAttributesAction::apply()
+{
+    SVXAction::apply();
+    ModelItem& item = getItem();
+    if (first_ && !item.isConnected() && !item.selection.isComplete()) {
+        auto* rest = new ModelItem;
+        rest->setModel(item.getModel());
+        rest->setSlice(item.getSlice());
+        rest->setVertices(item.unselectedVertices());
+        rest->setProperties(item.getProperties());
+        creation_ = std::make_unique<SVXItemCreationAction>(*rest);
+        removal_ = std::make_unique<SVXRemoveSelectionAction>(item);
+        removal_->setReverseMode();
+    }
+    if (creation_) {
+        creation_->apply();
+        removal_->apply();
+    }
+    if (first_) {
+        attributes_ = std::make_unique<SVXItemAttributesAction>(item);
+        attributes_->setProperties(properties_);
+    }
+    attributes_->apply();
+    first_ = false;
+}
+
+void SVXItemSelectionAttributesAction::revert()
+{
+    SVXAction::revert();
+    if (attributes_) attributes_->revert();
+    if (removal_) {
+        removal_->revert();
+        creation_->revert();
+    }
+}

@@ -1,0 +1,3 @@
+#include "gui/framework/svxmodelaction.h"
+
+SVXModelAction::~SVXModelAction() = default;

@@ -1,0 +1,95 @@
+#ifndef GUI_NORMALISATION_SVXFUSION_H
+#define GUI_NORMALISATION_SVXFUSION_H
+
+#include <string>
+#include <vector>
+
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+
+#include "analysis/fusion.h"
+#include "geometry/shapeset.h"
+#include "geometry/shapesetgroup.h"
+#include "gui/framework/svxprogressproxy.h"
+#include "gui/normalisation/svxfusionconfig.h"
+
+class ProgressMonitor;
+
+// One normalisation run: the configured stacks' models become one shape set per
+// stack (one slot per structure name, in the same order in every set), which the
+// optional steps align by principal axes, register rigidly, average into a mean set
+// and warp; an HTML log summarises what was done. Progress leaves through the relay's
+// signals. Owns its sets, their shapes and the mean set; the group and the core
+// share them. run() is meant for a thread of its own; everything else, and the
+// reading of the configured stacks (initLog, buildShapeSets), for the graphical
+// thread.
+class SVXFusion : public SVXProgressProxy
+{
+    Q_OBJECT
+
+public:
+    SVXFusion();
+    ~SVXFusion() override;
+
+    void setConfig(const SVXFusionConfig<float>& config) { config_ = config; }
+    const SVXFusionConfig<float>& getConfig() const { return config_; }
+    const std::vector<ShapeSet<float>*>& getShapeSets() const { return shapeSets_; }
+    // Null before averaging.
+    ShapeSet<float>* getMeanShapeSet() const { return meanShapeSet_; }
+    std::vector<float> getDistances() const { return core_.getDistances(); }
+    const QString& getLog() const { return log_; }
+
+    // The names of all models of all configured stacks, in ascending byte order,
+    // each once.
+    std::vector<std::string> listAllStructureNames() const;
+    // Reads the configured stacks, in place of any sets built before. An error leaves
+    // the sets completed before it.
+    void buildShapeSets();
+    void initLog();
+
+    // The optional steps; the monitor receives the step's own progress.
+    void alignment(ProgressMonitor& monitor);
+    void registration(ProgressMonitor& monitor);
+    void warping(ProgressMonitor& monitor);
+
+    // Deletes the sets, their shapes and the mean set, and empties the log.
+    void clear();
+
+public slots:
+    // The whole run. Builds the log and the sets unless they are built already. An
+    // error ends it with failed() in place of completed(); a cancelled run clears
+    // everything and emits neither.
+    void run();
+    // Raises the worker's and the core's cancel flags, read between the steps.
+    void cancel() override;
+    // Swallows the finishing of the steps; only the run's end is passed on.
+    void notifyFinished(const std::string& message = std::string()) override;
+
+signals:
+    void completed();
+    // The error's where and what texts.
+    void failed(QString message);
+
+private:
+    // Re-origins the closed quad meshes of every set but the first onto the first
+    // set's: among the reference shapes only, or among all shapes.
+    void matchSurfaces(bool referencesOnly);
+    // The error vector's mean and standard error, as a log text "m s".
+    QString errorText() const;
+    void averaging();
+    // The sets and the mean set deleted, shapes included; the group and the core
+    // keep none of them.
+    void releaseShapeSets();
+    void releaseMeanShapeSet();
+
+    SVXFusionConfig<float> config_;
+    std::vector<ShapeSet<float>*> shapeSets_;
+    ShapeSet<float>* meanShapeSet_;
+    ShapeSetGroup<float> group_;
+    Fusion<float> core_;
+    QString log_;
+    QMutex mutex_;
+    bool shapeSetsBuilt_;
+};
+
+#endif

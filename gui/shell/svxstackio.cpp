@@ -1,0 +1,400 @@
+#include "gui/shell/svxstackio.h"
+
+#include <memory>
+#include <vector>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include "foundation/exception.h"
+#include "foundation/fileinfo.h"
+#include "gui/framework/svxactionhistory.h"
+#include "gui/framework/svxactionstepguard.h"
+#include "gui/framework/svxpreferences.h"
+#include "gui/framework/svxsettings.h"
+#include "gui/framework/svxsliceinsertiondeletionaction.h"
+#include "gui/framework/svxstack.h"
+#include "gui/framework/svxstackserver.h"
+#include "gui/shell/svxfilechooser.h"
+#include "gui/shell/svxnewstackdialog.h"
+#include "gui/shell/svxstackerrordialog.h"
+#include "imaging/imagesourcefile.h"
+#include "imaging/imagesourcevoxelmatrixplane.h"
+#include "imaging/voxelmatrix.h"
+#include "stack/stackreader.h"
+#include "stack/stackslice.h"
+#include "stack/stackwriter.h"
+
+namespace {
+
+// The wait cursor for the lifetime of a scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// "File: ...\n\nError: ..." + tail; the file of a file error, else the one given.
+void showFailure(QWidget* parent, const std::string& file, const std::string& what, const QString& tail = QString())
+{
+    ask(parent, QMessageBox::Critical, QStringLiteral("Error"),
+        QStringLiteral("File: ") + SVXStackIO::fromFileName(file) + QStringLiteral("\n\nError: ") +
+            QString::fromStdString(what) + tail,
+        QMessageBox::Ok);
+}
+
+void showFailure(QWidget* parent, const std::string& file, const Exception& e, const QString& tail = QString())
+{
+    const auto* fileError = dynamic_cast<const FileError*>(&e);
+    showFailure(parent, fileError && !fileError->getFile().empty() ? fileError->getFile() : file, e.getWhat(), tail);
+}
+
+// The image source of a file, its header read.
+std::unique_ptr<ImageSourceFile> imageSource(const QString& file)
+{
+    const QFileInfo info(file);
+    auto source = std::make_unique<ImageSourceFile>();
+    source->setFilename(SVXStackIO::toFileName(info.absolutePath() + QStringLiteral("/") + info.fileName()));
+    return source;
+}
+
+std::string backupName(const std::string& file, int i)
+{
+    return file + "~" + std::to_string(i);
+}
+
+std::string withSuffix(const std::string& file)
+{
+    const std::string suffix = ".sdf";
+    if (file.size() >= suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return file;
+    return file + suffix;
+}
+
+} // namespace
+
+SVXStackIO::SVXStackIO(QWidget* parent) : parent_(parent) {}
+
+std::string SVXStackIO::toFileName(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+QString SVXStackIO::fromFileName(const std::string& name)
+{
+    return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+SVXStack* SVXStackIO::newStack()
+{
+    SVXNewStackDialog dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    auto stack = std::make_unique<SVXStack>();
+    stack->setName(dialog.getName());
+    stack->setDefaultRelativePosition(dialog.getSliceSpacing());
+    stack->setDefaultPixelCalibration(dialog.getPixelCalibration());
+    stack->setInvertedZAxis(dialog.getInvertedZAxis());
+    stack->setAbsoluteImagesPathPolicy(dialog.getAbsoluteImagesPathPolicy());
+    const QStringList files = dialog.getImageList();
+    if (!files.isEmpty())
+        stack->setImagesPath(toFileName(QFileInfo(files.front()).absolutePath() + QStringLiteral("/")));
+    for (int i = 0; i < files.size(); ++i) {
+        std::unique_ptr<ImageSourceFile> source;
+        try {
+            source = imageSource(files[i]);
+        } catch (const Exception& e) {
+            showFailure(&dialog, toFileName(files[i]), e, QStringLiteral("\n\nStack creation canceled."));
+            return nullptr;
+        }
+        auto* slice = new StackSlice;
+        slice->setName(toFileName(QFileInfo(files[i]).completeBaseName()));
+        slice->setPixelCalibration(dialog.useImageFileCalibration() ? source->getPixelCalibration()
+                                                                    : stack->getDefaultPixelCalibration());
+        slice->setImageSource(std::move(source));
+        stack->addSlice(slice);
+        slice->setRelativePosition(i == 0 ? 0.0f : stack->getDefaultRelativePosition());
+    }
+    stack->setModified(true);
+    SVXStack* registered = stack.release();
+    SVXStackServer::stackServer.addStack(*registered);
+    return registered;
+}
+
+SVXStack* SVXStackIO::newStackFromFile()
+{
+    const SVXFileChooser::Choice choice =
+        SVXFileChooser::chooseExisting(parent_, QStringLiteral("Open image stack"), QStringLiteral("*.vm"),
+                                       SVXSettings::settings.getInputDirectory(), SVXSettings::getOpenStackDialogSize());
+    if (!choice.accepted)
+        return nullptr;
+    SVXStack* last = nullptr;
+    for (const QString& file : choice.files)
+        last = newStackFromFile(toFileName(file));
+    SVXSettings::settings.setInputDirectory(choice.directory);
+    SVXSettings::setOpenStackDialogSize(choice.size);
+    return last;
+}
+
+SVXStack* SVXStackIO::newStackFromFile(const std::string& file)
+{
+    if (QFileInfo(fromFileName(file)).suffix() != QStringLiteral("vm")) {
+        showFailure(parent_, file, "File format error");
+        return nullptr;
+    }
+    return newStackFromVoxelMatrixFile(file);
+}
+
+SVXStack* SVXStackIO::newStackFromVoxelMatrixFile(const std::string& file)
+{
+    try {
+        VoxelMatrix<float> volume;
+        volume.loadHeader(file);
+        const VoxelCalibration& voxel = volume.getVoxelCalibration();
+        PixelCalibration calibration;
+        calibration.setLengthUnit(voxel.getLengthUnit());
+        calibration.setPixelWidth(voxel.getVoxelWidth());
+        calibration.setPixelHeight(voxel.getVoxelHeight());
+        auto stack = std::make_unique<SVXStack>();
+        stack->setName(toFileName(QFileInfo(fromFileName(file)).completeBaseName()));
+        stack->setDefaultPixelCalibration(calibration);
+        stack->setDefaultRelativePosition(voxel.getVoxelDepth());
+        stack->setModified(true);
+        ImageSourceVoxelMatrixPlane source;
+        source.setVoxelMatrixFilename(file);
+        for (int p = 0; p < volume.getSize3(); ++p) {
+            source.setPlane(p);
+            auto* slice = new StackSlice;
+            slice->setName(QString::asprintf("%04d", p).toStdString());
+            slice->setImageSource(source);
+            stack->addSlice(slice);
+        }
+        SVXStack* registered = stack.release();
+        SVXStackServer::stackServer.addStack(*registered);
+        return registered;
+    } catch (const Exception& e) {
+        showFailure(parent_, file, e);
+    } catch (const std::exception& e) {
+        showFailure(parent_, file, e.what());
+    }
+    return nullptr;
+}
+
+SVXStack* SVXStackIO::openStack()
+{
+    const SVXFileChooser::Choice choice =
+        SVXFileChooser::chooseExisting(parent_, QStringLiteral("Open stack"), QStringLiteral("*.sdf"),
+                                       SVXSettings::settings.getInputDirectory(), SVXSettings::getOpenStackDialogSize());
+    if (!choice.accepted)
+        return nullptr;
+    SVXStack* last = nullptr;
+    for (const QString& file : choice.files)
+        last = openStack(toFileName(file));
+    SVXSettings::settings.setInputDirectory(choice.directory);
+    SVXSettings::setOpenStackDialogSize(choice.size);
+    return last;
+}
+
+SVXStack* SVXStackIO::openStack(const std::string& file)
+{
+    auto stack = std::make_unique<SVXStack>();
+    StackReader reader;
+    reader.addMonitor(*this);
+    try {
+        WaitCursor cursor;
+        if (!reader.read(*stack, file))
+            return nullptr;
+    } catch (const Exception& e) {
+        showFailure(parent_, file, e);
+        return nullptr;
+    }
+    const std::string name = withSuffix(file);
+    stack->setFilename(name);
+    if (!reader.getLog().empty()) {
+        SVXStackErrorDialog dialog(parent_);
+        dialog.setBanner(QStringLiteral("In ") + fromFileName(file) + QStringLiteral(":"));
+        dialog.setLog(reader.getLog());
+        dialog.exec();
+    }
+    if (reader.getNumFatalErrors() > 0)
+        return nullptr;
+    SVXStack* registered = stack.release();
+    SVXStackServer::stackServer.addStack(*registered);
+    SVXSettings::addRecentFile(QFileInfo(fromFileName(name)).absoluteFilePath());
+    return registered;
+}
+
+void SVXStackIO::saveStack(SVXStack& stack)
+{
+    if (!stack.getFilename().empty())
+        writeStack(stack, stack.getFilename());
+    else
+        saveStackAs(stack);
+}
+
+bool SVXStackIO::chooseSaveName(std::string& name)
+{
+    const SVXFileChooser::Choice choice =
+        SVXFileChooser::chooseSaveName(parent_, QStringLiteral("Save stack as..."), QStringLiteral("*.sdf"),
+                                       SVXSettings::settings.getOutputDirectory(), QSize(400, 300));
+    if (!choice.accepted || choice.files.isEmpty())
+        return false;
+    SVXSettings::settings.setOutputDirectory(choice.directory);
+    QString chosen = choice.files.front();
+    if (!(chosen.size() > 3 && chosen.endsWith(QStringLiteral(".sdf"))))
+        chosen += QStringLiteral(".sdf");
+    if (QFileInfo::exists(chosen) &&
+        ask(parent_, QMessageBox::Warning, QStringLiteral("Confirm overwrite"),
+            chosen + QStringLiteral("\n\n already exists. Do you wish to overwrite it? "),
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return false;
+    name = toFileName(chosen);
+    return true;
+}
+
+void SVXStackIO::saveStackAs(SVXStack& stack)
+{
+    std::string name;
+    if (chooseSaveName(name))
+        writeStack(stack, name);
+}
+
+bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
+{
+    makeBackups(file);
+    bool written = false;
+    {
+        WaitCursor cursor;
+        notifyStarted("Saving " + file + "...");
+        try {
+            StackWriter writer;
+            writer.addMonitor(*this);
+            written = writer.write(stack, file);
+        } catch (const Exception&) {
+        } catch (const std::exception&) {
+        }
+        notifyFinished(" ");
+    }
+    if (written) {
+        stack.setModified(false);
+        stack.setFilename(file);
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
+                    QStringLiteral("Error: cannot write to ") + fromFileName(file), QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    return false;
+}
+
+void SVXStackIO::makeBackups(const std::string& file) const
+{
+    const int n = SVXPreferences::getMaxNumBackups();
+    if (n < 1)
+        return;
+    const QString name = fromFileName(file);
+    if (!QFileInfo::exists(name))
+        return;
+    for (int i = n; i >= 1; --i) {
+        const QString backup = fromFileName(backupName(file, i));
+        if (!QFileInfo::exists(backup))
+            continue;
+        // A backup stays where it is unless its copy to the next number succeeded.
+        if (i < n && !QFile::copy(backup, fromFileName(backupName(file, i + 1))))
+            continue;
+        QFile::remove(backup);
+    }
+    QFile::copy(name, fromFileName(backupName(file, 1)));
+}
+
+bool SVXStackIO::closeStack(SVXStack& stack)
+{
+    if (!stack.isModified()) {
+        SVXStackServer::stackServer.removeStack(stack);
+        return true;
+    }
+    const QString name = QString::fromStdString(stack.getName());
+    QMessageBox::StandardButton answer =
+        ask(parent_, QMessageBox::Warning, QStringLiteral("Closing stack..."),
+            QStringLiteral("Stack \"") + name + QStringLiteral("\" has been modified."),
+            QMessageBox::Save | QMessageBox::Ignore | QMessageBox::Cancel);
+    while (answer == QMessageBox::Save || answer == QMessageBox::Retry) {
+        std::string file = stack.getFilename();
+        if (file.empty() && !chooseSaveName(file))
+            return false;
+        if (stack.write(file)) {
+            SVXStackServer::stackServer.removeStack(stack);
+            return true;
+        }
+        answer = ask(parent_, QMessageBox::Warning, QStringLiteral("Write error"),
+                     QStringLiteral("Stack ") + name + QStringLiteral(":\nCould not write file ") + fromFileName(file),
+                     QMessageBox::Retry | QMessageBox::Cancel | QMessageBox::Discard);
+    }
+    if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton)
+        return false;
+    SVXStackServer::stackServer.removeStack(stack);
+    return true;
+}
+
+bool SVXStackIO::closeAllStacks()
+{
+    for (int i = SVXStackServer::stackServer.getNumStacks() - 1; i >= 0; --i)
+        if (!closeStack(*SVXStackServer::stackServer.getStack(i)))
+            return false;
+    return true;
+}
+
+bool SVXStackIO::insertSlice(SVXStack& stack, int position)
+{
+    const QStringList files = SVXFileChooser::chooseImages(parent_);
+    if (files.isEmpty())
+        return false;
+    // Every header is read before the step opens, so a failure inserts nothing.
+    std::vector<std::unique_ptr<ImageSourceFile>> sources;
+    for (const QString& file : files) {
+        try {
+            sources.push_back(imageSource(file));
+        } catch (const Exception& e) {
+            showFailure(parent_, toFileName(file), e);
+            return false;
+        }
+    }
+    try {
+        SVXActionStepGuard step(stack.history());
+        for (int i = 0; i < files.size(); ++i) {
+            auto slice = std::make_unique<StackSlice>();
+            slice->setImageSource(std::move(sources[static_cast<std::size_t>(i)]));
+            slice->setName(FileInfo::baseName(toFileName(files[i])));
+            slice->setStack(&stack);
+            auto action = std::make_unique<SVXSliceInsertionDeletionAction>(*slice);
+            slice.release();
+            action->setInsertionMode();
+            action->setSlicePosition(position + i);
+            action->apply();
+            stack.history().push(action.release(), false);
+        }
+        step.close();
+    } catch (const Exception& e) {
+        showFailure(parent_, std::string(), e);
+        return false;
+    }
+    stack.setModified(true);
+    return true;
+}
+
+bool SVXStackIO::insertSlice(SVXStack& stack)
+{
+    return insertSlice(stack, 0);
+}

@@ -1,0 +1,53 @@
+#ifndef GUI_SHELL_SVXSTACKIO_H
+#define GUI_SHELL_SVXSTACKIO_H
+
+#include <string>
+
+#include <QtCore/QString>
+
+#include "foundation/progressproxy.h"
+
+class QWidget;
+class SVXStack;
+
+// The operations on whole stacks with their dialogs, questions and messages: new
+// stacks from image files or from the planes of a voxel-matrix file, opening,
+// saving with numbered backups, closing with the prompt for unsaved changes and
+// inserting slices as one undo step. Relays the reader's and writer's progress.
+// No error leaves an operation: each shows it and leaves nothing half made.
+class SVXStackIO : public ProgressProxy
+{
+public:
+    explicit SVXStackIO(QWidget* parent);
+
+    SVXStack* newStack();
+    SVXStack* newStackFromFile();
+    SVXStack* newStackFromFile(const std::string& file);
+    SVXStack* newStackFromVoxelMatrixFile(const std::string& file);
+    SVXStack* openStack();
+    SVXStack* openStack(const std::string& file);
+    void saveStack(SVXStack& stack);
+    void saveStackAs(SVXStack& stack);
+    bool writeStack(SVXStack& stack, const std::string& file);
+    // file~1 (newest) to file~N; copies, never renames; failures are silent.
+    void makeBackups(const std::string& file) const;
+    // False when the user cancelled.
+    bool closeStack(SVXStack& stack);
+    // Last opened first; false at the first refusal.
+    bool closeAllStacks();
+    bool insertSlice(SVXStack& stack, int position);
+    bool insertSlice(SVXStack& stack);
+
+    // File names between the toolkit and the library, in the file system's encoding.
+    static std::string toFileName(const QString& name);
+    static QString fromFileName(const std::string& name);
+
+private:
+    // Asks for a ".sdf" name and, for an existing file, whether to overwrite it;
+    // false when refused. The output directory is stored once the dialog was accepted.
+    bool chooseSaveName(std::string& name);
+
+    QWidget* parent_;
+};
+
+#endif

@@ -1,0 +1,539 @@
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
+
+#include "foundation/exception.h"
+#include "geometry/quadmesh.h"
+#include "geometry/shape.h"
+#include "geometry/shapesetgroup.h"
+#include "geometry/vertexstack.h"
+#include "gui/normalisation/svxfusion.h"
+#include "linalg/vorlavector.h"
+#include "registration/shapesetgroupregistration.h"
+#include "tests/gui/framework/progressrecorder.h"
+#include "tests/gui/normalisation/fusionfixture.h"
+
+using fusionfixture::ModelDrawing;
+using fusionfixture::makeStack;
+using fusionfixture::structure;
+
+namespace {
+
+using Stacks = std::vector<std::unique_ptr<SVXStack>>;
+
+QString number(float v)
+{
+    return QString::number(static_cast<double>(v), 'g', 6);
+}
+
+// "m s" of the error vector of the sets, as the log writes it.
+QString errorOf(const std::vector<ShapeSet<float>*>& sets)
+{
+    ShapeSetGroup<float> group;
+    for (ShapeSet<float>* s : sets) group.addShapeSet(*s);
+    const Vector<float> e = ShapeSetGroupRegistration<float>::errorType1(group);
+    return number(e.mean()) + " " + number(e.sem(e.getSize() > 1));
+}
+
+// Three stacks of a reference structure "R" (with caps) and a plain contour model "S",
+// of different sizes and places.
+Stacks threeStacks()
+{
+    Stacks stacks;
+    const std::vector<ModelDrawing> models = {{"R", Polygon, true}, {"S", Polygon, false}};
+    stacks.push_back(makeStack("s1", models, 1.0, 0, 0));
+    stacks.push_back(makeStack("s2", models, 1.1, 12, -7));
+    stacks.push_back(makeStack("s3", models, 0.9, -9, 5));
+    return stacks;
+}
+
+SVXFusionConfig<float> configOf(const Stacks& stacks, const SVXFusionStrategy& strategy = SVXFusionStrategy())
+{
+    SVXFusionConfig<float> config;
+    config.setName(QStringLiteral("normalization1"));
+    config.setStacks(fusionfixture::pointers(stacks));
+    config.setStructures({structure("R", true, 5, 12)});
+    config.setStrategy(strategy);
+    return config;
+}
+
+// The lines of the log that follow the given start, up to the next section.
+QStringList linesAfter(const QString& log, const QString& start)
+{
+    const qsizetype from = log.indexOf(start);
+    if (from < 0) return {};
+    QString rest = log.mid(from + start.size());
+    const qsizetype next = rest.indexOf(QStringLiteral("<br ><b>"));
+    if (next >= 0) rest = rest.left(next);
+    return rest.split(QStringLiteral("<br >"), Qt::SkipEmptyParts);
+}
+
+struct Spies {
+    explicit Spies(SVXFusion& f) : completed(&f, &SVXFusion::completed), failed(&f, &SVXFusion::failed) {}
+    QSignalSpy completed;
+    QSignalSpy failed;
+};
+
+SVXFusionStrategy steps(bool alignment, bool registration, bool warping)
+{
+    SVXFusionStrategy strategy;
+    strategy.setAlignment(alignment);
+    strategy.setRegistration(registration);
+    strategy.setWarping(warping);
+    return strategy;
+}
+
+// Configured for a registration onto the named template, log started and sets built.
+void builtOnTemplate(SVXFusion& f, const Stacks& stacks, const QString& name)
+{
+    SVXFusionStrategy strategy = steps(false, true, false);
+    strategy.setRegistrationAlgorithm(SVXFusionTemplateRegistration);
+    strategy.setReferenceStack(name);
+    f.setConfig(configOf(stacks, strategy));
+    f.initLog();
+    f.buildShapeSets();
+}
+
+// A worker with a recording monitor and spies on its end signals.
+struct Watched {
+    explicit Watched(const SVXFusionConfig<float>& config) : spies(f)
+    {
+        f.setConfig(config);
+        f.ProgressProxy::addMonitor(recorder);
+    }
+    SVXFusion f;
+    ProgressRecorder recorder;
+    Spies spies;
+};
+
+const QString summaryStart = QStringLiteral(
+    "<b>Spatial normalization summary</b><br >Name: <i>normalization1</i><br >"
+    "<br ><b>Stacks</b><br ><i>s1</i><br ><i>s2</i><br >Total 2 stacks<br >"
+    "<br ><b>Reference structures</b><br >");
+
+} // namespace
+
+TEST(SVXFusionTest, StartsEmpty)
+{
+    SVXFusion f;
+    EXPECT_TRUE(f.getShapeSets().empty());
+    EXPECT_EQ(f.getMeanShapeSet(), nullptr);
+    EXPECT_TRUE(f.getLog().isEmpty());
+    EXPECT_TRUE(f.getDistances().empty());
+    EXPECT_TRUE(f.getConfig().getStacks().empty());
+    EXPECT_TRUE(f.listAllStructureNames().empty());
+}
+
+TEST(SVXFusionTest, SetsHaveOneSlotPerNameInByteOrderWithEmptySlotsInPlace)
+{
+    Stacks stacks;
+    stacks.push_back(makeStack("first", {{"B"}, {"A"}}));
+    stacks.push_back(makeStack("second", {{"C"}, {"B"}}));
+    SVXFusion f;
+    f.setConfig(configOf(stacks));
+    EXPECT_EQ(f.listAllStructureNames(), (std::vector<std::string>{"A", "B", "C"}));
+    f.buildShapeSets();
+    const auto& sets = f.getShapeSets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0]->getName(), "first");
+    EXPECT_EQ(sets[1]->getName(), "second");
+    const std::vector<std::vector<const char*>> expected = {{"A", "B", nullptr}, {nullptr, "B", "C"}};
+    for (std::size_t s = 0; s < 2; ++s) {
+        ASSERT_EQ(sets[s]->getSize(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const char* name = expected[s][static_cast<std::size_t>(i)];
+            if (!name) {
+                EXPECT_EQ((*sets[s])[i], nullptr) << s << " " << i;
+                EXPECT_FALSE(sets[s]->isReference(i));
+                continue;
+            }
+            ASSERT_NE((*sets[s])[i], nullptr) << s << " " << i;
+            EXPECT_EQ((*sets[s])[i]->getName(), name);
+        }
+    }
+    f.clear();
+    EXPECT_TRUE(f.getShapeSets().empty());
+}
+
+TEST(SVXFusionTest, StructuresAreResampledAsConfiguredWithCapsSpliced)
+{
+    Stacks stacks;
+    stacks.push_back(makeStack("s1", {{"R", Polygon, true}, {"N", Polygon, true}, {"O", Polygon, true}}));
+    SVXFusion f;
+    SVXFusionConfig<float> config = configOf(stacks);
+    // "N" is configured without the reference flag, "O" not at all.
+    config.setStructures({structure("R", true, 5, 12), structure("N", false, 7, 9)});
+    f.setConfig(config);
+    f.buildShapeSets();
+    ASSERT_EQ(f.getShapeSets().size(), 1u);
+    const ShapeSet<float>& set = *f.getShapeSets()[0];
+    ASSERT_EQ(set.getSize(), 3);
+    // Slots: N, O, R. Each spliced cap adds its nine curves beyond the mesh's own end.
+    struct Row {
+        int slot;
+        const char* name;
+        int height;
+        int width;
+        bool reference;
+        bool caps;
+    };
+    for (const Row& row : {Row{0, "N", 7 + 18, 9, false, false}, Row{1, "O", 6, 10, false, true},
+                           Row{2, "R", 5 + 18, 12, true, false}}) {
+        const auto* mesh = dynamic_cast<const QuadMesh<float>*>(set[row.slot]);
+        ASSERT_NE(mesh, nullptr) << row.name;
+        EXPECT_EQ(mesh->getName(), row.name);
+        EXPECT_EQ(mesh->getShapeType(), 4) << row.name;
+        EXPECT_EQ(mesh->getHeight(), row.height) << row.name;
+        EXPECT_EQ(mesh->getWidth(), row.width) << row.name;
+        EXPECT_EQ(set.isReference(row.slot), row.reference) << row.name;
+        EXPECT_EQ(mesh->hasAllCaps(), row.caps) << row.name;
+        EXPECT_EQ(mesh->hasAnyCap(), row.caps) << row.name;
+    }
+}
+
+TEST(SVXFusionTest, PointModelGivesVertexStacksAndAnEmptyMeanSlot)
+{
+    Stacks stacks;
+    stacks.push_back(makeStack("s1", {{"P", Polypoint}, {"R", Polygon}}));
+    stacks.push_back(makeStack("s2", {{"P", Polypoint}, {"R", Polygon}}, 1.2, 5, 5));
+    SVXFusion f;
+    f.setConfig(configOf(stacks));
+    Spies spies(f);
+    f.run();
+    EXPECT_EQ(spies.completed.count(), 1);
+    EXPECT_EQ(spies.failed.count(), 0);
+    for (const ShapeSet<float>* set : f.getShapeSets()) {
+        ASSERT_EQ(set->getSize(), 2);
+        ASSERT_NE((*set)[0], nullptr);
+        EXPECT_EQ((*set)[0]->getShapeType(), 7);
+        EXPECT_EQ((*set)[0]->getName(), "P");
+        EXPECT_EQ((*set)[0]->getSize(), 4 * 3);
+        EXPECT_FALSE(set->isReference(0));
+    }
+    const ShapeSet<float>* mean = f.getMeanShapeSet();
+    ASSERT_NE(mean, nullptr);
+    EXPECT_EQ(mean->getName(), "mean");
+    ASSERT_EQ(mean->getSize(), 2);
+    EXPECT_EQ((*mean)[0], nullptr);
+    EXPECT_FALSE(mean->isReference(0));
+    ASSERT_NE((*mean)[1], nullptr);
+    EXPECT_EQ((*mean)[1]->getName(), "R");
+    EXPECT_TRUE(mean->isReference(1));
+    // Nothing recorded by the run in the core.
+    EXPECT_TRUE(f.getDistances().empty());
+}
+
+TEST(SVXFusionTest, InitLogListsNameStacksAndReferences)
+{
+    Stacks stacks;
+    stacks.push_back(makeStack("s1", {}));
+    stacks.push_back(makeStack("s2", {}));
+    SVXFusion f;
+    SVXFusionConfig<float> config = configOf(stacks);
+    config.setStructures({structure("R", false, 5, 12)});
+    f.setConfig(config);
+    f.initLog();
+    EXPECT_EQ(f.getLog(), summaryStart + "None (N/A)<br >");
+
+    config.setStructures({structure("R", true, 5, 12), structure("N", false, 3, 3), structure("Q", true, 20, 40)});
+    f.setConfig(config);
+    f.initLog();
+    EXPECT_EQ(f.getLog(), summaryStart +
+                              "<i>R</i> - Resampling: 5 x 12<br ><i>Q</i> - Resampling: 20 x 40<br >"
+                              "Total 2 references<br >");
+}
+
+TEST(SVXFusionTest, InsertedNamesAreEscaped)
+{
+    Stacks stacks;
+    stacks.push_back(makeStack("<b>x", {}));
+    SVXFusion f;
+    SVXFusionConfig<float> config = configOf(stacks);
+    config.setName(QStringLiteral("a&b"));
+    config.setStructures({structure("<i>", true, 1, 2)});
+    f.setConfig(config);
+    f.initLog();
+    EXPECT_TRUE(f.getLog().contains(QStringLiteral("Name: <i>a&amp;b</i><br >")));
+    EXPECT_TRUE(f.getLog().contains(QStringLiteral("<br ><b>Stacks</b><br ><i>&lt;b&gt;x</i><br >Total 1 stacks")));
+    EXPECT_TRUE(f.getLog().contains(QStringLiteral("<i>&lt;i&gt;</i> - Resampling: 1 x 2<br >")));
+    f.buildShapeSets();
+    EXPECT_EQ(f.getShapeSets()[0]->getName(), "<b>x");
+}
+
+TEST(SVXFusionTest, UnknownAlgorithmAndThinPlateSplineWriteOnlyTheirHeadings)
+{
+    Stacks stacks = threeStacks();
+    SVXFusionStrategy strategy;
+    strategy.setRegistration(true);
+    strategy.setRegistrationAlgorithm(static_cast<SVXFusionRegistrationAlgorithm>(1));
+    strategy.setWarping(true);
+    strategy.setWarpingModel(SVXFusionThinPlateSplineWarping);
+    SVXFusion f;
+    f.setConfig(configOf(stacks, strategy));
+    f.initLog();
+    const QString start = f.getLog();
+    f.clear();
+    Spies spies(f);
+    f.run();
+    ASSERT_EQ(spies.completed.count(), 1);
+    EXPECT_EQ(f.getLog(), start + "<br ><b>Rigid registration</b><br >" + "<br ><b>Warping</b><br >");
+}
+
+TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
+{
+    Stacks stacks = threeStacks();
+    const SVXFusionStrategy strategy = steps(true, true, false);
+    SVXFusion f;
+    f.setConfig(configOf(stacks, strategy));
+    f.initLog();
+    f.buildShapeSets();
+    // The error before alignment is that of the sets once their references are
+    // re-originated onto the first set's.
+    QString before;
+    {
+        SVXFusion twin;
+        twin.setConfig(configOf(stacks));
+        twin.buildShapeSets();
+        const auto& sets = twin.getShapeSets();
+        const ShapeSet<float> first = sets[0]->referenceShapeSet();
+        for (std::size_t i = 1; i < sets.size(); ++i) {
+            ShapeSet<float> references = sets[i]->referenceShapeSet();
+            references.matchSurfaces(first);
+        }
+        before = errorOf(sets);
+    }
+    ProgressRecorder monitor;
+    f.alignment(monitor);
+    const QString after = errorOf(f.getShapeSets());
+    EXPECT_NE(before, after);
+    EXPECT_EQ(linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >")),
+              (QStringList{"Method: principal axes alignement", "Error before alignment: " + before,
+                           "Error after alignment: " + after}));
+
+    f.registration(monitor);
+    const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Rigid registration</b><br >"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Method: joint registration/averaging global registration"));
+    const QRegularExpression convergence(QStringLiteral("^Convergence reached at iteration (\\d+)$"));
+    const QRegularExpressionMatch match = convergence.match(lines[1]);
+    ASSERT_TRUE(match.hasMatch()) << lines[1].toStdString();
+    const int last = match.captured(1).toInt();
+    ASSERT_EQ(lines.size(), last + 3);
+    // The entries are numbered from 0; the last one is the error the sets end with.
+    for (int i = 0; i <= last; ++i)
+        EXPECT_TRUE(lines[i + 2].startsWith(QStringLiteral("Registration error at step %1: ").arg(i)))
+            << lines[i + 2].toStdString();
+    EXPECT_EQ(lines[last + 2], QStringLiteral("Registration error at step %1: ").arg(last) + errorOf(f.getShapeSets()));
+    EXPECT_TRUE(monitor.count("progressed:") > 0);
+}
+
+TEST(SVXFusionTest, TemplateRegistrationFindsTheStackByItsUtf8Name)
+{
+    Stacks stacks = threeStacks();
+    stacks[1]->setName("s\xc3\xa9");
+    SVXFusion f;
+    builtOnTemplate(f, stacks, QString::fromUtf8("s\xc3\xa9"));
+    const QString before = errorOf(f.getShapeSets());
+    ProgressRecorder monitor;
+    f.registration(monitor);
+    const QString after = errorOf(f.getShapeSets());
+    EXPECT_NE(before, after);
+    EXPECT_EQ(linesAfter(f.getLog(), QStringLiteral("<br ><b>Rigid registration</b><br >")),
+              (QStringList{"Method: registration of each stack on a template",
+                           QString::fromUtf8("Template stack: <i>s\xc3\xa9</i>"),
+                           "Error before registration " + before, "Error after registration  " + after}));
+}
+
+TEST(SVXFusionTest, TemplateNamingNoStackFailsWithNothingRegistered)
+{
+    Stacks stacks = threeStacks();
+    SVXFusion f;
+    builtOnTemplate(f, stacks, QStringLiteral("s9"));
+    const QString before = errorOf(f.getShapeSets());
+    Spies spies(f);
+    f.run();
+    EXPECT_EQ(spies.completed.count(), 0);
+    ASSERT_EQ(spies.failed.count(), 1);
+    EXPECT_TRUE(spies.failed.at(0).at(0).toString().contains(QStringLiteral("s9")));
+    EXPECT_EQ(errorOf(f.getShapeSets()), before);
+    EXPECT_EQ(f.getMeanShapeSet(), nullptr);
+    f.clear();
+    EXPECT_TRUE(f.getShapeSets().empty());
+}
+
+TEST(SVXFusionTest, StepErrorIsReportedInPlaceOfCompletion)
+{
+    Stacks stacks;
+    stacks.push_back(makeStack("s1", {{"R", Polyline}}));
+    stacks.push_back(makeStack("s2", {{"R", Polyline}}, 1.1, 3, 3));
+    Watched w(configOf(stacks, steps(false, true, false)));
+    SVXFusion& f = w.f;
+    const ProgressRecorder& recorder = w.recorder;
+    const Spies& spies = w.spies;
+    f.run();
+    EXPECT_EQ(spies.completed.count(), 0);
+    ASSERT_EQ(spies.failed.count(), 1);
+    EXPECT_EQ(spies.failed.at(0).at(0).toString(),
+              QStringLiteral("void GlobalShapeSetGroupRegistration<T>::apply(ShapeSetGroup<T>&)\n"
+                             "At least some references are not quadrangular surfaces"));
+    EXPECT_EQ(recorder.count("finished:"), 0);
+    ASSERT_EQ(f.getShapeSets().size(), 2u);
+    EXPECT_EQ((*f.getShapeSets()[0])[0]->getShapeType(), 5);
+    f.clear();
+    EXPECT_TRUE(f.getShapeSets().empty());
+    EXPECT_TRUE(f.getLog().isEmpty());
+}
+
+TEST(SVXFusionTest, RunCancelledBeforeItStartsIsCleared)
+{
+    Stacks stacks = threeStacks();
+    Watched w(configOf(stacks, steps(true, true, true)));
+    SVXFusion& f = w.f;
+    const ProgressRecorder& recorder = w.recorder;
+    const Spies& spies = w.spies;
+    QSignalSpy finished(&f, &SVXProgressProxy::finished);
+    f.cancel();
+    f.run();
+    EXPECT_EQ(spies.completed.count(), 0);
+    EXPECT_EQ(spies.failed.count(), 0);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(recorder.count("finished:"), 0);
+    EXPECT_EQ(recorder.count("progressed:Aligning"), 0);
+    EXPECT_TRUE(f.getShapeSets().empty());
+    EXPECT_EQ(f.getMeanShapeSet(), nullptr);
+    EXPECT_TRUE(f.getLog().isEmpty());
+}
+
+TEST(SVXFusionTest, ProgressTextsAndPolynomialWarpingLog)
+{
+    Stacks stacks = threeStacks();
+    Watched w(configOf(stacks, steps(true, true, true)));
+    SVXFusion& f = w.f;
+    const ProgressRecorder& recorder = w.recorder;
+    const Spies& spies = w.spies;
+    f.run();
+    ASSERT_EQ(spies.completed.count(), 1);
+
+    const std::vector<std::string> entries = recorder.texts();
+    std::vector<std::string> texts;
+    for (const std::string& e : entries)
+        if (e.rfind("progressed:", 0) == 0 && e.find('/') == std::string::npos) texts.push_back(e);
+    EXPECT_EQ(texts, (std::vector<std::string>{"progressed:Initializing shape sets...", "progressed:Aligning shapes...",
+                                               "progressed:Registering shapes...", "progressed:Averaging shapes...",
+                                               "progressed:Warping shapes..."}));
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[1], "progressed:0/3");
+    EXPECT_EQ(entries.back(), "finished:Normalization completed");
+    EXPECT_EQ(recorder.count("finished:"), 1);
+    // Registration and warping report through the second and third thirds of the chain.
+    std::string section;
+    for (const std::string& e : entries) {
+        if (e.find("...") != std::string::npos) section = e;
+        const std::size_t slash = e.find('/');
+        if (slash == std::string::npos || e == "progressed:0/3") continue;
+        const int done = std::stoi(e.substr(11, slash - 11));
+        EXPECT_EQ(e.substr(slash), "/100") << e;
+        if (section == "progressed:Registering shapes...") {
+            EXPECT_GE(done, 33) << e;
+            EXPECT_LE(done, 66) << e;
+        } else {
+            EXPECT_EQ(section, "progressed:Warping shapes...") << e;
+            EXPECT_GE(done, 66) << e;
+        }
+    }
+
+    const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Warping</b><br >"));
+    ASSERT_EQ(lines.size(), 3);
+    int evaluations = 0;
+    for (const ShapeSet<float>* set : f.getShapeSets()) evaluations += set->numVertices();
+    EXPECT_EQ(lines[0], QStringLiteral("Method: polynomial deformations of degree 2"));
+    const QRegularExpression counts(QStringLiteral(
+        "^Evaluations: (\\d+)<br>Jacobian errors: (\\d+)<br>Percentage error: ([^<]+)<br><br>"
+        "Error before warping: [^ <]+ [^ <]+$"));
+    const QRegularExpressionMatch m = counts.match(lines[1]);
+    ASSERT_TRUE(m.hasMatch()) << lines[1].toStdString();
+    EXPECT_EQ(m.captured(1).toInt(), evaluations);
+    const int jacobian = m.captured(2).toInt();
+    EXPECT_EQ(m.captured(3), number(static_cast<float>(jacobian * 100.0 / evaluations)));
+    EXPECT_EQ(lines.last(), "Error after warping: " + errorOf(f.getShapeSets()));
+}
+
+TEST(SVXFusionTest, RunsInAThreadOfItsOwn)
+{
+    Stacks stacks = threeStacks();
+    const SVXFusionStrategy strategy = steps(true, true, false);
+    SVXFusion f;
+    f.setConfig(configOf(stacks, strategy));
+    f.initLog();
+    f.buildShapeSets();
+    QThread thread;
+    f.moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, &f, &SVXFusion::run);
+    QObject::connect(&f, &SVXFusion::completed, &thread, &QThread::quit);
+    QObject::connect(&f, &SVXFusion::failed, &thread, &QThread::quit);
+    QSignalSpy progressed(&f, qOverload<QString>(&SVXProgressProxy::progressed));
+    QSignalSpy completed(&f, &SVXFusion::completed);
+    // Started from the spy's own event loop, so that the signal cannot come first.
+    QTimer::singleShot(0, &thread, [&thread] { thread.start(); });
+    ASSERT_TRUE(completed.wait(60000));
+    EXPECT_TRUE(thread.wait(60000));
+    EXPECT_TRUE(thread.isFinished());
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_NE(f.getMeanShapeSet(), nullptr);
+    EXPECT_TRUE(f.getLog().contains(QStringLiteral("<br ><b>Rigid registration</b><br >")));
+    runEvents();
+    QStringList texts;
+    for (const QList<QVariant>& args : progressed) texts << args.at(0).toString();
+    EXPECT_EQ(texts, (QStringList{"Aligning shapes...", "Registering shapes...", "Averaging shapes..."}));
+}
+
+TEST(SVXFusionTest, RebuildAndRerunReplaceTheSetsAndTheMean)
+{
+    Stacks stacks = threeStacks();
+    SVXFusion f;
+    f.setConfig(configOf(stacks));
+    f.buildShapeSets();
+    f.buildShapeSets();
+    EXPECT_EQ(f.getShapeSets().size(), 3u);
+    Spies spies(f);
+    f.run();
+    f.run();
+    EXPECT_EQ(spies.completed.count(), 2);
+    EXPECT_EQ(f.getShapeSets().size(), 3u);
+    ASSERT_NE(f.getMeanShapeSet(), nullptr);
+    EXPECT_EQ(f.getMeanShapeSet()->getSize(), 2);
+}
+
+TEST(SVXFusionTest, BuildErrorKeepsTheCompletedSets)
+{
+    Stacks stacks;
+    stacks.push_back(makeStack("s1", {{"R", Polygon}}));
+    // A configured structure must be drawn as contours.
+    stacks.push_back(makeStack("s2", {{"R", Polypoint}}));
+    SVXFusion f;
+    f.setConfig(configOf(stacks));
+    try {
+        f.buildShapeSets();
+        FAIL() << "no error";
+    } catch (const TypeError& e) {
+        EXPECT_EQ(e.getWhat(), "Non CurveStack shape passed as function argument");
+    }
+    ASSERT_EQ(f.getShapeSets().size(), 1u);
+    EXPECT_EQ(f.getShapeSets()[0]->getName(), "s1");
+    Spies spies(f);
+    f.run();
+    EXPECT_EQ(spies.completed.count(), 0);
+    ASSERT_EQ(spies.failed.count(), 1);
+    EXPECT_EQ(spies.failed.at(0).at(0).toString(),
+              QStringLiteral("void SVXFusion::buildShapeSets()\nNon CurveStack shape passed as function argument"));
+    f.clear();
+    EXPECT_TRUE(f.getShapeSets().empty());
+}
