@@ -100,10 +100,12 @@ template <class T>
 int VertexServer<T>::blockCount(int first, int needed, bool exact) const
 {
     // Never one vertex per allocation, whatever the growth step; the share of the
-    // capacity keeps the number of blocks logarithmic in the size, up to blocks of a
-    // few megabytes, which the heap keeps and reuses rather than mapping afresh.
+    // capacity keeps the number of blocks logarithmic in the size, up to blocks just
+    // below 32 MB. The heap maps blocks that large afresh only the first time: once one
+    // is freed it serves them and keeps up to twice that much free, so a storage of up
+    // to about 64 MB that is freed and made again is not paged in again each time.
     constexpr long long smallest = 64;
-    constexpr long long largestBytes = 8LL << 20;
+    constexpr long long largestBytes = (32LL << 20) - (64LL << 10);
     const long long perVertex =
         static_cast<long long>(sizeof(Vector<T>) + static_cast<std::size_t>(dimension()) * sizeof(T));
     long long k = needed;
