@@ -12,8 +12,13 @@
 #include "gui/views/svxsliceeditwidget.h"
 #include "gui/views/svxsliceeditwidgetcanvas.h"
 #include "gui/views/svxsliceeditwidgetmediatorcreationdelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatordouglaspeuckerdecimationdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatoreditiondelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorfourierdelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorreorigindelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorresamplingdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorselectiondelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 #include "gui/views/svxsliceeditwidgetstatusbar.h"
 #include "stack/model.h"
 #include "stack/modelitem.h"
@@ -116,8 +121,11 @@ void SVXSliceEditWidgetMediator::initialize()
     // The edition tool, created last, is offered canvas events first among them.
     selectionDelegate_ = new SVXSliceEditWidgetMediatorSelectionDelegate(*this);
     creationDelegate_ = new SVXSliceEditWidgetMediatorCreationDelegate(*this);
-    // The snake, Fourier, re-origin, resampling, split, Douglas-Peucker and
-    // thresholding tools come here, in this order.
+    fourierDelegate_ = new SVXSliceEditWidgetMediatorFourierDelegate(*this);
+    reoriginDelegate_ = new SVXSliceEditWidgetMediatorReoriginDelegate(*this);
+    resamplingDelegate_ = new SVXSliceEditWidgetMediatorResamplingDelegate(*this);
+    douglasPeuckerDelegate_ = new SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate(*this);
+    thresholdingDelegate_ = new SVXSliceEditWidgetMediatorThresholdingDelegate(*this);
     editionDelegate_ = new SVXSliceEditWidgetMediatorEditionDelegate(*this);
 
     SVXSliceEditWidgetMediatorSelectionDelegate* selection = selectionDelegate_;
@@ -129,6 +137,11 @@ void SVXSliceEditWidgetMediator::initialize()
             qOverload<>(&SVXSliceEditWidgetMediatorEditionDelegate::activate));
     connect(decimate_, &QAction::triggered, selection,
             &SVXSliceEditWidgetMediatorSelectionDelegate::decimateSelection);
+    for (auto [action, tool] : {std::pair<QAction*, SVXSliceEditWidgetMediatorPreviewDelegate*>{fourier_, fourierDelegate_},
+                                {changeOrigin_, reoriginDelegate_},
+                                {resample_, resamplingDelegate_},
+                                {douglasPeucker_, douglasPeuckerDelegate_}})
+        connect(action, &QAction::triggered, tool, &SVXSliceEditWidgetMediatorPreviewDelegate::activate);
     connect(selectAll_, &QAction::triggered, selection,
             &SVXSliceEditWidgetMediatorSelectionDelegate::selectAllModelItems);
     connect(properties_, &QAction::triggered, selection,
@@ -136,6 +149,10 @@ void SVXSliceEditWidgetMediator::initialize()
     connect(manual_.get(), &SVXMenu::triggered, this, [this](const QString& name) {
         selectionDelegate_->cancelSelection();
         creationDelegate_->activate(name);
+    });
+    connect(automatic_.get(), &SVXMenu::triggered, this, [this](const QString& name) {
+        selectionDelegate_->cancelSelection();
+        thresholdingDelegate_->activate(name);
     });
     connect(select_.get(), &SVXMenu::triggered, selection,
             &SVXSliceEditWidgetMediatorSelectionDelegate::selectModelItems);
@@ -148,10 +165,9 @@ void SVXSliceEditWidgetMediator::initialize()
 QList<SVXSliceEditWidgetMediatorDelegate*> SVXSliceEditWidgetMediator::tools() const
 {
     QList<SVXSliceEditWidgetMediatorDelegate*> active;
-    for (SVXSliceEditWidgetMediatorDelegate* d :
-         {static_cast<SVXSliceEditWidgetMediatorDelegate*>(creationDelegate_), snakeDelegate_, fourierDelegate_,
-          reoriginDelegate_, resamplingDelegate_, splitDelegate_, douglasPeuckerDelegate_, thresholdingDelegate_,
-          static_cast<SVXSliceEditWidgetMediatorDelegate*>(editionDelegate_)})
+    for (SVXSliceEditWidgetMediatorDelegate* d : std::initializer_list<SVXSliceEditWidgetMediatorDelegate*>{
+             creationDelegate_, snakeDelegate_, fourierDelegate_, reoriginDelegate_, resamplingDelegate_,
+             splitDelegate_, douglasPeuckerDelegate_, thresholdingDelegate_, editionDelegate_})
         if (d && d->isActive()) active.append(d);
     return active;
 }

@@ -15,8 +15,14 @@ class SVXSliceEditWidget;
 class SVXSliceEditWidgetCanvas;
 class SVXSliceEditWidgetMediatorCreationDelegate;
 class SVXSliceEditWidgetMediatorDelegate;
+class SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate;
 class SVXSliceEditWidgetMediatorEditionDelegate;
+class SVXSliceEditWidgetMediatorFourierDelegate;
+class SVXSliceEditWidgetMediatorPreviewDelegate;
+class SVXSliceEditWidgetMediatorReoriginDelegate;
+class SVXSliceEditWidgetMediatorResamplingDelegate;
 class SVXSliceEditWidgetMediatorSelectionDelegate;
+class SVXSliceEditWidgetMediatorThresholdingDelegate;
 class SVXSliceEditWidgetStatusBar;
 
 // The editing behaviour of a slice edit view: the edit actions with their shortcuts
@@ -69,6 +75,14 @@ public:
     SVXSliceEditWidgetMediatorSelectionDelegate* getSelectionDelegate() const { return selectionDelegate_; }
     SVXSliceEditWidgetMediatorCreationDelegate* getCreationDelegate() const { return creationDelegate_; }
     SVXSliceEditWidgetMediatorEditionDelegate* getEditionDelegate() const { return editionDelegate_; }
+    SVXSliceEditWidgetMediatorFourierDelegate* getFourierDelegate() const { return fourierDelegate_; }
+    SVXSliceEditWidgetMediatorReoriginDelegate* getReoriginDelegate() const { return reoriginDelegate_; }
+    SVXSliceEditWidgetMediatorResamplingDelegate* getResamplingDelegate() const { return resamplingDelegate_; }
+    SVXSliceEditWidgetMediatorThresholdingDelegate* getThresholdingDelegate() const { return thresholdingDelegate_; }
+    SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate* getDouglasPeuckerDelegate() const
+    {
+        return douglasPeuckerDelegate_;
+    }
 
 signals:
     void lockRequested(bool on);
@@ -99,17 +113,16 @@ private:
     std::unique_ptr<SVXMenu> select_;
     std::unique_ptr<SVXMenu> convert_;
 
-    // In their order of creation; the contour tools (snake, Fourier, re-origin,
-    // resampling, split, Douglas-Peucker) and thresholding are not there yet.
+    // In their order of creation; the snake and split tools are not there yet.
     SVXSliceEditWidgetMediatorSelectionDelegate* selectionDelegate_;
     SVXSliceEditWidgetMediatorCreationDelegate* creationDelegate_;
     SVXSliceEditWidgetMediatorDelegate* snakeDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* fourierDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* reoriginDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* resamplingDelegate_;
+    SVXSliceEditWidgetMediatorFourierDelegate* fourierDelegate_;
+    SVXSliceEditWidgetMediatorReoriginDelegate* reoriginDelegate_;
+    SVXSliceEditWidgetMediatorResamplingDelegate* resamplingDelegate_;
     SVXSliceEditWidgetMediatorDelegate* splitDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* douglasPeuckerDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* thresholdingDelegate_;
+    SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate* douglasPeuckerDelegate_;
+    SVXSliceEditWidgetMediatorThresholdingDelegate* thresholdingDelegate_;
     SVXSliceEditWidgetMediatorEditionDelegate* editionDelegate_;
 
     QList<QAction*> contextualActions_;
