@@ -18,6 +18,7 @@
 #include "gui/views/svxsliceeditwidgetmediatorreorigindelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorresamplingdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorselectiondelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorsplitdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 #include "gui/views/svxsliceeditwidgetstatusbar.h"
 #include "stack/model.h"
@@ -124,6 +125,7 @@ void SVXSliceEditWidgetMediator::initialize()
     fourierDelegate_ = new SVXSliceEditWidgetMediatorFourierDelegate(*this);
     reoriginDelegate_ = new SVXSliceEditWidgetMediatorReoriginDelegate(*this);
     resamplingDelegate_ = new SVXSliceEditWidgetMediatorResamplingDelegate(*this);
+    splitDelegate_ = new SVXSliceEditWidgetMediatorSplitDelegate(*this);
     douglasPeuckerDelegate_ = new SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate(*this);
     thresholdingDelegate_ = new SVXSliceEditWidgetMediatorThresholdingDelegate(*this);
     editionDelegate_ = new SVXSliceEditWidgetMediatorEditionDelegate(*this);
@@ -142,6 +144,7 @@ void SVXSliceEditWidgetMediator::initialize()
                                 {resample_, resamplingDelegate_},
                                 {douglasPeucker_, douglasPeuckerDelegate_}})
         connect(action, &QAction::triggered, tool, &SVXSliceEditWidgetMediatorPreviewDelegate::activate);
+    connect(split_, &QAction::triggered, splitDelegate_, &SVXSliceEditWidgetMediatorSplitDelegate::activate);
     connect(selectAll_, &QAction::triggered, selection,
             &SVXSliceEditWidgetMediatorSelectionDelegate::selectAllModelItems);
     connect(properties_, &QAction::triggered, selection,

@@ -22,6 +22,7 @@ class SVXSliceEditWidgetMediatorPreviewDelegate;
 class SVXSliceEditWidgetMediatorReoriginDelegate;
 class SVXSliceEditWidgetMediatorResamplingDelegate;
 class SVXSliceEditWidgetMediatorSelectionDelegate;
+class SVXSliceEditWidgetMediatorSplitDelegate;
 class SVXSliceEditWidgetMediatorThresholdingDelegate;
 class SVXSliceEditWidgetStatusBar;
 
@@ -78,6 +79,7 @@ public:
     SVXSliceEditWidgetMediatorFourierDelegate* getFourierDelegate() const { return fourierDelegate_; }
     SVXSliceEditWidgetMediatorReoriginDelegate* getReoriginDelegate() const { return reoriginDelegate_; }
     SVXSliceEditWidgetMediatorResamplingDelegate* getResamplingDelegate() const { return resamplingDelegate_; }
+    SVXSliceEditWidgetMediatorSplitDelegate* getSplitDelegate() const { return splitDelegate_; }
     SVXSliceEditWidgetMediatorThresholdingDelegate* getThresholdingDelegate() const { return thresholdingDelegate_; }
     SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate* getDouglasPeuckerDelegate() const
     {
@@ -113,14 +115,14 @@ private:
     std::unique_ptr<SVXMenu> select_;
     std::unique_ptr<SVXMenu> convert_;
 
-    // In their order of creation; the snake and split tools are not there yet.
+    // In their order of creation; the snake tool is not there yet.
     SVXSliceEditWidgetMediatorSelectionDelegate* selectionDelegate_;
     SVXSliceEditWidgetMediatorCreationDelegate* creationDelegate_;
     SVXSliceEditWidgetMediatorDelegate* snakeDelegate_;
     SVXSliceEditWidgetMediatorFourierDelegate* fourierDelegate_;
     SVXSliceEditWidgetMediatorReoriginDelegate* reoriginDelegate_;
     SVXSliceEditWidgetMediatorResamplingDelegate* resamplingDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* splitDelegate_;
+    SVXSliceEditWidgetMediatorSplitDelegate* splitDelegate_;
     SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate* douglasPeuckerDelegate_;
     SVXSliceEditWidgetMediatorThresholdingDelegate* thresholdingDelegate_;
     SVXSliceEditWidgetMediatorEditionDelegate* editionDelegate_;

@@ -78,6 +78,10 @@ void SVXSliceEditWidgetMediatorThresholdingDelegate::cancel()
 
 void SVXSliceEditWidgetMediatorThresholdingDelegate::mousePressEvent(QMouseEvent* event)
 {
+    if (!isActive()) {
+        SVXSliceEditWidgetMediatorDelegate::mousePressEvent(event);
+        return;
+    }
     event->accept();
     if (event->buttons() != Qt::LeftButton) return;
     SVXSliceEditWidgetCanvas& canvas = getEditCanvas();
@@ -98,6 +102,10 @@ void SVXSliceEditWidgetMediatorThresholdingDelegate::mousePressEvent(QMouseEvent
 
 void SVXSliceEditWidgetMediatorThresholdingDelegate::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!isActive()) {
+        SVXSliceEditWidgetMediatorDelegate::mouseMoveEvent(event);
+        return;
+    }
     event->accept();
     if (!rubberBand_) return;
     rubberBand_->setGeometry(QRect(*origin_, event->position().toPoint()).normalized());
