@@ -18,6 +18,7 @@
 #include "gui/views/svxsliceeditwidgetmediatorreorigindelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorresamplingdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorselectiondelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorsnakedelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorsplitdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 #include "gui/views/svxsliceeditwidgetstatusbar.h"
@@ -90,6 +91,7 @@ SVXSliceEditWidgetMediator::~SVXSliceEditWidgetMediator()
 {
     // No tool may outlive the view: the drawing tools drop what they hold.
     cancelTools();
+    if (snakeDelegate_) snakeDelegate_->removeMonitor(*this);
     for (SVXImageWidgetMediatorDelegate* d : std::initializer_list<SVXImageWidgetMediatorDelegate*>{
              selectionDelegate_, creationDelegate_, editionDelegate_})
         if (d && d->isActive()) d->deactivate();
@@ -122,6 +124,7 @@ void SVXSliceEditWidgetMediator::initialize()
     // The edition tool, created last, is offered canvas events first among them.
     selectionDelegate_ = new SVXSliceEditWidgetMediatorSelectionDelegate(*this);
     creationDelegate_ = new SVXSliceEditWidgetMediatorCreationDelegate(*this);
+    snakeDelegate_ = new SVXSliceEditWidgetMediatorSnakeDelegate(*this);
     fourierDelegate_ = new SVXSliceEditWidgetMediatorFourierDelegate(*this);
     reoriginDelegate_ = new SVXSliceEditWidgetMediatorReoriginDelegate(*this);
     resamplingDelegate_ = new SVXSliceEditWidgetMediatorResamplingDelegate(*this);
@@ -129,11 +132,15 @@ void SVXSliceEditWidgetMediator::initialize()
     douglasPeuckerDelegate_ = new SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate(*this);
     thresholdingDelegate_ = new SVXSliceEditWidgetMediatorThresholdingDelegate(*this);
     editionDelegate_ = new SVXSliceEditWidgetMediatorEditionDelegate(*this);
+    // A run's progress reaches the host's monitors.
+    snakeDelegate_->addMonitor(*this);
 
     SVXSliceEditWidgetMediatorSelectionDelegate* selection = selectionDelegate_;
     connect(cancel_, &QAction::triggered, selection, &SVXSliceEditWidgetMediatorSelectionDelegate::cancelSelection);
     connect(cancel_, &QAction::triggered, creationDelegate_, &SVXSliceEditWidgetMediatorCreationDelegate::cancel);
     connect(cancel_, &QAction::triggered, editionDelegate_, &SVXSliceEditWidgetMediatorEditionDelegate::cancel);
+    connect(cancel_, &QAction::triggered, snakeDelegate_, &SVXSliceEditWidgetMediatorSnakeDelegate::cancel);
+    connect(snake_, &QAction::triggered, snakeDelegate_, &SVXSliceEditWidgetMediatorSnakeDelegate::activate);
     connect(delete_, &QAction::triggered, selection, &SVXSliceEditWidgetMediatorSelectionDelegate::removeSelection);
     connect(editPoints_, &QAction::triggered, editionDelegate_,
             qOverload<>(&SVXSliceEditWidgetMediatorEditionDelegate::activate));

@@ -22,6 +22,7 @@ class SVXSliceEditWidgetMediatorPreviewDelegate;
 class SVXSliceEditWidgetMediatorReoriginDelegate;
 class SVXSliceEditWidgetMediatorResamplingDelegate;
 class SVXSliceEditWidgetMediatorSelectionDelegate;
+class SVXSliceEditWidgetMediatorSnakeDelegate;
 class SVXSliceEditWidgetMediatorSplitDelegate;
 class SVXSliceEditWidgetMediatorThresholdingDelegate;
 class SVXSliceEditWidgetStatusBar;
@@ -79,6 +80,7 @@ public:
     SVXSliceEditWidgetMediatorFourierDelegate* getFourierDelegate() const { return fourierDelegate_; }
     SVXSliceEditWidgetMediatorReoriginDelegate* getReoriginDelegate() const { return reoriginDelegate_; }
     SVXSliceEditWidgetMediatorResamplingDelegate* getResamplingDelegate() const { return resamplingDelegate_; }
+    SVXSliceEditWidgetMediatorSnakeDelegate* getSnakeDelegate() const { return snakeDelegate_; }
     SVXSliceEditWidgetMediatorSplitDelegate* getSplitDelegate() const { return splitDelegate_; }
     SVXSliceEditWidgetMediatorThresholdingDelegate* getThresholdingDelegate() const { return thresholdingDelegate_; }
     SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate* getDouglasPeuckerDelegate() const
@@ -115,10 +117,10 @@ private:
     std::unique_ptr<SVXMenu> select_;
     std::unique_ptr<SVXMenu> convert_;
 
-    // In their order of creation; the snake tool is not there yet.
+    // In their order of creation.
     SVXSliceEditWidgetMediatorSelectionDelegate* selectionDelegate_;
     SVXSliceEditWidgetMediatorCreationDelegate* creationDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* snakeDelegate_;
+    SVXSliceEditWidgetMediatorSnakeDelegate* snakeDelegate_;
     SVXSliceEditWidgetMediatorFourierDelegate* fourierDelegate_;
     SVXSliceEditWidgetMediatorReoriginDelegate* reoriginDelegate_;
     SVXSliceEditWidgetMediatorResamplingDelegate* resamplingDelegate_;
