@@ -224,7 +224,11 @@ void SVXSliceEditWidgetMediatorSnakeDelegate::run()
             if (!initSnakeConfig()) return;
             SVXActionHistory& history = getStack()->history();
             driver_.reset();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            // Restored on every exit.
+            struct WaitCursor {
+                WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+                ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+            } cursor;
             notifyStarted("Running snake...");
             {
                 SVXActionStepGuard step(history);
@@ -244,7 +248,6 @@ void SVXSliceEditWidgetMediatorSnakeDelegate::run()
                 step.close();
             }
             notifyFinished("");
-            QApplication::restoreOverrideCursor();
         });
         running_ = false;
     }
