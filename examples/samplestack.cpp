@@ -84,6 +84,17 @@ int nearest(double x)
     return static_cast<int>(std::floor(x + 0.5));
 }
 
+// The image point at offsets (u, v) along the cell's axes, rounded to a pixel.
+Vector<int> fromCellFrame(double u, double v)
+{
+    const double c = std::cos(SampleStack::Tilt);
+    const double s = std::sin(SampleStack::Tilt);
+    Vector<int> p(2);
+    p[0] = nearest(SampleStack::CentreX + u * c - v * s);
+    p[1] = nearest(SampleStack::CentreY + u * s + v * c);
+    return p;
+}
+
 std::vector<Spot> drawSpots(RandomGenerator& random)
 {
     std::vector<Spot> spots;
@@ -97,12 +108,8 @@ std::vector<Spot> drawSpots(RandomGenerator& random)
         const int slice = nearest(w * SampleStack::SemiAxisZ + 0.5 * (SampleStack::NumSlices - 1));
         const Section section = sectionOf(slice);
         if (section.a <= 0.0) continue;
-        const double c = std::cos(SampleStack::Tilt);
-        const double s = std::sin(SampleStack::Tilt);
-        const double cu = u * SampleStack::SemiAxisX;
-        const double cv = v * SampleStack::SemiAxisY;
-        const Spot spot{nearest(SampleStack::CentreX + cu * c - cv * s), nearest(SampleStack::CentreY + cu * s + cv * c),
-                        slice};
+        const Vector<int> p = fromCellFrame(u * SampleStack::SemiAxisX, v * SampleStack::SemiAxisY);
+        const Spot spot{p[0], p[1], slice};
         double su = 0.0;
         double sv = 0.0;
         toCellFrame(spot.x - SampleStack::CentreX, spot.y - SampleStack::CentreY, su, sv);
@@ -181,16 +188,10 @@ Vertices<int> outline(int slice)
     // Ramanujan's approximation of the perimeter.
     const double perimeter = std::numbers::pi * (3.0 * (a + b) - std::sqrt((3.0 * a + b) * (a + 3.0 * b)));
     const int n = std::max(16, nearest(perimeter / VertexStep));
-    const double c = std::cos(SampleStack::Tilt);
-    const double s = std::sin(SampleStack::Tilt);
     Vertices<int> list(2, 0, n, 0);
-    Vector<int> p(2);
     for (int i = 0; i < n; ++i) {
         const double t = 2.0 * std::numbers::pi * i / n;
-        const double u = a * std::cos(t);
-        const double v = b * std::sin(t);
-        p[0] = nearest(SampleStack::CentreX + u * c - v * s);
-        p[1] = nearest(SampleStack::CentreY + u * s + v * c);
+        const Vector<int> p = fromCellFrame(a * std::cos(t), b * std::sin(t));
         const int last = list.getNumVertices() - 1;
         if (last >= 0 && list.vertex(last)[0] == p[0] && list.vertex(last)[1] == p[1]) continue;
         list.append(p);
@@ -198,13 +199,19 @@ Vertices<int> outline(int slice)
     return list;
 }
 
-Vector<int> colour(int red, int green, int blue)
+// A model of the given geometry and item colour, added to the stack.
+Model* addModel(Stack& stack, const char* name, MPrimitive geometry, int red, int green, int blue)
 {
-    Vector<int> c(3);
-    c[0] = red;
-    c[1] = green;
-    c[2] = blue;
-    return c;
+    auto* model = new Model;
+    model->setName(name);
+    model->getProperties().setGeometry(geometry);
+    Vector<int> colour(3);
+    colour[0] = red;
+    colour[1] = green;
+    colour[2] = blue;
+    model->getItemProperties().setColor(colour);
+    stack.addModel(model);
+    return model;
 }
 
 ModelItem* addItem(Model& model, StackSlice& slice, const Vertices<int>& vertices)
@@ -265,21 +272,13 @@ std::string SampleStack::write(const std::string& directory)
         stack.addSlice(slice);
     }
 
-    auto* cell = new Model;
-    cell->setName(CellModel);
-    cell->getProperties().setGeometry(Polygon);
-    cell->getItemProperties().setColor(colour(255, 255, 0));
-    stack.addModel(cell);
+    Model* cell = addModel(stack, CellModel, Polygon, 255, 255, 0);
     for (int k = 0; k < NumSlices; ++k) {
         if (sectionOf(k).a <= 0.0) continue;
         addItem(*cell, *stack.getSlice(k), outline(k))->setClockwise(false);
     }
 
-    auto* dots = new Model;
-    dots->setName(SpotsModel);
-    dots->getProperties().setGeometry(Polypoint);
-    dots->getItemProperties().setColor(colour(0, 255, 255));
-    stack.addModel(dots);
+    Model* dots = addModel(stack, SpotsModel, Polypoint, 0, 255, 255);
     for (int k = 0; k < NumSlices; ++k) {
         Vertices<int> centres(2, 0, 0, 0);
         Vector<int> p(2);
