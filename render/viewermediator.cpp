@@ -3,7 +3,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QInputDialog>
@@ -12,6 +11,7 @@
 #include <QtWidgets/QWidget>
 
 #include "render/shapeviewerpaintergl.h"
+#include "render/svxrenderingvideo.h"
 #include "render/vieweranimation.h"
 #include "render/viewercanvasgl.h"
 #include "render/viewerposepanel.h"
@@ -29,7 +29,7 @@ const char* const timeoutKey = "viewer/motion/timeout";
 
 ViewerMediator::ViewerMediator(QWidget* parent)
     : QObject(parent), canvas_(nullptr), posePanel_(nullptr), randomMotion_(new ViewerRandomMotion),
-      spinningMotion_(new ViewerSpinningMotion), animation_(new ViewerAnimation), scaleBarPanel_(nullptr)
+      spinningMotion_(new ViewerSpinningMotion), video_(new SVXRenderingVideo), animation_(new ViewerAnimation), scaleBarPanel_(nullptr)
 {
     animation_->setCircular(true);
     animation_->setTimeout(1000);
@@ -47,6 +47,7 @@ ViewerMediator::~ViewerMediator()
 {
     delete randomMotion_;
     delete spinningMotion_;
+    delete video_;
     delete animation_;
 }
 
@@ -215,7 +216,7 @@ void ViewerMediator::uncroppedSnapshot() { canvas_->uncroppedSnapshot(); }
 void ViewerMediator::videoStart()
 {
     // The encoder is looked up once on the search path; the check runs it directly.
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QString program = videoEncoderProgram();
     bool available = false;
     if (!program.isEmpty()) {
         QProcess check;
@@ -228,6 +229,7 @@ void ViewerMediator::videoStart()
                               QMessageBox::Abort);
         return;
     }
+    video_->initialize(*canvas_);
 }
 
 void ViewerMediator::toggleRandomMotion()

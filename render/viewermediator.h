@@ -7,6 +7,7 @@ class Pose;
 class QAction;
 class QMenu;
 class QWidget;
+class SVXRenderingVideo;
 class ViewerAnimation;
 class ViewerCanvasGL;
 class ViewerPosePanel;
@@ -49,6 +50,7 @@ public:
     ViewerRandomMotion& randomMotion() const { return *randomMotion_; }
     ViewerSpinningMotion& spinningMotion() const { return *spinningMotion_; }
     ViewerAnimation& animation() const { return *animation_; }
+    SVXRenderingVideo& video() const { return *video_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -78,6 +80,7 @@ private:
     ViewerPosePanel* posePanel_;
     ViewerRandomMotion* randomMotion_;
     ViewerSpinningMotion* spinningMotion_;
+    SVXRenderingVideo* video_;
     ViewerAnimation* animation_;
     ViewerScaleBarPanel* scaleBarPanel_;
     QAction* snapshotAction_;

@@ -10,6 +10,7 @@ packages=(
   libfftw3-dev
   libtiff-dev libtiff-tools
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
+  ffmpeg
 )
 bench_packages=(
   libeigen3-dev
