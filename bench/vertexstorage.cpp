@@ -1,9 +1,13 @@
 // Filling a vertex server and a point list with 10^6 random 3-D vertices one at a time,
-// and walking them, beside a plain std::vector<std::array<T, 3>> of the same points.
+// walking them and copying them (a client's detach), beside a plain
+// std::vector<std::array<T, 3>> of the same points. The allocations made per vertex
+// are counted by the replaced allocation functions below.
 
 #include <malloc.h>
 
 #include <array>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -16,6 +20,33 @@
 namespace {
 
 constexpr int kPoints = 1000000;
+
+long long allocations = 0;
+
+// Reports the allocations per vertex of the timed loop.
+class AllocationCounter
+{
+public:
+    explicit AllocationCounter(benchmark::State& state) : state_(state), start_(allocations) {}
+    ~AllocationCounter()
+    {
+        const double perVertex = static_cast<double>(allocations - start_) /
+                                 (static_cast<double>(state_.iterations()) * kPoints);
+        state_.counters["allocs_per_vertex"] = perVertex;
+    }
+
+private:
+    benchmark::State& state_;
+    long long start_;
+};
+
+void* allocate(std::size_t size)
+{
+    ++allocations;
+    void* p = std::malloc(size > 0 ? size : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
 
 template <class T>
 const std::vector<std::array<T, 3>>& points()
@@ -49,6 +80,7 @@ void serverFill(benchmark::State& state)
 {
     const int growth = static_cast<int>(state.range(0));
     const auto& input = points<T>();
+    const AllocationCounter counter(state);
     for (auto _ : state) {
         VertexServer<T> server(3, 0, 0, growth);
         for (int n = 0; n < kPoints; ++n) {
@@ -68,6 +100,7 @@ template <class T>
 void listFill(benchmark::State& state)
 {
     const int growth = static_cast<int>(state.range(0));
+    const AllocationCounter counter(state);
     for (auto _ : state) {
         Vertices<T> list = filledList<T>(growth);
         benchmark::DoNotOptimize(list.getServer());
@@ -79,6 +112,7 @@ template <class T>
 void arrayFill(benchmark::State& state)
 {
     const auto& input = points<T>();
+    const AllocationCounter counter(state);
     for (auto _ : state) {
         std::vector<std::array<T, 3>> r;
         for (const auto& p : input) r.push_back({p[0], p[1], p[2]});
@@ -96,7 +130,7 @@ void serverWalk(benchmark::State& state)
         T sum = 0;
         const int size = server.getSize();
         for (int n = 0; n < size; ++n) {
-            const Vector<T>& v = server[n];
+            const T* v = server.coordinates(n);
             sum += v[0] + v[1] + v[2];
         }
         benchmark::DoNotOptimize(sum);
@@ -119,6 +153,32 @@ void listWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
+// A client's detach from a shared list: a deep copy of its server.
+template <class T>
+void listDetach(benchmark::State& state)
+{
+    const Vertices<T> list = filledList<T>(100);
+    const AllocationCounter counter(state);
+    for (auto _ : state) {
+        Vertices<T> copy(list);
+        copy.detach();
+        benchmark::DoNotOptimize(copy.getServer());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+template <class T>
+void arrayCopy(benchmark::State& state)
+{
+    const std::vector<std::array<T, 3>> r(points<T>());
+    const AllocationCounter counter(state);
+    for (auto _ : state) {
+        std::vector<std::array<T, 3>> copy(r);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
 template <class T>
 void arrayWalk(benchmark::State& state)
 {
@@ -133,12 +193,21 @@ void arrayWalk(benchmark::State& state)
 
 } // namespace
 
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
 BENCHMARK_TEMPLATE(serverFill, double)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(listFill, double)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(arrayFill, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(serverWalk, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(listWalk, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(arrayWalk, double)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(listDetach, double)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(arrayCopy, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(serverFill, float)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(listFill, float)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(arrayFill, float)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "geometry/vertexserver.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <new>
 #include <ostream>
 
@@ -31,9 +34,30 @@ VertexServer<T>& VertexServer<T>::operator=(const VertexServer<T>& other)
     space_ = other.space_;
     size_ = other.size_;
     growth_ = other.growth_;
-    vectors_.reserve(other.vectors_.size());
+    const int c = other.getCapacity();
+    if (c == 0) return *this;
+    // Block by block, the coordinates copied whole; a vertex that took an array of
+    // its own gets its own copy of it.
+    const int dim = dimension();
     try {
-        for (const Vector<T>* v : other.vectors_) vectors_.push_back(new Vector<T>(*v));
+        vectors_.reserve(static_cast<std::size_t>(c));
+        blocks_.reserve(other.blocks_.size());
+        for (const Block& from : other.blocks_) {
+            const int end = std::min(from.first + from.count, c);
+            blocks_.push_back(allocateBlock(from.first, from.count));
+            const Block& block = blocks_.back();
+            if (dim > 0)
+                std::memcpy(static_cast<void*>(elements(block, from.first)), other.elements(from, from.first),
+                            static_cast<std::size_t>(end - from.first) * static_cast<std::size_t>(dim) * sizeof(T));
+            for (int i = from.first; i < end; ++i) {
+                const Vector<T>& v = *other.vectors_[static_cast<std::size_t>(i)];
+                void* place = object(block, i);
+                if (dim > 0 && v.data() == other.elements(from, i))
+                    vectors_.push_back(new (place) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
+                else
+                    vectors_.push_back(new (place) Vector<T>(v));
+            }
+        }
     } catch (...) {
         clear();
         throw;
@@ -48,26 +72,88 @@ VertexServer<T>::~VertexServer()
 }
 
 template <class T>
+void VertexServer<T>::destroyFrom(int from)
+{
+    // A vector still on its coordinates in the block owns nothing: only the others
+    // have a destructor to run.
+    std::size_t b = blocks_.size();
+    for (int i = getCapacity() - 1; i >= from; --i) {
+        while (blocks_[b - 1].first > i) --b;
+        Vector<T>* v = vectors_[static_cast<std::size_t>(i)];
+        if (v->data() != elements(blocks_[b - 1], i)) v->~Vector<T>();
+    }
+}
+
+template <class T>
 void VertexServer<T>::clear()
 {
-    for (Vector<T>* v : vectors_) delete v;
+    destroyFrom(0);
     vectors_.clear();
     vectors_.shrink_to_fit();
+    for (const Block& block : blocks_) freeBlock(block);
+    blocks_.clear();
+    blocks_.shrink_to_fit();
     size_ = 0;
 }
 
 template <class T>
-void VertexServer<T>::setSize(int n)
+int VertexServer<T>::blockCount(int first, int needed, bool exact) const
+{
+    // Never one vertex per allocation, whatever the growth step; the share of the
+    // capacity keeps the number of blocks logarithmic in the size, up to blocks just
+    // below 32 MB. The heap maps blocks that large afresh only the first time: once one
+    // is freed it serves them and keeps up to twice that much free, so a storage of up
+    // to about 64 MB that is freed and made again is not paged in again each time.
+    constexpr long long smallest = 64;
+    constexpr long long largestBytes = (32LL << 20) - (64LL << 10);
+    const long long perVertex =
+        static_cast<long long>(sizeof(Vector<T>) + static_cast<std::size_t>(dimension()) * sizeof(T));
+    long long k = needed;
+    if (!exact) k = std::max({k, static_cast<long long>(growth_), static_cast<long long>(getCapacity() / 2), smallest});
+    k = std::min(k, std::max(1LL, largestBytes / perVertex));
+    k = std::min(k, static_cast<long long>(INT_MAX) - first);
+    return static_cast<int>(k);
+}
+
+template <class T>
+typename VertexServer<T>::Block VertexServer<T>::allocateBlock(int first, int count) const
+{
+    static_assert(sizeof(Vector<T>) % alignof(T) == 0, "coordinates follow the vector objects");
+    const std::size_t bytes =
+        static_cast<std::size_t>(count) * (sizeof(Vector<T>) + static_cast<std::size_t>(dimension()) * sizeof(T));
+    return Block{::operator new(bytes), first, count};
+}
+
+template <class T>
+void VertexServer<T>::freeBlock(const Block& block)
+{
+    ::operator delete(block.memory);
+}
+
+template <class T>
+Vector<T>* VertexServer<T>::object(const Block& block, int i) const
+{
+    return reinterpret_cast<Vector<T>*>(static_cast<unsigned char*>(block.memory) +
+                                        static_cast<std::size_t>(i - block.first) * sizeof(Vector<T>));
+}
+
+template <class T>
+T* VertexServer<T>::elements(const Block& block, int i) const
+{
+    const std::size_t offset = static_cast<std::size_t>(block.count) * sizeof(Vector<T>) +
+                               static_cast<std::size_t>(i - block.first) * static_cast<std::size_t>(dimension()) * sizeof(T);
+    return reinterpret_cast<T*>(static_cast<unsigned char*>(block.memory) + offset);
+}
+
+template <class T>
+void VertexServer<T>::grow(int n)
 {
     const int capacity = getCapacity();
-    if (n > capacity) {
-        const long long step = growth_ > 0 ? growth_ : 1;
-        long long c = static_cast<long long>(capacity) + step;
-        if (c < n) c += ((n - c + step - 1) / step) * step;
-        if (c > 0x7fffffffLL) throw std::bad_alloc();
-        setCapacity(static_cast<int>(c));
-    }
-    size_ = n;
+    const long long step = growth_ > 0 ? growth_ : 1;
+    long long c = static_cast<long long>(capacity) + step;
+    if (c < n) c += ((n - c + step - 1) / step) * step;
+    if (c > 0x7fffffffLL) throw std::bad_alloc();
+    setCapacity(static_cast<int>(c));
 }
 
 template <class T>
@@ -77,24 +163,54 @@ void VertexServer<T>::setCapacity(int c)
     if (c == capacity) return;
     if (c < 0) throw std::bad_alloc();
     if (c < capacity) {
-        for (int i = c; i < capacity; ++i) delete vectors_[static_cast<std::size_t>(i)];
+        destroyFrom(c);
         vectors_.resize(static_cast<std::size_t>(c));
+        while (!blocks_.empty() && blocks_.back().first >= c) {
+            freeBlock(blocks_.back());
+            blocks_.pop_back();
+        }
         if (size_ > c) size_ = c;
         return;
     }
-    // Reserve first, then allocate: a failure leaves the previous list as it was.
+    // Reserve the list and allocate the block first: a failure leaves the server as
+    // it was. Nothing below allocates.
     if (static_cast<std::size_t>(c) > vectors_.capacity()) {
         std::size_t reserve = vectors_.capacity() * 2;
         if (reserve < static_cast<std::size_t>(c)) reserve = static_cast<std::size_t>(c);
         vectors_.reserve(reserve);
     }
-    const unsigned int dimension = space_ > 0 ? static_cast<unsigned int>(space_) : 0u;
-    try {
-        for (int i = capacity; i < c; ++i) vectors_.push_back(new Vector<T>(dimension));
-    } catch (...) {
-        for (std::size_t i = static_cast<std::size_t>(capacity); i < vectors_.size(); ++i) delete vectors_[i];
-        vectors_.resize(static_cast<std::size_t>(capacity));
-        throw;
+    const int end = blocks_.empty() ? 0 : blocks_.back().first + blocks_.back().count;
+    if (c > end) {
+        // The runs of the new blocks, then their memory, then the list of blocks.
+        const bool exact = blocks_.empty();
+        std::vector<Block> fresh;
+        for (int first = end; first < c;) {
+            const int k = blockCount(first, c - first, exact);
+            fresh.push_back(Block{nullptr, first, k});
+            first += k;
+        }
+        try {
+            for (Block& block : fresh) block.memory = allocateBlock(block.first, block.count).memory;
+            blocks_.reserve(blocks_.size() + fresh.size());
+        } catch (...) {
+            for (const Block& block : fresh)
+                if (block.memory) freeBlock(block);
+            throw;
+        }
+        for (const Block& block : fresh) {
+            // New coordinates read as zeros until written.
+            std::memset(static_cast<void*>(elements(block, block.first)), 0,
+                        static_cast<std::size_t>(block.count) * static_cast<std::size_t>(dimension()) * sizeof(T));
+            blocks_.push_back(block);
+        }
+    }
+    std::size_t b = blocks_.size() - 1;
+    while (b > 0 && blocks_[b].first > capacity) --b;
+    const int dim = dimension();
+    for (int i = capacity; i < c; ++i) {
+        if (i >= blocks_[b].first + blocks_[b].count) ++b;
+        const Block& block = blocks_[b];
+        vectors_.push_back(new (object(block, i)) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
     }
 }
 

@@ -15,7 +15,7 @@
 // Storage, views and element access
 
 template <class T>
-Vector<T>::Vector() : size_(0), data_(nullptr), shallow_(false)
+Vector<T>::Vector() : size_(0), data_(nullptr), storage_(Storage::owning)
 {
 }
 
@@ -33,12 +33,12 @@ int elementCount(unsigned int n)
 }  // namespace
 
 template <class T>
-Vector<T>::Vector(unsigned int n) : size_(elementCount(n)), data_(n ? new T[n] : nullptr), shallow_(false)
+Vector<T>::Vector(unsigned int n) : size_(elementCount(n)), data_(n ? new T[n] : nullptr), storage_(Storage::owning)
 {
 }
 
 template <class T>
-Vector<T>::Vector(const Vector<T>& v) : size_(v.size_), data_(nullptr), shallow_(false)
+Vector<T>::Vector(const Vector<T>& v) : size_(v.size_), data_(nullptr), storage_(Storage::owning)
 {
     if (size_ >= 1) {
         data_ = new T[size_];
@@ -47,31 +47,33 @@ Vector<T>::Vector(const Vector<T>& v) : size_(v.size_), data_(nullptr), shallow_
 }
 
 template <class T>
-Vector<T>::Vector(T* elements, int n, ViewTag) : size_(n), data_(elements), shallow_(true)
-{
-}
-
-template <class T>
 Vector<T>::~Vector()
 {
-    if (!shallow_) delete[] data_;
+    if (storage_ == Storage::owning) delete[] data_;
 }
 
 template <class T>
 Vector<T> Vector<T>::view(T* elements, int n)
 {
-    return Vector<T>(elements, n, ViewTag{});
+    return Vector<T>(elements, n, Storage::shallow);
+}
+
+template <class T>
+void Vector<T>::adopt(T* fresh, int n)
+{
+    if (storage_ == Storage::owning) delete[] data_;
+    data_ = fresh;
+    size_ = n;
+    storage_ = Storage::owning;
 }
 
 template <class T>
 void Vector<T>::setSize(int n)
 {
     if (n == size_) return;
-    if (shallow_) raise<UsageError>("void Vector<T>::setSize(const int)", "This is a shallow vector (cannot be resized)");
-    T* fresh = n >= 1 ? new T[n] : nullptr;
-    delete[] data_;
-    data_ = fresh;
-    size_ = n;
+    if (storage_ == Storage::shallow)
+        raise<UsageError>("void Vector<T>::setSize(const int)", "This is a shallow vector (cannot be resized)");
+    adopt(n >= 1 ? new T[n] : nullptr, n);
 }
 
 template <class T>
@@ -83,7 +85,7 @@ Vector<T>& Vector<T>::operator=(const Vector<T>& v)
         for (int i = 0; i < size_; ++i) data_[i] = v.data_[i];
         return *this;
     }
-    if (shallow_)
+    if (storage_ == Storage::shallow)
         raise<UsageError>("void Vector<T>::setSize(const int)", "This is a shallow vector (cannot be resized)");
     // v may view this vector's own storage: copy before the old array goes.
     T* fresh = v.size_ >= 1 ? new T[v.size_] : nullptr;
@@ -93,9 +95,7 @@ Vector<T>& Vector<T>::operator=(const Vector<T>& v)
         delete[] fresh;
         throw;
     }
-    delete[] data_;
-    data_ = fresh;
-    size_ = v.size_;
+    adopt(fresh, v.size_);
     return *this;
 }
 
@@ -103,14 +103,25 @@ template <class T>
 void Vector<T>::swap(Vector<T>& v)
 {
     if (&v == this) return;
-    if (!shallow_ && !v.shallow_) {
+    if (storage_ == Storage::owning && v.storage_ == Storage::owning) {
         std::swap(size_, v.size_);
         std::swap(data_, v.data_);
         return;
     }
-    if (size_ != v.size_)
+    if (size_ == v.size_) {
+        for (int i = 0; i < size_; ++i) std::swap(data_[i], v.data_[i]);
+        return;
+    }
+    if (storage_ == Storage::shallow || v.storage_ == Storage::shallow)
         raise<UsageError>("void Vector<T>::swap(Vector&)", "Vector size differ and at least one of them is shallow");
-    for (int i = 0; i < size_; ++i) std::swap(data_[i], v.data_[i]);
+    // A pooled vector of another size: each side takes its own copy of the other's
+    // elements, allocated before either changes.
+    Vector<T> mine(*this);
+    Vector<T> theirs(v);
+    adopt(theirs.data_, theirs.size_);
+    theirs.data_ = nullptr;
+    v.adopt(mine.data_, mine.size_);
+    mine.data_ = nullptr;
 }
 
 template <class T>
@@ -240,24 +251,26 @@ template <class T>
 void Vector<T>::append(const Vector<T>& v)
 {
     const char* where = "void Vector<T>::append(const Vector&)";
-    if (shallow_) raise<UsageError>(where, "This is a shallow vector (cannot be resized)");
+    if (storage_ == Storage::shallow) raise<UsageError>(where, "This is a shallow vector (cannot be resized)");
     Vector<T> t(static_cast<unsigned int>(joinedSize(size_, v.size_, where)));
     const int n = size_ > 0 ? size_ : 0;
     for (int k = 0; k < n; ++k) t.data_[k] = data_[k];
     t.paste(n, v);
-    swap(t);
+    adopt(t.data_, t.size_);
+    t.data_ = nullptr;
 }
 
 template <class T>
 void Vector<T>::prepend(const Vector<T>& v)
 {
     const char* where = "void Vector<T>::prepend(const Vector&)";
-    if (shallow_) raise<UsageError>(where, "This is a shallow vector (cannot be resized)");
+    if (storage_ == Storage::shallow) raise<UsageError>(where, "This is a shallow vector (cannot be resized)");
     Vector<T> t(static_cast<unsigned int>(joinedSize(size_, v.size_, where)));
     const int m = v.size_ > 0 ? v.size_ : 0;
     t.paste(0, v);
     for (int k = 0; k < t.size_ - m; ++k) t.data_[m + k] = data_[k];
-    swap(t);
+    adopt(t.data_, t.size_);
+    t.data_ = nullptr;
 }
 
 template <class T>

@@ -15,7 +15,9 @@ class Numbers;
 class RandomGenerator;
 
 // One-dimensional numeric array. An owning vector holds its own elements; a shallow
-// vector (a view) refers to memory owned elsewhere and never changes its size.
+// vector (a view) refers to memory owned elsewhere and never changes its size; a
+// pooled vector's elements lie in a pool's block that it never frees: resizing it gives
+// it an array of its own and it becomes owning.
 // Exists for bool, char, unsigned char, short, unsigned short, int, unsigned int,
 // float, double and long double; long and std::string only as column storage
 // (construction, size, element access, assignment, swap and paste).
@@ -31,13 +33,19 @@ public:
 
     // A view of n elements at the given memory, which stays owned by the caller.
     static Vector<T> view(T* elements, int n);
+    // A pooled vector of n elements at the given memory, which the pool keeps and
+    // frees; an empty one (n of 0 or below) is an ordinary empty vector.
+    static Vector<T> pooled(T* elements, int n)
+    {
+        return n > 0 ? Vector<T>(elements, n, Storage::pooled) : Vector<T>(nullptr, n, Storage::owning);
+    }
 
     void setSize(int n);
     Vector<T>& operator=(const Vector<T>& v);
     void swap(Vector<T>& v);
 
     int getSize() const { return size_; }
-    bool isShallow() const { return shallow_; }
+    bool isShallow() const { return storage_ == Storage::shallow; }
     T* data() { return data_; }
     const T* data() const { return data_; }
     T& operator[](int i) { return data_[i]; }
@@ -148,12 +156,14 @@ public:
     Numbers<T> numbers() const;
 
 private:
-    struct ViewTag {};
-    Vector(T* elements, int n, ViewTag);
+    enum class Storage : unsigned char { owning, shallow, pooled };
+    Vector(T* elements, int n, Storage storage) : size_(n), data_(elements), storage_(storage) {}
+    // Gives the vector the array fresh of n elements, releasing its own array.
+    void adopt(T* fresh, int n);
 
     int size_;
     T* data_;
-    bool shallow_;
+    Storage storage_;
 };
 
 template <class T>

@@ -128,8 +128,10 @@ void StackReconstruction<T>::mapInto(VertexServer<T>& server, int offset, const 
     const T z = zMap_[slice];
     const Vertices<int>& points = item.getVertices();
     const int m = points.getNumVertices();
+    if (m == 0) return;
+    const VertexServer<int>& pixels = *points.getServer();
     for (int k = 0; k < m; ++k) {
-        const int* p = points.vertex(k).data();
+        const int* p = pixels.coordinates(points.getIndex(k));
         const T x = static_cast<T>(p[0]);
         const T y = static_cast<T>(p[1]);
         T* v = server[offset + k].data();

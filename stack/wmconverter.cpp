@@ -90,14 +90,14 @@ Vertices<int> convertList(const Vertices<int>& list, const Axis& ax, const Axis&
     VertexServer<int>& target = *result.getServer();
     if (space == 2) {
         for (int i = 0; i < n; ++i) {
-            const int* s = source[list.getIndex(i)].data();
+            const int* s = source.coordinates(list.getIndex(i));
             int* d = target[i].data();
             d[0] = ax(s[0]);
             d[1] = ay(s[1]);
         }
     } else {
         for (int i = 0; i < n; ++i) {
-            const int* s = source[list.getIndex(i)].data();
+            const int* s = source.coordinates(list.getIndex(i));
             int* d = target[i].data();
             if (space > 0) d[0] = ax(s[0]);
             if (space > 1) d[1] = ay(s[1]);

@@ -23,8 +23,8 @@
 
 SVXImageWidgetMediator::SVXImageWidgetMediator(SVXImageWidget& widget)
     : QObject(nullptr), widget_(&widget), canvas_(nullptr), statusBar_(nullptr), toolBar_(nullptr),
-      horizontal_(nullptr), vertical_(nullptr), slider_(nullptr), server_(nullptr), rulerDelegate_(nullptr),
-      panDelegate_(nullptr), pixelInfoDelegate_(nullptr)
+      horizontal_(nullptr), vertical_(nullptr), slider_(nullptr), server_(nullptr), actionsEnabled_(true),
+      rulerDelegate_(nullptr), panDelegate_(nullptr), pixelInfoDelegate_(nullptr)
 {
     using M = SVXImageWidgetMediator;
     zoomIn_ = newAction(tr("Zoom in"), "zoomin", QKeySequence(Qt::Key_Plus), &M::increaseZoomFactor);
@@ -146,6 +146,7 @@ SVXImageProxy& SVXImageWidgetMediator::getImageProxy() { return canvas_->getImag
 
 void SVXImageWidgetMediator::setActionsEnabled(bool on)
 {
+    actionsEnabled_ = on;
     for (QAction* action : canvas_->actions()) action->setEnabled(on);
     if (toolBar_)
         for (QAction* action : toolBar_->actions()) action->setEnabled(on);
@@ -275,6 +276,7 @@ void SVXImageWidgetMediator::updateScrollBars()
 
 void SVXImageWidgetMediator::updateActions()
 {
+    if (!actionsEnabled_) return;
     if (!canvas_->hasImageSize()) {
         for (QAction* action : {zoomIn_, zoomOut_, bestFit_, pageUp_, pageDown_, pageRight_, pageLeft_, ruler_})
             action->setEnabled(false);

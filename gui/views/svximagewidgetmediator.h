@@ -61,6 +61,7 @@ public:
     bool hasStatusBar() const { return statusBar_ != nullptr; }
     bool hasToolBar() const { return toolBar_ != nullptr; }
 
+    // Off, the actions stay disabled whatever updateActions() would give them.
     void setActionsEnabled(bool on);
     // The canvas origin (rectified), repainted, and the scroll bars moved silently.
     void setViewOrigin(const QPoint& origin);
@@ -121,6 +122,7 @@ private:
     QScrollBar* vertical_;
     BlackWhiteDoubleSlider* slider_;
     SVXImageServer* server_;
+    bool actionsEnabled_;
 
     QAction* zoomIn_;
     QAction* zoomOut_;

@@ -12,8 +12,15 @@
 #include "gui/views/svxsliceeditwidget.h"
 #include "gui/views/svxsliceeditwidgetcanvas.h"
 #include "gui/views/svxsliceeditwidgetmediatorcreationdelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatordouglaspeuckerdecimationdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatoreditiondelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorfourierdelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorreorigindelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorresamplingdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorselectiondelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorsnakedelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorsplitdelegate.h"
+#include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 #include "gui/views/svxsliceeditwidgetstatusbar.h"
 #include "stack/model.h"
 #include "stack/modelitem.h"
@@ -84,6 +91,7 @@ SVXSliceEditWidgetMediator::~SVXSliceEditWidgetMediator()
 {
     // No tool may outlive the view: the drawing tools drop what they hold.
     cancelTools();
+    if (snakeDelegate_) snakeDelegate_->removeMonitor(*this);
     for (SVXImageWidgetMediatorDelegate* d : std::initializer_list<SVXImageWidgetMediatorDelegate*>{
              selectionDelegate_, creationDelegate_, editionDelegate_})
         if (d && d->isActive()) d->deactivate();
@@ -116,19 +124,34 @@ void SVXSliceEditWidgetMediator::initialize()
     // The edition tool, created last, is offered canvas events first among them.
     selectionDelegate_ = new SVXSliceEditWidgetMediatorSelectionDelegate(*this);
     creationDelegate_ = new SVXSliceEditWidgetMediatorCreationDelegate(*this);
-    // The snake, Fourier, re-origin, resampling, split, Douglas-Peucker and
-    // thresholding tools come here, in this order.
+    snakeDelegate_ = new SVXSliceEditWidgetMediatorSnakeDelegate(*this);
+    fourierDelegate_ = new SVXSliceEditWidgetMediatorFourierDelegate(*this);
+    reoriginDelegate_ = new SVXSliceEditWidgetMediatorReoriginDelegate(*this);
+    resamplingDelegate_ = new SVXSliceEditWidgetMediatorResamplingDelegate(*this);
+    splitDelegate_ = new SVXSliceEditWidgetMediatorSplitDelegate(*this);
+    douglasPeuckerDelegate_ = new SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate(*this);
+    thresholdingDelegate_ = new SVXSliceEditWidgetMediatorThresholdingDelegate(*this);
     editionDelegate_ = new SVXSliceEditWidgetMediatorEditionDelegate(*this);
+    // A run's progress reaches the host's monitors.
+    snakeDelegate_->addMonitor(*this);
 
     SVXSliceEditWidgetMediatorSelectionDelegate* selection = selectionDelegate_;
     connect(cancel_, &QAction::triggered, selection, &SVXSliceEditWidgetMediatorSelectionDelegate::cancelSelection);
     connect(cancel_, &QAction::triggered, creationDelegate_, &SVXSliceEditWidgetMediatorCreationDelegate::cancel);
     connect(cancel_, &QAction::triggered, editionDelegate_, &SVXSliceEditWidgetMediatorEditionDelegate::cancel);
+    connect(cancel_, &QAction::triggered, snakeDelegate_, &SVXSliceEditWidgetMediatorSnakeDelegate::cancel);
+    connect(snake_, &QAction::triggered, snakeDelegate_, &SVXSliceEditWidgetMediatorSnakeDelegate::activate);
     connect(delete_, &QAction::triggered, selection, &SVXSliceEditWidgetMediatorSelectionDelegate::removeSelection);
     connect(editPoints_, &QAction::triggered, editionDelegate_,
             qOverload<>(&SVXSliceEditWidgetMediatorEditionDelegate::activate));
     connect(decimate_, &QAction::triggered, selection,
             &SVXSliceEditWidgetMediatorSelectionDelegate::decimateSelection);
+    for (auto [action, tool] : {std::pair<QAction*, SVXSliceEditWidgetMediatorPreviewDelegate*>{fourier_, fourierDelegate_},
+                                {changeOrigin_, reoriginDelegate_},
+                                {resample_, resamplingDelegate_},
+                                {douglasPeucker_, douglasPeuckerDelegate_}})
+        connect(action, &QAction::triggered, tool, &SVXSliceEditWidgetMediatorPreviewDelegate::activate);
+    connect(split_, &QAction::triggered, splitDelegate_, &SVXSliceEditWidgetMediatorSplitDelegate::activate);
     connect(selectAll_, &QAction::triggered, selection,
             &SVXSliceEditWidgetMediatorSelectionDelegate::selectAllModelItems);
     connect(properties_, &QAction::triggered, selection,
@@ -136,6 +159,10 @@ void SVXSliceEditWidgetMediator::initialize()
     connect(manual_.get(), &SVXMenu::triggered, this, [this](const QString& name) {
         selectionDelegate_->cancelSelection();
         creationDelegate_->activate(name);
+    });
+    connect(automatic_.get(), &SVXMenu::triggered, this, [this](const QString& name) {
+        selectionDelegate_->cancelSelection();
+        thresholdingDelegate_->activate(name);
     });
     connect(select_.get(), &SVXMenu::triggered, selection,
             &SVXSliceEditWidgetMediatorSelectionDelegate::selectModelItems);
@@ -148,10 +175,9 @@ void SVXSliceEditWidgetMediator::initialize()
 QList<SVXSliceEditWidgetMediatorDelegate*> SVXSliceEditWidgetMediator::tools() const
 {
     QList<SVXSliceEditWidgetMediatorDelegate*> active;
-    for (SVXSliceEditWidgetMediatorDelegate* d :
-         {static_cast<SVXSliceEditWidgetMediatorDelegate*>(creationDelegate_), snakeDelegate_, fourierDelegate_,
-          reoriginDelegate_, resamplingDelegate_, splitDelegate_, douglasPeuckerDelegate_, thresholdingDelegate_,
-          static_cast<SVXSliceEditWidgetMediatorDelegate*>(editionDelegate_)})
+    for (SVXSliceEditWidgetMediatorDelegate* d : std::initializer_list<SVXSliceEditWidgetMediatorDelegate*>{
+             creationDelegate_, snakeDelegate_, fourierDelegate_, reoriginDelegate_, resamplingDelegate_,
+             splitDelegate_, douglasPeuckerDelegate_, thresholdingDelegate_, editionDelegate_})
         if (d && d->isActive()) active.append(d);
     return active;
 }

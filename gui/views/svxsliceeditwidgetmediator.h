@@ -15,8 +15,16 @@ class SVXSliceEditWidget;
 class SVXSliceEditWidgetCanvas;
 class SVXSliceEditWidgetMediatorCreationDelegate;
 class SVXSliceEditWidgetMediatorDelegate;
+class SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate;
 class SVXSliceEditWidgetMediatorEditionDelegate;
+class SVXSliceEditWidgetMediatorFourierDelegate;
+class SVXSliceEditWidgetMediatorPreviewDelegate;
+class SVXSliceEditWidgetMediatorReoriginDelegate;
+class SVXSliceEditWidgetMediatorResamplingDelegate;
 class SVXSliceEditWidgetMediatorSelectionDelegate;
+class SVXSliceEditWidgetMediatorSnakeDelegate;
+class SVXSliceEditWidgetMediatorSplitDelegate;
+class SVXSliceEditWidgetMediatorThresholdingDelegate;
 class SVXSliceEditWidgetStatusBar;
 
 // The editing behaviour of a slice edit view: the edit actions with their shortcuts
@@ -69,6 +77,16 @@ public:
     SVXSliceEditWidgetMediatorSelectionDelegate* getSelectionDelegate() const { return selectionDelegate_; }
     SVXSliceEditWidgetMediatorCreationDelegate* getCreationDelegate() const { return creationDelegate_; }
     SVXSliceEditWidgetMediatorEditionDelegate* getEditionDelegate() const { return editionDelegate_; }
+    SVXSliceEditWidgetMediatorFourierDelegate* getFourierDelegate() const { return fourierDelegate_; }
+    SVXSliceEditWidgetMediatorReoriginDelegate* getReoriginDelegate() const { return reoriginDelegate_; }
+    SVXSliceEditWidgetMediatorResamplingDelegate* getResamplingDelegate() const { return resamplingDelegate_; }
+    SVXSliceEditWidgetMediatorSnakeDelegate* getSnakeDelegate() const { return snakeDelegate_; }
+    SVXSliceEditWidgetMediatorSplitDelegate* getSplitDelegate() const { return splitDelegate_; }
+    SVXSliceEditWidgetMediatorThresholdingDelegate* getThresholdingDelegate() const { return thresholdingDelegate_; }
+    SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate* getDouglasPeuckerDelegate() const
+    {
+        return douglasPeuckerDelegate_;
+    }
 
 signals:
     void lockRequested(bool on);
@@ -99,17 +117,16 @@ private:
     std::unique_ptr<SVXMenu> select_;
     std::unique_ptr<SVXMenu> convert_;
 
-    // In their order of creation; the contour tools (snake, Fourier, re-origin,
-    // resampling, split, Douglas-Peucker) and thresholding are not there yet.
+    // In their order of creation.
     SVXSliceEditWidgetMediatorSelectionDelegate* selectionDelegate_;
     SVXSliceEditWidgetMediatorCreationDelegate* creationDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* snakeDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* fourierDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* reoriginDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* resamplingDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* splitDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* douglasPeuckerDelegate_;
-    SVXSliceEditWidgetMediatorDelegate* thresholdingDelegate_;
+    SVXSliceEditWidgetMediatorSnakeDelegate* snakeDelegate_;
+    SVXSliceEditWidgetMediatorFourierDelegate* fourierDelegate_;
+    SVXSliceEditWidgetMediatorReoriginDelegate* reoriginDelegate_;
+    SVXSliceEditWidgetMediatorResamplingDelegate* resamplingDelegate_;
+    SVXSliceEditWidgetMediatorSplitDelegate* splitDelegate_;
+    SVXSliceEditWidgetMediatorDouglasPeuckerDecimationDelegate* douglasPeuckerDelegate_;
+    SVXSliceEditWidgetMediatorThresholdingDelegate* thresholdingDelegate_;
     SVXSliceEditWidgetMediatorEditionDelegate* editionDelegate_;
 
     QList<QAction*> contextualActions_;

@@ -1,6 +1,6 @@
 // Heap accounting for the tests of this folder: the sanitizer's allocation hooks
-// under AddressSanitizer, else a replacement of the global allocation functions
-// that forwards to malloc.
+// under AddressSanitizer, else the replacement of the global allocation functions,
+// which forwards to malloc and can be made to fail.
 #include "tests/geometry/heapprobe.h"
 
 #include <cstddef>
@@ -25,10 +25,19 @@ bool tracking = false;
 long long live = 0;
 long long highest = 0;
 long long total = 0;
+long long calls = 0;
+// The allocation that fails, counted down; 0 when none is to fail.
+long long failIn = 0;
+
+bool failsNow()
+{
+    return failIn > 0 && --failIn == 0;
+}
 
 void added(std::size_t size)
 {
     if (!tracking) return;
+    ++calls;
     live += static_cast<long long>(size);
     total += static_cast<long long>(size);
     if (live > highest) highest = live;
@@ -58,37 +67,57 @@ void install()
     (void)done;
 }
 
+void account(void*) {}
+
+std::size_t sizeOf(void*)
+{
+    return 0;
+}
+
 #else
 
 void install() {}
 
+void account(void* p)
+{
+    added(malloc_usable_size(p));
+}
+
+std::size_t sizeOf(void* p)
+{
+    return malloc_usable_size(p);
+}
+
+#endif
+
+// Under the sanitizer its hooks count, and its runtime still sees every block as
+// taken by malloc and given back by free.
 void* allocate(std::size_t size)
 {
+    if (failsNow()) throw std::bad_alloc();
     void* p = std::malloc(size > 0 ? size : 1);
     if (!p) throw std::bad_alloc();
-    added(malloc_usable_size(p));
+    account(p);
     return p;
 }
 
 void* allocate(std::size_t size, const std::nothrow_t&) noexcept
 {
+    if (failsNow()) return nullptr;
     void* p = std::malloc(size > 0 ? size : 1);
-    if (p) added(malloc_usable_size(p));
+    if (p) account(p);
     return p;
 }
 
 void release(void* p) noexcept
 {
     if (!p) return;
-    removed(malloc_usable_size(p));
+    if (const std::size_t size = sizeOf(p)) removed(size);
     std::free(p);
 }
 
-#endif
-
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t& t) noexcept { return allocate(size, t); }
@@ -99,7 +128,6 @@ void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-#endif
 
 HeapProbe::HeapProbe()
 {
@@ -107,12 +135,25 @@ HeapProbe::HeapProbe()
     live = 0;
     highest = 0;
     total = 0;
+    calls = 0;
+    failIn = 0;
     tracking = true;
 }
 
 HeapProbe::~HeapProbe()
 {
     tracking = false;
+    failIn = 0;
+}
+
+void HeapProbe::failAt(int n)
+{
+    failIn = n > 0 ? n : 0;
+}
+
+long long HeapProbe::count() const
+{
+    return calls;
 }
 
 long long HeapProbe::peak() const

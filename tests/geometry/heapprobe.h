@@ -2,8 +2,8 @@
 #define TESTS_GEOMETRY_HEAPPROBE_H
 
 // Heap use of the code run while a probe lives: the peak of the bytes allocated
-// since it started and not yet freed, and the sum of every allocation made. One
-// probe at a time, on one thread.
+// since it started and not yet freed, the sum of every allocation made and their
+// number. One probe at a time, on one thread.
 class HeapProbe
 {
 public:
@@ -14,6 +14,10 @@ public:
 
     long long peak() const;
     long long allocated() const;
+    long long count() const;
+    // The n-th allocation by operator new from now on fails (std::bad_alloc, or null
+    // for the nothrow forms), once; 0 or less fails none.
+    void failAt(int n);
 };
 
 #endif

@@ -1,7 +1,10 @@
 #include "geometry/vertexserver.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include "foundation/exception.h"
 #include "geometry/vertexclient.h"
 #include "tests/common/errors.h"
+#include "tests/geometry/heapprobe.h"
 #include "tests/geometry/shapes.h"
 
 template <class T>
@@ -140,6 +144,157 @@ TYPED_TEST(VertexServerTest, AppendCopiesUsedVertices)
     expectError<ValueError>([&] { a.append(other); }, where, "Incompatible server space dimension");
     expectError<ValueError>([&] { a.append(a); }, where, "Cannot append server to itself");
     EXPECT_EQ(a.getSize(), 3);
+}
+
+// Addresses of the vertex objects and of their coordinates, position by position.
+template <class T>
+std::vector<std::pair<const void*, const void*>> addressesOf(const VertexServer<T>& s, int n)
+{
+    std::vector<std::pair<const void*, const void*>> a;
+    for (int i = 0; i < n; ++i) a.emplace_back(&s[i], s[i].data());
+    return a;
+}
+
+TYPED_TEST(VertexServerTest, VerticesAndTheirDataNeverMove)
+{
+    using T = TypeParam;
+    VertexClient<T> owner(3, 0, 0, 1);
+    VertexServer<T>& s = *owner.getServer();
+    for (int n = 1; n <= 300; ++n) {
+        s.setSize(n);
+        s[n - 1] = vectorOf<T>({n, -n, 2 * n});
+    }
+    const auto before = addressesOf(s, 300);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(s.coordinates(i), s[i].data());
+
+    // Growth by steps and by whole blocks, appends, shrinking and regrowing, and
+    // another client detaching from the shared server.
+    s.setSize(5000);
+    VertexServer<T> more(3, 40, 0, 0);
+    s.append(more);
+    s.setCapacity(1000);
+    s.setSize(20000);
+    s.setCapacity(300);
+    VertexClient<T> other(owner);
+    other.detach();
+    s.setSize(301);
+    EXPECT_EQ(addressesOf(s, 300), before);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(coords(s[i]), (std::vector<long double>{i + 1.0L, -i - 1.0L, 2 * i + 2.0L}));
+    // Coordinates of positions built by growth read as zeros.
+    s.setCapacity(100000);
+    EXPECT_EQ(coords(s[99999]), (std::vector<long double>{0, 0, 0}));
+}
+
+TYPED_TEST(VertexServerTest, SlotResizedByAssignmentKeepsItsSize)
+{
+    using T = TypeParam;
+    VertexServer<T> s(2, 3, 0, 0);
+    s[0] = vectorOf<T>({1, 2});
+    const Vector<T>* object = &s[1];
+    const T* pooled = s[1].data();
+    // A point list appends vectors of any dimension: the slot takes it, as the same object.
+    s[1] = vectorOf<T>({5, 6, 7});
+    EXPECT_EQ(&s[1], object);
+    EXPECT_NE(s[1].data(), pooled);
+    EXPECT_EQ(coords(s[1]), (std::vector<long double>{5, 6, 7}));
+    EXPECT_EQ(s.coordinates(1), s[1].data());
+    s[2].setSize(1);
+    s[2][0] = 4;
+
+    VertexServer<T> copy(s);
+    EXPECT_EQ(coords(copy[1]), (std::vector<long double>{5, 6, 7}));
+    EXPECT_EQ(coords(copy[2]), (std::vector<long double>{4}));
+    EXPECT_EQ(coords(copy[0]), (std::vector<long double>{1, 2}));
+    // Assigning a vector of the slot's old size again keeps its own array.
+    s[1] = vectorOf<T>({8, 9});
+    EXPECT_EQ(coords(s[1]), (std::vector<long double>{8, 9}));
+    EXPECT_EQ(coords(copy[1]), (std::vector<long double>{5, 6, 7}));
+    // Shrinking destroys the resized slots with their arrays (the sanitizer sees any leak).
+    s.setCapacity(1);
+    copy.setCapacity(2);
+    EXPECT_EQ(coords(s[0]), (std::vector<long double>{1, 2}));
+    EXPECT_EQ(coords(copy[1]), (std::vector<long double>{5, 6, 7}));
+    copy.clear();
+    EXPECT_EQ(copy.getCapacity(), 0);
+}
+
+TYPED_TEST(VertexServerTest, CopiesShareNothing)
+{
+    using T = TypeParam;
+    VertexServer<T> s(3, 0, 0, 0);
+    for (int n = 1; n <= 200; ++n) {
+        s.setSize(n);
+        s[n - 1] = vectorOf<T>({n, n, n});
+    }
+    s.setCapacity(250);
+    auto copy = std::make_unique<VertexServer<T>>(s);
+    EXPECT_EQ(copy->getCapacity(), 250);
+    EXPECT_EQ(copy->getSize(), 200);
+    // No object and no coordinate of the copy lies in the original's storage.
+    std::vector<const void*> mine;
+    for (int i = 0; i < 250; ++i) {
+        mine.push_back(&s[i]);
+        mine.push_back(s[i].data());
+    }
+    std::sort(mine.begin(), mine.end());
+    for (int i = 0; i < 250; ++i) {
+        EXPECT_FALSE(std::binary_search(mine.begin(), mine.end(), static_cast<const void*>(&(*copy)[i])));
+        EXPECT_FALSE(std::binary_search(mine.begin(), mine.end(), static_cast<const void*>((*copy)[i].data())));
+    }
+    for (int i = 0; i < 200; ++i) (*copy)[i][1] = T(-1);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(coords(s[i]), (std::vector<long double>{i + 1.0L, i + 1.0L, i + 1.0L}));
+    // Each lives without the other; a copy of the copy grows on its own.
+    VertexServer<T> second(*copy);
+    copy.reset();
+    second.setSize(1000);
+    EXPECT_EQ(coords(second[199]), (std::vector<long double>{200, -1, 200}));
+    EXPECT_EQ(coords(s[199]), (std::vector<long double>{200, 200, 200}));
+}
+
+TEST(VertexServerAllocation, StepOfOneMakesFewAllocations)
+{
+    HeapProbe probe;
+    VertexServer<double> s(3, 0, 0, 1);
+    for (int n = 1; n <= 100000; ++n) {
+        s.setSize(n);
+        s[n - 1][0] = n;
+    }
+    // Geometric reserves of the list and blocks of a growing share of the capacity:
+    // a few dozen allocations, not one per vertex.
+    EXPECT_LT(probe.count(), 100);
+    EXPECT_EQ(s.getCapacity(), 100000);
+    EXPECT_EQ(s[99999][0], 100000.0);
+}
+
+TYPED_TEST(VertexServerTest, ExhaustedMemoryLeavesTheServerAsItWas)
+{
+    using T = TypeParam;
+    VertexServer<T> s(2, 0, 0, 0);
+    for (int n = 1; n <= 70; ++n) {
+        s.setSize(n);
+        s[n - 1] = vectorOf<T>({n, 0});
+    }
+    const auto before = addressesOf(s, 70);
+    const int capacity = s.getCapacity();
+    // The list's reserve, then the blocks: whichever fails, nothing has changed.
+    for (int failing = 1; failing <= 3; ++failing) {
+        {
+            HeapProbe probe;
+            probe.failAt(failing);
+            EXPECT_THROW(s.setSize(4000), std::bad_alloc) << failing;
+        }
+        EXPECT_EQ(s.getSize(), 70);
+        EXPECT_EQ(s.getCapacity(), capacity);
+        EXPECT_EQ(addressesOf(s, 70), before);
+        for (int i = 0; i < 70; ++i) EXPECT_EQ(coords(s[i]), (std::vector<long double>{i + 1.0L, 0}));
+    }
+    for (int failing = 1; failing <= 2; ++failing) {
+        HeapProbe probe;
+        probe.failAt(failing);
+        EXPECT_THROW(VertexServer<T> copy(s), std::bad_alloc) << failing;
+    }
+    s.setSize(4000);
+    EXPECT_EQ(addressesOf(s, 70), before);
 }
 
 TEST(VertexServerPrint, DumpsFieldsInOrder)

@@ -180,4 +180,52 @@ TYPED_TEST(VectorStorage, ShallowAssignmentOfAnotherSizeIsRefused)
     EXPECT_EQ(memory[1], T(1));
 }
 
+TYPED_TEST(VectorStorage, PooledElementsStayWithThePool)
+{
+    using T = TypeParam;
+    // The pool's memory lies on the stack: freeing it would be caught at once.
+    T pool[5] = {T(1), T(0), T(1), T(0), T(1)};
+    Vector<T> a = Vector<T>::pooled(pool, 2);
+    Vector<T> b = Vector<T>::pooled(pool + 2, 2);
+    EXPECT_FALSE(a.isShallow());
+    EXPECT_EQ(a.data(), pool);
+    a.setSize(2);
+    EXPECT_EQ(a.data(), pool);
+
+    // Equal sizes exchange elements, whoever owns them; each keeps its memory.
+    a.swap(b);
+    EXPECT_EQ(a.data(), pool);
+    EXPECT_EQ(b.data(), pool + 2);
+    EXPECT_EQ(a, (vectorOf<T>({1, 0})));
+    EXPECT_EQ(pool[0], T(1));
+    EXPECT_EQ(pool[1], T(0));
+    Vector<T> owned = vectorOf<T>({0, 1});
+    const T* own = owned.data();
+    a.swap(owned);
+    EXPECT_EQ(a.data(), pool);
+    EXPECT_EQ(owned.data(), own);
+    EXPECT_EQ(pool[0], T(0));
+    EXPECT_EQ(owned, (vectorOf<T>({1, 0})));
+
+    // Other sizes give the pooled side an array of its own; the pool keeps its values.
+    Vector<T> longer = vectorOf<T>({1, 1, 1});
+    a.swap(longer);
+    EXPECT_EQ(a, (vectorOf<T>({1, 1, 1})));
+    EXPECT_EQ(longer, (vectorOf<T>({0, 1})));
+    EXPECT_NE(a.data(), pool);
+    EXPECT_NE(longer.data(), pool);
+    a.setSize(2);
+    b = vectorOf<T>({0, 0, 0, 0});
+    EXPECT_NE(b.data(), pool + 2);
+    EXPECT_EQ(b.getSize(), 4);
+    Vector<T> c = Vector<T>::pooled(pool + 4, 1);
+    c.append(vectorOf<T>({0}));
+    EXPECT_EQ(c, (vectorOf<T>({1, 0})));
+    Vector<T> d = Vector<T>::pooled(pool + 4, 1);
+    d.setSize(3);
+    EXPECT_NE(d.data(), pool + 4);
+    EXPECT_EQ(pool[4], T(1));
+    EXPECT_EQ(Vector<T>::pooled(pool, 0).data(), nullptr);
+}
+
 }  // namespace

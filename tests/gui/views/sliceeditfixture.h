@@ -82,6 +82,30 @@ public:
     Message last;
 };
 
+// A slice of value 200 with a disc of value 40 of radius r around (cx, cy); 16-bit
+// images hold the values times 256.
+inline StackSlice* addDiscSlice(Stack& stack, const QTemporaryDir& dir, int& files, int depth, int cx, int cy, int r)
+{
+    const int width = 200, height = 200;
+    Image image(width, height, depth);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int value = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r ? 40 : 200;
+            if (depth == 16)
+                reinterpret_cast<unsigned short*>(image.getData())[y * width + x] =
+                    static_cast<unsigned short>(value * 256);
+            else
+                image.getData()[y * width + x] = static_cast<unsigned char>(value);
+        }
+    const std::string file = dir.filePath(QStringLiteral("d%1.tif").arg(++files)).toStdString();
+    ImageWriter().write(image, file, true);
+    StackSlice* slice = stackfixture::addSliceAt(stack, static_cast<float>(files));
+    ImageSourceFile source;
+    source.setFilename(file);
+    slice->setImageSource(source);
+    return slice;
+}
+
 // A graphical stack whose slices show uniform grey TIFF files, and an edit view.
 class SliceEditTest : public testing::Test
 {

@@ -24,8 +24,14 @@ using namespace viewfixture;
 struct ActiveHost : ZoomedHost {
     ActiveHost()
     {
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        // Without a window manager the first activation can be lost: ask again.
+        bool active = false;
+        for (int attempt = 0; attempt < 10 && !active; ++attempt) {
+            window.raise();
+            window.activateWindow();
+            active = QTest::qWaitForWindowActive(&window, 1000);
+        }
+        EXPECT_TRUE(active);
         canvas().setFocus();
     }
 };
