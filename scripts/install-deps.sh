@@ -20,6 +20,7 @@ bench_packages=(
   libcgal-dev
   libinsighttoolkit5-dev
   libvtk9-dev
+  libpng-dev
 )
 fuzz_packages=(
   clang libclang-rt-14-dev
