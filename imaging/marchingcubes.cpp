@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "foundation/exception.h"
 #include "geometry/marchingcubestables.h"
@@ -137,9 +138,9 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     rowFlags_.assign(static_cast<std::size_t>(g_[2]), 0);
     inside_.clear();
     triangles_.clear();
-    // A cube has no more triangles than crossing edges, and an edge lies in at most
-    // four cubes: room for all triangles, never moved while it fills.
-    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 12);
+    // Room for about two triangles per vertex, as a closed surface has; the list
+    // goes over to the mesh as it is.
+    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 7 + 64);
 
     // Vertex and cube pass: the cubes of layer i once the vertices of layers i and
     // i + 1 are known.
@@ -196,13 +197,14 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     put(coords_[1]);
     put(coords_[2]);
     put(inside_);
-    mesh.setTriangles(triangles_.data(), triangles_.size() / 3);
+    mesh.setTriangles(std::move(triangles_));
     mesh.computeNormals();
 
     std::vector<int>().swap(edges_);
     std::vector<Value>().swap(diff_);
     std::vector<unsigned char>().swap(high_);
     std::vector<unsigned char>().swap(rowFlags_);
+    std::vector<T>().swap(rows_);
     for (int a = 0; a < 3; ++a) std::vector<float>().swap(coords_[a]);
     std::vector<float>().swap(inside_);
     std::vector<unsigned int>().swap(triangles_);
@@ -221,20 +223,32 @@ void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out, bool values)
         return;
     }
     const Value level = level_;
-    // Voxel (x, j, k) lies in plane k, row x: read each plane's row in order. It goes
-    // to J = j + pad, K = k + pad.
+    // Voxel (x, j, k) lies in plane k, row x, and goes to J = j + pad, K = k + pad: a
+    // transpose. The rows of a block of planes are copied next to each other first
+    // (the planes' rows may share their cache sets), then each layer row is written in
+    // runs of the block's planes.
     const std::int64_t gy = g_[2];
-    for (int k = 0; k < size_[2]; ++k) {
-        const T* in = &(*volume_)(static_cast<int>(x), 0, k);
-        const std::int64_t start = pad * gy + (k + pad);
-        Value* column = out + start;
-        unsigned char* h = high + start;
+    constexpr int kBlock = 16;
+    const std::size_t stride = static_cast<std::size_t>(size_[1]) + 8;
+    rows_.resize(kBlock * stride);
+    for (int k0 = 0; k0 < size_[2]; k0 += kBlock) {
+        const int m = std::min(kBlock, size_[2] - k0);
+        for (int b = 0; b < m; ++b) {
+            const T* in = &(*volume_)(static_cast<int>(x), 0, k0 + b);
+            std::copy(in, in + size_[1], rows_.begin() + static_cast<std::ptrdiff_t>(b * stride));
+        }
+        const T* block = rows_.data();
         for (int j = 0; j < size_[1]; ++j) {
-            Value d = static_cast<Value>(in[j]) - level;
-            if constexpr (std::is_floating_point_v<Value>)
-                if (std::isnan(d)) d = Value(-1);
-            h[j * gy] = d >= 0;
-            if (values) column[j * gy] = d;
+            const std::int64_t start = (j + pad) * gy + (k0 + pad);
+            Value* row = out + start;
+            unsigned char* h = high + start;
+            for (int b = 0; b < m; ++b) {
+                Value d = static_cast<Value>(block[b * stride + static_cast<std::size_t>(j)]) - level;
+                if constexpr (std::is_floating_point_v<Value>)
+                    if (std::isnan(d)) d = Value(-1);
+                h[b] = d >= 0;
+                if (values) row[b] = d;
+            }
         }
     }
 }
