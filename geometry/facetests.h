@@ -11,7 +11,7 @@
 // elements: the same comparisons and the same rounding as the triangle's own tests
 // (plane distance, projected crossing parity, segment-plane meeting, projected edge
 // meetings and the contact tolerance on edges and vertices), for callers that keep
-// per-face data of their own. eps is Vector<T>::epsilon(); i and j are the
+// per-face data of their own; the crossing parity also for a polygon of any size. eps is Vector<T>::epsilon(); i and j are the
 // projection axes of the normal n.
 namespace facetests {
 

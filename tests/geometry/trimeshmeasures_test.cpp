@@ -233,24 +233,31 @@ void expectSameNormals(const TriMesh<T>& a, const TriMesh<T>& b)
     }
 }
 
+// The normals of a private copy of the mesh whose point v was resized away and back,
+// which gives it an array of its own, off the runs of the storage.
+template <class T>
+TriMesh<T> scatteredNormals(const TriMesh<T>& mesh, int v)
+{
+    TriMesh<T> scattered = mesh;
+    scattered.detach();
+    const Vector<T> keep = scattered.vertex(v);
+    scattered.vertex(v).setSize(4);
+    scattered.vertex(v).setSize(3);
+    scattered.vertex(v) = keep;
+    scattered.computeNormals();
+    return scattered;
+}
+
 }  // namespace
 
-// Points in one run of storage, in several runs and off their runs give the same
-// normals, bit for bit.
+// Points in one run of storage and off their runs give the same normals, bit for bit.
 TYPED_TEST(FloatingMeasuresTest, NormalsDoNotDependOnTheStorageLayout)
 {
     using T = TypeParam;
     const TriMesh<T> mesh = randomMesh<T>(3000, 5);
     TriMesh<T> direct = mesh;
     direct.computeNormals();
-    // A point resized away and back takes an array of its own.
-    TriMesh<T> scattered = mesh;
-    scattered.detach();
-    Vector<T> keep = scattered.vertex(1234);
-    scattered.vertex(1234).setSize(4);
-    scattered.vertex(1234).setSize(3);
-    scattered.vertex(1234) = keep;
-    scattered.computeNormals();
+    const TriMesh<T> scattered = scatteredNormals(mesh, 1234);
     expectSameNormals(direct, scattered);
     // Normals computed again on their own storage.
     direct.computeNormals();
@@ -260,15 +267,8 @@ TYPED_TEST(FloatingMeasuresTest, NormalsDoNotDependOnTheStorageLayout)
 // Storage of more than one block (the points of a mesh this large do not fit in one).
 TEST(TriMeshNormals, StorageOfSeveralBlocksGivesTheSameNormals)
 {
-    using T = long double;
-    const TriMesh<T> mesh = randomMesh<T>(500000, 9);
-    TriMesh<T> direct = mesh;
+    const TriMesh<long double> mesh = randomMesh<long double>(500000, 9);
+    TriMesh<long double> direct = mesh;
     direct.computeNormals();
-    TriMesh<T> scattered = mesh;
-    scattered.detach();
-    Vector<T> keep = scattered.vertex(7);
-    scattered.vertex(7).setSize(4);
-    scattered.vertex(7) = keep;
-    scattered.computeNormals();
-    expectSameNormals(direct, scattered);
+    expectSameNormals(direct, scatteredNormals(mesh, 7));
 }
