@@ -204,7 +204,6 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     std::vector<Value>().swap(diff_);
     std::vector<unsigned char>().swap(high_);
     std::vector<unsigned char>().swap(rowFlags_);
-    std::vector<T>().swap(rows_);
     for (int a = 0; a < 3; ++a) std::vector<float>().swap(coords_[a]);
     std::vector<float>().swap(inside_);
     std::vector<unsigned int>().swap(triangles_);
@@ -223,32 +222,20 @@ void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out, bool values)
         return;
     }
     const Value level = level_;
-    // Voxel (x, j, k) lies in plane k, row x, and goes to J = j + pad, K = k + pad: a
-    // transpose. The rows of a block of planes are copied next to each other first
-    // (the planes' rows may share their cache sets), then each layer row is written in
-    // runs of the block's planes.
+    // Voxel (x, j, k) lies in plane k, row x: read each plane's row in order. It goes
+    // to J = j + pad, K = k + pad.
     const std::int64_t gy = g_[2];
-    constexpr int kBlock = 16;
-    const std::size_t stride = static_cast<std::size_t>(size_[1]) + 8;
-    rows_.resize(kBlock * stride);
-    for (int k0 = 0; k0 < size_[2]; k0 += kBlock) {
-        const int m = std::min(kBlock, size_[2] - k0);
-        for (int b = 0; b < m; ++b) {
-            const T* in = &(*volume_)(static_cast<int>(x), 0, k0 + b);
-            std::copy(in, in + size_[1], rows_.begin() + static_cast<std::ptrdiff_t>(b * stride));
-        }
-        const T* block = rows_.data();
+    for (int k = 0; k < size_[2]; ++k) {
+        const T* in = &(*volume_)(static_cast<int>(x), 0, k);
+        const std::int64_t start = pad * gy + (k + pad);
+        Value* column = out + start;
+        unsigned char* h = high + start;
         for (int j = 0; j < size_[1]; ++j) {
-            const std::int64_t start = (j + pad) * gy + (k0 + pad);
-            Value* row = out + start;
-            unsigned char* h = high + start;
-            for (int b = 0; b < m; ++b) {
-                Value d = static_cast<Value>(block[b * stride + static_cast<std::size_t>(j)]) - level;
-                if constexpr (std::is_floating_point_v<Value>)
-                    if (std::isnan(d)) d = Value(-1);
-                h[b] = d >= 0;
-                if (values) row[b] = d;
-            }
+            Value d = static_cast<Value>(in[j]) - level;
+            if constexpr (std::is_floating_point_v<Value>)
+                if (std::isnan(d)) d = Value(-1);
+            h[j * gy] = d >= 0;
+            if (values) column[j * gy] = d;
         }
     }
 }

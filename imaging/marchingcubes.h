@@ -75,7 +75,6 @@ private:
     std::vector<Value> diff_;          // three layers of values minus the level
     std::vector<unsigned char> high_;  // and whether each is at or above it
     std::vector<unsigned char> rowFlags_;  // crossings of one row's grid edges
-    std::vector<T> rows_;                  // rows of a block of planes, for the layer fill
     std::vector<float> coords_[3];
     std::vector<float> inside_;
     std::vector<unsigned int> triangles_;
