@@ -1,6 +1,8 @@
 #include "gui/shell/svxmodelfilterdialogmediator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -28,29 +30,69 @@
 
 namespace {
 
-// A reference contour and the box of its vertices: a point outside the box is
-// neither inside the contour nor one of its vertices.
-struct Contour {
-    explicit Contour(const ModelItem& item) : curve(item.getVertices(), false)
+// A reference contour with a grid over the box of its vertices. A point outside the
+// box is neither inside the contour nor one of its vertices; all points of a cell that
+// no edge reaches are on the same side of the contour, so one test answers for them.
+// Other points are tested one by one: the answers are those of the contour itself.
+class Contour
+{
+public:
+    explicit Contour(const ModelItem& item) : curve_(item.getVertices(), false)
     {
         const Vertices<int>& vertices = item.getVertices();
-        for (int k = 0; k < vertices.getNumVertices(); ++k) {
+        const int n = vertices.getNumVertices();
+        if (n == 0) return;
+        minX_ = maxX_ = vertices.vertex(0)[0];
+        minY_ = maxY_ = vertices.vertex(0)[1];
+        for (int k = 1; k < n; ++k) {
             const Vector<int>& v = vertices.vertex(k);
-            if (k == 0) {
-                minX = maxX = v[0];
-                minY = maxY = v[1];
-            } else {
-                minX = std::min(minX, v[0]);
-                maxX = std::max(maxX, v[0]);
-                minY = std::min(minY, v[1]);
-                maxY = std::max(maxY, v[1]);
-            }
+            minX_ = std::min(minX_, v[0]);
+            maxX_ = std::max(maxX_, v[0]);
+            minY_ = std::min(minY_, v[1]);
+            maxY_ = std::max(maxY_, v[1]);
+        }
+        cells_ = static_cast<int>(std::clamp(std::sqrt(static_cast<double>(n)), 1.0, 64.0));
+        cellWidth_ = (std::int64_t(maxX_) - minX_) / cells_ + 1;
+        cellHeight_ = (std::int64_t(maxY_) - minY_) / cells_ + 1;
+        state_.assign(static_cast<std::size_t>(cells_) * cells_, Unknown);
+        // Every cell that the box of an edge overlaps, the closing edge included.
+        for (int k = 0; k < n; ++k) {
+            const Vector<int>& a = vertices.vertex(k);
+            const Vector<int>& b = vertices.vertex(k + 1 < n ? k + 1 : 0);
+            const int i0 = column(std::min(a[0], b[0])), i1 = column(std::max(a[0], b[0]));
+            const int j0 = row(std::min(a[1], b[1])), j1 = row(std::max(a[1], b[1]));
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i) state_[cell(i, j)] = Crossed;
         }
     }
-    bool boxHolds(const Vector<int>& p) const { return p[0] >= minX && p[0] <= maxX && p[1] >= minY && p[1] <= maxY; }
 
-    Curve<int> curve;
-    int minX = 0, maxX = -1, minY = 0, maxY = -1;
+    bool contains(const Vector<int>& p)
+    {
+        if (state_.empty() || p[0] < minX_ || p[0] > maxX_ || p[1] < minY_ || p[1] > maxY_) return false;
+        const int i = column(p[0]);
+        const int j = row(p[1]);
+        signed char& state = state_[cell(i, j)];
+        if (state == Crossed) return curve_.contains(p, 0, 1);
+        if (state == Unknown) {
+            Vector<int> corner(2);
+            corner[0] = static_cast<int>(minX_ + i * cellWidth_);
+            corner[1] = static_cast<int>(minY_ + j * cellHeight_);
+            state = curve_.contains(corner, 0, 1) ? Inside : Outside;
+        }
+        return state == Inside;
+    }
+
+private:
+    enum : signed char { Unknown, Crossed, Inside, Outside };
+    int column(int x) const { return static_cast<int>((std::int64_t(x) - minX_) / cellWidth_); }
+    int row(int y) const { return static_cast<int>((std::int64_t(y) - minY_) / cellHeight_); }
+    std::size_t cell(int i, int j) const { return static_cast<std::size_t>(j) * cells_ + i; }
+
+    Curve<int> curve_;
+    int minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
+    int cells_ = 1;
+    std::int64_t cellWidth_ = 1, cellHeight_ = 1;
+    std::vector<signed char> state_;
 };
 
 bool listed(const std::vector<Model*>& models, const Model* model)
@@ -200,12 +242,9 @@ void SVXModelFilterDialogMediator::removeOutside(StackSlice& slice, const Model&
         selection.reset(n);
         selection.set(true);
         const Vertices<int>& vertices = item.getVertices();
-        for (const Contour& contour : contours)
-            for (int v = n - 1; v >= 0; --v) {
-                if (!selection.isSelected(v)) continue;
-                const Vector<int>& p = vertices.vertex(v);
-                if (contour.boxHolds(p) && contour.curve.contains(p, 0, 1)) selection.set(false, v, false);
-            }
+        for (Contour& contour : contours)
+            for (int v = n - 1; v >= 0; --v)
+                if (selection.isSelected(v) && contour.contains(vertices.vertex(v))) selection.set(false, v, false);
         if (selection.isEmpty()) continue;
         const int outside = selection.getSize();
         const ModelProperties& properties = item.getModel()->getProperties();

@@ -14,6 +14,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "gui/framework/svxactionhistory.h"
+#include "gui/framework/svxitemcreationaction.h"
 #include "gui/framework/svxmodellistwidget.h"
 #include "gui/framework/svxstacklistwidget.h"
 #include "gui/shell/svxmodelexchangeactiondialog.h"
@@ -263,9 +264,17 @@ TEST_F(ModelExchangeTest, DuplicateGetsACopyNameThatNoModelHas)
 
 TEST_F(ModelExchangeTest, ReplaceBroadcastsDeleteThenCreateAndKeepsOneListEntry)
 {
-    // The history of the destination may hold the replaced model's items.
+    // An item of the replaced model drawn as the slice editor does, one undo step.
+    auto* drawn = new ModelItem;
+    drawn->setModel(rightA);
+    drawn->setSlice(right->getSlice(2));
+    drawn->setVertices(rightA->getItem(0)->getVertices());
+    auto creation = std::make_unique<SVXItemCreationAction>(*drawn);
+    creation->apply();
     right->history().openStep();
+    right->history().push(creation.release(), false);
     right->history().closeStep();
+    ASSERT_TRUE(right->history().isUndoable());
     open();
     chooseBoth();
     std::vector<Delivery> log;
@@ -286,6 +295,9 @@ TEST_F(ModelExchangeTest, ReplaceBroadcastsDeleteThenCreateAndKeepsOneListEntry)
     EXPECT_EQ(right->getModel(1)->getProperties().getSurfaceOpacity(), 10.0f);
     EXPECT_EQ(right->getSlice(1)->getNumItems(), 0);
     EXPECT_EQ(right->history().getUndoDescription(true), "(Nothing to undo)");
+    // The step went with the history before the model went: undo touches nothing.
+    right->history().undo();
+    EXPECT_EQ(right->getSlice(2)->getNumItems(), 0);
 }
 
 TEST_F(ModelExchangeTest, AppendAddsItemsToTheModelOfThatName)
