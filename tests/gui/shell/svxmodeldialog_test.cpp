@@ -305,6 +305,7 @@ TEST_F(ModelDialogTest, TwoModelsEditedTogetherKeepTheirOwnValuesOfBlankFields)
     EXPECT_EQ(dialog->modelPropertiesEditor().opacityBox().value(), -1);
     QComboBox& rendering = dialog->modelPropertiesEditor().renderingModeBox();
     EXPECT_EQ(rendering.currentIndex(), SVXModelPropertiesEditor::renderingMode2Index(SurfaceRendering));
+    windowtest::screenshot(*dialog, "model-dialog-two-models");
 
     const int wireframe = SVXModelPropertiesEditor::renderingMode2Index(WireframeRendering);
     rendering.setCurrentIndex(wireframe);
