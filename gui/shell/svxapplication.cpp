@@ -90,8 +90,11 @@ int SVXApplication::run(const std::vector<std::string>& files)
 
 void SVXApplication::shutDown()
 {
+    // Collected first: a window takes its overview, another top-level widget, along.
+    std::vector<SVXRootWindow*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<SVXRootWindow*>(widget)) delete window;
+        if (auto* window = qobject_cast<SVXRootWindow*>(widget)) windows.push_back(window);
+    for (SVXRootWindow* window : windows) delete window;
     while (SVXStackServer::stackServer.getNumStacks() > 0)
         SVXStackServer::stackServer.removeStack(
             *SVXStackServer::stackServer.getStack(SVXStackServer::stackServer.getNumStacks() - 1));
