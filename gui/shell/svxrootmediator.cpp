@@ -442,78 +442,72 @@ void SVXRootMediator::connectHistory(bool on)
 
 // -- file commands -----------------------------------------------------------------
 
-void SVXRootMediator::createStack()
+template <class Operation>
+void SVXRootMediator::withStackIO(bool monitored, Operation operation)
 {
     const SVXRootWindow::LongOperation running;
-    if (SVXStack* stack = SVXStackIO(rootWindow_).newStack()) setStack(*stack);
+    SVXStackIO io(rootWindow_);
+    if (monitored) io.addMonitor(*statusBar_);
+    operation(io);
+}
+
+void SVXRootMediator::createStack()
+{
+    withStackIO(false, [this](SVXStackIO& io) {
+        if (SVXStack* stack = io.newStack()) setStack(*stack);
+    });
 }
 
 void SVXRootMediator::createStackFromFile()
 {
-    const SVXRootWindow::LongOperation running;
-    if (SVXStack* stack = SVXStackIO(rootWindow_).newStackFromFile()) setStack(*stack);
+    withStackIO(false, [this](SVXStackIO& io) {
+        if (SVXStack* stack = io.newStackFromFile()) setStack(*stack);
+    });
 }
 
 void SVXRootMediator::openStack()
 {
-    const SVXRootWindow::LongOperation running;
-    SVXStackIO io(rootWindow_);
-    io.addMonitor(*statusBar_);
-    if (SVXStack* stack = io.openStack()) setStack(*stack);
+    withStackIO(true, [this](SVXStackIO& io) {
+        if (SVXStack* stack = io.openStack()) setStack(*stack);
+    });
 }
 
 void SVXRootMediator::openStack(const QString& path)
 {
-    const SVXRootWindow::LongOperation running;
-    SVXStackIO io(rootWindow_);
-    io.addMonitor(*statusBar_);
-    if (SVXStack* stack = io.openStack(SVXStackIO::toFileName(path))) setStack(*stack);
+    withStackIO(true, [this, &path](SVXStackIO& io) {
+        if (SVXStack* stack = io.openStack(SVXStackIO::toFileName(path))) setStack(*stack);
+    });
 }
 
 void SVXRootMediator::saveStack()
 {
-    if (!stack_) return;
-    const SVXRootWindow::LongOperation running;
-    SVXStackIO io(rootWindow_);
-    io.addMonitor(*statusBar_);
-    io.saveStack(*stack_);
+    if (stack_) withStackIO(true, [this](SVXStackIO& io) { io.saveStack(*stack_); });
 }
 
 void SVXRootMediator::saveStackAs()
 {
-    if (!stack_) return;
-    const SVXRootWindow::LongOperation running;
-    SVXStackIO io(rootWindow_);
-    io.addMonitor(*statusBar_);
-    io.saveStackAs(*stack_);
+    if (stack_) withStackIO(true, [this](SVXStackIO& io) { io.saveStackAs(*stack_); });
 }
 
 void SVXRootMediator::closeStack()
 {
-    if (!stack_) return;
-    const SVXRootWindow::LongOperation running;
-    SVXStackIO io(rootWindow_);
-    io.addMonitor(*statusBar_);
-    io.closeStack(*stack_);
+    if (stack_) withStackIO(true, [this](SVXStackIO& io) { io.closeStack(*stack_); });
 }
 
 void SVXRootMediator::closeAllStacks()
 {
-    const SVXRootWindow::LongOperation running;
-    SVXStackIO io(rootWindow_);
-    io.addMonitor(*statusBar_);
-    io.closeAllStacks();
+    withStackIO(true, [](SVXStackIO& io) { io.closeAllStacks(); });
 }
 
 void SVXRootMediator::insertSlice()
 {
     if (!stack_) return;
-    const SVXRootWindow::LongOperation running;
-    SVXStackIO io(rootWindow_);
-    if (slice_)
-        io.insertSlice(*stack_, stack_->findSlice(slice_));
-    else
-        io.insertSlice(*stack_);
+    withStackIO(false, [this](SVXStackIO& io) {
+        if (slice_)
+            io.insertSlice(*stack_, stack_->findSlice(slice_));
+        else
+            io.insertSlice(*stack_);
+    });
 }
 
 // -- current stack and slice -------------------------------------------------------

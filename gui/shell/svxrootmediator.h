@@ -25,6 +25,7 @@ class SVXRootStatusBar;
 class SVXRootWindow;
 class SVXSliceListWidget;
 class SVXStack;
+class SVXStackIO;
 class SVXStackListWidget;
 
 // The behaviour of a main window: its commands as actions in the menus and the tool
@@ -136,6 +137,10 @@ private:
     QAction* newAction(const QString& text, const QKeySequence& shortcut, const QString& icon, Command command);
     template <class Handler>
     void guarded(Handler handler);
+    // A file operation for the lifetime of the call, reporting to the status bar
+    // when monitored; no main window closes meanwhile.
+    template <class Operation>
+    void withStackIO(bool monitored, Operation operation);
     void createFileActions();
     void createEditActions();
     void createProcessActions();

@@ -539,6 +539,32 @@ TEST_F(RootWindowTest, DeletedSliceGivesWayToItsNeighbourAndOneUndoPutsItBack)
     EXPECT_EQ(stack.getSlice(0), first);
 }
 
+TEST_F(RootWindowTest, UndoneInsertionMovesTheCurrentSliceToItsPlace)
+{
+    SVXRootWindow& window = open();
+    SVXRootMediator& m = window.getMediator();
+    m.openStack(writeStack(QStringLiteral("ins"), 2));
+    SVXStack& stack = stackAt(0);
+    StackSlice* second = stack.getSlice(1);
+    m.setSlice(*second);
+    const QString image = path(QStringLiteral("new.tif"));
+    shelltest::writeImage(image, 64, 48);
+    shelltest::answerFiles({image});
+    m.getAction(QStringLiteral("Insert slice..."))->trigger();
+    ASSERT_EQ(stack.getNumSlices(), 3);
+    // Inserted before the current slice, which stays current and selected.
+    StackSlice* inserted = stack.getSlice(1);
+    EXPECT_EQ(stack.getSlice(2), second);
+    EXPECT_EQ(m.getSlice(), second);
+    EXPECT_EQ(window.browser().getSliceListWidget().list().count(), 3);
+    EXPECT_EQ(window.browser().getSliceListWidget().selectedSlices(), std::vector<StackSlice*>{second});
+    m.setSlice(*inserted);
+    m.getAction(QStringLiteral("Undo"))->trigger();
+    ASSERT_EQ(stack.getNumSlices(), 2);
+    EXPECT_EQ(m.getSlice(), second);
+    EXPECT_EQ(&window.sliceEditWidget().getSlice(), second);
+}
+
 TEST_F(RootWindowTest, ClosingTheCurrentStackClearsTheViews)
 {
     SVXRootWindow& window = open();
