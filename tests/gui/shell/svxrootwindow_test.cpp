@@ -255,6 +255,9 @@ TEST_F(RootWindowTest, FirstWindowTakesTheDefaultsAndStoresItsKeys)
     EXPECT_EQ(QSettings().value(QStringLiteral("rootWindow/size")).toSize(), QSize(1280, 720));
     window.resize(900, 500);
     EXPECT_EQ(QSettings().value(QStringLiteral("rootWindow/size")).toSize(), QSize(900, 500));
+    window.move(30, 40);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return QSettings().value(QStringLiteral("rootWindow/pos")).toPoint() == QPoint(30, 40); }, 10000));
 
     QStringList menus;
     for (QAction* a : window.menuBar().actions()) menus << a->text();
@@ -638,7 +641,7 @@ TEST_F(RootWindowTest, LockSpreadsOverEveryWindowAndRefusesClosing)
 
     // One of two windows closes at once and leaves the stacks open.
     EXPECT_TRUE(b.close());
-    QTRY_VERIFY(second.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 10000));
     EXPECT_EQ(numStacks(), 1);
     EXPECT_EQ(SVXRootWindow::__numRootWindows, 1);
     a.getMediator().openStack(writeStack(QStringLiteral("after"), 1));
