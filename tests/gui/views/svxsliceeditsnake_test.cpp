@@ -55,13 +55,7 @@ protected:
             all.back()->setName("s" + std::to_string(i));
         }
         model = addModel(*stack, "cells", Polygon);
-        ModelItem* item = addItem(model, all[static_cast<std::size_t>(at)], contour);
-        open(QSize(220, 220));
-        show(*all[static_cast<std::size_t>(at)]);
-        zoom(1.0f);
-        item->selection.set(true);
-        announce(*all[static_cast<std::size_t>(at)]);
-        return item;
+        return showSelected(addItem(model, all[static_cast<std::size_t>(at)], contour));
     }
     // Answers the configuration dialog: its editor is set by the setter, then OK (or Cancel).
     void answerConfig(std::function<void(SVXSnakeConfigEditor&)> set, bool ok = true, int slicesEachSide = -1)
