@@ -42,6 +42,9 @@
 #include "gui/shell/svxrootstatusbar.h"
 #include "gui/views/svxoverviewwidget.h"
 #include "gui/views/svxsliceeditwidgetcanvas.h"
+#include "stack/model.h"
+#include "stack/modelitem.h"
+#include "stack/stackslice.h"
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
@@ -143,6 +146,41 @@ TEST_F(RootWindowTest, StartsOnTwoFilesInOrderTheSecondCurrent)
     });
     EXPECT_EQ(SVXApplication::run({fileOf(a), fileOf(b)}), 0);
     EXPECT_EQ(numStacks(), 0);
+}
+
+// The stack that ./run.sh opens without files, written by the build.
+TEST_F(RootWindowTest, StartsOnTheSampleStackAsWritten)
+{
+    whenRunning([&] {
+        ASSERT_EQ(numStacks(), 1);
+        SVXStack& stack = stackAt(0);
+        EXPECT_EQ(stack.getName(), "Sample cell");
+        ASSERT_EQ(stack.getNumSlices(), 12);
+        EXPECT_EQ(stack.getSlice(0)->getName(), "slice01");
+        EXPECT_EQ(stack.getSlice(11)->getName(), "slice12");
+        ASSERT_EQ(stack.getNumModels(), 2);
+        const int cell = stack.findModel("cell");
+        const int spots = stack.findModel("spots");
+        ASSERT_GE(cell, 0);
+        ASSERT_GE(spots, 0);
+        // One closed contour on every slice; the spots are the points of the point model.
+        const Model& cells = *stack.getModel(cell);
+        ASSERT_EQ(cells.getNumItems(), 12);
+        std::set<const StackSlice*> slices;
+        for (int i = 0; i < cells.getNumItems(); ++i) {
+            EXPECT_TRUE(cells.getItem(i)->isClosed());
+            slices.insert(cells.getItem(i)->getSlice());
+        }
+        EXPECT_EQ(slices.size(), 12u);
+        const Model& points = *stack.getModel(spots);
+        int numSpots = 0;
+        for (int i = 0; i < points.getNumItems(); ++i) numSpots += points.getItem(i)->getSize();
+        EXPECT_EQ(numSpots, 24);
+        SVXRootMediator& m = windows().front()->getMediator();
+        EXPECT_EQ(m.getStack(), &stack);
+        EXPECT_NE(m.getSlice(), nullptr);
+    });
+    EXPECT_EQ(SVXApplication::run({std::string(SERIVO_SAMPLE_STACK)}), 0);
 }
 
 TEST_F(RootWindowTest, StartUpGoesOnPastAMissingFile)
