@@ -816,6 +816,18 @@ TEST_F(RootWindowTest, MainWindowWithAStackInTheEditorAndThePanorama)
     windowtest::screenshot(window, QStringLiteral("main-window-panorama"), 16);
 }
 
+// The picture of the README: the sample stack in the slice editor.
+TEST_F(RootWindowTest, MainWindowOnTheSampleStack)
+{
+    SVXRootWindow& window = open();
+    window.getMediator().openStack(QStringLiteral(SERIVO_SAMPLE_STACK));
+    ASSERT_EQ(numStacks(), 1);
+    window.getMediator().setSlice(*stackAt(0).getSlice(5));
+    SVXImageWidgetCanvas& canvas = window.sliceEditWidget().getCanvas();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.getImageProxy().hasImage(); }, 10000));
+    windowtest::screenshot(window, QStringLiteral("main-window-sample"), 16);
+}
+
 } // namespace
 
 #include "svxrootwindow_test.moc"
