@@ -235,14 +235,30 @@ bool SVXRegistrationCanvas::imagesReady() const
     return current_ && previous_ && foregroundImage_ && backgroundImage_ && !updating_;
 }
 
+SVXRegistrationCanvas::Placement SVXRegistrationCanvas::placement() const
+{
+    const int W = display_.width();
+    const int H = display_.height();
+    const QRect bm = backgroundConverter_.getModel();
+    const QRect fm = foregroundConverter_.getModel();
+    Placement p;
+    p.ox = (W - 1) / 2 - (bm.left() + bm.right()) / 2;
+    p.oy = (H - 1) / 2 - (bm.top() + bm.bottom()) / 2;
+    p.cx = (fm.left() + fm.right()) / 2;
+    p.cy = (fm.top() + fm.bottom()) / 2;
+    p.px = (W - 1) / 2 + registration_.getHorShift() - p.cx;
+    p.py = (H - 1) / 2 + registration_.getVerShift() - p.cy;
+    return p;
+}
+
 void SVXRegistrationCanvas::drawImages()
 {
     const QRect fm = foregroundConverter_.getModel();
     const double phi = actualAngle(static_cast<float>(keptAngle_)) * M_PI / 180.0;
     const double cosPhi = std::cos(phi);
     const double sinPhi = std::sin(phi);
-    const int cx = (fm.left() + fm.right()) / 2;
-    const int cy = (fm.top() + fm.bottom()) / 2;
+    const Placement at = placement();
+    const int cx = at.cx, cy = at.cy, ox = at.ox, oy = at.oy, px = at.px, py = at.py;
     const QPoint corners[4] = {QPoint(fm.left(), fm.top()), QPoint(fm.left() + fm.width(), fm.top()),
                                QPoint(fm.left() + fm.width(), fm.top() + fm.height()),
                                QPoint(fm.left(), fm.top() + fm.height())};
@@ -255,11 +271,6 @@ void SVXRegistrationCanvas::drawImages()
 
     const int W = display_.width();
     const int H = display_.height();
-    const QRect bm = backgroundConverter_.getModel();
-    const int ox = (W - 1) / 2 - (bm.left() + bm.right()) / 2;
-    const int oy = (H - 1) / 2 - (bm.top() + bm.bottom()) / 2;
-    const int px = (W - 1) / 2 + registration_.getHorShift() - cx;
-    const int py = (H - 1) / 2 + registration_.getVerShift() - cy;
 
     display_.fill(255);
     const Image& background = *backgroundImage_;
@@ -331,23 +342,15 @@ void SVXRegistrationCanvas::paintEvent(QPaintEvent* event)
 
 void SVXRegistrationCanvas::drawFrames(QPainter& painter)
 {
-    const int W = display_.width();
-    const int H = display_.height();
     const QPoint origin = contentsRect().topLeft();
-    const QRect bm = backgroundConverter_.getModel();
-    const QRect fm = foregroundConverter_.getModel();
-    const int ox = (W - 1) / 2 - (bm.left() + bm.right()) / 2;
-    const int oy = (H - 1) / 2 - (bm.top() + bm.bottom()) / 2;
-    const int cx = (fm.left() + fm.right()) / 2;
-    const int cy = (fm.top() + fm.bottom()) / 2;
-    const int px = (W - 1) / 2 + registration_.getHorShift() - cx;
-    const int py = (H - 1) / 2 + registration_.getVerShift() - cy;
+    const Placement at = placement();
+    const int ox = at.ox, oy = at.oy, px = at.px, py = at.py;
 
     QPen pen = painter.pen();
     pen.setColor(Qt::green);
     pen.setStyle(Qt::SolidLine);
     painter.setPen(pen);
-    const QRect b = bm.translated(origin.x() + ox, origin.y() + oy);
+    const QRect b = backgroundConverter_.getModel().translated(origin.x() + ox, origin.y() + oy);
     painter.drawRect(b);
     pen.setStyle(Qt::DashLine);
     painter.setPen(pen);

@@ -77,6 +77,12 @@ protected:
 
 private:
     enum MouseMode { Translate, Rotate };
+    // Where the two images go in the display image: the background's offset, the
+    // foreground's offset and its centre in its own display pixels.
+    struct Placement {
+        int ox, oy, px, py, cx, cy;
+    };
+    Placement placement() const;
 
     void updateImages();
     void prepareImages();

@@ -87,6 +87,12 @@ struct StackBuilder {
         return slice;
     }
 
+    // n slices alike.
+    void add(int n, int width, int height, const Picture& picture)
+    {
+        for (int i = 0; i < n; ++i) add(width, height, picture);
+    }
+
     // A slice whose source reads nothing.
     StackSlice* bare(int width, int height, float pixelWidth = 1.0f, float pixelHeight = 1.0f)
     {

@@ -79,8 +79,7 @@ TEST_F(SVXRegistrationCanvasTest, ShowsBothSlicesAtOnePhysicalScale)
 TEST_F(SVXRegistrationCanvasTest, IdenticalSlicesCancelUnderSubtraction)
 {
     StackBuilder builder;
-    builder.add(300, 200, pattern);
-    builder.add(300, 200, pattern);
+    builder.add(2, 300, 200, pattern);
     SVXRegistrationWindow* window = open(builder);
     SVXRegistrationCanvas& canvas = window->canvas();
     window->panel().transparencyBox().setCurrentIndex(1);
@@ -105,8 +104,7 @@ TEST_F(SVXRegistrationCanvasTest, IdenticalSlicesCancelUnderSubtraction)
 TEST_F(SVXRegistrationCanvasTest, DragsShiftInSlicePixelsAndTurnBySteps)
 {
     StackBuilder builder;
-    builder.add(512, 512, pattern);
-    builder.add(512, 512, pattern);
+    builder.add(2, 512, 512, pattern);
     SVXRegistrationWindow* window = open(builder);
     SVXRegistrationCanvas& canvas = window->canvas();
     SVXRegistrationMediator& mediator = window->mediator();
@@ -143,8 +141,7 @@ TEST_F(SVXRegistrationCanvasTest, DragsShiftInSlicePixelsAndTurnBySteps)
 TEST_F(SVXRegistrationCanvasTest, ScaleKeepsTheRegistrationInSlicePixels)
 {
     StackBuilder builder;
-    builder.add(400, 400, pattern);
-    builder.add(400, 400, pattern);
+    builder.add(2, 400, 400, pattern);
     SVXRegistrationWindow* window = open(builder);
     SVXRegistrationCanvas& canvas = window->canvas();
     window->panel().button(QStringLiteral("First")).click();
@@ -164,18 +161,18 @@ TEST_F(SVXRegistrationCanvasTest, ScaleKeepsTheRegistrationInSlicePixels)
 TEST_F(SVXRegistrationCanvasTest, ItemsOnlyLoadsNoImageUntilImagesAreShown)
 {
     StackBuilder builder;
-    builder.add(200, 200, pattern);
-    builder.add(200, 200, pattern);
+    builder.add(2, 200, 200, pattern);
     SVXRegistrationWindow* window = open(builder);
     SVXRegistrationCanvas& canvas = window->canvas();
     // Before any slice the mode changes load nothing.
-    canvas.setCanvasMode(ForegroundMode);
+    window->toolBar().modeToolBar().fgClicked();
+    EXPECT_EQ(canvas.canvasMode(), ForegroundMode);
     EXPECT_EQ(canvas.foregroundImage(), nullptr);
     window->panel().button(QStringLiteral("First")).click();
     EXPECT_EQ(canvas.foregroundImage(), nullptr);
     EXPECT_EQ(canvas.backgroundImage(), nullptr);
     EXPECT_EQ(canvas.foregroundConverter().getModel().width(), canvas.maxImageSize().height());
-    canvas.setCanvasMode(AllgroundMode);
+    window->toolBar().modeToolBar().bgfgClicked();
     ASSERT_NE(canvas.foregroundImage(), nullptr);
     const Image* loaded = canvas.foregroundImage();
     canvas.setCanvasMode(BackgroundMode);

@@ -28,7 +28,7 @@ protected:
 TEST_F(SVXRegistrationMediatorTest, PanelListsEverySliceButTheFirst)
 {
     StackBuilder builder;
-    for (int i = 0; i < 3; ++i) builder.add(64, 64, pattern);
+    builder.add(3, 64, 64, pattern);
     SVXRegistrationWindow* window = open(builder);
     QListWidget& list = window->panel().sliceList().list();
     ASSERT_EQ(list.count(), 2);
@@ -45,8 +45,7 @@ TEST_F(SVXRegistrationMediatorTest, PanelListsEverySliceButTheFirst)
 TEST_F(SVXRegistrationMediatorTest, TwoSliceNavigationStaysOnTheSecond)
 {
     StackBuilder builder;
-    builder.add(64, 64, pattern);
-    builder.add(64, 64, pattern);
+    builder.add(2, 64, 64, pattern);
     SVXRegistrationWindow* window = open(builder);
     SVXRegistrationMediator& mediator = window->mediator();
     StackSlice* second = builder.stack->getSlice(1);
@@ -63,7 +62,7 @@ TEST_F(SVXRegistrationMediatorTest, TwoSliceNavigationStaysOnTheSecond)
 TEST_F(SVXRegistrationMediatorTest, ApplyResetRestoreAndLeavingASlice)
 {
     StackBuilder builder;
-    for (int i = 0; i < 3; ++i) builder.add(100, 100, pattern);
+    builder.add(3, 100, 100, pattern);
     builder.stack->getSlice(1)->setRegistration(Registration(5, 6, 7.0f));
     SVXRegistrationWindow* window = open(builder);
     SVXRegistrationMediator& mediator = window->mediator();
@@ -117,8 +116,7 @@ TEST_F(SVXRegistrationMediatorTest, ApplyResetRestoreAndLeavingASlice)
 TEST_F(SVXRegistrationMediatorTest, ScaleStepsByTenWithinItsLimits)
 {
     StackBuilder builder;
-    builder.add(64, 64, pattern);
-    builder.add(64, 64, pattern);
+    builder.add(2, 64, 64, pattern);
     SVXRegistrationWindow* window = open(builder);
     SVXRegistrationCanvas& canvas = window->canvas();
     click(*window, "First");

@@ -12,8 +12,7 @@ class SVXRegistrationWindowTest : public RegistrationTest
 TEST_F(SVXRegistrationWindowTest, OpensOncePerStackAndClosesWithIt)
 {
     StackBuilder builder;
-    builder.add(64, 64, pattern);
-    builder.add(64, 64, pattern);
+    builder.add(2, 64, 64, pattern);
     SVXRegistrationWindow* window = open(builder);
     QPointer<SVXRegistrationWindow> alive(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Registration"));
@@ -48,8 +47,7 @@ TEST_F(SVXRegistrationWindowTest, OpensOncePerStackAndClosesWithIt)
 TEST_F(SVXRegistrationWindowTest, RemembersItsGeometryAndCancelCloses)
 {
     StackBuilder builder;
-    builder.add(64, 64, pattern);
-    builder.add(64, 64, pattern);
+    builder.add(2, 64, 64, pattern);
     SVXRegistrationWindow* window = open(builder);
     QPointer<SVXRegistrationWindow> alive(window);
     window->resize(1000, 700);
