@@ -1,9 +1,11 @@
 #ifndef GUI_REGISTRATION_SVXREGISTRATIONWINDOW_H
 #define GUI_REGISTRATION_SVXREGISTRATIONWINDOW_H
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include "gui/framework/svxeventclient.h"
+#include "gui/framework/svxstack.h"
 
 class SVXAutomaticRegistrationPanel;
 class SVXRegistrationCanvas;
@@ -11,7 +13,6 @@ class SVXRegistrationMediator;
 class SVXRegistrationPanel;
 class SVXRegistrationStatusBar;
 class SVXRegistrationToolBar;
-class SVXStack;
 
 // The top-level "Registration" window of a stack, in which each slice is aligned on
 // the slice before it. Deleted when closed; closes when its stack is closed.
@@ -30,7 +31,7 @@ public:
     // A new shown window on the stack, or none when canRegister refuses.
     static SVXRegistrationWindow* open(SVXStack& stack);
 
-    SVXStack* stack() const { return stack_; }
+    SVXStack* stack() const { return stack_.data(); }
     SVXRegistrationCanvas& canvas() const { return *canvas_; }
     SVXRegistrationMediator& mediator() const { return *mediator_; }
     SVXRegistrationPanel& panel() const { return *panel_; }
@@ -46,7 +47,8 @@ protected:
 private:
     void stackCloseEvent(SVXStackCloseEvent& event) override;
 
-    SVXStack* stack_;
+    // Cleared should the stack go without its close event.
+    QPointer<SVXStack> stack_;
     SVXAutomaticRegistrationPanel* automaticPanel_;
     SVXRegistrationCanvas* canvas_;
     SVXRegistrationPanel* panel_;

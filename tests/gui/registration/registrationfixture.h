@@ -71,6 +71,16 @@ struct StackBuilder {
     int files = 0;
 
     StackBuilder() { stack->setName("cells"); }
+    // The stack is closed, as the main window closes it, before it goes.
+    ~StackBuilder()
+    {
+        SVXEventClient sender;
+        SVXStackCloseEvent close(*stack);
+        sender.notifyEvent(close);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    StackBuilder(const StackBuilder&) = delete;
+    StackBuilder& operator=(const StackBuilder&) = delete;
 
     StackSlice* add(int width, int height, const Picture& picture, float pixelWidth = 1.0f,
                     float pixelHeight = 1.0f)
