@@ -61,6 +61,16 @@ const QIcon& annotationIcon(bool annotated)
     return annotated ? plus : plain;
 }
 
+// Runs the dialog, built from the arguments, modally on the target; nothing without one.
+template <class Dialog, class Target, class... Args>
+void execOn(Target* target, void (Dialog::*give)(Target&), Args... args)
+{
+    if (!target) return;
+    Dialog dialog(args...);
+    (dialog.*give)(*target);
+    dialog.exec();
+}
+
 } // namespace
 
 SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
@@ -816,13 +826,7 @@ StackSlice* SVXRootMediator::selectedSlice() const
     return slices.size() == 1 ? slices.front() : nullptr;
 }
 
-void SVXRootMediator::runStackModelsDialog()
-{
-    if (!stack_) return;
-    SVXModelDialog dialog(nullptr);
-    dialog.setStack(*stack_);
-    dialog.exec();
-}
+void SVXRootMediator::runStackModelsDialog() { execOn(stack_, &SVXModelDialog::setStack, nullptr); }
 
 void SVXRootMediator::runStackModelExchangeDialog()
 {
@@ -830,48 +834,26 @@ void SVXRootMediator::runStackModelExchangeDialog()
     dialog.exec();
 }
 
-void SVXRootMediator::runModelFilterDialog()
-{
-    if (!stack_) return;
-    SVXModelFilterDialog dialog;
-    dialog.setStack(*stack_);
-    dialog.exec();
-}
+void SVXRootMediator::runModelFilterDialog() { execOn(stack_, &SVXModelFilterDialog::setStack); }
 
 void SVXRootMediator::runStackPropertiesDialog()
 {
-    SVXStack* stack = selectedStack();
-    if (!stack) return;
-    SVXStackPropertiesDialog dialog(nullptr);
-    dialog.setStack(*stack);
-    dialog.exec();
+    execOn(selectedStack(), &SVXStackPropertiesDialog::setStack, nullptr);
 }
 
 void SVXRootMediator::runSlicePropertiesDialog()
 {
-    StackSlice* slice = selectedSlice();
-    if (!slice) return;
-    SVXSlicePropertiesDialog dialog(nullptr);
-    dialog.setSlice(*slice);
-    dialog.exec();
+    execOn(selectedSlice(), &SVXSlicePropertiesDialog::setSlice, nullptr);
 }
 
 void SVXRootMediator::runStackAnnotationDialog()
 {
-    SVXStack* stack = selectedStack();
-    if (!stack) return;
-    SVXStackAnnotationDialog dialog(nullptr);
-    dialog.setStack(*stack);
-    dialog.exec();
+    execOn(selectedStack(), &SVXStackAnnotationDialog::setStack, nullptr);
 }
 
 void SVXRootMediator::runSliceAnnotationDialog()
 {
-    StackSlice* slice = selectedSlice();
-    if (!slice) return;
-    SVXStackAnnotationDialog dialog(nullptr);
-    dialog.setSlice(*slice);
-    dialog.exec();
+    execOn(selectedSlice(), &SVXStackAnnotationDialog::setSlice, nullptr);
 }
 
 void SVXRootMediator::runPreferencesDialog()
