@@ -1,5 +1,7 @@
 #include "gui/rendering/svxrenderingwindow.h"
 
+#include <memory>
+
 #include <QtCore/QSettings>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
@@ -22,6 +24,7 @@
 #include "gui/rendering/svxrenderingicons.h"
 #include "gui/rendering/svxrenderingmediator.h"
 #include "gui/rendering/svxrenderingtoolbar.h"
+#include "gui/shell/svxmodeldialog.h"
 #include "render/viewercanvasgl.h"
 #include "render/viewerposepanel.h"
 #include "stack/pose.h"
@@ -209,9 +212,24 @@ void SVXRenderingWindow::deletePose(QAction* action)
     });
 }
 
+SVXRenderingWindow* SVXRenderingWindow::openWindow(SVXStack& stack)
+{
+    stack.updateReconstruction();
+    auto window = std::make_unique<SVXRenderingWindow>();
+    window->setStack(stack);
+    window->show();
+    return window.release();
+}
+
 void SVXRenderingWindow::editModels()
 {
-    // The models dialog runs here, modally and without parent, on the current stack.
+    SVXStack* stack = mediator_->getStack();
+    if (!stack) return;
+    SVXGuard::run(this, [stack] {
+        SVXModelDialog dialog(nullptr);
+        dialog.setStack(*stack);
+        dialog.exec();
+    });
 }
 
 void SVXRenderingWindow::runAnimationAngleDialog()

@@ -26,6 +26,9 @@ public:
     ~SVXRenderingWindow() override;
 
     void setStack(SVXStack& stack);
+    // A new window without parent on the stack, its reconstruction brought up to date
+    // first, shown; it deletes itself when closed.
+    static SVXRenderingWindow* openWindow(SVXStack& stack);
 
     ViewerCanvasGL& canvas() const { return *canvas_; }
     ViewerPosePanel& posePanel() const { return *posePanel_; }

@@ -7,7 +7,9 @@
 
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
+#include "gui/rendering/svxrenderingwindow.h"
 #include "gui/shell/svxapplication.h"
+#include "gui/shell/svxrootmediator.h"
 
 // serivo [stack.sdf ...]: the main window, opening the given stack files in order.
 int main(int argc, char** argv)
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
     try {
         application = std::make_unique<SVXApplication>(argc, argv);
         SVXApplication::prepare();
+        SVXRootMediator::setRenderingOpener([](SVXStack& stack) { SVXRenderingWindow::openWindow(stack); });
         status = SVXApplication::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         SVXApplication::report(std::current_exception(), std::cout);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <QtCore/QVariant>
 #include <QtGui/QAction>
 #include <QtGui/QActionGroup>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 
 #include "gui/framework/blackwhitedoubleslider.h"
@@ -16,25 +19,34 @@
 #include "gui/framework/svxeventserver.h"
 #include "gui/framework/svxguard.h"
 #include "gui/framework/svxmenu.h"
+#include "gui/framework/svxplugininterface.h"
 #include "gui/framework/svxpluginserver.h"
+#include "gui/framework/svxpreferencesdialog.h"
 #include "gui/framework/svxsettings.h"
 #include "gui/framework/svxsliceevent.h"
 #include "gui/framework/svxsliceinsertiondeletionaction.h"
 #include "gui/framework/svxslicelistwidget.h"
 #include "gui/framework/svxsliceplugininterface.h"
 #include "gui/framework/svxstack.h"
+#include "gui/framework/svxstackannotationdialog.h"
 #include "gui/framework/svxstackevent.h"
 #include "gui/framework/svxstacklistwidget.h"
 #include "gui/framework/svxstackplugininterface.h"
 #include "gui/framework/svxstackserver.h"
 #include "gui/framework/svxwaitcursor.h"
+#include "gui/shell/svxmodeldialog.h"
+#include "gui/shell/svxmodelexchangedialog.h"
+#include "gui/shell/svxmodelfilterdialog.h"
 #include "gui/shell/svxpanorama.h"
 #include "gui/shell/svxrooticons.h"
 #include "gui/shell/svxrootsliceeditwidget.h"
 #include "gui/shell/svxrootsliceeditwidgetmediator.h"
 #include "gui/shell/svxrootstatusbar.h"
 #include "gui/shell/svxrootwindow.h"
+#include "gui/shell/svxslicepropertiesdialog.h"
 #include "gui/shell/svxstackio.h"
+#include "gui/shell/svxstackpropertiesdialog.h"
+#include "gui/shell/svxtesmalaction1.h"
 #include "gui/views/svxoverviewwidget.h"
 #include "gui/views/svxoverviewwidgetmediator.h"
 #include "gui/views/svxsliceeditwidgetstatusbar.h"
@@ -49,6 +61,16 @@ const QIcon& annotationIcon(bool annotated)
     return annotated ? plus : plain;
 }
 
+// Runs the dialog, built from the arguments, modally on the target; nothing without one.
+template <class Dialog, class Target, class... Args>
+void execOn(Target* target, void (Dialog::*give)(Target&), Args... args)
+{
+    if (!target) return;
+    Dialog dialog(args...);
+    (dialog.*give)(*target);
+    dialog.exec();
+}
+
 } // namespace
 
 SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
@@ -61,8 +83,9 @@ SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
     createProcessActions();
     createAnalyzeActions();
     // Their windows come with other parts of the application.
-    unavailable_ = {register_, reconstruct_, normalize_, run_, findSpots_, spatialAnalysis_};
+    unavailable_ = {register_, normalize_, run_, findSpots_, spatialAnalysis_};
     for (QAction* action : unavailable_) action->setEnabled(false);
+    reconstruct_->setEnabled(false);
 }
 
 SVXRootMediator::~SVXRootMediator()
@@ -341,7 +364,11 @@ void SVXRootMediator::createPluginsActions()
 
 void SVXRootMediator::enable(QAction* action, bool on)
 {
-    action->setEnabled(on && std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end());
+    // The rendering window exists once the entry point has given its opener.
+    const bool available = action == reconstruct_
+                               ? static_cast<bool>(__renderingOpener)
+                               : std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end();
+    action->setEnabled(on && available);
 }
 
 void SVXRootMediator::updateActions()
@@ -774,19 +801,107 @@ void SVXRootMediator::processSliceInsertionDeletionAction(SVXSliceInsertionDelet
 
 // -- dialogs and tools -------------------------------------------------------------
 
-void SVXRootMediator::runStackModelsDialog() {}
-void SVXRootMediator::runStackModelExchangeDialog() {}
-void SVXRootMediator::runModelFilterDialog() {}
-void SVXRootMediator::runStackPropertiesDialog() {}
-void SVXRootMediator::runSlicePropertiesDialog() {}
-void SVXRootMediator::runPreferencesDialog() {}
+// -- tool commands -----------------------------------------------------------------
+
+std::function<void(SVXStack&)> SVXRootMediator::__renderingOpener;
+
+void SVXRootMediator::setRenderingOpener(std::function<void(SVXStack&)> opener)
+{
+    __renderingOpener = std::move(opener);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<SVXRootWindow*>(widget)) window->getMediator().updateActions();
+}
+
+SVXStack* SVXRootMediator::selectedStack() const
+{
+    if (!stackList_) return nullptr;
+    const std::vector<SVXStack*> stacks = stackList_->selectedStacks();
+    return stacks.size() == 1 ? stacks.front() : nullptr;
+}
+
+StackSlice* SVXRootMediator::selectedSlice() const
+{
+    if (!sliceList_) return nullptr;
+    const std::vector<StackSlice*> slices = sliceList_->selectedSlices();
+    return slices.size() == 1 ? slices.front() : nullptr;
+}
+
+void SVXRootMediator::runStackModelsDialog() { execOn(stack_, &SVXModelDialog::setStack, nullptr); }
+
+void SVXRootMediator::runStackModelExchangeDialog()
+{
+    SVXModelExchangeDialog dialog(nullptr);
+    dialog.exec();
+}
+
+void SVXRootMediator::runModelFilterDialog() { execOn(stack_, &SVXModelFilterDialog::setStack); }
+
+void SVXRootMediator::runStackPropertiesDialog()
+{
+    execOn(selectedStack(), &SVXStackPropertiesDialog::setStack, nullptr);
+}
+
+void SVXRootMediator::runSlicePropertiesDialog()
+{
+    execOn(selectedSlice(), &SVXSlicePropertiesDialog::setSlice, nullptr);
+}
+
+void SVXRootMediator::runStackAnnotationDialog()
+{
+    execOn(selectedStack(), &SVXStackAnnotationDialog::setStack, nullptr);
+}
+
+void SVXRootMediator::runSliceAnnotationDialog()
+{
+    execOn(selectedSlice(), &SVXStackAnnotationDialog::setSlice, nullptr);
+}
+
+void SVXRootMediator::runPreferencesDialog()
+{
+    SVXPreferencesDialog dialog;
+    dialog.exec();
+}
+
 void SVXRootMediator::registerCurrentStack() {}
-void SVXRootMediator::renderCurrentStack() {}
+
+void SVXRootMediator::renderCurrentStack()
+{
+    if (stack_ && __renderingOpener) __renderingOpener(*stack_);
+}
+
 void SVXRootMediator::runSpotExtraction() {}
 void SVXRootMediator::runFusion() {}
 void SVXRootMediator::runAnalysis() {}
 void SVXRootMediator::runSpatialAnalysis() {}
-void SVXRootMediator::runStackAnnotationDialog() {}
-void SVXRootMediator::runSliceAnnotationDialog() {}
-void SVXRootMediator::pluginActionTriggered() {}
-void SVXRootMediator::runTesmalAction1() {}
+
+void SVXRootMediator::pluginActionTriggered()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action) return;
+    const QList<QObject*> plugins = SVXPluginServer::pluginServer.getPlugins();
+    const int index = action->data().toInt();
+    QObject* plugin = index >= 0 && index < plugins.size() ? plugins[index] : nullptr;
+    if (!plugin) return;
+    guarded([this, plugin] {
+        if (auto* stackPlugin = qobject_cast<SVXStackPluginInterface*>(plugin)) {
+            if (!stack_) return;
+            stackPlugin->setStack(*stack_);
+            stackPlugin->setMediator(*this);
+            stackPlugin->run();
+        } else if (auto* slicePlugin = qobject_cast<SVXSlicePluginInterface*>(plugin)) {
+            if (!slice_) return;
+            slicePlugin->setSlice(*slice_);
+            slicePlugin->run();
+        } else if (auto* plainPlugin = qobject_cast<SVXPluginInterface*>(plugin)) {
+            plainPlugin->run();
+        }
+    });
+}
+
+void SVXRootMediator::runTesmalAction1()
+{
+    auto* text = new QTextEdit;
+    text->setAttribute(Qt::WA_DeleteOnClose);
+    text->show();
+    SVXTesmalAction1::run(SVXStackServer::stackServer, *text);
+}

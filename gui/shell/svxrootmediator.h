@@ -1,6 +1,7 @@
 #ifndef GUI_SHELL_SVXROOTMEDIATOR_H
 #define GUI_SHELL_SVXROOTMEDIATOR_H
 
+#include <functional>
 #include <vector>
 
 #include <QtCore/QList>
@@ -71,6 +72,10 @@ public:
     // The action of that text, null when there is none.
     QAction* getAction(const QString& text) const;
     const QList<QAction*>& getPluginActions() const { return pluginActions_; }
+
+    // What "Reconstruct" opens on the current stack, given by the application's entry
+    // point; the command stays disabled without one. Every main window's actions follow.
+    static void setRenderingOpener(std::function<void(SVXStack&)> opener);
 
     void stackOpenEvent(SVXStackOpenEvent& event) override;
     void stackCloseEvent(SVXStackCloseEvent& event) override;
@@ -154,6 +159,9 @@ private:
     // new last one, else none.
     void replaceRemovedSlice(int position);
     void connectHistory(bool on);
+    // The one stack, or slice, selected in this window's list; null otherwise.
+    SVXStack* selectedStack() const;
+    StackSlice* selectedSlice() const;
 
     SVXStack* stack_;
     StackSlice* slice_;
@@ -212,6 +220,8 @@ private:
     bool locked_;
     QList<QAction*> pluginActions_;
     QMenu* pluginsMenu_;
+
+    static std::function<void(SVXStack&)> __renderingOpener;
 };
 
 #endif

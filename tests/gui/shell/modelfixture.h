@@ -59,6 +59,16 @@ inline ModelItem* addItem(Stack& stack, Model* model, int slice, const Points& p
     return stackfixture::addItem(model, stack.getSlice(slice), points);
 }
 
+// A cell of square contours (0, 0)-(100, 100) on slices 0 to 2, and spots on
+// slice 1 at the given x, halfway up: each is x from the nearest wall when x <= 50.
+inline void addCell(Stack& stack, const Points& spots)
+{
+    Model* cell = addModel(stack, "cell", Polygon);
+    for (int i = 0; i < 3; ++i) addItem(stack, cell, i, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    Model* centres = addModel(stack, "spotBarycenters", Polypoint);
+    addItem(stack, centres, 1, spots);
+}
+
 inline Points itemPoints(const ModelItem& item)
 {
     Points out;
