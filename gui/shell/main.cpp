@@ -7,6 +7,7 @@
 
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
+#include "gui/registration/svxregistrationwindow.h"
 #include "gui/rendering/svxrenderingwindow.h"
 #include "gui/shell/svxapplication.h"
 #include "gui/shell/svxrootmediator.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
         application = std::make_unique<SVXApplication>(argc, argv);
         SVXApplication::prepare();
         SVXRootMediator::setRenderingOpener([](SVXStack& stack) { SVXRenderingWindow::openWindow(stack); });
+        SVXRootMediator::setRegistrationOpener([](SVXStack& stack) { SVXRegistrationWindow::open(stack); });
         status = SVXApplication::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         SVXApplication::report(std::current_exception(), std::cout);

@@ -83,7 +83,7 @@ SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
     createProcessActions();
     createAnalyzeActions();
     // Their windows come with other parts of the application.
-    unavailable_ = {register_, normalize_, run_, findSpots_, spatialAnalysis_};
+    unavailable_ = {normalize_, run_, findSpots_, spatialAnalysis_};
     for (QAction* action : unavailable_) action->setEnabled(false);
     reconstruct_->setEnabled(false);
 }
@@ -364,9 +364,11 @@ void SVXRootMediator::createPluginsActions()
 
 void SVXRootMediator::enable(QAction* action, bool on)
 {
-    // The rendering window exists once the entry point has given its opener.
-    const bool available = action == reconstruct_
-                               ? static_cast<bool>(__renderingOpener)
+    // The rendering and registration windows exist once the entry point has given
+    // their openers.
+    const bool available = action == reconstruct_ ? static_cast<bool>(__renderingOpener)
+                           : action == register_
+                               ? static_cast<bool>(__registrationOpener)
                                : std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end();
     action->setEnabled(on && available);
 }
@@ -805,11 +807,28 @@ void SVXRootMediator::processSliceInsertionDeletionAction(SVXSliceInsertionDelet
 
 std::function<void(SVXStack&)> SVXRootMediator::__renderingOpener;
 
+std::function<void(SVXStack&)> SVXRootMediator::__registrationOpener;
+
+namespace {
+
+void updateEveryRootWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<SVXRootWindow*>(widget)) window->getMediator().updateActions();
+}
+
+} // namespace
+
 void SVXRootMediator::setRenderingOpener(std::function<void(SVXStack&)> opener)
 {
     __renderingOpener = std::move(opener);
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<SVXRootWindow*>(widget)) window->getMediator().updateActions();
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setRegistrationOpener(std::function<void(SVXStack&)> opener)
+{
+    __registrationOpener = std::move(opener);
+    updateEveryRootWindow();
 }
 
 SVXStack* SVXRootMediator::selectedStack() const
@@ -862,7 +881,10 @@ void SVXRootMediator::runPreferencesDialog()
     dialog.exec();
 }
 
-void SVXRootMediator::registerCurrentStack() {}
+void SVXRootMediator::registerCurrentStack()
+{
+    if (stack_ && stack_->getNumSlices() > 1 && __registrationOpener) __registrationOpener(*stack_);
+}
 
 void SVXRootMediator::renderCurrentStack()
 {

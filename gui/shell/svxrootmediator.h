@@ -76,6 +76,9 @@ public:
     // What "Reconstruct" opens on the current stack, given by the application's entry
     // point; the command stays disabled without one. Every main window's actions follow.
     static void setRenderingOpener(std::function<void(SVXStack&)> opener);
+    // What "Register" opens on the current stack, likewise; it refuses a stack that a
+    // registration window already works on.
+    static void setRegistrationOpener(std::function<void(SVXStack&)> opener);
 
     void stackOpenEvent(SVXStackOpenEvent& event) override;
     void stackCloseEvent(SVXStackCloseEvent& event) override;
@@ -222,6 +225,7 @@ private:
     QMenu* pluginsMenu_;
 
     static std::function<void(SVXStack&)> __renderingOpener;
+    static std::function<void(SVXStack&)> __registrationOpener;
 };
 
 #endif
