@@ -27,6 +27,7 @@
 #include "stack/modelitem.h"
 #include "stack/modelproperties.h"
 #include "stack/stackslice.h"
+#include "bench/guibenchmain.h"
 
 #ifdef SERIVO_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -183,13 +184,4 @@ BENCHMARK_TEMPLATE(openCV, false)->Name("openCVAllContours")->Unit(benchmark::kM
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

@@ -19,6 +19,7 @@
 #include "imaging/imagewriter.h"
 #include "imaging/pixelcalibration.h"
 #include "stack/stackslice.h"
+#include "bench/guibenchmain.h"
 
 #ifdef SERIVO_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -127,13 +128,4 @@ BENCHMARK(BM_OpenCV_WarpAffineAbsdiff)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

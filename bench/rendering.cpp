@@ -39,6 +39,7 @@
 #include "stack/modelproperties.h"
 #include "stack/stackslice.h"
 #include "tests/stack/stackfixture.h"
+#include "bench/guibenchmain.h"
 
 namespace {
 
@@ -163,13 +164,4 @@ BENCHMARK(BM_VTK_RuledSurfaceNormals)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

@@ -26,6 +26,7 @@
 #endif
 
 #include "render/svxrenderingvideo.h"
+#include "bench/guibenchmain.h"
 
 namespace {
 
@@ -138,14 +139,4 @@ BENCHMARK(BM_LibpngFrameWrite)->Apply(frameSizes);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    // The writer needs an application object, not a display.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }
