@@ -811,7 +811,11 @@ TEST_F(RootWindowTest, MainWindowWithAStackInTheEditorAndThePanorama)
     window.getMediator().getAction(QStringLiteral("Display stack panorama"))->trigger();
     const auto& items = window.panorama().getItems();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !items.empty() && std::all_of(items.begin(), items.end(), [](auto* i) { return i->getCanvas().isLoaded(); }); },
+        [&] {
+            return !items.empty() && std::all_of(items.begin(), items.end(), [](auto* i) {
+                return i->getCanvas().isLoaded() && i->getCanvas().getSliceWidget()->getCanvas().getImageProxy().hasImage();
+            });
+        },
         10000));
     windowtest::screenshot(window, QStringLiteral("main-window-panorama"), 16);
 }
