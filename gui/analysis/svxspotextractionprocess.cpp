@@ -416,7 +416,8 @@ void SVXSpotExtractionProcess::createModels(int n, Stack& stack)
     const int rows = volume_.getSize1();
     const int columns = volume_.getSize2();
     const int slices = volume_.getSize3();
-    if (slices > stack.getNumSlices()) ::raise<SizeError>(where, "The volume has more planes than the stack slices");
+    if (slices > stack.getNumSlices())
+        ::raise<SizeError>(where, "The volume has more planes than the stack has slices");
     n = std::max(n, 0);
     char text[48];
     std::snprintf(text, sizeof(text), "Adding %d spots", n);
@@ -465,7 +466,9 @@ void SVXSpotExtractionProcess::createModels(int n, Stack& stack)
             addModel(basename + number);
         }
     }
-    auto modelOf = [&](int spot) { return models.size() > 1 ? models[static_cast<std::size_t>(spot)] : models.front(); };
+    auto modelOf = [&](int spot) {
+        return models.size() > 1 ? models[static_cast<std::size_t>(spot)] : models.front();
+    };
     auto announce = [](ModelItem& item) {
         item.attach();
         SVXModelItemCreateEvent event(item);

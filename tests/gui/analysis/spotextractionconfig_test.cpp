@@ -40,23 +40,18 @@ QDoubleSpinBox* realSpin(QWidget& parent, const char* name)
     return parent.findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
 }
 
-Vector<int> ints(int a, int b, int c)
+template <class T>
+Vector<T> three(T a, T b, T c)
 {
-    Vector<int> v(3);
+    Vector<T> v(3);
     v[0] = a;
     v[1] = b;
     v[2] = c;
     return v;
 }
 
-Vector<double> reals(double a, double b, double c)
-{
-    Vector<double> v(3);
-    v[0] = a;
-    v[1] = b;
-    v[2] = c;
-    return v;
-}
+Vector<int> ints(int a, int b, int c) { return three(a, b, c); }
+Vector<double> reals(double a, double b, double c) { return three(a, b, c); }
 
 // The settings a run gives the dialog of a stack of the given size and resolution.
 SVXSpotExtractionConfig shown(const Vector<int>& size, const Vector<double>& resolution)
@@ -128,7 +123,8 @@ TEST(SpotExtractionConfigDialog, LayoutAndFreshSettings)
     QStringList titles;
     for (QGroupBox* g : dialog.findChildren<QGroupBox*>())
         if (g != channel) titles << g->title();
-    EXPECT_EQ(titles, (QStringList{"Resizing volume", "Smoothing filter", "Top-hat filter", "Isotropy filter", "Results"}));
+    EXPECT_EQ(titles,
+              (QStringList{"Resizing volume", "Smoothing filter", "Top-hat filter", "Isotropy filter", "Results"}));
     QGroupBox* resize = byText<QGroupBox>(dialog, QStringLiteral("Resizing volume"));
     EXPECT_FALSE(resize->isVisible());
     EXPECT_TRUE(resize->isCheckable());

@@ -74,7 +74,8 @@ struct SpotStack {
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
                     image.getPixels()[y][x] = static_cast<unsigned char>(picture(x, y, z));
-            const std::string file = QFile::encodeName(dir.filePath(QStringLiteral("s%1.tif").arg(z + 1))).toStdString();
+            const QString path = dir.filePath(QStringLiteral("s%1.tif").arg(z + 1));
+            const std::string file = QFile::encodeName(path).toStdString();
             ImageWriter().write(image, file, true);
             auto* slice = new StackSlice;
             slice->setStack(&stack);
