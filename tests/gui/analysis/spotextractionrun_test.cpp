@@ -99,6 +99,19 @@ TEST_F(SpotRunTest, AcceptedRunAddsTheSpots)
         EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("zSize"))->value(), 3);
         EXPECT_EQ(d.getChannel(), 0);
         EXPECT_FALSE(group(d, QStringLiteral("Channel selector "))->isEnabled());
+        // A fresh program's settings.
+        EXPECT_FALSE(group(d, QStringLiteral("Resizing volume"))->isVisible());
+        for (const char* title : {"Smoothing filter", "Top-hat filter", "Isotropy filter"})
+            EXPECT_TRUE(group(d, QString::fromLatin1(title))->isChecked()) << title;
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("smoothingRadius"))->text(), QStringLiteral("1 voxels"));
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("tophatRadius"))->text(), QStringLiteral("3 voxels"));
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("isotropyRadius"))->text(), QStringLiteral("4 voxels"));
+        const SVXSpotExtractionConfig shown = d.getConfig();
+        EXPECT_EQ(shown.getSmoothingFilterType(), SpotMedianSmoothing);
+        EXPECT_EQ(shown.getTophatFilterType(), SpotSphericalTopHat);
+        EXPECT_TRUE(shown.isSeparateModelsEnabled());
+        EXPECT_FALSE(shown.isEquivalentSpheresEnabled());
+        EXPECT_EQ(shown.getBasename(), "spot");
         untickFilters(d);
         press(d, "&Run");
     });
