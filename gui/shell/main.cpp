@@ -5,6 +5,7 @@
 
 #include <QtGui/QSurfaceFormat>
 
+#include "gui/analysis/svxspotextractionprocess.h"
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
 #include "gui/registration/svxregistrationwindow.h"
@@ -28,6 +29,11 @@ int main(int argc, char** argv)
         SVXApplication::prepare();
         SVXRootMediator::setRenderingOpener([](SVXStack& stack) { SVXRenderingWindow::openWindow(stack); });
         SVXRootMediator::setRegistrationOpener([](SVXStack& stack) { SVXRegistrationWindow::open(stack); });
+        SVXRootMediator::setSpotExtractionOpener([](Stack& stack, SVXSliceEditWidgetCanvas& canvas) {
+            SVXSpotExtractionProcess process;
+            process.setCanvas(canvas);
+            process.run(stack);
+        });
         status = SVXApplication::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         SVXApplication::report(std::current_exception(), std::cout);

@@ -49,6 +49,7 @@
 #include "gui/shell/svxtesmalaction1.h"
 #include "gui/views/svxoverviewwidget.h"
 #include "gui/views/svxoverviewwidgetmediator.h"
+#include "gui/views/svxsliceeditwidgetcanvas.h"
 #include "gui/views/svxsliceeditwidgetstatusbar.h"
 #include "stack/stackslice.h"
 
@@ -83,7 +84,7 @@ SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
     createProcessActions();
     createAnalyzeActions();
     // Their windows come with other parts of the application.
-    unavailable_ = {normalize_, run_, findSpots_, spatialAnalysis_};
+    unavailable_ = {normalize_, run_, spatialAnalysis_};
     for (QAction* action : unavailable_) action->setEnabled(false);
     reconstruct_->setEnabled(false);
 }
@@ -364,11 +365,12 @@ void SVXRootMediator::createPluginsActions()
 
 void SVXRootMediator::enable(QAction* action, bool on)
 {
-    // The rendering and registration windows exist once the entry point has given
-    // their openers.
+    // The rendering and registration windows and the spot extraction exist once the
+    // entry point has given their openers.
     const bool available = action == reconstruct_ ? static_cast<bool>(__renderingOpener)
-                           : action == register_
-                               ? static_cast<bool>(__registrationOpener)
+                           : action == register_   ? static_cast<bool>(__registrationOpener)
+                           : action == findSpots_
+                               ? static_cast<bool>(spotExtractionOpener_)
                                : std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end();
     action->setEnabled(on && available);
 }
@@ -809,6 +811,8 @@ std::function<void(SVXStack&)> SVXRootMediator::__renderingOpener;
 
 std::function<void(SVXStack&)> SVXRootMediator::__registrationOpener;
 
+std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> SVXRootMediator::spotExtractionOpener_;
+
 namespace {
 
 void updateEveryRootWindow()
@@ -828,6 +832,12 @@ void SVXRootMediator::setRenderingOpener(std::function<void(SVXStack&)> opener)
 void SVXRootMediator::setRegistrationOpener(std::function<void(SVXStack&)> opener)
 {
     __registrationOpener = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setSpotExtractionOpener(std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> opener)
+{
+    spotExtractionOpener_ = std::move(opener);
     updateEveryRootWindow();
 }
 
@@ -891,7 +901,12 @@ void SVXRootMediator::renderCurrentStack()
     if (stack_ && __renderingOpener) __renderingOpener(*stack_);
 }
 
-void SVXRootMediator::runSpotExtraction() {}
+void SVXRootMediator::runSpotExtraction()
+{
+    if (stack_ && rootWidget_ && spotExtractionOpener_)
+        spotExtractionOpener_(*stack_, static_cast<SVXSliceEditWidgetCanvas&>(rootWidget_->getCanvas()));
+}
+
 void SVXRootMediator::runFusion() {}
 void SVXRootMediator::runAnalysis() {}
 void SVXRootMediator::runSpatialAnalysis() {}

@@ -17,6 +17,7 @@ class QMenu;
 class QMenuBar;
 class QTextEdit;
 class QToolBar;
+class Stack;
 class StackSlice;
 class SVXMenu;
 class SVXOverviewWidget;
@@ -24,6 +25,7 @@ class SVXPanorama;
 class SVXRootSliceEditWidget;
 class SVXRootStatusBar;
 class SVXRootWindow;
+class SVXSliceEditWidgetCanvas;
 class SVXSliceListWidget;
 class SVXStack;
 class SVXStackIO;
@@ -79,6 +81,9 @@ public:
     // What "Register" opens on the current stack, likewise; it refuses a stack that a
     // registration window already works on.
     static void setRegistrationOpener(std::function<void(SVXStack&)> opener);
+    // What "Find spots" runs on the current stack, previewing on the window's slice
+    // edit canvas, likewise.
+    static void setSpotExtractionOpener(std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> opener);
 
     void stackOpenEvent(SVXStackOpenEvent& event) override;
     void stackCloseEvent(SVXStackCloseEvent& event) override;
@@ -226,6 +231,7 @@ private:
 
     static std::function<void(SVXStack&)> __renderingOpener;
     static std::function<void(SVXStack&)> __registrationOpener;
+    static std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> spotExtractionOpener_;
 };
 
 #endif
