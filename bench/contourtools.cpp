@@ -18,7 +18,6 @@
 #include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 #include "imaging/image.h"
 #include "imaging/pixelmatrix.h"
-#include "imaging/thresholding.h"
 
 #ifdef SERIVO_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>
@@ -57,21 +56,20 @@ BoundingBox<int> region()
     return BoundingBox<int>(low, high);
 }
 
-// What the tool computes between its two dialogs and after them: the smoothed,
-// thresholded boundary image, its start pixel and the traced contour.
+// What the tool computes between its two dialogs and after them: the threshold of
+// the smoothed region, the start pixel, the traced boundary and the contour.
 void thresholdingRun(benchmark::State& state)
 {
     const Image& image = slice();
     const BoundingBox<int> roi = region();
-    PixelMatrix<int> boundary;
     for (auto _ : state) {
-        int row = 0, column = 0;
-        if (!SVXSliceEditWidgetMediatorThresholdingDelegate::binarise(image, roi, Smoothing, boundary, row, column)) {
+        const SVXSliceEditWidgetMediatorThresholdingDelegate::Outline outline(image, roi, Smoothing);
+        if (!outline.hasStart()) {
             state.SkipWithError("no start pixel");
             return;
         }
         Curve<int> curve(2, 0, 100, 100, false);
-        Thresholding<int>().extractCurve(curve, row, column, boundary, 0);
+        outline.extractCurve(curve, 0);
         benchmark::DoNotOptimize(curve.getNumVertices());
     }
 }
