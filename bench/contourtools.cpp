@@ -13,11 +13,12 @@
 
 #include "geometry/boundingbox.h"
 #include "geometry/curve.h"
-#include "geometry/fourierdescriptors.h"
 #include "geometry/vertices.h"
+#include "gui/views/svxsliceeditwidgetmediatorfourierdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 #include "imaging/image.h"
 #include "imaging/pixelmatrix.h"
+#include "stack/modelitem.h"
 
 #ifdef SERIVO_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>
@@ -111,18 +112,18 @@ Vertices<int> contour()
     return list;
 }
 
-// One preview as the Fourier tool computes it: a private copy of the item's list made
-// a closed curve, filtered to the fidelity, and the list the preview item takes.
+// One preview as the Fourier tool computes it while the fidelity changes: the item's
+// vertices filtered into the list the preview held before, which the preview item
+// then takes.
 void fourierPreview(benchmark::State& state)
 {
     const Vertices<int> item = contour();
     const float fidelity = static_cast<float>(state.range(0)) / 100.0f;
+    ModelItem preview;
+    Vertices<int> list;
     for (auto _ : state) {
-        Vertices<int> copy(item);
-        copy.detach();
-        Curve<int> curve(copy, false);
-        benchmark::DoNotOptimize(FourierDescriptors<int>::filter(curve, fidelity));
-        Vertices<int> preview(curve);
+        benchmark::DoNotOptimize(SVXSliceEditWidgetMediatorFourierDelegate::smooth(item, list, fidelity));
+        preview.exchangeVertices(list);
         benchmark::DoNotOptimize(preview.getSize());
     }
 }
