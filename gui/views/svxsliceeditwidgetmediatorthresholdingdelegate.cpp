@@ -135,8 +135,13 @@ Outline::Outline(const Image& image, const BoundingBox<int>& roi, int s)
         const unsigned char* table = channel_ == CHANNEL_RED ? t.red : channel_ == CHANNEL_GREEN ? t.green : t.blue;
         std::copy(table, table + 256, table_);
     }
-    const int x1 = roi.getVertex1()[0], y1 = roi.getVertex1()[1];
-    const int x2 = roi.getVertex2()[0], y2 = roi.getVertex2()[1];
+    // The part of the region on the image.
+    const int x1 = std::max(roi.getVertex1()[0], 0), y1 = std::max(roi.getVertex1()[1], 0);
+    const int x2 = std::min(roi.getVertex2()[0], columns_ - 1), y2 = std::min(roi.getVertex2()[1], rows_ - 1);
+    if (x1 > x2 || y1 > y2) {
+        image_ = nullptr;
+        return;
+    }
 
     // The region and the ring of pixels around it that the start's test reads.
     const int r0 = std::max(y1 - 1, 0), r1 = std::min(y2 + 2, rows_);

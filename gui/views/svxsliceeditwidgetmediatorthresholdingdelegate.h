@@ -37,12 +37,12 @@ public:
     // The levels offered by the next run.
     static int getSmoothingLevel() { return smoothingLevel; }
     static int getDecimationLevel() { return decimationLevel; }
-    // The contour that a run finds in a region of interest: the boundary pixels of the
-    // regions below the region's isodata threshold in the image box-smoothed with half
-    // size s, and the boundary traced from the first of them on the region's middle
-    // row. The smoothed image is made only where it is read (the region with its
-    // margins at once, tiles of the rest as the trace reaches them), and the image is
-    // not read after construction.
+    // The contour that a run finds in a region of interest (cut to the image): the
+    // boundary pixels of the regions below the region's isodata threshold in the image
+    // box-smoothed with half size s, and the boundary traced from the first of them on
+    // the region's middle row. The smoothed image is made only where it is read (the
+    // region with its margins at once, tiles of the rest as the trace reaches them),
+    // and the image is not read after construction.
     class Outline
     {
     public:

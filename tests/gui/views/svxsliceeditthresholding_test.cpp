@@ -325,4 +325,19 @@ TEST(ThresholdingOutlineTest, TraceLeavesTheRegion)
     EXPECT_EQ(bottom, 240);
 }
 
+// A region reaching past the image is cut to it; one wholly off the image has no start.
+TEST(ThresholdingOutlineTest, RegionIsCutToTheImage)
+{
+    const Image image = noisySlice(Kind::Grey8, 120, 90);
+    using Outline = SVXSliceEditWidgetMediatorThresholdingDelegate::Outline;
+    const Outline cut(image, box(-30, 20, 200, 70), 1);
+    const Outline inside(image, box(0, 20, 119, 70), 1);
+    EXPECT_EQ(cut.getThreshold(), inside.getThreshold());
+    ASSERT_TRUE(cut.hasStart());
+    EXPECT_EQ(cut.getStartRow(), inside.getStartRow());
+    EXPECT_EQ(cut.getStartColumn(), inside.getStartColumn());
+    EXPECT_FALSE(Outline(image, box(130, 0, 150, 20), 1).hasStart());
+    EXPECT_FALSE(Outline(image, box(-20, -20, -1, 40), 0).hasStart());
+}
+
 } // namespace
