@@ -7,6 +7,7 @@
 
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
+#include "gui/normalisation/svxfusionwindow.h"
 #include "gui/registration/svxregistrationwindow.h"
 #include "gui/rendering/svxrenderingwindow.h"
 #include "gui/shell/svxapplication.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         SVXApplication::prepare();
         SVXRootMediator::setRenderingOpener([](SVXStack& stack) { SVXRenderingWindow::openWindow(stack); });
         SVXRootMediator::setRegistrationOpener([](SVXStack& stack) { SVXRegistrationWindow::open(stack); });
+        SVXRootMediator::setFusionOpener([] { (new SVXFusionWindow)->show(); });
         status = SVXApplication::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         SVXApplication::report(std::current_exception(), std::cout);

@@ -83,7 +83,7 @@ SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
     createProcessActions();
     createAnalyzeActions();
     // Their windows come with other parts of the application.
-    unavailable_ = {normalize_, run_, findSpots_, spatialAnalysis_};
+    unavailable_ = {run_, findSpots_, spatialAnalysis_};
     for (QAction* action : unavailable_) action->setEnabled(false);
     reconstruct_->setEnabled(false);
 }
@@ -364,11 +364,13 @@ void SVXRootMediator::createPluginsActions()
 
 void SVXRootMediator::enable(QAction* action, bool on)
 {
-    // The rendering and registration windows exist once the entry point has given
-    // their openers.
+    // The rendering, registration and normalisation windows exist once the entry
+    // point has given their openers.
     const bool available = action == reconstruct_ ? static_cast<bool>(__renderingOpener)
                            : action == register_
                                ? static_cast<bool>(__registrationOpener)
+                           : action == normalize_
+                               ? static_cast<bool>(__fusionOpener)
                                : std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end();
     action->setEnabled(on && available);
 }
@@ -809,6 +811,8 @@ std::function<void(SVXStack&)> SVXRootMediator::__renderingOpener;
 
 std::function<void(SVXStack&)> SVXRootMediator::__registrationOpener;
 
+std::function<void()> SVXRootMediator::__fusionOpener;
+
 namespace {
 
 void updateEveryRootWindow()
@@ -828,6 +832,12 @@ void SVXRootMediator::setRenderingOpener(std::function<void(SVXStack&)> opener)
 void SVXRootMediator::setRegistrationOpener(std::function<void(SVXStack&)> opener)
 {
     __registrationOpener = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setFusionOpener(std::function<void()> opener)
+{
+    __fusionOpener = std::move(opener);
     updateEveryRootWindow();
 }
 
@@ -892,7 +902,11 @@ void SVXRootMediator::renderCurrentStack()
 }
 
 void SVXRootMediator::runSpotExtraction() {}
-void SVXRootMediator::runFusion() {}
+void SVXRootMediator::runFusion()
+{
+    if (__fusionOpener) __fusionOpener();
+}
+
 void SVXRootMediator::runAnalysis() {}
 void SVXRootMediator::runSpatialAnalysis() {}
 

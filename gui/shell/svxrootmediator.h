@@ -79,6 +79,8 @@ public:
     // What "Register" opens on the current stack, likewise; it refuses a stack that a
     // registration window already works on.
     static void setRegistrationOpener(std::function<void(SVXStack&)> opener);
+    // What "Normalize" opens, likewise.
+    static void setFusionOpener(std::function<void()> opener);
 
     void stackOpenEvent(SVXStackOpenEvent& event) override;
     void stackCloseEvent(SVXStackCloseEvent& event) override;
@@ -226,6 +228,7 @@ private:
 
     static std::function<void(SVXStack&)> __renderingOpener;
     static std::function<void(SVXStack&)> __registrationOpener;
+    static std::function<void()> __fusionOpener;
 };
 
 #endif
