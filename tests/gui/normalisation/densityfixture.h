@@ -183,42 +183,20 @@ public:
     Shape<float>& shape(std::size_t i) const { return *shapes_[i]; }
 
 private:
-    static std::unique_ptr<ShapePainterGL<float>> painterFor(const Vertices<float>& s)
+    // The painter of the shape's kind.
+    template <class P, class S>
+    static std::unique_ptr<ShapePainterGL<float>> painted(const S& shape)
     {
-        auto p = std::make_unique<VerticesPainterGL<float>>();
-        p->setShape(s);
-        return p;
+        auto painter = std::make_unique<P>();
+        painter->setShape(shape);
+        return painter;
     }
-    static std::unique_ptr<ShapePainterGL<float>> painterFor(const VertexStack<float>& s)
-    {
-        auto p = std::make_unique<VertexStackPainterGL<float>>();
-        p->setShape(s);
-        return p;
-    }
-    static std::unique_ptr<ShapePainterGL<float>> painterFor(const QuadMesh<float>& s)
-    {
-        auto p = std::make_unique<QuadMeshPainterGL<float>>();
-        p->setShape(s);
-        return p;
-    }
-    static std::unique_ptr<ShapePainterGL<float>> painterFor(const Curve<float>& s)
-    {
-        auto p = std::make_unique<CurvePainterGL<float>>();
-        p->setShape(s);
-        return p;
-    }
-    static std::unique_ptr<ShapePainterGL<float>> painterFor(const CurveStack<float>& s)
-    {
-        auto p = std::make_unique<CurveStackPainterGL<float>>();
-        p->setShape(s);
-        return p;
-    }
-    static std::unique_ptr<ShapePainterGL<float>> painterFor(const TriMesh<float>& s)
-    {
-        auto p = std::make_unique<TriMeshPainterGL<float>>();
-        p->setShape(s);
-        return p;
-    }
+    static auto painterFor(const Vertices<float>& s) { return painted<VerticesPainterGL<float>>(s); }
+    static auto painterFor(const VertexStack<float>& s) { return painted<VertexStackPainterGL<float>>(s); }
+    static auto painterFor(const QuadMesh<float>& s) { return painted<QuadMeshPainterGL<float>>(s); }
+    static auto painterFor(const Curve<float>& s) { return painted<CurvePainterGL<float>>(s); }
+    static auto painterFor(const CurveStack<float>& s) { return painted<CurveStackPainterGL<float>>(s); }
+    static auto painterFor(const TriMesh<float>& s) { return painted<TriMeshPainterGL<float>>(s); }
 
     std::vector<std::unique_ptr<Shape<float>>> shapes_;
     std::vector<std::unique_ptr<ShapePainterGL<float>>> proxies_;

@@ -183,6 +183,18 @@ struct CubeRun {
     ShapeRun run;
 };
 
+// The tab given the cube run.
+struct CubeTab : CubeRun, Tab {
+    CubeTab() { widget->setPainters(run.painters()); }
+    // A histogram of "cube" at resolution 1: 10 x 10 x 10 cells over [0, 10]^3.
+    void cubeMap()
+    {
+        MapRequest request;
+        request.points = {"cube"};
+        newMap(*this, request);
+    }
+};
+
 bool sameVertices(const TriMesh<float>& a, const TriMesh<float>& b)
 {
     if (a.getNumVertices() != b.getNumVertices() || a.getNumTriangles() != b.getNumTriangles()) return false;
@@ -254,9 +266,7 @@ TEST(SVXDensityMappingWidget, StartsWithOnlyNewEnabledAndOffersNoShapeBeforeARun
 
 TEST(SVXDensityMappingWidget, ANewMapIsListedAndTheGridBoxShowsWhileTheDialogIsOpen)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
+    CubeTab tab;
     for (bool accept : {false, true}) {
         MapRequest request;
         request.points = {"cube"};
@@ -317,9 +327,7 @@ TEST(SVXDensityMappingWidget, KernelAndPoissonMapsReportTheirProgressThroughTheT
         {0, {}},
         {1, {"started ", "progressed 1/2", "progressed 2/2", "finished ", masks}},
         {2, {"started Poisson density estimation", "progressed 0/10", "finished ", masks}}};
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
+    CubeTab tab;
     for (const Case& c : cases) {
         ProgressLog log;
         tab.widget->addMonitor(log);
@@ -339,9 +347,7 @@ TEST(SVXDensityMappingWidget, KernelAndPoissonMapsReportTheirProgressThroughTheT
 
 TEST(SVXDensityMappingWidget, MasksLimitKernelMapsButNeverHistograms)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
+    CubeTab tab;
     for (int method : {0, 1}) {
         for (bool masked : {false, true}) {
             MapRequest request;
@@ -363,9 +369,7 @@ TEST(SVXDensityMappingWidget, MasksLimitKernelMapsButNeverHistograms)
 
 TEST(SVXDensityMappingWidget, AFailedComputationShowsAnErrorAndListsNothing)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
+    CubeTab tab;
     QString shown;
     windowtest::answerModal<QMessageBox>([&shown](QMessageBox& box) {
         shown = box.windowTitle() + ": " + box.text();
@@ -387,12 +391,8 @@ TEST(SVXDensityMappingWidget, AFailedComputationShowsAnErrorAndListsNothing)
 
 TEST(SVXDensityMappingWidget, ViewsPlaceTheVoxelsOfATenCubedMap)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
-    MapRequest request;
-    request.points = {"cube"};
-    newMap(tab, request);
+    CubeTab tab;
+    tab.cubeMap();
     ASSERT_EQ(tab.list().topLevelItemCount(), 1);
     newView(tab, 0, {0, "counts"});
     newView(tab, 0, {1, "at one", "1"});
@@ -466,9 +466,7 @@ TEST(SVXDensityMappingWidget, ViewsPlaceTheVoxelsOfATenCubedMap)
 
 TEST(SVXDensityMappingWidget, SurfacesOfAThresholdBelowTheMinimumCloseAroundTheVolume)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
+    CubeTab tab;
     MapRequest request;
     request.points = {"cube", "stack points"};
     request.resolution = "2";
@@ -496,12 +494,8 @@ TEST(SVXDensityMappingWidget, SurfacesOfAThresholdBelowTheMinimumCloseAroundTheV
 
 TEST(SVXDensityMappingWidget, TheViewDialogStartsFromTheLastAcceptedSettings)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
-    MapRequest request;
-    request.points = {"cube"};
-    newMap(tab, request);
+    CubeTab tab;
+    tab.cubeMap();
     ViewRequest first{1, "core", "3.5"};
     first.inspect = [](SVXDensityMapViewDialog& dialog) {
         const SVXDensityMapViewConfigEditor& editor = dialog.editor();
@@ -534,13 +528,9 @@ TEST(SVXDensityMappingWidget, TheViewDialogStartsFromTheLastAcceptedSettings)
 
 TEST(SVXDensityMappingWidget, ButtonsAndEditorFollowTheSelection)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
-    MapRequest request;
-    request.points = {"cube"};
-    newMap(tab, request);
-    newMap(tab, request);
+    CubeTab tab;
+    tab.cubeMap();
+    tab.cubeMap();
     newView(tab, 0, {0, "counts"});
     newView(tab, 0, {1, "surface", "1"});
     QTreeWidgetItem* map = &tab.map(0);
@@ -572,12 +562,8 @@ TEST(SVXDensityMappingWidget, ButtonsAndEditorFollowTheSelection)
 
 TEST(SVXDensityMappingWidget, EditedAttributesReachEverySelectedSurface)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
-    MapRequest request;
-    request.points = {"cube"};
-    newMap(tab, request);
+    CubeTab tab;
+    tab.cubeMap();
     newView(tab, 0, {1, "first", "1"});
     newView(tab, 0, {1, "second", "1"});
     auto* first = dynamic_cast<TriMeshPainterGL<float>*>(tab.mapData(0).getViews()[0]);
@@ -607,13 +593,9 @@ TEST(SVXDensityMappingWidget, EditedAttributesReachEverySelectedSurface)
 
 TEST(SVXDensityMappingWidget, DeletesViewsAndMapsOnceEach)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
-    MapRequest request;
-    request.points = {"cube"};
-    newMap(tab, request);
-    newMap(tab, request);
+    CubeTab tab;
+    tab.cubeMap();
+    tab.cubeMap();
     for (int type : {0, 1, 2}) newView(tab, 0, {type, "v", "1", "50"});
     newView(tab, 1, {1, "kept", "1"});
     ASSERT_EQ(tab.canvas->getPainters().size(), 4u);
@@ -641,12 +623,8 @@ TEST(SVXDensityMappingWidget, DeletesViewsAndMapsOnceEach)
 TEST(SVXDensityMappingWidget, SavesTheMatrixAndOneMeshFilePerSurfaceView)
 {
     TempDir dir;
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
-    MapRequest request;
-    request.points = {"cube"};
-    newMap(tab, request);
+    CubeTab tab;
+    tab.cubeMap();
     newView(tab, 0, {0, "counts"});
     newView(tab, 0, {1, "surface", "1"});
     newView(tab, 0, {2, "percentile", "0", "100"});
@@ -701,12 +679,8 @@ TEST(SVXDensityMappingWidget, SavesTheMatrixAndOneMeshFilePerSurfaceView)
 
 TEST(SVXDensityMappingWidget, ANewRunDropsTheMapsWithTheirViews)
 {
-    CubeRun cube;
-    Tab tab;
-    tab.widget->setPainters(cube.run.painters());
-    MapRequest request;
-    request.points = {"cube"};
-    newMap(tab, request);
+    CubeTab tab;
+    tab.cubeMap();
     newView(tab, 0, {0, "counts"});
     newView(tab, 0, {2, "percentile", "0", "50"});
     ASSERT_EQ(tab.canvas->getPainters().size(), 2u);
