@@ -68,7 +68,9 @@ void expectState(SVXFusionWindow& w, const State& s, const QString& title, const
     EXPECT_EQ(w.shapeTable().isEnabled(), s.panels);
     EXPECT_EQ(w.canvas().isEnabled(), s.panels);
     EXPECT_EQ(w.posePanel().isEnabled(), s.panels);
-    if (!s.panels) EXPECT_FALSE(w.attributeEditor().isEnabled());
+    if (!s.panels) {
+        EXPECT_FALSE(w.attributeEditor().isEnabled());
+    }
     EXPECT_EQ(w.mediator().fusionAction().isEnabled(), s.fusion);
     EXPECT_EQ(w.mediator().summaryAction().isEnabled(), s.summaryAndExport);
     EXPECT_EQ(w.mediator().exportAction().isEnabled(), s.summaryAndExport);
