@@ -267,14 +267,31 @@ void fusionWindowShapes(benchmark::State& state)
 BENCHMARK(fusionWindowShapes)->Unit(benchmark::kMillisecond);
 
 // The rows the window shows, as texts and swatch icons made beforehand.
+struct PlainRow {
+    QString shape, stack;
+    QIcon icon;
+};
+
+[[gnu::noinline]] void fillPlainTable(QTableWidget& table, const std::vector<PlainRow>& rows)
+{
+    for (const PlainRow& r : rows) {
+        const int row = table.rowCount();
+        table.insertRow(row);
+        auto* shape = new QTableWidgetItem(r.icon, r.shape);
+        shape->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        table.setItem(row, 0, shape);
+        auto* stack = new QTableWidgetItem(r.stack);
+        stack->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        table.setItem(row, 1, stack);
+    }
+    table.setSortingEnabled(true);
+    table.resizeColumnsToContents();
+}
+
 void plainShapeTableRows(benchmark::State& state)
 {
     CompletedRun& run = completedRun();
-    struct Row {
-        QString shape, stack;
-        QIcon icon;
-    };
-    std::vector<Row> rows;
+    std::vector<PlainRow> rows;
     {
         SVXFusionWindow window;
         window.mediator().showShapes(run.worker, run.properties);
@@ -295,18 +312,7 @@ void plainShapeTableRows(benchmark::State& state)
         table->verticalHeader()->hide();
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         state.ResumeTiming();
-        for (const Row& r : rows) {
-            const int row = table->rowCount();
-            table->insertRow(row);
-            auto* shape = new QTableWidgetItem(r.icon, r.shape);
-            shape->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            table->setItem(row, 0, shape);
-            auto* stack = new QTableWidgetItem(r.stack);
-            stack->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            table->setItem(row, 1, stack);
-        }
-        table->setSortingEnabled(true);
-        table->resizeColumnsToContents();
+        fillPlainTable(*table, rows);
         benchmark::DoNotOptimize(table->rowCount());
         state.PauseTiming();
         table.reset();
