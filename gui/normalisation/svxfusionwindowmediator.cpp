@@ -107,7 +107,7 @@ const char* shapeFileExtension(int type)
 
 SVXFusionWindowMediator::SVXFusionWindowMediator(SVXFusionWindow& window)
     : ViewerMediator(&window), attributeEditor_(nullptr), shapeTable_(nullptr), statusBar_(nullptr), worker_(nullptr),
-      running_(false)
+      running_(false), editorCleared_(false)
 {
     createFusionActions();
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -177,36 +177,33 @@ void SVXFusionWindowMediator::setFusionConfig(const SVXFusionConfig<float>& conf
 
 // -- states ------------------------------------------------------------------------
 
+void SVXFusionWindowMediator::showState(bool panels, bool fusion, bool results)
+{
+    for (QWidget* part :
+         {static_cast<QWidget*>(shapeTable_), static_cast<QWidget*>(getCanvas()), static_cast<QWidget*>(getPosePanel())})
+        if (part) part->setEnabled(panels);
+    fusionAction_->setEnabled(fusion);
+    summaryAction_->setEnabled(results);
+    exportAction_->setEnabled(results);
+}
+
 void SVXFusionWindowMediator::setStatusReady()
 {
-    for (QWidget* part : {static_cast<QWidget*>(shapeTable_), static_cast<QWidget*>(attributeEditor_),
-                          static_cast<QWidget*>(getCanvas()), static_cast<QWidget*>(getPosePanel())})
-        if (part) part->setEnabled(false);
-    fusionAction_->setEnabled(true);
-    summaryAction_->setEnabled(false);
-    exportAction_->setEnabled(false);
+    showState(false, true, false);
+    if (attributeEditor_) attributeEditor_->setEnabled(false);
     window().setWindowTitle(QStringLiteral("Serivo - Normalization"));
 }
 
 void SVXFusionWindowMediator::setStatusRunning()
 {
-    for (QWidget* part : {static_cast<QWidget*>(shapeTable_), static_cast<QWidget*>(attributeEditor_),
-                          static_cast<QWidget*>(getCanvas()), static_cast<QWidget*>(getPosePanel())})
-        if (part) part->setEnabled(false);
-    fusionAction_->setEnabled(false);
-    summaryAction_->setEnabled(false);
-    exportAction_->setEnabled(false);
+    showState(false, false, false);
+    if (attributeEditor_) attributeEditor_->setEnabled(false);
     window().setWindowTitle(config_.getName());
 }
 
 void SVXFusionWindowMediator::setStatusDisplaying()
 {
-    for (QWidget* part :
-         {static_cast<QWidget*>(shapeTable_), static_cast<QWidget*>(getCanvas()), static_cast<QWidget*>(getPosePanel())})
-        if (part) part->setEnabled(true);
-    fusionAction_->setEnabled(true);
-    summaryAction_->setEnabled(true);
-    exportAction_->setEnabled(true);
+    showState(true, true, true);
     // The editor follows the selection: enabled while a row is selected.
     processSelectionChange();
 }
@@ -246,7 +243,7 @@ void SVXFusionWindowMediator::newFusion()
     const bool built = SVXGuard::run(&window(), [this] {
         worker_->initLog();
         worker_->buildShapeSets();
-        recordItemProperties();
+        itemProperties_ = itemPropertiesOf(*worker_);
     });
     if (!built) {
         running_ = false;
@@ -257,11 +254,11 @@ void SVXFusionWindowMediator::newFusion()
     startThread();
 }
 
-void SVXFusionWindowMediator::recordItemProperties()
+std::vector<std::vector<ModelItemProperties>> SVXFusionWindowMediator::itemPropertiesOf(const SVXFusion& worker)
 {
-    itemProperties_.clear();
-    const std::vector<SVXStack*>& stacks = worker_->getConfig().getStacks();
-    const std::vector<ShapeSet<float>*>& sets = worker_->getShapeSets();
+    std::vector<std::vector<ModelItemProperties>> out;
+    const std::vector<SVXStack*>& stacks = worker.getConfig().getStacks();
+    const std::vector<ShapeSet<float>*>& sets = worker.getShapeSets();
     for (std::size_t i = 0; i < sets.size() && i < stacks.size(); ++i) {
         const ShapeSet<float>& set = *sets[i];
         std::vector<ModelItemProperties> properties(static_cast<std::size_t>(set.getSize()));
@@ -270,8 +267,9 @@ void SVXFusionWindowMediator::recordItemProperties()
             const int model = stacks[i]->findModel(set[j]->getName());
             if (model >= 0) properties[static_cast<std::size_t>(j)] = stacks[i]->getModel(model)->getItemProperties();
         }
-        itemProperties_.push_back(std::move(properties));
+        out.push_back(std::move(properties));
     }
+    return out;
 }
 
 void SVXFusionWindowMediator::startThread()
@@ -321,6 +319,7 @@ void SVXFusionWindowMediator::clearFusion()
 {
     if (shapeTable_) shapeTable_->removePainters();
     if (attributeEditor_) attributeEditor_->clear();
+    editorCleared_ = false;
     ViewerCanvasGL* canvas = getCanvas();
     if (canvas) canvas->removePainters();
     deletePainters();
@@ -337,23 +336,29 @@ void SVXFusionWindowMediator::fusionComplete()
 {
     if (!running_ || !worker_) return;
     running_ = false;
-    SVXGuard::run(&window(), [this] {
-        const std::vector<ShapeSet<float>*>& sets = worker_->getShapeSets();
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            const ShapeSet<float>& set = *sets[i];
-            for (int j = 0; j < set.getSize(); ++j) {
-                const Shape<float>* shape = set[j];
-                if (!shape || shape->getSize() == 0) continue;
-                const bool recorded = i < itemProperties_.size() && static_cast<std::size_t>(j) < itemProperties_[i].size();
-                addShape(*shape, set.getName(),
-                         recorded ? itemProperties_[i][static_cast<std::size_t>(j)] : ModelItemProperties());
-            }
+    SVXGuard::run(&window(), [this] { showShapes(*worker_, itemProperties_); });
+    setStatusDisplaying();
+}
+
+void SVXFusionWindowMediator::showShapes(const SVXFusion& worker,
+                                         const std::vector<std::vector<ModelItemProperties>>& properties)
+{
+    const ModelItemProperties none;
+    const std::vector<ShapeSet<float>*>& sets = worker.getShapeSets();
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const ShapeSet<float>& set = *sets[i];
+        for (int j = 0; j < set.getSize(); ++j) {
+            const Shape<float>* shape = set[j];
+            if (!shape || shape->getSize() == 0) continue;
+            const auto slot = static_cast<std::size_t>(j);
+            const bool known = i < properties.size() && slot < properties[i].size();
+            addShape(*shape, set.getName(), known ? properties[i][slot] : none);
         }
-        if (const ShapeSet<float>* mean = worker_->getMeanShapeSet())
-            for (int j = 0; j < mean->getSize(); ++j)
-                if (const auto* mesh = dynamic_cast<const QuadMesh<float>*>((*mean)[j]); mesh && mesh->getSize() > 0)
-                    addShape(*mesh, "mean", ModelItemProperties());
-    });
+    }
+    if (const ShapeSet<float>* mean = worker.getMeanShapeSet())
+        for (int j = 0; j < mean->getSize(); ++j)
+            if (const auto* mesh = dynamic_cast<const QuadMesh<float>*>((*mean)[j]); mesh && mesh->getSize() > 0)
+                addShape(*mesh, "mean", none);
     if (shapeTable_) {
         shapeTable_->setSortingEnabled(true);
         shapeTable_->resizeColumnsToContents();
@@ -362,7 +367,6 @@ void SVXFusionWindowMediator::fusionComplete()
         canvas->initializeGL();
         canvas->update();
     }
-    setStatusDisplaying();
 }
 
 void SVXFusionWindowMediator::fusionFailed(const QString& message)
@@ -422,8 +426,12 @@ void SVXFusionWindowMediator::processSelectionChange()
         common = any ? common.intersection(proxy->getAttributes()) : proxy->getAttributes();
         any = true;
     }
+    // A disabled editor that shows the empty set already stays as it is (a table filled
+    // without selection).
+    if (!any && editorCleared_ && !attributeEditor_->isEnabled()) return;
     attributeEditor_->setAttributes(common);
     attributeEditor_->setEnabled(any);
+    editorCleared_ = !any;
 }
 
 void SVXFusionWindowMediator::processAttributesChange()

@@ -57,6 +57,13 @@ public:
     void setStatusRunning();
     void setStatusDisplaying();
 
+    // Per set and slot of the worker's shape sets, the item properties of the model of
+    // that name in the set's stack; empty properties where there is none.
+    static std::vector<std::vector<ModelItemProperties>> itemPropertiesOf(const SVXFusion& worker);
+    // The painters of the non-empty shapes of the worker's sets, with the properties
+    // given per set and slot, then of its mean meshes; the table sorted and fitted, the
+    // canvas refitted.
+    void showShapes(const SVXFusion& worker, const std::vector<std::vector<ModelItemProperties>>& properties);
     // One painter for the shape, coloured by the properties or the flag table.
     void addShape(const Shape<float>& shape, const std::string& stackName, const ModelItemProperties& itemProperties);
 
@@ -95,12 +102,12 @@ private slots:
 
 private:
     void createFusionActions();
+    // The shape table, canvas and pose panel; "Normalization..."; "Summary" and "Export results...".
+    void showState(bool panels, bool fusion, bool results);
     SVXFusionWindow& window() const;
     // The worker deleted once its thread has ended.
     void releaseRun();
     void deletePainters();
-    // The model item properties of every shape of the worker's sets, from the stacks.
-    void recordItemProperties();
     void startThread();
 
     ShapeViewerAttributesEditor* attributeEditor_;
@@ -119,6 +126,8 @@ private:
     // Per set and slot, taken when the sets are built.
     std::vector<std::vector<ModelItemProperties>> itemProperties_;
     bool running_;
+    // The editor shows the empty set, left so by processSelectionChange.
+    bool editorCleared_;
     // Files an export could not write.
     QStringList notWritten_;
 

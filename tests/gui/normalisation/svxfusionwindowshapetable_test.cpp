@@ -299,7 +299,9 @@ TEST_F(FusionShapeTableTest, SelectionShowsTheCommonAttributesAndEditsApplyToThe
     EXPECT_EQ(b.getProxy()->getAttributes().getSymbolSize(), 9.0f);
     const ShapePainterAttributesGL after = c.getProxy()->getAttributes();
     ASSERT_EQ(after.useLineWidth(), before.useLineWidth());
-    if (before.useLineWidth()) EXPECT_EQ(after.getLineWidth(), before.getLineWidth());
+    if (before.useLineWidth()) {
+        EXPECT_EQ(after.getLineWidth(), before.getLineWidth());
+    }
 
     table().clearSelection();
     QApplication::processEvents();
