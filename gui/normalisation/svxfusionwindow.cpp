@@ -13,6 +13,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "gui/framework/svxstatusbar.h"
+#include "gui/normalisation/svxdensitymappingwidget.h"
 #include "gui/normalisation/svxfusion.h"
 #include "gui/normalisation/svxfusionwindowmediator.h"
 #include "gui/normalisation/svxfusionwindowshapetable.h"
@@ -42,6 +43,7 @@ SVXFusionWindow::SVXFusionWindow() : QWidget(nullptr)
     shapeTable_ = new SVXFusionWindowShapeTable(this);
     posePanel_ = new ViewerPosePanel(this);
     canvas_ = new ViewerCanvasGL(this);
+    densityMappingWidget_ = new SVXDensityMappingWidget(this);
     statusBar_ = new SVXStatusBar(this);
     mediator_ = new SVXFusionWindowMediator(*this);
 
@@ -49,6 +51,7 @@ SVXFusionWindow::SVXFusionWindow() : QWidget(nullptr)
     mediator_->setCanvas(*canvas_);
     mediator_->setShapeTable(*shapeTable_);
     mediator_->setPosePanel(*posePanel_);
+    mediator_->setDensityMappingWidget(*densityMappingWidget_);
     mediator_->setStatusBar(*statusBar_);
     mediator_->initialize();
 
@@ -78,6 +81,7 @@ SVXFusionWindow::SVXFusionWindow() : QWidget(nullptr)
     tabs_->addTab(shapesTab, QStringLiteral("Shapes"));
     auto* densityTab = new QWidget(tabs_);
     densityMapsLayout_ = new QVBoxLayout(densityTab);
+    densityMapsLayout_->addWidget(densityMappingWidget_);
     tabs_->addTab(densityTab, QStringLiteral("Density maps"));
 
     auto* row = new QHBoxLayout;

@@ -17,6 +17,7 @@ class SVXFusionWindowMediator;
 class SVXFusionWindowShapeTable;
 class SVXStatusBar;
 class ShapeViewerAttributesEditor;
+class SVXDensityMappingWidget;
 class ViewerCanvasGL;
 class ViewerPosePanel;
 
@@ -40,6 +41,7 @@ public:
     ShapeViewerAttributesEditor& attributeEditor() const { return *attributeEditor_; }
     ViewerPosePanel& posePanel() const { return *posePanel_; }
     ViewerCanvasGL& canvas() const { return *canvas_; }
+    SVXDensityMappingWidget& densityMappingWidget() const { return *densityMappingWidget_; }
     SVXStatusBar& statusBar() const { return *statusBar_; }
     QMenuBar& menuBar() const { return *menuBar_; }
     QMenu& fusionMenu() const { return *fusionMenu_; }
@@ -64,6 +66,7 @@ private:
     SVXFusionWindowShapeTable* shapeTable_;
     ViewerPosePanel* posePanel_;
     ViewerCanvasGL* canvas_;
+    SVXDensityMappingWidget* densityMappingWidget_;
     SVXStatusBar* statusBar_;
     QMenuBar* menuBar_;
     QMenu* fusionMenu_;

@@ -22,6 +22,7 @@
 #include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
 #include "gui/framework/svxguard.h"
+#include "gui/normalisation/svxdensitymappingwidget.h"
 #include "gui/framework/svxsettings.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstatusbar.h"
@@ -106,7 +107,8 @@ const char* shapeFileExtension(int type)
 } // namespace
 
 SVXFusionWindowMediator::SVXFusionWindowMediator(SVXFusionWindow& window)
-    : ViewerMediator(&window), attributeEditor_(nullptr), shapeTable_(nullptr), statusBar_(nullptr), worker_(nullptr),
+    : ViewerMediator(&window), attributeEditor_(nullptr), shapeTable_(nullptr), densityMappingWidget_(nullptr), statusBar_(nullptr),
+      worker_(nullptr),
       running_(false), editorCleared_(false)
 {
     createFusionActions();
@@ -154,11 +156,18 @@ void SVXFusionWindowMediator::setShapeTable(SVXFusionWindowShapeTable& table)
     connect(&table, &QTableWidget::itemSelectionChanged, this, &SVXFusionWindowMediator::processSelectionChange);
 }
 
+void SVXFusionWindowMediator::setDensityMappingWidget(SVXDensityMappingWidget& widget)
+{
+    densityMappingWidget_ = &widget;
+    widget.addMonitor(progressRelay_);
+}
+
 void SVXFusionWindowMediator::setStatusBar(SVXStatusBar& bar) { statusBar_ = &bar; }
 
 void SVXFusionWindowMediator::initialize()
 {
     ViewerMediator::initialize();
+    if (densityMappingWidget_ && getCanvas()) densityMappingWidget_->setCanvas(*getCanvas());
     setStatusReady();
 }
 
@@ -323,6 +332,8 @@ void SVXFusionWindowMediator::clearFusion()
     ViewerCanvasGL* canvas = getCanvas();
     if (canvas) canvas->removePainters();
     deletePainters();
+    // The tab's maps point to the run's shapes: they go with the run.
+    if (densityMappingWidget_) densityMappingWidget_->setPainters({});
     if (canvas) {
         canvas->initializeGL();
         canvas->update();
@@ -363,6 +374,7 @@ void SVXFusionWindowMediator::showShapes(const SVXFusion& worker,
         shapeTable_->setSortingEnabled(true);
         shapeTable_->resizeColumnsToContents();
     }
+    if (densityMappingWidget_) densityMappingWidget_->setPainters(painters_);
     if (ViewerCanvasGL* canvas = getCanvas()) {
         canvas->initializeGL();
         canvas->update();

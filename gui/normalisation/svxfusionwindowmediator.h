@@ -18,6 +18,7 @@
 class QAction;
 class QDir;
 class QMenu;
+class SVXDensityMappingWidget;
 class SVXFusion;
 class SVXFusionShapeViewerPainterGL;
 class SVXFusionWindow;
@@ -44,8 +45,10 @@ public:
 
     void setAttributeEditor(ShapeViewerAttributesEditor& editor);
     void setShapeTable(SVXFusionWindowShapeTable& table);
+    // The tab's estimators report through the progress relay.
+    void setDensityMappingWidget(SVXDensityMappingWidget& widget);
     void setStatusBar(SVXStatusBar& bar);
-    // The viewer's start, then the ready state.
+    // The viewer's start, the canvas given to the density maps tab, then the ready state.
     void initialize() override;
     void populateFusionMenu(QMenu& menu);
 
@@ -113,6 +116,7 @@ private:
     ShapeViewerAttributesEditor* attributeEditor_;
     SVXFusionWindowShapeTable* shapeTable_;
     std::vector<SVXFusionShapeViewerPainterGL*> painters_;
+    SVXDensityMappingWidget* densityMappingWidget_;
     SVXStatusBar* statusBar_;
     QAction* fusionAction_;
     QAction* summaryAction_;

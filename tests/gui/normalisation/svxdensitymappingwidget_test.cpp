@@ -43,6 +43,7 @@
 #include "render/voxelmatrixpaintergl.h"
 #include "tests/common/tempdir.h"
 #include "tests/gui/normalisation/densityfixture.h"
+#include "tests/gui/normalisation/densitytab.h"
 #include "tests/gui/windowtest.h"
 
 using namespace densityfixture;
@@ -70,89 +71,13 @@ struct Tab {
     QTreeWidget& list() const { return widget->mapList(); }
     QTreeWidgetItem& map(int i) const { return *list().topLevelItem(i); }
     SVXDensityMap& mapData(int i) const { return *SVXDensityMappingWidget::mapOf(map(i)); }
+    operator SVXDensityMappingWidget&() const { return *widget; }
     bool shows(const PainterGL<float>* p) const
     {
         const auto& list = canvas->getPainters();
         return std::find(list.begin(), list.end(), p) != list.end();
     }
 };
-
-// What the density mapping dialog is answered with.
-struct MapRequest {
-    std::vector<QString> points;
-    std::vector<QString> masks;
-    int method = 0;
-    QString resolution = "1";
-    QString name = "densityMap";
-    QString bandwidth;
-    bool accept = true;
-    std::function<void(SVXDensityMappingDialog&)> inspect;
-};
-
-void newMap(Tab& tab, const MapRequest& request)
-{
-    windowtest::answerModal<SVXDensityMappingDialog>([request](SVXDensityMappingDialog& dialog) {
-        selectShapes(dialog.pointsTable(), request.points);
-        selectShapes(dialog.maskTable(), request.masks);
-        choose(dialog.configEditor().methodBox(), request.method);
-        typeInto(dialog.configEditor().gridEditor().resolutionBox(), request.resolution);
-        typeInto(dialog.nameField(), request.name);
-        if (!request.bandwidth.isEmpty())
-            typeInto(dialog.configEditor().kernelEditor().bandwidthBox(), request.bandwidth);
-        if (request.inspect) request.inspect(dialog);
-        if (request.accept)
-            QTest::mouseClick(&dialog.okButton(), Qt::LeftButton);
-        else
-            QTest::mouseClick(&dialog.cancelButton(), Qt::LeftButton);
-    });
-    QTest::mouseClick(&tab.widget->newButton(), Qt::LeftButton);
-    QApplication::processEvents();
-}
-
-// Clicks the entries, the first alone, the others with Control.
-void selectEntries(Tab& tab, const std::vector<QTreeWidgetItem*>& entries)
-{
-    QTreeWidget& list = tab.list();
-    list.clearSelection();
-    bool first = true;
-    for (QTreeWidgetItem* entry : entries) {
-        list.scrollToItem(entry);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
-                          list.visualItemRect(entry).center());
-        first = false;
-    }
-    QApplication::processEvents();
-}
-
-struct ViewRequest {
-    ViewRequest(int t = 0, const QString& n = "view", const QString& level = "0", const QString& p = "50")
-        : type(t), name(n), threshold(level), percentile(p)
-    {
-    }
-    int type;
-    QString name;
-    QString threshold;
-    QString percentile;
-    bool accept = true;
-    std::function<void(SVXDensityMapViewDialog&)> inspect;
-};
-
-// "View" on map i.
-void newView(Tab& tab, int i, const ViewRequest& request)
-{
-    selectEntries(tab, {&tab.map(i)});
-    windowtest::answerModal<SVXDensityMapViewDialog>([request](SVXDensityMapViewDialog& dialog) {
-        if (request.inspect) request.inspect(dialog);
-        SVXDensityMapViewConfigEditor& editor = dialog.editor();
-        typeInto(editor.nameField(), request.name);
-        choose(editor.displayBox(), request.type);
-        if (request.type == 1) typeInto(editor.thresholdBox(), request.threshold);
-        if (request.type == 2) typeInto(editor.percentileBox(), request.percentile);
-        QTest::mouseClick(request.accept ? &dialog.okButton() : &dialog.cancelButton(), Qt::LeftButton);
-    });
-    QTest::mouseClick(&tab.widget->viewButton(), Qt::LeftButton);
-    QApplication::processEvents();
-}
 
 // The mesh a surface view draws.
 const TriMesh<float>& meshOf(PainterGL<float>* view)
