@@ -8,6 +8,7 @@
 #include "gui/analysis/svxspotextractionprocess.h"
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
+#include "gui/normalisation/svxfusionwindow.h"
 #include "gui/registration/svxregistrationwindow.h"
 #include "gui/rendering/svxrenderingwindow.h"
 #include "gui/shell/svxapplication.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
             process.setCanvas(canvas);
             process.run(stack);
         });
+        SVXRootMediator::setFusionOpener([] { (new SVXFusionWindow)->show(); });
         status = SVXApplication::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         SVXApplication::report(std::current_exception(), std::cout);

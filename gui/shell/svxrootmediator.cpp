@@ -84,7 +84,7 @@ SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
     createProcessActions();
     createAnalyzeActions();
     // Their windows come with other parts of the application.
-    unavailable_ = {normalize_, run_, spatialAnalysis_};
+    unavailable_ = {run_, spatialAnalysis_};
     for (QAction* action : unavailable_) action->setEnabled(false);
     reconstruct_->setEnabled(false);
 }
@@ -365,12 +365,12 @@ void SVXRootMediator::createPluginsActions()
 
 void SVXRootMediator::enable(QAction* action, bool on)
 {
-    // The rendering and registration windows and the spot extraction exist once the
-    // entry point has given their openers.
+    // The rendering, registration and normalisation windows and the spot extraction
+    // exist once the entry point has given their openers.
     const bool available = action == reconstruct_ ? static_cast<bool>(__renderingOpener)
                            : action == register_   ? static_cast<bool>(__registrationOpener)
-                           : action == findSpots_
-                               ? static_cast<bool>(spotExtractionOpener_)
+                           : action == findSpots_  ? static_cast<bool>(spotExtractionOpener_)
+                           : action == normalize_  ? static_cast<bool>(fusionOpener_)
                                : std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end();
     action->setEnabled(on && available);
 }
@@ -813,6 +813,8 @@ std::function<void(SVXStack&)> SVXRootMediator::__registrationOpener;
 
 std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> SVXRootMediator::spotExtractionOpener_;
 
+std::function<void()> SVXRootMediator::fusionOpener_;
+
 namespace {
 
 void updateEveryRootWindow()
@@ -838,6 +840,12 @@ void SVXRootMediator::setRegistrationOpener(std::function<void(SVXStack&)> opene
 void SVXRootMediator::setSpotExtractionOpener(std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> opener)
 {
     spotExtractionOpener_ = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setFusionOpener(std::function<void()> opener)
+{
+    fusionOpener_ = std::move(opener);
     updateEveryRootWindow();
 }
 
@@ -907,7 +915,11 @@ void SVXRootMediator::runSpotExtraction()
         spotExtractionOpener_(*stack_, static_cast<SVXSliceEditWidgetCanvas&>(rootWidget_->getCanvas()));
 }
 
-void SVXRootMediator::runFusion() {}
+void SVXRootMediator::runFusion()
+{
+    if (fusionOpener_) fusionOpener_();
+}
+
 void SVXRootMediator::runAnalysis() {}
 void SVXRootMediator::runSpatialAnalysis() {}
 

@@ -84,6 +84,8 @@ public:
     // What "Find spots" runs on the current stack, previewing on the window's slice
     // edit canvas, likewise.
     static void setSpotExtractionOpener(std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> opener);
+    // What "Normalize" opens, likewise.
+    static void setFusionOpener(std::function<void()> opener);
 
     void stackOpenEvent(SVXStackOpenEvent& event) override;
     void stackCloseEvent(SVXStackCloseEvent& event) override;
@@ -232,6 +234,7 @@ private:
     static std::function<void(SVXStack&)> __renderingOpener;
     static std::function<void(SVXStack&)> __registrationOpener;
     static std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> spotExtractionOpener_;
+    static std::function<void()> fusionOpener_;
 };
 
 #endif
