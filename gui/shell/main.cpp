@@ -5,6 +5,8 @@
 
 #include <QtGui/QSurfaceFormat>
 
+#include "gui/analysis/svxanalysiswindow.h"
+#include "gui/analysis/svxspatialanalysisplugin.h"
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
 #include "gui/registration/svxregistrationwindow.h"
@@ -28,6 +30,8 @@ int main(int argc, char** argv)
         SVXApplication::prepare();
         SVXRootMediator::setRenderingOpener([](SVXStack& stack) { SVXRenderingWindow::openWindow(stack); });
         SVXRootMediator::setRegistrationOpener([](SVXStack& stack) { SVXRegistrationWindow::open(stack); });
+        SVXRootMediator::setAnalysisOpener([](SVXStack& stack) { SVXAnalysisWindow::open(stack); });
+        SVXRootMediator::setSpatialAnalysisOpener(&SVXSpatialAnalysisPlugin::runCommand);
         status = SVXApplication::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         SVXApplication::report(std::current_exception(), std::cout);

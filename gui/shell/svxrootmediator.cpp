@@ -83,7 +83,7 @@ SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
     createProcessActions();
     createAnalyzeActions();
     // Their windows come with other parts of the application.
-    unavailable_ = {normalize_, run_, findSpots_, spatialAnalysis_};
+    unavailable_ = {normalize_, findSpots_};
     for (QAction* action : unavailable_) action->setEnabled(false);
     reconstruct_->setEnabled(false);
 }
@@ -369,6 +369,9 @@ void SVXRootMediator::enable(QAction* action, bool on)
     const bool available = action == reconstruct_ ? static_cast<bool>(__renderingOpener)
                            : action == register_
                                ? static_cast<bool>(__registrationOpener)
+                           // So do the analysis tools.
+                           : action == run_             ? static_cast<bool>(__analysisOpener)
+                           : action == spatialAnalysis_ ? static_cast<bool>(__spatialAnalysisOpener)
                                : std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end();
     action->setEnabled(on && available);
 }
@@ -415,6 +418,7 @@ void SVXRootMediator::updateActions()
     enable(transferModels_, numStacks > 1);
     enable(filterModels_, stack);
     enable(run_, stack);
+    enable(spatialAnalysis_, true);
     updatePluginActions();
 }
 
@@ -809,6 +813,10 @@ std::function<void(SVXStack&)> SVXRootMediator::__renderingOpener;
 
 std::function<void(SVXStack&)> SVXRootMediator::__registrationOpener;
 
+std::function<void(SVXStack&)> SVXRootMediator::__analysisOpener;
+
+std::function<void(SVXRootMediator&, SVXStack&)> SVXRootMediator::__spatialAnalysisOpener;
+
 namespace {
 
 void updateEveryRootWindow()
@@ -828,6 +836,18 @@ void SVXRootMediator::setRenderingOpener(std::function<void(SVXStack&)> opener)
 void SVXRootMediator::setRegistrationOpener(std::function<void(SVXStack&)> opener)
 {
     __registrationOpener = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setAnalysisOpener(std::function<void(SVXStack&)> opener)
+{
+    __analysisOpener = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setSpatialAnalysisOpener(std::function<void(SVXRootMediator&, SVXStack&)> opener)
+{
+    __spatialAnalysisOpener = std::move(opener);
     updateEveryRootWindow();
 }
 
@@ -893,8 +913,16 @@ void SVXRootMediator::renderCurrentStack()
 
 void SVXRootMediator::runSpotExtraction() {}
 void SVXRootMediator::runFusion() {}
-void SVXRootMediator::runAnalysis() {}
-void SVXRootMediator::runSpatialAnalysis() {}
+
+void SVXRootMediator::runAnalysis()
+{
+    if (stack_ && __analysisOpener) __analysisOpener(*stack_);
+}
+
+void SVXRootMediator::runSpatialAnalysis()
+{
+    if (stack_ && __spatialAnalysisOpener) __spatialAnalysisOpener(*this, *stack_);
+}
 
 void SVXRootMediator::pluginActionTriggered()
 {

@@ -79,6 +79,11 @@ public:
     // What "Register" opens on the current stack, likewise; it refuses a stack that a
     // registration window already works on.
     static void setRegistrationOpener(std::function<void(SVXStack&)> opener);
+    // What "Run" opens on the current stack, likewise.
+    static void setAnalysisOpener(std::function<void(SVXStack&)> opener);
+    // What "Spatial analysis" runs on the current stack with this mediator; the command
+    // is enabled by the opener alone.
+    static void setSpatialAnalysisOpener(std::function<void(SVXRootMediator&, SVXStack&)> opener);
 
     void stackOpenEvent(SVXStackOpenEvent& event) override;
     void stackCloseEvent(SVXStackCloseEvent& event) override;
@@ -226,6 +231,8 @@ private:
 
     static std::function<void(SVXStack&)> __renderingOpener;
     static std::function<void(SVXStack&)> __registrationOpener;
+    static std::function<void(SVXStack&)> __analysisOpener;
+    static std::function<void(SVXRootMediator&, SVXStack&)> __spatialAnalysisOpener;
 };
 
 #endif
