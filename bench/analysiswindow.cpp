@@ -1,6 +1,8 @@
 // The analysis window's measurement sheets beside a QTableWidget filled with the same
-// texts: the item sheet of a point model of 10^5 points on 100 slices, and the slice
-// sheet of 100 slices by 50 models.
+// texts (argument 0), and with them and the same shaded rows (argument 1): the item
+// sheet of a point model of 10^5 points on 100 slices, and the slice sheet of 100
+// slices by 50 models. The heap's state moves these timings: run them interleaved
+// (--benchmark_enable_random_interleaving=true) with repetitions.
 #include <memory>
 #include <string>
 #include <vector>
