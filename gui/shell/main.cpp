@@ -5,6 +5,8 @@
 
 #include <QtGui/QSurfaceFormat>
 
+#include "gui/analysis/svxanalysiswindow.h"
+#include "gui/analysis/svxspatialanalysisplugin.h"
 #include "gui/analysis/svxspotextractionprocess.h"
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
             process.run(stack);
         });
         SVXRootMediator::setFusionOpener([] { (new SVXFusionWindow)->show(); });
+        SVXRootMediator::setAnalysisOpener([](SVXStack& stack) { SVXAnalysisWindow::open(stack); });
+        SVXRootMediator::setSpatialAnalysisOpener(&SVXSpatialAnalysisPlugin::runCommand);
         status = SVXApplication::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         SVXApplication::report(std::current_exception(), std::cout);

@@ -83,9 +83,6 @@ SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
     createEditActions();
     createProcessActions();
     createAnalyzeActions();
-    // Their windows come with other parts of the application.
-    unavailable_ = {run_, spatialAnalysis_};
-    for (QAction* action : unavailable_) action->setEnabled(false);
     reconstruct_->setEnabled(false);
 }
 
@@ -365,13 +362,15 @@ void SVXRootMediator::createPluginsActions()
 
 void SVXRootMediator::enable(QAction* action, bool on)
 {
-    // The rendering, registration and normalisation windows and the spot extraction
-    // exist once the entry point has given their openers.
+    // The windows and tools of the other graphical libraries exist once the entry point
+    // has given their openers.
     const bool available = action == reconstruct_ ? static_cast<bool>(__renderingOpener)
                            : action == register_   ? static_cast<bool>(__registrationOpener)
                            : action == findSpots_  ? static_cast<bool>(spotExtractionOpener_)
                            : action == normalize_  ? static_cast<bool>(fusionOpener_)
-                               : std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end();
+                           : action == run_        ? static_cast<bool>(analysisOpener_)
+                           : action == spatialAnalysis_ ? static_cast<bool>(spatialAnalysisOpener_)
+                                                        : true;
     action->setEnabled(on && available);
 }
 
@@ -417,6 +416,7 @@ void SVXRootMediator::updateActions()
     enable(transferModels_, numStacks > 1);
     enable(filterModels_, stack);
     enable(run_, stack);
+    enable(spatialAnalysis_, true);
     updatePluginActions();
 }
 
@@ -815,6 +815,10 @@ std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> SVXRootMediator::spotExtr
 
 std::function<void()> SVXRootMediator::fusionOpener_;
 
+std::function<void(SVXStack&)> SVXRootMediator::analysisOpener_;
+
+std::function<void(SVXRootMediator&, SVXStack&)> SVXRootMediator::spatialAnalysisOpener_;
+
 namespace {
 
 void updateEveryRootWindow()
@@ -846,6 +850,18 @@ void SVXRootMediator::setSpotExtractionOpener(std::function<void(Stack&, SVXSlic
 void SVXRootMediator::setFusionOpener(std::function<void()> opener)
 {
     fusionOpener_ = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setAnalysisOpener(std::function<void(SVXStack&)> opener)
+{
+    analysisOpener_ = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setSpatialAnalysisOpener(std::function<void(SVXRootMediator&, SVXStack&)> opener)
+{
+    spatialAnalysisOpener_ = std::move(opener);
     updateEveryRootWindow();
 }
 
@@ -920,8 +936,15 @@ void SVXRootMediator::runFusion()
     if (fusionOpener_) fusionOpener_();
 }
 
-void SVXRootMediator::runAnalysis() {}
-void SVXRootMediator::runSpatialAnalysis() {}
+void SVXRootMediator::runAnalysis()
+{
+    if (stack_ && analysisOpener_) analysisOpener_(*stack_);
+}
+
+void SVXRootMediator::runSpatialAnalysis()
+{
+    if (stack_ && spatialAnalysisOpener_) spatialAnalysisOpener_(*this, *stack_);
+}
 
 void SVXRootMediator::pluginActionTriggered()
 {

@@ -86,6 +86,11 @@ public:
     static void setSpotExtractionOpener(std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> opener);
     // What "Normalize" opens, likewise.
     static void setFusionOpener(std::function<void()> opener);
+    // What "Run" opens on the current stack, likewise.
+    static void setAnalysisOpener(std::function<void(SVXStack&)> opener);
+    // What "Spatial analysis" runs on the current stack with this mediator; the command
+    // is enabled by the opener alone.
+    static void setSpatialAnalysisOpener(std::function<void(SVXRootMediator&, SVXStack&)> opener);
 
     void stackOpenEvent(SVXStackOpenEvent& event) override;
     void stackCloseEvent(SVXStackCloseEvent& event) override;
@@ -224,8 +229,6 @@ private:
     QAction* spatialAnalysis_;
     QAction* tesmalAction1_;
     QActionGroup* viewGroup_;
-    // The commands whose windows this build does not have: never enabled.
-    std::vector<QAction*> unavailable_;
 
     bool locked_;
     QList<QAction*> pluginActions_;
@@ -235,6 +238,8 @@ private:
     static std::function<void(SVXStack&)> __registrationOpener;
     static std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> spotExtractionOpener_;
     static std::function<void()> fusionOpener_;
+    static std::function<void(SVXStack&)> analysisOpener_;
+    static std::function<void(SVXRootMediator&, SVXStack&)> spatialAnalysisOpener_;
 };
 
 #endif
