@@ -2,9 +2,7 @@
 
 #include <QtCore/QSettings>
 #include <QtGui/QAction>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>
-#include <QtGui/QScreen>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabWidget>
@@ -17,19 +15,12 @@
 #include "gui/framework/svxeventserver.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstackevent.h"
+#include "gui/framework/svxwindowsize.h"
 
 namespace {
 
 const char* const posKey = "analysisWindow/pos";
 const char* const sizeKey = "analysisWindow/size";
-
-// Two thirds of the desktop in each direction.
-QSize defaultSize()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
-    return QSize(qRound(qRound(2.0 * desktop.width()) / 3.0), qRound(qRound(2.0 * desktop.height()) / 3.0));
-}
 
 } // namespace
 
@@ -70,7 +61,7 @@ SVXAnalysisWindow::SVXAnalysisWindow() : QWidget(nullptr), stack_(nullptr)
 
     QSettings settings;
     move(settings.value(QLatin1String(posKey), QPoint(0, 0)).toPoint());
-    resize(settings.value(QLatin1String(sizeKey), defaultSize()).toSize());
+    resize(settings.value(QLatin1String(sizeKey), defaultWindowSize()).toSize());
     setWindowTitle(QStringLiteral("Serivo - Analysis"));
     show();
 }

@@ -4,8 +4,6 @@
 #include <QtCore/QThread>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -13,6 +11,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "gui/framework/svxstatusbar.h"
+#include "gui/framework/svxwindowsize.h"
 #include "gui/normalisation/svxdensitymappingwidget.h"
 #include "gui/normalisation/svxfusion.h"
 #include "gui/normalisation/svxfusionwindowmediator.h"
@@ -25,14 +24,6 @@ namespace {
 
 const QString posKey = QStringLiteral("fusionWindow/pos");
 const QString sizeKey = QStringLiteral("fusionWindow/size");
-
-// Two thirds of the desktop in each direction.
-QSize defaultSize()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
-    return QSize(qRound(2.0 * desktop.width() / 3.0), qRound(2.0 * desktop.height() / 3.0));
-}
 
 } // namespace
 
@@ -99,7 +90,7 @@ SVXFusionWindow::SVXFusionWindow() : QWidget(nullptr)
 
     const QSettings settings;
     move(settings.value(posKey, QPoint(0, 0)).toPoint());
-    resize(settings.value(sizeKey, defaultSize()).toSize());
+    resize(settings.value(sizeKey, defaultWindowSize()).toSize());
     setWindowTitle(QStringLiteral("Normalization"));
     setAttribute(Qt::WA_DeleteOnClose);
 }

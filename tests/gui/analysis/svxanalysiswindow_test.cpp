@@ -182,6 +182,9 @@ TEST_F(Window, KeysCopyTheCurrentSheetSaveItAndClose)
     EXPECT_EQ(readBytes(file), "\"Slice\"\t\"X [\xb5m]\"\t\"Y [\xb5m]\"\t\"Z [\xb5m]\"\n"
                                "s2\t1\t1\t1\ns2\t2\t2\t1\ns2\t3\t3\t1");
 
+    // The closed file dialog need not hand the activation back at once.
+    ASSERT_TRUE(activate(*window));
+
     // On the model sheet the visible inner table.
     window->tabs().setCurrentIndex(2);
     window->modelSheet().tabs().setCurrentIndex(2);
@@ -191,6 +194,7 @@ TEST_F(Window, KeysCopyTheCurrentSheetSaveItAndClose)
     EXPECT_EQ(readBytes(points).substr(0, 10), "\"Model\"\t\"V");
     EXPECT_NE(readBytes(points).find("\nP\t3\t"), std::string::npos);
 
+    ASSERT_TRUE(activate(*window));
     QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
