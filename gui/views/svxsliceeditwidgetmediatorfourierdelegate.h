@@ -32,6 +32,7 @@ public:
     static int smooth(const Spectrum& spectrum, Vertices<int>& list, float fidelity);
     static float smooth(const Spectrum& spectrum, Vertices<int>& list, int count);
 
+    // A change of the item's vertices drops its spectrum.
     void modelItemVertexEvent(SVXModelItemVertexEvent& event) override;
 
 private slots:
@@ -45,7 +46,7 @@ private:
     void commit() override;
     void finish() override;
     void applyToAll();
-    // The spectrum of the item's present vertices, computed when they have none.
+    // The spectrum of the item's present vertices, computed again when they changed.
     const Spectrum& spectrum();
 
     SVXFourierDialog* fourierDialog_;
