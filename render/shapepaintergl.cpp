@@ -3,10 +3,73 @@
 #include <GL/gl.h>
 
 #include "geometry/shape.h"
+#include "geometry/vertexstack.h"
+#include "geometry/vertices.h"
 #include "render/solidgl.h"
 
+namespace {
+
+// The per-axis minima and maxima over the first d coordinates of the vertices, in
+// the order of the shape's vertex walk; the first vertex starts both corners.
 template <class T>
-ShapePainterGL<T>::ShapePainterGL() : shape_(nullptr)
+class BoxWalk
+{
+public:
+    explicit BoxWalk(int d) : d_(d) {}
+
+    void add(const Vector<T>& p)
+    {
+        if (!started_) {
+            lo_ = p, hi_ = p, started_ = true;
+            return;
+        }
+        const T* c = p.data();
+        for (int i = 0; i < d_; ++i) {
+            if (c[i] < lo_[i]) lo_[i] = c[i];
+            if (c[i] > hi_[i]) hi_[i] = c[i];
+        }
+    }
+    void add(const Vertices<T>& list)
+    {
+        const VertexServer<T>* server = list.getServer();
+        const int n = list.getSize();
+        for (int k = 0; k < n; ++k) add((*server)[list.getIndex(k)]);
+    }
+    BoundingBox<T> box() const
+    {
+        if (!started_) {
+            Vector<T> zero;
+            zero.setZeros(d_);
+            return BoundingBox<T>(zero, zero);
+        }
+        return BoundingBox<T>(lo_, hi_);
+    }
+
+private:
+    int d_;
+    bool started_ = false;
+    Vector<T> lo_, hi_;
+};
+
+// Shape<T>::boundingBox, walking point lists and their stacks directly.
+template <class T>
+BoundingBox<T> boxOf(const Shape<T>& shape)
+{
+    BoxWalk<T> walk(shape.getSpace());
+    if (const auto* list = dynamic_cast<const Vertices<T>*>(&shape)) {
+        walk.add(*list);
+    } else if (const auto* stack = dynamic_cast<const VertexStack<T>*>(&shape)) {
+        for (int l = 0; l < stack->getHeight(); ++l) walk.add((*stack)[l]);
+    } else {
+        return shape.boundingBox();
+    }
+    return walk.box();
+}
+
+} // namespace
+
+template <class T>
+ShapePainterGL<T>::ShapePainterGL() : shape_(nullptr), boxStale_(true)
 {
 }
 
@@ -16,7 +79,12 @@ ShapePainterGL<T>::~ShapePainterGL() = default;
 template <class T>
 BoundingBox<T> ShapePainterGL<T>::boundingBox() const
 {
-    return shape_ ? shape_->boundingBox() : BoundingBox<T>();
+    if (!shape_) return BoundingBox<T>();
+    if (boxStale_) {
+        box_ = boxOf(*shape_);
+        boxStale_ = false;
+    }
+    return box_;
 }
 
 template <class T>
@@ -38,6 +106,7 @@ template <class T>
 void ShapePainterGL<T>::setShape(const Shape<T>& shape)
 {
     shape_ = &shape;
+    boxStale_ = true;
 }
 
 template <class T>
