@@ -1,5 +1,7 @@
 #include "render/shapepaintergl.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 
 #include "geometry/shape.h"
@@ -17,23 +19,28 @@ class BoxWalk
 public:
     explicit BoxWalk(int d) : d_(d) {}
 
-    void add(const Vector<T>& p)
-    {
-        if (!started_) {
-            lo_ = p, hi_ = p, started_ = true;
-            return;
-        }
-        const T* c = p.data();
-        for (int i = 0; i < d_; ++i) {
-            if (c[i] < lo_[i]) lo_[i] = c[i];
-            if (c[i] > hi_[i]) hi_[i] = c[i];
-        }
-    }
     void add(const Vertices<T>& list)
     {
-        const VertexServer<T>* server = list.getServer();
         const int n = list.getSize();
-        for (int k = 0; k < n; ++k) add((*server)[list.getIndex(k)]);
+        if (n == 0) return;
+        const VertexServer<T>& server = *list.getServer();
+        int k = 0;
+        if (!started_) {
+            lo_ = server[list.getIndex(0)];
+            hi_ = lo_;
+            started_ = true;
+            k = 1;
+        }
+        T* lo = lo_.data();
+        T* hi = hi_.data();
+        const int d = std::min(d_, lo_.getSize());
+        for (; k < n; ++k) {
+            const T* c = server.coordinates(list.getIndex(k));
+            for (int i = 0; i < d; ++i) {
+                if (c[i] < lo[i]) lo[i] = c[i];
+                if (c[i] > hi[i]) hi[i] = c[i];
+            }
+        }
     }
     BoundingBox<T> box() const
     {
