@@ -1,9 +1,12 @@
 // The panorama shown for a 500-slice stack (items built and placed, the first screen
-// drawn) beside a list view in icon mode over 500 thumbnails of the same size.
+// drawn) beside a list view in icon mode over 500 thumbnails of the same size, and
+// beside the least a first screen of GL thumbnails costs: as many bare GL views as
+// the panorama shows, each drawing one 256 x 256 texture.
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,8 @@
 #include <QtGui/QSurfaceFormat>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
+#include <QtOpenGLWidgets/QOpenGLWidget>
+#include <GL/gl.h>
 
 #include "gui/framework/svxstack.h"
 #include "gui/shell/svxpanorama.h"
@@ -27,6 +32,8 @@ namespace {
 
 constexpr int Slices = 500;
 constexpr int Side = 256;
+// The thumbnails on the first screen of a 1200 x 800 panorama: 4 columns, 3 rows.
+constexpr int FirstScreen = 12;
 
 // Notes the paint events of a widget.
 class Painted : public QObject
@@ -50,13 +57,23 @@ void untilPainted(QWidget& widget)
 }
 
 // A window of its own for each side: one that has shown GL views composes every
-// later frame through GL.
+// later frame through GL. The first GL view in a window remakes the window's native
+// surface for GL; a main window has done so with its slice view before its panorama
+// is shown, so the GL side's window does it before the measure.
 struct Window : QWidget {
-    Window()
+    explicit Window(bool gl = false)
     {
         resize(1200, 800);
         show();
         untilPainted(*this);
+        if (!gl) return;
+        auto* view = new QOpenGLWidget(this);
+        view->setGeometry(0, 0, 16, 16);
+        view->show();
+        update();
+        untilPainted(*this);
+        delete view;
+        QApplication::processEvents();
     }
 };
 
@@ -94,7 +111,7 @@ World& world()
 void BM_PanoramaShow(benchmark::State& state)
 {
     World& w = world();
-    Window window;
+    Window window(true);
     for (auto _ : state) {
         auto* panorama = new SVXPanorama(&window);
         panorama->setGeometry(0, 0, 1200, 800);
@@ -138,8 +155,79 @@ void BM_IconListViewShow(benchmark::State& state)
     }
 }
 
+// A GL view that uploads a grey texture once and draws it, nothing else.
+class BareView : public QOpenGLWidget
+{
+public:
+    using QOpenGLWidget::QOpenGLWidget;
+    ~BareView() override
+    {
+        makeCurrent();
+        glDeleteTextures(1, &texture_);
+        doneCurrent();
+    }
+
+protected:
+    void paintGL() override
+    {
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (!texture_) {
+            std::vector<unsigned char> pixels(Side * Side);
+            for (int i = 0; i < Side * Side; ++i) pixels[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i % 251);
+            glGenTextures(1, &texture_);
+            glBindTexture(GL_TEXTURE_2D, texture_);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, Side, Side, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, pixels.data());
+        }
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width(), height(), 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(1, 1);
+        glTexCoord2f(1, 0);
+        glVertex2f(1 + Side, 1);
+        glTexCoord2f(1, 1);
+        glVertex2f(1 + Side, 1 + Side);
+        glTexCoord2f(0, 1);
+        glVertex2f(1, 1 + Side);
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+    }
+
+private:
+    GLuint texture_ = 0;
+};
+
+void BM_BareGLViewsShow(benchmark::State& state)
+{
+    Window window(true);
+    for (auto _ : state) {
+        auto* host = new QWidget(&window);
+        host->setGeometry(0, 0, 1200, 800);
+        for (int i = 0; i < FirstScreen; ++i) {
+            auto* view = new BareView(host);
+            view->setGeometry(10 + (i % 4) * 278, 10 + (i / 4) * 330, Side + 2, Side + 2);
+        }
+        host->show();
+        untilPainted(*host);
+        state.PauseTiming();
+        delete host;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_PanoramaShow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IconListViewShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGLViewsShow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

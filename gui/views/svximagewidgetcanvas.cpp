@@ -99,6 +99,22 @@ TexturePixels texturePixels(const Image& img, bool red)
     return pixels;
 }
 
+// The levels program of the context's share group: linked once for every canvas whose
+// context shares with it (the views of one window), and gone with the group.
+QOpenGLShaderProgram& levelsProgram(QOpenGLContext& context)
+{
+    QOpenGLContextGroup* group = context.shareGroup();
+    const QString name = QStringLiteral("levelsProgram");
+    auto* program = group->findChild<QOpenGLShaderProgram*>(name, Qt::FindDirectChildrenOnly);
+    if (!program) {
+        program = new QOpenGLShaderProgram(group);
+        program->setObjectName(name);
+        if (!program->addShaderFromSourceCode(QOpenGLShader::Fragment, levelsShader) || !program->link())
+            std::fprintf(stderr, "*** OpenGL error: %s\n", program->log().toLocal8Bit().constData());
+    }
+    return *program;
+}
+
 } // namespace
 
 struct SVXImageWidgetCanvas::Tile {
@@ -114,7 +130,6 @@ struct SVXImageWidgetCanvas::ImageTiles {
 };
 
 struct SVXImageWidgetCanvas::ImageTextures {
-    std::unique_ptr<QOpenGLShaderProgram> program;
     unsigned long long version = 0;
     // Those of every image of the proxy drawn so far.
     std::vector<ImageTiles> images;
@@ -435,9 +450,9 @@ void SVXImageWidgetCanvas::paintImageGL(const SVXImageProxy& proxy)
     const int drawnHeight = std::min(img.getHeight(), vorla::truncToInt(static_cast<float>(view.height()) * sy));
     if (drawnWidth <= 0 || drawnHeight <= 0) return;
 
+    QOpenGLShaderProgram& program = levelsProgram(*QOpenGLContext::currentContext());
+    if (!program.isLinked()) return;
     const ImageTiles& textures = texturesOf(img);
-    if (!textures_->program->isLinked()) return;
-    QOpenGLShaderProgram& program = *textures_->program;
     program.bind();
     program.setUniformValue("image", 0);
     // An indexed image shows its colours; the levels map black to 0 and white to full
@@ -481,11 +496,6 @@ const SVXImageWidgetCanvas::ImageTiles& SVXImageWidgetCanvas::texturesOf(const I
 {
     if (!textures_) textures_ = std::make_unique<ImageTextures>();
     ImageTextures& all = *textures_;
-    if (!all.program) {
-        all.program = std::make_unique<QOpenGLShaderProgram>();
-        if (!all.program->addShaderFromSourceCode(QOpenGLShader::Fragment, levelsShader) || !all.program->link())
-            std::fprintf(stderr, "*** OpenGL error: %s\n", all.program->log().toLocal8Bit().constData());
-    }
     // Images left the proxy or were handed again: their textures may show other pixels.
     const unsigned long long version = getImageProxy().getImagesVersion();
     if (version != all.version) {
@@ -537,7 +547,6 @@ void SVXImageWidgetCanvas::releaseTextures()
     if (!textures_ || !context()) return;
     makeCurrent();
     textures_->clear();
-    textures_->program.reset();
     doneCurrent();
 }
 

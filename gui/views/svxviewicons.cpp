@@ -3,6 +3,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
 #include <QtGui/QPolygon>
 
 namespace {
@@ -85,8 +86,14 @@ QPixmap draw(const QString& name)
 
 } // namespace
 
+// Drawn once and kept in the application's pixmap cache, since every view asks again.
 QIcon SVXViewIcons::icon(const QString& name)
 {
-    const QPixmap pixmap = draw(name);
+    const QString key = QStringLiteral("SVXViewIcons:") + name;
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = draw(name);
+        if (!pixmap.isNull()) QPixmapCache::insert(key, pixmap);
+    }
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }

@@ -273,6 +273,56 @@ TEST_F(PanoramaTest, ThumbnailsOffScreenAreBuiltOnlyWhenNeeded)
     EXPECT_EQ(middle.getLabel().nameLabel().text(), QStringLiteral("Slice: slice"));
 }
 
+// Items never on screen take clicks and keys; one brought into view by its selection
+// is built, loaded and draws its slice.
+TEST_F(PanoramaTest, ItemsNotYetShownTakeClicksAndKeysAndDrawOnceInView)
+{
+    SVXStack& stack = newStack(40);
+    showPanorama();
+    panorama->setStack(stack);
+    SVXPanoramaItem& far = item(33);
+    SVXPanoramaItem& next = item(34);
+    ASSERT_FALSE(far.isBuilt());
+    ASSERT_FALSE(next.isBuilt());
+    SliceSignals selected(panorama, &SVXPanorama::sliceSelected);
+    SliceSignals activated(panorama, &SVXPanorama::sliceActivated);
+    SliceSignals deactivated(panorama, &SVXPanorama::sliceDeactivated);
+
+    QTest::keyClick(&far, Qt::Key_Escape);
+    ASSERT_EQ(deactivated.count(), 1);
+    EXPECT_EQ(deactivated.last(), stack.getSlice(33));
+    EXPECT_FALSE(far.isSelected());
+    QTest::keyClick(&far, Qt::Key_Return);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.last(), stack.getSlice(33));
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.last(), stack.getSlice(33));
+    EXPECT_TRUE(far.isSelected());
+    EXPECT_EQ(far.frameShadow(), QFrame::Sunken);
+
+    QApplication::processEvents();
+    ASSERT_TRUE(far.isBuilt());
+    EXPECT_TRUE(far.getLabel().font().bold());
+    EXPECT_EQ(far.getLabel().nameLabel().text(), QStringLiteral("Slice: slice"));
+    ASSERT_TRUE(far.getCanvas().isLoaded());
+    SVXSliceWidget* view = far.getCanvas().getSliceWidget();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(&view->getSlice(), stack.getSlice(33));
+    // The 64 x 48 grey (100) image fitted to the 256 x 256 view covers its centre.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return windowtest::near(view->getCanvas().grabFramebuffer(), 128, 128, QColor(100, 100, 100), 2); },
+        10000));
+
+    // A click on an item still off screen selects it.
+    ASSERT_FALSE(item(39).isBuilt());
+    QTest::mouseClick(&item(39), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_EQ(selected.count(), 2);
+    EXPECT_EQ(selected.last(), stack.getSlice(39));
+    EXPECT_FALSE(far.isSelected());
+    EXPECT_TRUE(item(39).isSelected());
+    EXPECT_EQ(activated.count(), 1);
+}
+
 // From 10 slices to 4: the first four items are reused, the others hidden, none made.
 TEST_F(PanoramaTest, ItemsAreReusedAcrossStacks)
 {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -5,6 +6,7 @@
 
 #include <QtGui/QAction>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 
 #include "foundation/exception.h"
@@ -353,6 +355,57 @@ TEST(SVXImageWidget, ScreenshotOfAnImageView)
     host.canvas().setZoomFactor(1.3f);
     host.mediator().zoomInAction()->trigger();
     windowtest::screenshot(host.window, QStringLiteral("views-image-zoomed"));
+}
+
+std::unique_ptr<Image> uniform(int width, int height, unsigned char value)
+{
+    auto image = std::make_unique<Image>(width, height, 8);
+    std::fill(image->getData(), image->getData() + image->dataLength(), value);
+    return image;
+}
+
+// The views of one window share their GL resources: each still shows its own image, the
+// last one after the first (whose context made the shared program) is gone, and a view
+// of another window draws as well.
+TEST(SVXImageWidget, ViewsOfOneWindowDrawTheirOwnImages)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    SVXImageWidget* views[2];
+    for (SVXImageWidget*& view : views) {
+        view = new SVXImageWidget(&window);
+        view->initialize();
+        view->getCanvas().setFixedSize(QSize(60, 40));
+        layout->addWidget(view);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto show = [](SVXImageWidget& view, Image& image) {
+        SVXImageProxy& proxy = view.getCanvas().getImageProxy();
+        proxy.setOriginalImageSize(QSize(image.getWidth(), image.getHeight()));
+        proxy.setImage(image);
+        QApplication::processEvents();
+    };
+    const auto frame = [](SVXImageWidget& view) {
+        QApplication::processEvents();
+        return view.getCanvas().grabFramebuffer();
+    };
+    auto dark = uniform(30, 20, 60);
+    auto light = uniform(30, 20, 200);
+    show(*views[0], *dark);
+    show(*views[1], *light);
+    EXPECT_TRUE(windowtest::near(frame(*views[0]), 30, 20, QColor(60, 60, 60), 2));
+    EXPECT_TRUE(windowtest::near(frame(*views[1]), 30, 20, QColor(200, 200, 200), 2));
+
+    delete views[0];
+    views[1]->getCanvas().setBlackAndWhite(0.0f, 0.5f);
+    EXPECT_TRUE(windowtest::near(frame(*views[1]), 30, 20, QColor(255, 255, 255), 1));
+    views[1]->getCanvas().setBlackAndWhite(0.0f, 1.0f);
+    EXPECT_TRUE(windowtest::near(frame(*views[1]), 30, 20, QColor(200, 200, 200), 2));
+
+    ImageHost other(QSize(60, 40));
+    other.show(*dark);
+    EXPECT_TRUE(windowtest::near(other.frame(), 30, 20, QColor(60, 60, 60), 2));
 }
 
 } // namespace
