@@ -170,7 +170,7 @@ inline void answerSave(const QString& file, QString* title = nullptr)
 inline bool activate(QWidget& window)
 {
     bool active = false;
-    for (int attempt = 0; attempt < 10 && !active; ++attempt) {
+    for (int attempt = 0; attempt < 30 && !active; ++attempt) {
         window.raise();
         window.activateWindow();
         active = QTest::qWaitForWindowActive(&window, 1000);

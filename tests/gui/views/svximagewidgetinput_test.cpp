@@ -26,7 +26,7 @@ struct ActiveHost : ZoomedHost {
     {
         // Without a window manager the first activation can be lost: ask again.
         bool active = false;
-        for (int attempt = 0; attempt < 10 && !active; ++attempt) {
+        for (int attempt = 0; attempt < 30 && !active; ++attempt) {
             window.raise();
             window.activateWindow();
             active = QTest::qWaitForWindowActive(&window, 1000);
