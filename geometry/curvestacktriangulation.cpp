@@ -90,7 +90,8 @@ struct Pair
     }
 };
 
-// The coordinates of all stack vertices in global order.
+// The coordinates of all stack vertices in global order: those of the stack's server
+// where its levels are one run of it, one after another, else a copy.
 template <class T>
 struct Layout
 {
@@ -98,6 +99,7 @@ struct Layout
     std::vector<int> sizes;
     std::vector<unsigned int> offsets;
     std::vector<T> coords;
+    const T* base = nullptr;
     int total = 0;
 
     explicit Layout(const CurveStack<T>& stack)
@@ -113,6 +115,7 @@ struct Layout
             total += static_cast<std::size_t>(sizes[static_cast<std::size_t>(l)]);
         }
         this->total = static_cast<int>(total);
+        if (total > 0 && (base = inServer(stack))) return;
         coords.resize(total * static_cast<std::size_t>(space > 0 ? space : 0));
         T* out = coords.data();
         for (int l = 0; l < n; ++l) {
@@ -125,11 +128,34 @@ struct Layout
                 for (int c = 0; c < space; ++c) *out++ = v[c];
             }
         }
+        base = coords.data();
+    }
+
+    // The coordinates of global index 0 in the stack's server, when every level is on
+    // that server and the levels' indexes run on from one another within one block of
+    // a server in place (so every vertex has the stack's dimension).
+    const T* inServer(const CurveStack<T>& stack) const
+    {
+        const VertexServer<T>* server = stack.getServer();
+        if (!server || space <= 0 || !server->inPlace()) return nullptr;
+        const int first = stack[0].getNumVertices() > 0 ? stack[0].getIndex(0) : -1;
+        int next = first;
+        for (int l = 0; l < numLevels(); ++l) {
+            const Vertices<T>& level = stack[l];
+            if (level.getServer() != server) return nullptr;
+            for (int k = 0; k < sizes[static_cast<std::size_t>(l)]; ++k, ++next)
+                if (level.getIndex(k) != next) return nullptr;
+        }
+        if (first < 0 || next > server->getSize()) return nullptr;
+        int runFirst, runEnd;
+        const T* run = server->run(first, runFirst, runEnd);
+        if (next > runEnd) return nullptr;
+        return run + static_cast<std::size_t>(first - runFirst) * static_cast<std::size_t>(space);
     }
 
     int numLevels() const { return static_cast<int>(sizes.size()); }
     int numVertices() const { return total; }
-    const T* vertex(unsigned int g) const { return coords.data() + static_cast<std::size_t>(g) * static_cast<std::size_t>(space); }
+    const T* vertex(unsigned int g) const { return base + static_cast<std::size_t>(g) * static_cast<std::size_t>(space); }
     const T* level(int l) const { return vertex(offsets[static_cast<std::size_t>(l)]); }
 
     // Pair b (levels b-1 and b), unrotated.
@@ -875,18 +901,31 @@ void CurveStackTriangulation<T>::initArrays(const CurveStack<T>& stack)
     const int total = layout.numVertices();
 
     TriMesh<T> mesh(d, total, 0, 0);
-    for (int g = 0; g < total; ++g) {
-        T* out = mesh.vertex(g).data();
-        const T* in = layout.vertex(static_cast<unsigned int>(g));
-        for (int c = 0; c < d; ++c) out[c] = in[c];
+    if (total > 0 && d > 0) {
+        // A fresh server lies in place: its runs take the coordinates whole.
+        VertexServer<T>& server = *mesh.getServer();
+        const std::size_t step = static_cast<std::size_t>(d);
+        for (int g = 0; g < total;) {
+            int first = g, end = g;
+            T* out = server.inPlace() ? server.run(g, first, end) + static_cast<std::size_t>(g - first) * step : nullptr;
+            if (!out) {
+                std::copy(layout.vertex(static_cast<unsigned int>(g)), layout.vertex(static_cast<unsigned int>(g)) + step,
+                          server[g].data());
+                ++g;
+                continue;
+            }
+            const int stop = std::min(end, total);
+            std::copy(layout.vertex(static_cast<unsigned int>(g)), layout.vertex(static_cast<unsigned int>(stop)), out);
+            g = stop;
+        }
     }
 
     // E = 2N - s_0 - s_(n-1), less two per pair for open contours.
     long long expected = 2LL * total - layout.sizes.front() - layout.sizes.back();
     if (stack.isOpen()) expected -= 2LL * (n - 1);
     if (expected < 0) expected = 0;
-    mesh.reserveTriangles(static_cast<std::size_t>(expected));
     triMesh_ = mesh;
+    triMesh_.reserveTriangles(static_cast<std::size_t>(expected));
 
     triangles_.assign(3 * static_cast<std::size_t>(expected), 0u);
     normals_.assign(static_cast<std::size_t>(total) * static_cast<std::size_t>(d > 0 ? d : 0), T(0));

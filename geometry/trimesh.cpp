@@ -2,6 +2,7 @@
 #include "geometry/trimesh.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/exception.h"
 #include "geometry/triangle.h"
@@ -158,6 +159,19 @@ void TriMesh<T>::setTriangles(const unsigned int* corners, std::size_t count)
             raise<ValueError>("void TriMesh<T>::setTriangles(const unsigned int*,std::size_t)",
                               "A vertex number is not below the number of vertices");
     triangles_.assign(corners, count);
+    buildIncidence();
+}
+
+template <class T>
+void TriMesh<T>::setTriangles(std::vector<unsigned int>&& corners)
+{
+    const unsigned int n = static_cast<unsigned int>(this->getNumVertices());
+    const std::size_t count = corners.size() / 3;
+    for (std::size_t k = 0; k < 3 * count; ++k)
+        if (corners[k] >= n)
+            raise<ValueError>("void TriMesh<T>::setTriangles(std::vector<unsigned int>&&)",
+                              "A vertex number is not below the number of vertices");
+    triangles_.assign(std::move(corners));
     buildIncidence();
 }
 
