@@ -842,8 +842,8 @@ auto addTo(TriMesh<T>& mesh)
 
 // A vertex stack of the given level sizes over flat per-vertex entries of dimension
 // dim, for printing.
-template <class U>
-VertexStack<U> stackOf(const std::vector<U>& flat, int dim, const std::vector<int>& sizes)
+template <class U, class Array>
+VertexStack<U> stackOf(const Array& flat, int dim, const std::vector<int>& sizes)
 {
     VertexStack<U> out;
     int total = 0;
@@ -927,9 +927,10 @@ void CurveStackTriangulation<T>::initArrays(const CurveStack<T>& stack)
     triMesh_ = mesh;
     triMesh_.reserveTriangles(static_cast<std::size_t>(expected));
 
-    triangles_.assign(3 * static_cast<std::size_t>(expected), 0u);
-    normals_.assign(static_cast<std::size_t>(total) * static_cast<std::size_t>(d > 0 ? d : 0), T(0));
-    nFacets_.assign(static_cast<std::size_t>(total), 0);
+    // Fresh arrays of zeros.
+    triangles_ = ZeroedArray<unsigned int>(3 * static_cast<std::size_t>(expected));
+    normals_ = ZeroedArray<T>(static_cast<std::size_t>(total) * static_cast<std::size_t>(d > 0 ? d : 0));
+    nFacets_ = ZeroedArray<int>(static_cast<std::size_t>(total));
     levelSizes_ = layout.sizes;
     space_ = d;
     nextTriangle_ = 0;
@@ -1094,9 +1095,9 @@ void CurveStackTriangulation<T>::print(const std::string& title) const
         triangle.print("", std::cout);
     }
     std::cerr << "Normals:" << std::endl;
-    stackOf(normals_, space_, levelSizes_).print("", std::cout);
+    stackOf<T>(normals_, space_, levelSizes_).print("", std::cout);
     std::cerr << "NFacets:" << std::endl;
-    stackOf(nFacets_, 1, levelSizes_).print("", std::cout);
+    stackOf<int>(nFacets_, 1, levelSizes_).print("", std::cout);
 }
 
 template class CurveStackTriangulation<float>;

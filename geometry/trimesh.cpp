@@ -163,13 +163,13 @@ void TriMesh<T>::setTriangles(const unsigned int* corners, std::size_t count)
 }
 
 template <class T>
-void TriMesh<T>::setTriangles(std::vector<unsigned int>&& corners)
+void TriMesh<T>::setTriangles(TriMeshTriangles::Corners&& corners)
 {
     const unsigned int n = static_cast<unsigned int>(this->getNumVertices());
     const std::size_t count = corners.size() / 3;
     for (std::size_t k = 0; k < 3 * count; ++k)
         if (corners[k] >= n)
-            raise<ValueError>("void TriMesh<T>::setTriangles(std::vector<unsigned int>&&)",
+            raise<ValueError>("void TriMesh<T>::setTriangles(TriMeshTriangles::Corners&&)",
                               "A vertex number is not below the number of vertices");
     triangles_.assign(std::move(corners));
     buildIncidence();

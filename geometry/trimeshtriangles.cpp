@@ -76,7 +76,9 @@ void TriMeshTriangles::grow(std::size_t capacity) const
 void TriMeshTriangles::add(unsigned int a, unsigned int b, unsigned int c)
 {
     if (!live()) {
-        corners_.insert(corners_.end(), {a, b, c});
+        corners_.push_back(a);
+        corners_.push_back(b);
+        corners_.push_back(c);
         return;
     }
     const std::size_t n = size();
@@ -99,7 +101,7 @@ void TriMeshTriangles::assign(const unsigned int* corners, std::size_t count)
     resizeViews(count);
 }
 
-void TriMeshTriangles::assign(std::vector<unsigned int>&& corners)
+void TriMeshTriangles::assign(Corners&& corners)
 {
     dropViews();
     corners_ = std::move(corners);

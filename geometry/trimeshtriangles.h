@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "geometry/blockcache.h"
 #include "linalg/vorlavector.h"
 
 // The triangle list of a mesh: one flat array of three vertex numbers per triangle,
@@ -13,6 +14,9 @@
 class TriMeshTriangles
 {
 public:
+    // A flat array of three numbers per triangle.
+    using Corners = std::vector<unsigned int, BlockCacheAllocator<unsigned int>>;
+
     TriMeshTriangles() = default;
     TriMeshTriangles(const TriMeshTriangles& other);
     TriMeshTriangles& operator=(const TriMeshTriangles& other);
@@ -33,7 +37,7 @@ public:
     // Replaces the list by count triangles of three numbers each.
     void assign(const unsigned int* corners, std::size_t count);
     // Takes the array of three numbers per triangle over.
-    void assign(std::vector<unsigned int>&& corners);
+    void assign(Corners&& corners);
     void erase(std::size_t i);
     void clear();
     void reserve(std::size_t count);
@@ -55,7 +59,7 @@ private:
 
     // The views point into the array, so it is changed only by the members that keep
     // them in step.
-    mutable std::vector<unsigned int> corners_;
+    mutable Corners corners_;
     mutable Vector<unsigned int>* views_ = nullptr;
     mutable std::size_t numViews_ = 0;
     mutable std::size_t viewCapacity_ = 0;

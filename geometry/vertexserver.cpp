@@ -8,6 +8,8 @@
 #include <ostream>
 
 #include "foundation/exception.h"
+#include "geometry/blockcache.h"
+
 
 template <class T>
 VertexServer<T>::VertexServer(int space, int size, int capacity, int growth)
@@ -135,11 +137,17 @@ int VertexServer<T>::blockCount(int first, int needed, bool exact) const
 }
 
 template <class T>
+std::size_t VertexServer<T>::blockBytes(int count) const
+{
+    return objectBytes(count) + static_cast<std::size_t>(count) * static_cast<std::size_t>(dimension()) * sizeof(T);
+}
+
+template <class T>
 typename VertexServer<T>::Block VertexServer<T>::allocateBlock(int first, int count) const
 {
-    const std::size_t bytes =
-        objectBytes(count) + static_cast<std::size_t>(count) * static_cast<std::size_t>(dimension()) * sizeof(T);
-    return Block{::operator new(bytes), first, count};
+    const std::size_t bytes = blockBytes(count);
+    void* memory = BlockCache::take(bytes);
+    return Block{memory ? memory : ::operator new(bytes), first, count};
 }
 
 template <class T>
@@ -152,9 +160,9 @@ std::size_t VertexServer<T>::objectBytes(int count)
 }
 
 template <class T>
-void VertexServer<T>::freeBlock(const Block& block)
+void VertexServer<T>::freeBlock(const Block& block) const
 {
-    ::operator delete(block.memory);
+    if (!BlockCache::keep(block.memory, blockBytes(block.count))) ::operator delete(block.memory);
 }
 
 template <class T>

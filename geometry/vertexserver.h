@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "geometry/blockcache.h"
 #include "geometry/geometryinstantiate.h"
 #include "linalg/vorlavector.h"
 
@@ -119,7 +120,8 @@ private:
     // for an exact fit, else a share of the capacity; at most just below 32 MB a block.
     int blockCount(int first, int needed, bool exact) const;
     Block allocateBlock(int first, int count) const;
-    static void freeBlock(const Block& block);
+    void freeBlock(const Block& block) const;
+    std::size_t blockBytes(int count) const;
     Vector<T>* object(const Block& block, int i) const;
     T* elements(const Block& block, int i) const;
     // The bytes of count vector objects, rounded up so that the coordinates after
@@ -138,7 +140,7 @@ private:
     int refs_;
     // The length of the list is the capacity; its own reserve grows geometrically,
     // so that a growth step of 1 still costs amortised constant time per vertex.
-    std::vector<Vector<T>*> vectors_;
+    std::vector<Vector<T>*, BlockCacheAllocator<Vector<T>*>> vectors_;
     // In position order; the last one holds position capacity-1 and may have room
     // above it.
     std::vector<Block> blocks_;

@@ -207,7 +207,7 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     std::vector<unsigned char>().swap(rowFlags_);
     for (int a = 0; a < 3; ++a) std::vector<float>().swap(coords_[a]);
     std::vector<float>().swap(inside_);
-    std::vector<unsigned int>().swap(triangles_);
+    TriMeshTriangles::Corners().swap(triangles_);
     return mesh;
 }
 

@@ -73,9 +73,9 @@ public:
     using CurveStackTriangulation<T>::CurveStackTriangulation;
     using CurveStackTriangulation<T>::initArrays;
     using CurveStackTriangulation<T>::triangulateOpenCurveStackMethod2;
-    const std::vector<unsigned int>& prebuilt() const { return this->triangles_; }
-    const std::vector<T>& normalSums() const { return this->normals_; }
-    const std::vector<int>& facets() const { return this->nFacets_; }
+    std::vector<unsigned int> prebuilt() const { return {this->triangles_.begin(), this->triangles_.end()}; }
+    std::vector<T> normalSums() const { return {this->normals_.begin(), this->normals_.end()}; }
+    std::vector<int> facets() const { return {this->nFacets_.begin(), this->nFacets_.end()}; }
 };
 
 // E = 2N - s_0 - s_(n-1), less 2 per pair when open.
