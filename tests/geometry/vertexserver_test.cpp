@@ -271,6 +271,19 @@ TYPED_TEST(VertexServerTest, PositionsMadeAgainReadAsZeros)
     for (int i = 1000; i < 1100; ++i) ASSERT_EQ(coords(copy[i]), (std::vector<long double>{0, 0, 0})) << i;
 }
 
+// Large storages freed and made again, of the same size and of somewhat less, read as
+// zeros, whatever their memory held before.
+TYPED_TEST(VertexServerTest, LargeStoragesMadeAgainReadAsZeros)
+{
+    using T = TypeParam;
+    for (int size : {40000, 40000, 30000}) {
+        auto s = std::make_unique<VertexServer<T>>(3, size, 0, 0);
+        for (int i = 0; i < size; ++i) ASSERT_EQ(coords((*s)[i]), (std::vector<long double>{0, 0, 0})) << i;
+        ASSERT_TRUE(s->inPlace());
+        for (int i = 0; i < size; ++i) (*s)[i] = vectorOf<T>({i + 1, -1, 7});
+    }
+}
+
 // Every position read through the cursor: the very coordinates of its vertex.
 template <class T>
 void expectCursorMatchesVertices(const VertexServer<T>& s)
