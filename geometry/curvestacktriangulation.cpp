@@ -13,6 +13,7 @@
 #endif
 
 #include "foundation/exception.h"
+#include "geometry/coordinateruns.h"
 #include "geometry/curve.h"
 #include "geometry/curvestack.h"
 #include "geometry/triangle.h"
@@ -90,7 +91,8 @@ struct Pair
     }
 };
 
-// The coordinates of all stack vertices in global order.
+// The coordinates of all stack vertices in global order: those of the tiler's mesh,
+// which holds them so, when they lie in one run; else a copy.
 template <class T>
 struct Layout
 {
@@ -98,9 +100,10 @@ struct Layout
     std::vector<int> sizes;
     std::vector<unsigned int> offsets;
     std::vector<T> coords;
+    const T* base = nullptr;
     int total = 0;
 
-    explicit Layout(const CurveStack<T>& stack)
+    Layout(const CurveStack<T>& stack, const TriMesh<T>& mesh)
     {
         space = stack.getSpace();
         const int n = stack.getHeight();
@@ -113,6 +116,16 @@ struct Layout
             total += static_cast<std::size_t>(sizes[static_cast<std::size_t>(l)]);
         }
         this->total = static_cast<int>(total);
+        const VertexServer<T>* server = mesh.getServer();
+        CoordinateRuns<const T> runs;
+        if (server && mesh.getNumVertices() == this->total && space > 0 &&
+            runs.build(
+                this->total, space, [&](int k) { return server->coordinates(mesh.getIndex(k)); },
+                [&](int k) { return mesh.vertex(k).getSize(); }) &&
+            runs.single()) {
+            base = runs.single();
+            return;
+        }
         coords.resize(total * static_cast<std::size_t>(space > 0 ? space : 0));
         T* out = coords.data();
         for (int l = 0; l < n; ++l) {
@@ -125,11 +138,12 @@ struct Layout
                 for (int c = 0; c < space; ++c) *out++ = v[c];
             }
         }
+        base = coords.data();
     }
 
     int numLevels() const { return static_cast<int>(sizes.size()); }
     int numVertices() const { return total; }
-    const T* vertex(unsigned int g) const { return coords.data() + static_cast<std::size_t>(g) * static_cast<std::size_t>(space); }
+    const T* vertex(unsigned int g) const { return base + static_cast<std::size_t>(g) * static_cast<std::size_t>(space); }
     const T* level(int l) const { return vertex(offsets[static_cast<std::size_t>(l)]); }
 
     // Pair b (levels b-1 and b), unrotated.
@@ -869,29 +883,39 @@ bool CurveStackTriangulation<T>::check(const CurveStack<T>& stack)
 template <class T>
 void CurveStackTriangulation<T>::initArrays(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
-    const int d = layout.space;
-    const int n = layout.numLevels();
-    const int total = layout.numVertices();
+    const int d = stack.getSpace();
+    const int n = stack.getHeight();
+    std::vector<int> sizes(static_cast<std::size_t>(n));
+    int total = 0;
+    for (int l = 0; l < n; ++l) total += sizes[static_cast<std::size_t>(l)] = stack[l].getNumVertices();
 
+    // The stack's coordinates straight into a fresh mesh, in global order.
     TriMesh<T> mesh(d, total, 0, 0);
-    for (int g = 0; g < total; ++g) {
-        T* out = mesh.vertex(g).data();
-        const T* in = layout.vertex(static_cast<unsigned int>(g));
-        for (int c = 0; c < d; ++c) out[c] = in[c];
+    int g = 0;
+    for (int l = 0; l < n; ++l) {
+        const Vertices<T>& level = stack[l];
+        for (int k = 0; k < sizes[static_cast<std::size_t>(l)]; ++k, ++g) {
+            const Vector<T>& v = level.vertex(k);
+            // Every distance between vertices of different sizes would be refused.
+            if (v.getSize() != d)
+                raise<SizeError>("T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
+            std::copy(v.data(), v.data() + d, mesh.vertex(g).data());
+        }
     }
 
     // E = 2N - s_0 - s_(n-1), less two per pair for open contours.
-    long long expected = 2LL * total - layout.sizes.front() - layout.sizes.back();
+    long long expected = 2LL * total - sizes.front() - sizes.back();
     if (stack.isOpen()) expected -= 2LL * (n - 1);
     if (expected < 0) expected = 0;
-    mesh.reserveTriangles(static_cast<std::size_t>(expected));
+    // The assignment shares the points and copies the (empty) triangle list: room
+    // is made on the mesh kept.
     triMesh_ = mesh;
+    triMesh_.reserveTriangles(static_cast<std::size_t>(expected));
 
     triangles_.assign(3 * static_cast<std::size_t>(expected), 0u);
     normals_.assign(static_cast<std::size_t>(total) * static_cast<std::size_t>(d > 0 ? d : 0), T(0));
     nFacets_.assign(static_cast<std::size_t>(total), 0);
-    levelSizes_ = layout.sizes;
+    levelSizes_ = sizes;
     space_ = d;
     nextTriangle_ = 0;
 }
@@ -924,14 +948,14 @@ template <class T>
 void CurveStackTriangulation<T>::triangulateOpenCurveStackMethod1(const CurveStack<T>& stack)
 {
     tiling::ShortestEdgeStep<T> rule;
-    tiling::tilePairs(tiling::Layout<T>(stack), false, rule, tiling::addTo(triMesh_));
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), false, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::triangulateOpenCurveStackMethod2(const CurveStack<T>& stack)
 {
     tiling::ArcLengthStep<T> rule(false);
-    tiling::tilePairs(tiling::Layout<T>(stack), false, rule, [&](unsigned int a, unsigned int c, unsigned int e) {
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), false, rule, [&](unsigned int a, unsigned int c, unsigned int e) {
         triMesh_.addTriangle(a, c, e);
         setTriangle(nextTriangle_++, a, c, e);
     });
@@ -963,27 +987,27 @@ template <class T>
 void CurveStackTriangulation<T>::triangulateClosedCurveStackMethod1(const CurveStack<T>& stack)
 {
     tiling::ShortestEdgeStep<T> rule;
-    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::closedCaseGanapathy(const CurveStack<T>& stack)
 {
     tiling::ArcLengthStep<T> rule(true);
-    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::triangulateClosedCurveStackMethod3(const CurveStack<T>& stack)
 {
     tiling::AcuteStep<T> rule;
-    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::optimal(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
+    const tiling::Layout<T> layout(stack, triMesh_);
     std::vector<T> lower, upper;
     tiling::Search<T> search;
     tiling::LeastArea<T> table;

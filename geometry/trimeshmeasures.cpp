@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "foundation/exception.h"
+#include "geometry/coordinateruns.h"
 #include "geometry/trimesh.h"
 
 namespace {
@@ -56,6 +57,36 @@ void corners(const std::vector<const T*>& table, const unsigned int* numbers, co
     }
 }
 
+// The unit normal (p1 - p0) x (p2 - p1) of a triangle, zero for one without area.
+template <class T>
+void unitNormal(const T* const p[3], T& x, T& y, T& z)
+{
+    const T u0 = p[1][0] - p[0][0], u1 = p[1][1] - p[0][1], u2 = p[1][2] - p[0][2];
+    const T w0 = p[2][0] - p[1][0], w1 = p[2][1] - p[1][1], w2 = p[2][2] - p[1][2];
+    x = u1 * w2 - u2 * w1;
+    y = u2 * w0 - u0 * w2;
+    z = u0 * w1 - u1 * w0;
+    const T length = std::sqrt(x * x + y * y + z * z);
+    if (std::isfinite(length)) {
+        if (length > 0) {
+            x = x / length;
+            y = y / length;
+            z = z / length;
+        }
+    } else {
+        // The sides or their cross product overflow T: the unit normal from the same
+        // products in long double.
+        using W = long double;
+        const W a0 = W(p[1][0]) - W(p[0][0]), a1 = W(p[1][1]) - W(p[0][1]), a2 = W(p[1][2]) - W(p[0][2]);
+        const W b0 = W(p[2][0]) - W(p[1][0]), b1 = W(p[2][1]) - W(p[1][1]), b2 = W(p[2][2]) - W(p[1][2]);
+        const W cx = a1 * b2 - a2 * b1, cy = a2 * b0 - a0 * b2, cz = a0 * b1 - a1 * b0;
+        const W l = std::sqrt(cx * cx + cy * cy + cz * cz);
+        x = l > 0 ? static_cast<T>(cx / l) : T(0);
+        y = l > 0 ? static_cast<T>(cy / l) : T(0);
+        z = l > 0 ? static_cast<T>(cz / l) : T(0);
+    }
+}
+
 }  // namespace
 
 template <class T>
@@ -80,39 +111,52 @@ void TriMesh<T>::computeNormals()
 
         const std::size_t t = triangles_.size();
         if (t == 0) return;
-        const std::vector<const T*> table = serverTable(this->getServer(), 3, false);
-        std::vector<T> sum(3 * static_cast<std::size_t>(n), T(0));
+        const VertexServer<T>* server = this->getServer();
+        const unsigned int size = server ? static_cast<unsigned int>(server->getSize()) : 0u;
+        // Straight on the coordinates of both servers when they lie in runs; else over
+        // a table of the points and a buffer of sums.
+        // A number beyond either is left to the table path, which stops at it with
+        // the normals still zero.
         const unsigned int* numbers = triangles_.data();
+        unsigned int largest = 0;
+        for (std::size_t k = 0; k < 3 * t; ++k) largest = std::max(largest, numbers[k]);
+        CoordinateRuns<const T> points;
+        CoordinateRuns<T> sums;
+        const bool direct =
+            d == 3 && largest < size && largest < static_cast<unsigned int>(n) &&
+            points.build(static_cast<int>(size), 3, [&](int k) { return server->coordinates(k); },
+                         [&](int k) { return (*server)[k].getSize(); }) &&
+            sums.build(n, 3, [&](int k) { return normals[k].data(); }, [&](int k) { return normals[k].getSize(); });
+        if (direct) {
+            for (std::size_t f = 0; f < t; ++f, numbers += 3) {
+                const T* p[3] = {points.at(numbers[0]), points.at(numbers[1]), points.at(numbers[2])};
+                T x, y, z;
+                unitNormal(p, x, y, z);
+                for (int k = 0; k < 3; ++k) {
+                    T* s = sums.at(numbers[k]);
+                    s[0] += x;
+                    s[1] += y;
+                    s[2] += z;
+                }
+            }
+            for (int v = 0; v < n; ++v) {
+                T* s = sums.at(static_cast<std::size_t>(v));
+                const T length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+                if (length > 0)
+                    for (int k = 0; k < 3; ++k) s[k] = s[k] / length;
+            }
+            return;
+        }
+        const std::vector<const T*> table = serverTable(server, 3, false);
+        std::vector<T> sum(3 * static_cast<std::size_t>(n), T(0));
         for (std::size_t f = 0; f < t; ++f, numbers += 3) {
             const T* p[3];
             corners(table, numbers, p, where, crossWhere, crossWhat);
             for (int k = 0; k < 3; ++k)
                 if (numbers[k] >= static_cast<unsigned int>(n)) raise<ValueError>(where, numberWhat);
             if (d != 3) raise<SizeError>("void Vector<T>::operator+=(const Vector&)", "Incompatible vector dimensions");
-            const T u0 = p[1][0] - p[0][0], u1 = p[1][1] - p[0][1], u2 = p[1][2] - p[0][2];
-            const T w0 = p[2][0] - p[1][0], w1 = p[2][1] - p[1][1], w2 = p[2][2] - p[1][2];
-            T x = u1 * w2 - u2 * w1;
-            T y = u2 * w0 - u0 * w2;
-            T z = u0 * w1 - u1 * w0;
-            const T length = std::sqrt(x * x + y * y + z * z);
-            if (std::isfinite(length)) {
-                if (length > 0) {
-                    x = x / length;
-                    y = y / length;
-                    z = z / length;
-                }
-            } else {
-                // The sides or their cross product overflow T: the unit normal from
-                // the same products in long double.
-                using W = long double;
-                const W a0 = W(p[1][0]) - W(p[0][0]), a1 = W(p[1][1]) - W(p[0][1]), a2 = W(p[1][2]) - W(p[0][2]);
-                const W b0 = W(p[2][0]) - W(p[1][0]), b1 = W(p[2][1]) - W(p[1][1]), b2 = W(p[2][2]) - W(p[1][2]);
-                const W cx = a1 * b2 - a2 * b1, cy = a2 * b0 - a0 * b2, cz = a0 * b1 - a1 * b0;
-                const W l = std::sqrt(cx * cx + cy * cy + cz * cz);
-                x = l > 0 ? static_cast<T>(cx / l) : T(0);
-                y = l > 0 ? static_cast<T>(cy / l) : T(0);
-                z = l > 0 ? static_cast<T>(cz / l) : T(0);
-            }
+            T x, y, z;
+            unitNormal(p, x, y, z);
             for (int k = 0; k < 3; ++k) {
                 T* s = sum.data() + 3 * static_cast<std::size_t>(numbers[k]);
                 s[0] += x;

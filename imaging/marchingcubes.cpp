@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include "foundation/exception.h"
 #include "geometry/marchingcubestables.h"
@@ -137,9 +138,9 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     rowFlags_.assign(static_cast<std::size_t>(g_[2]), 0);
     inside_.clear();
     triangles_.clear();
-    // A cube has no more triangles than crossing edges, and an edge lies in at most
-    // four cubes: room for all triangles, never moved while it fills.
-    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 12);
+    // Room for about two triangles per vertex, as a closed surface has; the list
+    // goes over to the mesh as it is.
+    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 7 + 64);
 
     // Vertex and cube pass: the cubes of layer i once the vertices of layers i and
     // i + 1 are known.
@@ -196,7 +197,7 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     put(coords_[1]);
     put(coords_[2]);
     put(inside_);
-    mesh.setTriangles(triangles_.data(), triangles_.size() / 3);
+    mesh.setTriangles(std::move(triangles_));
     mesh.computeNormals();
 
     std::vector<int>().swap(edges_);
