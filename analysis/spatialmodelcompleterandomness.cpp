@@ -5,6 +5,7 @@
 #include "analysis/pixelsampler.h"
 #include "foundation/exception.h"
 #include "geometry/curve.h"
+#include "geometry/facetests.h"
 #include "geometry/vertices.h"
 #include "imaging/pixelmatrix.h"
 #include "numerics/randomgenerator.h"
@@ -36,25 +37,15 @@ public:
         // Only edges that span the point's height can be crossed, and only vertices
         // at that height can coincide with it: outside [low, high] neither exists.
         if (!closed_ || !(py >= low_ && py <= high_)) return false;
-        const std::size_t n = xs_.size();
         const T* x = xs_.data();
         const T* y = ys_.data();
-        T ax = x[n - 1];
-        T ay = y[n - 1];
-        bool odd = false;
-        for (std::size_t k = 0; k < n; ++k) {
-            const T bx = x[k];
-            const T by = y[k];
-            if (ax == px && ay == py) return true;
-            if (by <= py && py < ay) {
-                if ((ay - py) * (bx - px) - (ax - px) * (by - py) >= 0) odd = !odd;
-            } else if (ay <= py && py < by) {
-                if ((ay - py) * (bx - px) - (ax - px) * (by - py) <= 0) odd = !odd;
-            }
-            ax = bx;
-            ay = by;
-        }
-        return odd;
+        return facetests::polygonContains(
+            xs_.size(),
+            [x, y](std::size_t k, T& cx, T& cy) {
+                cx = x[k];
+                cy = y[k];
+            },
+            px, py);
     }
 
 private:

@@ -26,6 +26,7 @@
 #include "stack/model.h"
 #include "stack/modelitem.h"
 #include "stack/modelproperties.h"
+#include "bench/guibenchmain.h"
 
 namespace {
 
@@ -257,13 +258,4 @@ BENCHMARK(qTableWidget)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

@@ -28,6 +28,7 @@
 #include "gui/normalisation/svxfusionstructuretable.h"
 #include "gui/normalisation/svxfusionwidthsearch.h"
 #include "tests/gui/normalisation/fusionfixture.h"
+#include "bench/guibenchmain.h"
 
 #ifdef SERIVO_HAVE_EIGEN
 #include <Eigen/Dense>
@@ -201,12 +202,4 @@ BENCHMARK(plainTableRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

@@ -21,6 +21,7 @@
 #include "imaging/imagesourcefile.h"
 #include "imaging/imagewriter.h"
 #include "stack/stackslice.h"
+#include "bench/guibenchmain.h"
 
 namespace {
 
@@ -144,15 +145,5 @@ BENCHMARK(BM_IconListViewShow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    QSurfaceFormat::setDefaultFormat(format);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete theWorld;
-    return 0;
+    return runGuiBenchmarks(argc, argv, true, [] { delete theWorld; });
 }

@@ -29,6 +29,7 @@
 #include "imaging/imagewriter.h"
 #include "imaging/voxelmatrix.h"
 #include "stack/stackslice.h"
+#include "bench/guibenchmain.h"
 
 namespace {
 
@@ -146,13 +147,4 @@ BENCHMARK(copiesAndPlainWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

@@ -18,6 +18,7 @@
 #endif
 
 #include "render/viewercanvasgl.h"
+#include "bench/guibenchmain.h"
 
 namespace {
 
@@ -76,14 +77,4 @@ BENCHMARK(BM_OpenCVCrop)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_CropImage)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    // The widget needs an application object, not a display.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

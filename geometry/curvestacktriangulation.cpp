@@ -90,8 +90,8 @@ struct Pair
     }
 };
 
-// The coordinates of all stack vertices in global order: those of the stack's server
-// where its levels are one run of it, one after another, else a copy.
+// The coordinates of all stack vertices in global order: those of the tiler's mesh,
+// which holds them so, when they lie in one run; else a copy.
 template <class T>
 struct Layout
 {
@@ -102,7 +102,7 @@ struct Layout
     const T* base = nullptr;
     int total = 0;
 
-    explicit Layout(const CurveStack<T>& stack)
+    Layout(const CurveStack<T>& stack, const TriMesh<T>& mesh)
     {
         space = stack.getSpace();
         const int n = stack.getHeight();
@@ -115,7 +115,7 @@ struct Layout
             total += static_cast<std::size_t>(sizes[static_cast<std::size_t>(l)]);
         }
         this->total = static_cast<int>(total);
-        if (total > 0 && (base = inServer(stack))) return;
+        if ((base = inMesh(mesh))) return;
         coords.resize(total * static_cast<std::size_t>(space > 0 ? space : 0));
         T* out = coords.data();
         for (int l = 0; l < n; ++l) {
@@ -131,26 +131,19 @@ struct Layout
         base = coords.data();
     }
 
-    // The coordinates of global index 0 in the stack's server, when every level is on
-    // that server and the levels' indexes run on from one another within one block of
-    // a server in place (so every vertex has the stack's dimension).
-    const T* inServer(const CurveStack<T>& stack) const
+    // The coordinates of the mesh's vertex 0, when its vertices are positions 0 to
+    // total - 1 of one run of a server in place (so each has the stack's dimension).
+    const T* inMesh(const TriMesh<T>& mesh) const
     {
-        const VertexServer<T>* server = stack.getServer();
-        if (!server || space <= 0 || !server->inPlace()) return nullptr;
-        const int first = stack[0].getNumVertices() > 0 ? stack[0].getIndex(0) : -1;
-        int next = first;
-        for (int l = 0; l < numLevels(); ++l) {
-            const Vertices<T>& level = stack[l];
-            if (level.getServer() != server) return nullptr;
-            for (int k = 0; k < sizes[static_cast<std::size_t>(l)]; ++k, ++next)
-                if (level.getIndex(k) != next) return nullptr;
-        }
-        if (first < 0 || next > server->getSize()) return nullptr;
-        int runFirst, runEnd;
-        const T* run = server->run(first, runFirst, runEnd);
-        if (next > runEnd) return nullptr;
-        return run + static_cast<std::size_t>(first - runFirst) * static_cast<std::size_t>(space);
+        const VertexServer<T>* server = mesh.getServer();
+        if (!server || total <= 0 || space <= 0 || mesh.getNumVertices() != total || server->getSpace() != space ||
+            !server->inPlace())
+            return nullptr;
+        for (int k = 0; k < total; ++k)
+            if (mesh.getIndex(k) != k) return nullptr;
+        int first, end;
+        const T* run = server->run(0, first, end);
+        return end >= total ? run : nullptr;
     }
 
     int numLevels() const { return static_cast<int>(sizes.size()); }
@@ -895,35 +888,32 @@ bool CurveStackTriangulation<T>::check(const CurveStack<T>& stack)
 template <class T>
 void CurveStackTriangulation<T>::initArrays(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
-    const int d = layout.space;
-    const int n = layout.numLevels();
-    const int total = layout.numVertices();
+    const int d = stack.getSpace();
+    const int n = stack.getHeight();
+    std::vector<int> sizes(static_cast<std::size_t>(n));
+    int total = 0;
+    for (int l = 0; l < n; ++l) total += sizes[static_cast<std::size_t>(l)] = stack[l].getNumVertices();
 
+    // The stack's coordinates straight into a fresh mesh, in global order.
     TriMesh<T> mesh(d, total, 0, 0);
-    if (total > 0 && d > 0) {
-        // A fresh server lies in place: its runs take the coordinates whole.
-        VertexServer<T>& server = *mesh.getServer();
-        const std::size_t step = static_cast<std::size_t>(d);
-        for (int g = 0; g < total;) {
-            int first = g, end = g;
-            T* out = server.inPlace() ? server.run(g, first, end) + static_cast<std::size_t>(g - first) * step : nullptr;
-            if (!out) {
-                std::copy(layout.vertex(static_cast<unsigned int>(g)), layout.vertex(static_cast<unsigned int>(g)) + step,
-                          server[g].data());
-                ++g;
-                continue;
-            }
-            const int stop = std::min(end, total);
-            std::copy(layout.vertex(static_cast<unsigned int>(g)), layout.vertex(static_cast<unsigned int>(stop)), out);
-            g = stop;
+    int g = 0;
+    for (int l = 0; l < n; ++l) {
+        const Vertices<T>& level = stack[l];
+        for (int k = 0; k < sizes[static_cast<std::size_t>(l)]; ++k, ++g) {
+            const Vector<T>& v = level.vertex(k);
+            // Every distance between vertices of different sizes would be refused.
+            if (v.getSize() != d)
+                raise<SizeError>("T Vector<T>::sdistance(const Vector&) const", "The two vectors have different sizes");
+            std::copy(v.data(), v.data() + d, mesh.vertex(g).data());
         }
     }
 
     // E = 2N - s_0 - s_(n-1), less two per pair for open contours.
-    long long expected = 2LL * total - layout.sizes.front() - layout.sizes.back();
+    long long expected = 2LL * total - sizes.front() - sizes.back();
     if (stack.isOpen()) expected -= 2LL * (n - 1);
     if (expected < 0) expected = 0;
+    // The assignment shares the points and copies the (empty) triangle list: room
+    // is made on the mesh kept.
     triMesh_ = mesh;
     triMesh_.reserveTriangles(static_cast<std::size_t>(expected));
 
@@ -931,7 +921,7 @@ void CurveStackTriangulation<T>::initArrays(const CurveStack<T>& stack)
     triangles_ = ZeroedArray<unsigned int>(3 * static_cast<std::size_t>(expected));
     normals_ = ZeroedArray<T>(static_cast<std::size_t>(total) * static_cast<std::size_t>(d > 0 ? d : 0));
     nFacets_ = ZeroedArray<int>(static_cast<std::size_t>(total));
-    levelSizes_ = layout.sizes;
+    levelSizes_ = sizes;
     space_ = d;
     nextTriangle_ = 0;
 }
@@ -964,14 +954,14 @@ template <class T>
 void CurveStackTriangulation<T>::triangulateOpenCurveStackMethod1(const CurveStack<T>& stack)
 {
     tiling::ShortestEdgeStep<T> rule;
-    tiling::tilePairs(tiling::Layout<T>(stack), false, rule, tiling::addTo(triMesh_));
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), false, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::triangulateOpenCurveStackMethod2(const CurveStack<T>& stack)
 {
     tiling::ArcLengthStep<T> rule(false);
-    tiling::tilePairs(tiling::Layout<T>(stack), false, rule, [&](unsigned int a, unsigned int c, unsigned int e) {
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), false, rule, [&](unsigned int a, unsigned int c, unsigned int e) {
         triMesh_.addTriangle(a, c, e);
         setTriangle(nextTriangle_++, a, c, e);
     });
@@ -1003,27 +993,27 @@ template <class T>
 void CurveStackTriangulation<T>::triangulateClosedCurveStackMethod1(const CurveStack<T>& stack)
 {
     tiling::ShortestEdgeStep<T> rule;
-    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::closedCaseGanapathy(const CurveStack<T>& stack)
 {
     tiling::ArcLengthStep<T> rule(true);
-    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::triangulateClosedCurveStackMethod3(const CurveStack<T>& stack)
 {
     tiling::AcuteStep<T> rule;
-    tiling::tilePairs(tiling::Layout<T>(stack), true, rule, tiling::addTo(triMesh_));
+    tiling::tilePairs(tiling::Layout<T>(stack, triMesh_), true, rule, tiling::addTo(triMesh_));
 }
 
 template <class T>
 void CurveStackTriangulation<T>::optimal(const CurveStack<T>& stack)
 {
-    const tiling::Layout<T> layout(stack);
+    const tiling::Layout<T> layout(stack, triMesh_);
     std::vector<T> lower, upper;
     tiling::Search<T> search;
     tiling::LeastArea<T> table;

@@ -2,6 +2,7 @@
 #define GEOMETRY_FACETESTS_H
 
 #include <cmath>
+#include <cstddef>
 
 #include "geometry/edge.h"
 #include "linalg/vorlaarithmetic.h"
@@ -10,7 +11,7 @@
 // elements: the same comparisons and the same rounding as the triangle's own tests
 // (plane distance, projected crossing parity, segment-plane meeting, projected edge
 // meetings and the contact tolerance on edges and vertices), for callers that keep
-// per-face data of their own. eps is Vector<T>::epsilon(); i and j are the
+// per-face data of their own; the crossing parity also for a polygon of any size. eps is Vector<T>::epsilon(); i and j are the
 // projection axes of the normal n.
 namespace facetests {
 
@@ -75,17 +76,18 @@ inline void projectionAxes(const T* n, int& i, int& j)
     j = m == 0 || m == 1 ? 2 : 1;
 }
 
-// Crossing parity of (x[i], x[j]) in the projected triangle, a vertex counting as
-// inside, the closing edge V2 -> V0 first.
-template <class T>
-inline bool projectedContains(const T* v0, const T* v1, const T* v2, int i, int j, const T* x)
+// Crossing parity of (px, py) in the closed polygon of n > 0 corners, corner(k, x, y)
+// giving corner k; a vertex counts as inside, and the closing edge, from corner n - 1
+// to corner 0, comes first.
+template <class T, class Corner>
+inline bool polygonContains(std::size_t n, Corner&& corner, T px, T py)
 {
-    const T px = x[i], py = x[j];
-    const T* corner[3] = {v0, v1, v2};
-    T ax = v2[i], ay = v2[j];
+    T ax, ay;
+    corner(n - 1, ax, ay);
     bool odd = false;
-    for (int k = 0; k < 3; ++k) {
-        const T bx = corner[k][i], by = corner[k][j];
+    for (std::size_t k = 0; k < n; ++k) {
+        T bx, by;
+        corner(k, bx, by);
         if (ax == px && ay == py) return true;
         if (by <= py && py < ay) {
             if ((ay - py) * (bx - px) - (ax - px) * (by - py) >= 0) odd = !odd;
@@ -96,6 +98,20 @@ inline bool projectedContains(const T* v0, const T* v1, const T* v2, int i, int 
         ay = by;
     }
     return odd;
+}
+
+// The same for the triangle V0 V1 V2 projected on axes i and j, at (x[i], x[j]).
+template <class T>
+inline bool projectedContains(const T* v0, const T* v1, const T* v2, int i, int j, const T* x)
+{
+    const T* corners[3] = {v0, v1, v2};
+    return polygonContains(
+        3,
+        [&](std::size_t k, T& cx, T& cy) {
+            cx = corners[k][i];
+            cy = corners[k][j];
+        },
+        x[i], x[j]);
 }
 
 // Whether p lies on the face: within eps of its plane, (V0 - p) . n, and inside it

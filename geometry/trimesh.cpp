@@ -2,7 +2,6 @@
 #include "geometry/trimesh.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "foundation/exception.h"
 #include "geometry/triangle.h"
@@ -97,9 +96,12 @@ void TriMesh<T>::buildIncidence()
     std::vector<std::size_t> start(n + 1, 0);
     for (std::size_t k = 0; k < corners; ++k) ++start[numbers[k] + 1];
     for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+    // Each list's start moves on as it fills, to where the next list starts; then
+    // back by one list.
     std::vector<unsigned int> entries(corners);
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (std::size_t k = 0; k < corners; ++k) entries[next[numbers[k]]++] = static_cast<unsigned int>(k / 3);
+    for (std::size_t k = 0; k < corners; ++k) entries[start[numbers[k]]++] = static_cast<unsigned int>(k / 3);
+    for (std::size_t v = n; v > 0; --v) start[v] = start[v - 1];
+    start[0] = 0;
     incidence_.swap(entries);
     incidenceStart_.swap(start);
 }
@@ -149,29 +151,34 @@ void TriMesh<T>::setTriangles(const std::vector<Vector<unsigned int>>& list)
     setTriangles(corners.data(), list.size());
 }
 
+namespace {
+
+// The incidence lists index the vertices: numbers beyond them are refused.
+void checkNumbers(const unsigned int* corners, std::size_t count, unsigned int n, const char* where)
+{
+    unsigned int largest = 0;
+    for (std::size_t k = 0; k < count; ++k) largest = std::max(largest, corners[k]);
+    if (count > 0 && largest >= n)
+        raise<ValueError>(where, "A vertex number is not below the number of vertices");
+}
+
+}  // namespace
+
 template <class T>
 void TriMesh<T>::setTriangles(const unsigned int* corners, std::size_t count)
 {
-    // The incidence lists index the vertices: numbers beyond them are refused.
-    const unsigned int n = static_cast<unsigned int>(this->getNumVertices());
-    for (std::size_t k = 0; k < 3 * count; ++k)
-        if (corners[k] >= n)
-            raise<ValueError>("void TriMesh<T>::setTriangles(const unsigned int*,std::size_t)",
-                              "A vertex number is not below the number of vertices");
+    checkNumbers(corners, 3 * count, static_cast<unsigned int>(this->getNumVertices()),
+                 "void TriMesh<T>::setTriangles(const unsigned int*,std::size_t)");
     triangles_.assign(corners, count);
     buildIncidence();
 }
 
 template <class T>
-void TriMesh<T>::setTriangles(TriMeshTriangles::Corners&& corners)
+void TriMesh<T>::setTriangles(std::vector<unsigned int>&& corners)
 {
-    const unsigned int n = static_cast<unsigned int>(this->getNumVertices());
-    const std::size_t count = corners.size() / 3;
-    for (std::size_t k = 0; k < 3 * count; ++k)
-        if (corners[k] >= n)
-            raise<ValueError>("void TriMesh<T>::setTriangles(TriMeshTriangles::Corners&&)",
-                              "A vertex number is not below the number of vertices");
-    triangles_.assign(std::move(corners));
+    checkNumbers(corners.data(), corners.size() / 3 * 3, static_cast<unsigned int>(this->getNumVertices()),
+                 "void TriMesh<T>::setTriangles(std::vector<unsigned int>&&)");
+    triangles_.take(corners);
     buildIncidence();
 }
 

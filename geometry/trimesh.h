@@ -78,8 +78,9 @@ public:
     void addTriangle(unsigned int a, unsigned int b, unsigned int c);
     void setTriangles(const std::vector<Vector<unsigned int>>& list);
     void setTriangles(const unsigned int* corners, std::size_t count);
-    // The same from a flat array of three numbers per triangle, taken over.
-    void setTriangles(TriMeshTriangles::Corners&& corners);
+    // The same from three numbers per triangle, taken over (corners is left empty
+    // when they are accepted).
+    void setTriangles(std::vector<unsigned int>&& corners);
     void reserveTriangles(std::size_t count) { triangles_.reserve(count); }
     void removeTriangle(unsigned int i);
     // Removes the triangles of vertex v, then v from the point list and the normals;

@@ -56,10 +56,6 @@ void corners(const std::vector<const T*>& table, const unsigned int* numbers, co
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The unit normal of the triangle of corners p (zero for a degenerate one), in T and,
 // where the sides or their cross product overflow T, from the same products in long
 // double.

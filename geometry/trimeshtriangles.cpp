@@ -1,20 +1,12 @@
 #include "geometry/trimeshtriangles.h"
 
 #include <algorithm>
-#include <mutex>
 #include <new>
 #include <utility>
 
-namespace {
-
-// Guards the first making of the views of any list.
-std::mutex viewMaking;
-
-}  // namespace
-
-TriMeshTriangles::TriMeshTriangles(const TriMeshTriangles& other)
+TriMeshTriangles::TriMeshTriangles(const TriMeshTriangles& other) : corners_(other.corners_)
 {
-    corners_ = other.corners_;
+    ready_.store(corners_.empty(), std::memory_order_relaxed);
 }
 
 TriMeshTriangles& TriMeshTriangles::operator=(const TriMeshTriangles& other)
@@ -25,118 +17,98 @@ TriMeshTriangles& TriMeshTriangles::operator=(const TriMeshTriangles& other)
 
 TriMeshTriangles::~TriMeshTriangles()
 {
-    dropViews();
+    dropViews(0);
+    ::operator delete(views_);
 }
 
-void TriMeshTriangles::dropViews()
+void TriMeshTriangles::dropViews(std::size_t n) const
 {
-    resizeViews(0);
-    ::operator delete(views_);
-    views_ = nullptr;
-    viewCapacity_ = 0;
-    live_.store(false, std::memory_order_relaxed);
+    for (; numViews_ > n; --numViews_) views_[numViews_ - 1].~Vector();
+}
+
+void TriMeshTriangles::changed(std::size_t keep)
+{
+    if (corners_.data() != viewBase_) keep = 0;
+    dropViews(std::min(keep, numViews_));
+    ready_.store(numViews_ == size(), std::memory_order_release);
 }
 
 void TriMeshTriangles::makeViews() const
 {
-    const std::lock_guard<std::mutex> lock(viewMaking);
-    if (live()) return;
-    grow(std::max<std::size_t>(size(), 16));
-    resizeViews(size());
-    live_.store(true, std::memory_order_release);
-}
-
-void TriMeshTriangles::resizeViews(std::size_t n) const
-{
-    for (; numViews_ > n; --numViews_) views_[numViews_ - 1].~Vector();
-    // Built in place from the returned view: a copy would own its elements.
-    for (; numViews_ < n; ++numViews_)
-        ::new (views_ + numViews_) Vector<unsigned int>(Vector<unsigned int>::view(corners_.data() + 3 * numViews_, 3));
-}
-
-void TriMeshTriangles::grow(std::size_t capacity) const
-{
-    if (capacity <= viewCapacity_) return;
-    // Both allocations come first, so that a failure changes nothing.
-    auto* fresh = static_cast<Vector<unsigned int>*>(::operator new(capacity * sizeof(Vector<unsigned int>)));
-    try {
-        corners_.reserve(3 * capacity);
-    } catch (...) {
-        ::operator delete(fresh);
-        throw;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (ready_.load(std::memory_order_relaxed)) return;
+    const std::size_t n = size();
+    if (corners_.data() != viewBase_) dropViews(0);
+    if (n > viewCapacity_) {
+        const std::size_t capacity = std::max(n, 2 * viewCapacity_);
+        auto* fresh = static_cast<Vector<unsigned int>*>(::operator new(capacity * sizeof(Vector<unsigned int>)));
+        dropViews(0);
+        ::operator delete(views_);
+        views_ = fresh;
+        viewCapacity_ = capacity;
     }
-    const std::size_t n = numViews_;
-    resizeViews(0);
-    ::operator delete(views_);
-    views_ = fresh;
-    viewCapacity_ = capacity;
-    resizeViews(n);
+    // Built in place from the returned view: a copy would own its elements.
+    unsigned int* base = const_cast<unsigned int*>(corners_.data());
+    for (; numViews_ < n; ++numViews_)
+        ::new (views_ + numViews_) Vector<unsigned int>(Vector<unsigned int>::view(base + 3 * numViews_, 3));
+    viewBase_ = corners_.data();
+    ready_.store(true, std::memory_order_release);
 }
 
 void TriMeshTriangles::add(unsigned int a, unsigned int b, unsigned int c)
 {
-    if (!live()) {
-        corners_.push_back(a);
-        corners_.push_back(b);
-        corners_.push_back(c);
-        return;
-    }
     const std::size_t n = size();
-    if (n == viewCapacity_) grow(std::max<std::size_t>(2 * viewCapacity_, 16));
+    // Room first, so that a failure adds nothing.
+    if (corners_.size() + 3 > corners_.capacity()) corners_.reserve(std::max<std::size_t>(2 * corners_.capacity(), 48));
     corners_.push_back(a);
     corners_.push_back(b);
     corners_.push_back(c);
-    resizeViews(n + 1);
+    changed(n);
 }
 
 void TriMeshTriangles::assign(const unsigned int* corners, std::size_t count)
 {
-    if (!live()) {
-        corners_.assign(corners, corners + 3 * count);
-        return;
-    }
-    grow(count);
-    resizeViews(std::min(numViews_, count));
     corners_.assign(corners, corners + 3 * count);
-    resizeViews(count);
+    changed(0);
 }
 
-void TriMeshTriangles::assign(Corners&& corners)
+void TriMeshTriangles::take(std::vector<unsigned int>& corners)
 {
-    dropViews();
-    corners_ = std::move(corners);
-    corners_.resize(corners_.size() / 3 * 3);
+    corners.resize(corners.size() / 3 * 3);
+    corners_.swap(corners);
+    std::vector<unsigned int>().swap(corners);
+    changed(0);
 }
 
 void TriMeshTriangles::erase(std::size_t i)
 {
-    // The array keeps its place, so the views stay: the last one goes.
     corners_.erase(corners_.begin() + static_cast<std::ptrdiff_t>(3 * i),
                    corners_.begin() + static_cast<std::ptrdiff_t>(3 * i + 3));
-    if (live()) resizeViews(size());
+    // The array keeps its place: the views before i still name their triangles.
+    changed(i);
 }
 
 void TriMeshTriangles::clear()
 {
     corners_.clear();
-    resizeViews(0);
+    changed(0);
 }
 
 void TriMeshTriangles::reserve(std::size_t count)
 {
-    if (live())
-        grow(count);
-    else
-        corners_.reserve(3 * count);
+    corners_.reserve(3 * count);
+    changed(numViews_);
 }
 
 void TriMeshTriangles::swap(TriMeshTriangles& other)
 {
+    if (&other == this) return;
     corners_.swap(other.corners_);
+    // The views follow their arrays.
     std::swap(views_, other.views_);
     std::swap(numViews_, other.numViews_);
     std::swap(viewCapacity_, other.viewCapacity_);
-    const bool mine = live();
-    live_.store(other.live(), std::memory_order_relaxed);
-    other.live_.store(mine, std::memory_order_relaxed);
+    std::swap(viewBase_, other.viewBase_);
+    changed(numViews_);
+    other.changed(other.numViews_);
 }

@@ -3,20 +3,18 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
-#include "geometry/blockcache.h"
 #include "linalg/vorlavector.h"
 
 // The triangle list of a mesh: one flat array of three vertex numbers per triangle,
 // and a three-element view of each triangle into it. The views are made when one is
-// first asked for, and from then on kept in step with the array.
+// first asked for after the list changed (under a lock, so that readers may share a
+// list), and stay in place until the list changes again.
 class TriMeshTriangles
 {
 public:
-    // A flat array of three numbers per triangle.
-    using Corners = std::vector<unsigned int, BlockCacheAllocator<unsigned int>>;
-
     TriMeshTriangles() = default;
     TriMeshTriangles(const TriMeshTriangles& other);
     TriMeshTriangles& operator=(const TriMeshTriangles& other);
@@ -27,7 +25,7 @@ public:
     // Triangle i as a view of its three numbers; valid until the list changes.
     const Vector<unsigned int>& operator[](std::size_t i) const
     {
-        if (!live_.load(std::memory_order_acquire)) makeViews();
+        if (!ready_.load(std::memory_order_acquire)) makeViews();
         return views_[i];
     }
     // The numbers of all triangles, three per triangle.
@@ -36,34 +34,31 @@ public:
     void add(unsigned int a, unsigned int b, unsigned int c);
     // Replaces the list by count triangles of three numbers each.
     void assign(const unsigned int* corners, std::size_t count);
-    // Takes the array of three numbers per triangle over.
-    void assign(Corners&& corners);
+    // Takes the numbers over (three per triangle; a partial triangle at the end is
+    // dropped), leaving corners empty.
+    void take(std::vector<unsigned int>& corners);
     void erase(std::size_t i);
     void clear();
     void reserve(std::size_t count);
-    // Exchanges the lists; the views stay on their arrays.
+    // Exchanges the lists.
     void swap(TriMeshTriangles& other);
 
 private:
-    // Builds the views of the triangles there are, once, also when several readers
-    // ask at the same time.
+    // Views of every triangle on the current array; those already made on it stay.
     void makeViews() const;
-    // With views, the array and the views never move except here: both take room for
-    // at least capacity triangles, or nothing changes when an allocation fails.
-    void grow(std::size_t capacity) const;
-    // Destroys or builds views at the end until there are n.
-    void resizeViews(std::size_t n) const;
-    bool live() const { return live_.load(std::memory_order_relaxed); }
-    // Drops the views: the array may move again.
-    void dropViews();
+    // Destroys views at the end until there are n.
+    void dropViews(std::size_t n) const;
+    // The list changed: views beyond keep (or all, when the array moved) are stale.
+    void changed(std::size_t keep);
 
-    // The views point into the array, so it is changed only by the members that keep
-    // them in step.
-    mutable Corners corners_;
+    std::vector<unsigned int> corners_;
+    mutable std::mutex lock_;
+    mutable std::atomic<bool> ready_{true};
     mutable Vector<unsigned int>* views_ = nullptr;
     mutable std::size_t numViews_ = 0;
     mutable std::size_t viewCapacity_ = 0;
-    mutable std::atomic<bool> live_{false};
+    // The array the views refer to.
+    mutable const unsigned int* viewBase_ = nullptr;
 };
 
 #endif

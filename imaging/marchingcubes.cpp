@@ -132,9 +132,9 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     rowFlags_.assign(static_cast<std::size_t>(g_[2]), 0);
     inside_.clear();
     triangles_.clear();
-    // A cube has no more triangles than crossing edges, and an edge lies in at most
-    // four cubes: room for all triangles, never moved while it fills.
-    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 12);
+    // Room for about two triangles per vertex, as a closed surface has; the list
+    // goes over to the mesh as it is.
+    triangles_.reserve(static_cast<std::size_t>(numEdgeVertices_) * 7 + 64);
 
     // Vertex and cube pass: the cubes of layer i once the vertices of layers i and
     // i + 1 are known.
@@ -207,7 +207,7 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     std::vector<unsigned char>().swap(rowFlags_);
     for (int a = 0; a < 3; ++a) std::vector<float>().swap(coords_[a]);
     std::vector<float>().swap(inside_);
-    TriMeshTriangles::Corners().swap(triangles_);
+    std::vector<unsigned int>().swap(triangles_);
     return mesh;
 }
 

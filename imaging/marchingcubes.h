@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "geometry/geometryinstantiate.h"
-#include "geometry/trimeshtriangles.h"
 
 template <class T>
 class VoxelMatrix;
@@ -83,7 +82,7 @@ private:
     std::vector<const T*> rows_;           // the volume's rows of one layer, by plane
     std::vector<float> coords_[3];
     std::vector<float> inside_;
-    TriMeshTriangles::Corners triangles_;
+    std::vector<unsigned int> triangles_;
     std::int64_t numEdgeVertices_;
 };
 

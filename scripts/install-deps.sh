@@ -10,6 +10,7 @@ packages=(
   libfftw3-dev
   libtiff-dev libtiff-tools
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
+  ffmpeg
 )
 bench_packages=(
   libeigen3-dev
@@ -19,6 +20,7 @@ bench_packages=(
   libcgal-dev
   libinsighttoolkit5-dev
   libvtk9-dev
+  libpng-dev
 )
 fuzz_packages=(
   clang libclang-rt-14-dev

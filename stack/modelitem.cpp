@@ -211,12 +211,25 @@ void ModelItem::moveVertex(int i, const Vector<int>& p)
     updateBox_ = before.merge(neighbourhoodBox(i));
 }
 
+namespace {
+
+// Keeps, in order, the vertices whose selection flag is the given one, in one pass
+// over the index list so that removing many vertices stays linear.
+void keepVertices(Vertices<int>& vertices, const ModelItemSelection& selection, bool selected)
+{
+    int kept = 0;
+    for (int i = 0; i < vertices.getNumVertices(); ++i)
+        if (selection.isSelected(i) == selected) vertices.setIndex(kept++, vertices.getIndex(i));
+    vertices.setSize(kept, false);
+}
+
+} // namespace
+
 void ModelItem::removeSelectedVertices()
 {
     if (selection.isEmpty()) return;
     updateBox_ = boundingBox();
-    for (int i = getSize() - 1; i >= 0; --i)
-        if (selection.isSelected(i)) vertices_.remove(i);
+    keepVertices(vertices_, selection, false);
     selection.reset(getSize());
 }
 
@@ -224,8 +237,7 @@ void ModelItem::removeUnselectedVertices()
 {
     if (selection.isComplete()) return;
     updateBox_ = boundingBox();
-    for (int i = getSize() - 1; i >= 0; --i)
-        if (!selection.isSelected(i)) vertices_.remove(i);
+    keepVertices(vertices_, selection, true);
     selection.reset(getSize());
     selection.set(true);
 }

@@ -1,5 +1,7 @@
 #include "gui/shell/svxpanoramaitem.h"
 
+#include <optional>
+
 #include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -16,8 +18,26 @@
 #include "stack/stackslice.h"
 
 SVXPanoramaItem::SVXPanoramaItem(QWidget* parent)
-    : QFrame(parent), canvas_(new SVXPanoramaCanvas(this)), label_(new SVXPanoramaLabel(this)), selected_(false)
+    : QFrame(parent), canvas_(nullptr), label_(nullptr), slice_(nullptr), size_(256, 256), mode_(AllgroundMode),
+      labelEnabled_(SVXPreferences::isPanoramaLabelEnabled()), selected_(false)
 {
+    resize(minimumSizeHint());
+    setSelected(false);
+}
+
+SVXPanoramaItem::SVXPanoramaItem(QWidget* parent, Built)
+    : QFrame(parent), canvas_(nullptr), label_(nullptr), slice_(nullptr), size_(256, 256), mode_(AllgroundMode),
+      labelEnabled_(SVXPreferences::isPanoramaLabelEnabled()), selected_(false)
+{
+    setSelected(false);
+    build();
+}
+
+void SVXPanoramaItem::build()
+{
+    if (canvas_) return;
+    canvas_ = new SVXPanoramaCanvas(this);
+    label_ = new SVXPanoramaLabel(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(10);
@@ -25,17 +45,59 @@ SVXPanoramaItem::SVXPanoramaItem(QWidget* parent)
     layout->addWidget(label_);
     canvas_->installEventFilter(this);
     label_->installEventFilter(this);
+    canvas_->setThumbnailSize(size_);
+    canvas_->setCanvasMode(mode_);
+    if (slice_) {
+        canvas_->setSlice(*slice_);
+        label_->setSlice(*slice_);
+    }
     label_->setFixedWidth(canvas_->width());
-    label_->setVisible(SVXPreferences::isPanoramaLabelEnabled());
+    label_->setSelected(selected_);
+    canvas_->show();
+    label_->setVisible(labelEnabled_);
     resize(minimumSizeHint());
-    setSelected(false);
+}
+
+SVXPanoramaCanvas& SVXPanoramaItem::getCanvas() const
+{
+    const_cast<SVXPanoramaItem*>(this)->build();
+    return *canvas_;
+}
+
+SVXPanoramaLabel& SVXPanoramaItem::getLabel() const
+{
+    const_cast<SVXPanoramaItem*>(this)->build();
+    return *label_;
+}
+
+// An item not yet built takes the size of a built one with the same settings, measured
+// once per thumbnail size, label setting and font.
+QSize SVXPanoramaItem::minimumSizeHint() const
+{
+    if (canvas_) return QFrame::minimumSizeHint();
+    struct Measure {
+        QSize size;
+        bool label = false;
+        QString font;
+        QSize hint;
+    };
+    static std::optional<Measure> last;
+    const QString font = this->font().key();
+    if (!last || last->size != size_ || last->label != labelEnabled_ || last->font != font) {
+        SVXPanoramaItem prototype(nullptr, Built{});
+        prototype.setFont(this->font());
+        prototype.setThumbnailSize(size_);
+        prototype.setLabelEnabled(labelEnabled_);
+        last = Measure{size_, labelEnabled_, font, prototype.minimumSizeHint()};
+    }
+    return last->hint;
 }
 
 void SVXPanoramaItem::setSelected(bool on)
 {
     selected_ = on;
     setFrameStyle(QFrame::Panel | (on ? QFrame::Sunken : QFrame::Raised));
-    label_->setSelected(on);
+    if (label_) label_->setSelected(on);
 }
 
 QString SVXPanoramaItem::toolTipText(const StackSlice& slice)
@@ -61,39 +123,60 @@ QString SVXPanoramaItem::toolTipText(const StackSlice& slice)
 
 void SVXPanoramaItem::setSlice(StackSlice& slice)
 {
+    slice_ = &slice;
+    if (!canvas_) return;
     canvas_->setSlice(slice);
     label_->setSlice(slice);
-    setToolTip(toolTipText(slice));
 }
 
-StackSlice* SVXPanoramaItem::getSlice() const { return canvas_->getSlice(); }
+QString SVXPanoramaItem::toolTip() const { return slice_ ? toolTipText(*slice_) : QString(); }
 
-void SVXPanoramaItem::clear() { canvas_->clear(); }
+void SVXPanoramaItem::clear()
+{
+    slice_ = nullptr;
+    if (canvas_) canvas_->clear();
+}
 
-void SVXPanoramaItem::setCanvasMode(CanvasMode mode) { canvas_->setCanvasMode(mode); }
+void SVXPanoramaItem::setCanvasMode(CanvasMode mode)
+{
+    mode_ = mode;
+    if (canvas_) canvas_->setCanvasMode(mode);
+}
 
 void SVXPanoramaItem::setThumbnailSize(QSize size)
 {
-    canvas_->setThumbnailSize(size);
-    label_->setFixedWidth(canvas_->width());
+    size_ = size;
+    if (canvas_) {
+        canvas_->setThumbnailSize(size);
+        label_->setFixedWidth(canvas_->width());
+    }
     resize(minimumSizeHint());
 }
 
 void SVXPanoramaItem::setLabelEnabled(bool on)
 {
-    label_->setVisible(on);
+    labelEnabled_ = on;
+    if (label_) label_->setVisible(on);
     resize(minimumSizeHint());
 }
 
-// A slice name that looks like markup is shown as the text it is.
 bool SVXPanoramaItem::event(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip && Qt::mightBeRichText(toolTip())) {
+    if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        QString text = toolTip().toHtmlEscaped();
-        text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-        QToolTip::showText(help->globalPos(), QStringLiteral("<p style='white-space:pre'>") + text +
-                                                  QStringLiteral("</p>"), this);
+        QString text = toolTip();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        // A slice name that looks like markup is shown as the text it is.
+        if (Qt::mightBeRichText(text)) {
+            text = text.toHtmlEscaped();
+            text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            text = QStringLiteral("<p style='white-space:pre'>") + text + QStringLiteral("</p>");
+        }
+        QToolTip::showText(help->globalPos(), text, this);
         return true;
     }
     return QFrame::event(event);

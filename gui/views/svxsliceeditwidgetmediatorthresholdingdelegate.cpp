@@ -123,9 +123,15 @@ bool SVXSliceEditWidgetMediatorThresholdingDelegate::binarise(const Image& image
         SumFilter<int> sum;
         sum.setHalfSize(s);
         sum.apply(boundary);
-        const int area = (2 * s + 1) * (2 * s + 1);
-        for (int i = 0; i < boundary.getSize1(); ++i)
-            for (int j = 0; j < boundary.getSize2(); ++j) boundary(i, j) /= area;
+        // Integer division by the window's area, in double precision: the quotient of
+        // two ints, correctly rounded, truncates to the integer quotient, and the loop
+        // runs in vector steps.
+        const double area = static_cast<double>((2 * s + 1) * (2 * s + 1));
+        const int width = boundary.getSize2();
+        for (int i = 0; i < boundary.getSize1(); ++i) {
+            int* row = boundary[i].data();
+            for (int j = 0; j < width; ++j) row[j] = static_cast<int>(static_cast<double>(row[j]) / area);
+        }
     }
     const int x1 = roi.getVertex1()[0], y1 = roi.getVertex1()[1];
     const int x2 = roi.getVertex2()[0], y2 = roi.getVertex2()[1];

@@ -97,7 +97,7 @@ struct SVXSliceWidgetCanvas::Attributes {
 };
 
 SVXSliceWidgetCanvas::SVXSliceWidgetCanvas(QWidget* parent)
-    : SVXImageWidgetCanvas(parent), slice_(nullptr), mode_(AllgroundMode), floating_(nullptr), layerValid_(false)
+    : SVXImageWidgetCanvas(parent), slice_(nullptr), mode_(AllgroundMode), floating_(nullptr), layerValid_(false), layerEmpty_(true)
 {
 }
 
@@ -179,9 +179,10 @@ void SVXSliceWidgetCanvas::paintItems(const StackSlice& slice)
         layer.end();
         layerKey_ = key;
         layerValid_ = true;
+        layerEmpty_ = slice.getNumItems() == 0;
     }
     QPainter painter(paintDevice());
-    painter.drawImage(QPoint(0, 0), layer_);
+    if (!layerEmpty_) painter.drawImage(QPoint(0, 0), layer_);
     initPainterTransform(painter);
     paintOverlay(slice, painter);
     painter.end();

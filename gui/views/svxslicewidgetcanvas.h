@@ -80,6 +80,8 @@ private:
     QImage layer_;
     LayerKey layerKey_;
     bool layerValid_;
+    // The layer holds nothing (a slice without items): it is not drawn.
+    bool layerEmpty_;
 };
 
 #endif

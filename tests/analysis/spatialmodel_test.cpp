@@ -86,6 +86,34 @@ TYPED_TEST(SpatialModelTest, OrientationAndSeedsFixThePatterns)
     EXPECT_FALSE(samePoints(a[0], a[1]));
 }
 
+// Rejection from the box by the closed boundary's own containment test, draw for
+// draw: x, then y, until a point lies inside.
+TYPED_TEST(SpatialModelTest, BoundaryDrawsFollowTheCurvesContainment)
+{
+    using T = TypeParam;
+    const std::vector<Curve<T>> boundaries = {curveOf<T>({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}, {0, 2}}),
+                                              curveOf<T>({{1, 1}, {5, 1}, {5, 1}, {3, 6}, {3, 2}, {1, 6}}),
+                                              curveOf<T>({{0, 0}, {3, 0}, {0, 3}})};
+    for (const Curve<T>& boundary : boundaries) {
+        auto g = seededGenerator(19);
+        SpatialModelCompleteRandomness<T, T> model;
+        model.setBoundary(boundary);
+        model.setRandomGenerator(*g);
+        model.initialize();
+        const Vertices<T> drawn = model.drawSample(2000);
+        auto h = seededGenerator(19);
+        const BoundingBox<T>& box = model.getBoundingBox();
+        Vector<T> p(2);
+        for (int k = 0; k < drawn.getNumVertices(); ++k) {
+            do {
+                p[0] = static_cast<T>(h->uniformLF(static_cast<double>(box.min(0)), static_cast<double>(box.max(0))));
+                p[1] = static_cast<T>(h->uniformLF(static_cast<double>(box.min(1)), static_cast<double>(box.max(1))));
+            } while (!boundary.contains(p, 0, 1));
+            ASSERT_EQ(drawn[k], p) << k;
+        }
+    }
+}
+
 TYPED_TEST(SpatialModelTest, DrawsSetsOfPatterns)
 {
     using T = TypeParam;

@@ -215,7 +215,7 @@ TYPED_TEST(TriMeshTest, ViewsMadeOnFirstUseFollowTheList)
     mesh.setTriangles(flat.data(), 3);
     expectViews(mesh);
     EXPECT_EQ(mesh.getTriangleIndexes(2), corners(1, 3, 2));
-    TriMeshTriangles::Corners taken(flat.begin(), flat.end());
+    std::vector<unsigned int> taken(flat.begin(), flat.end());
     mesh.setTriangles(std::move(taken));
     expectViews(mesh);
     EXPECT_EQ(mesh.getTriangleIndexes(1), corners(2, 3, 0));
@@ -223,9 +223,9 @@ TYPED_TEST(TriMeshTest, ViewsMadeOnFirstUseFollowTheList)
     // A copy makes views of its own; numbers beyond the vertices are refused.
     TriMesh<T> copy(mesh);
     expectViews(copy);
-    TriMeshTriangles::Corners beyond{0, 1, 4};
+    std::vector<unsigned int> beyond{0, 1, 4};
     expectError<ValueError>([&] { mesh.setTriangles(std::move(beyond)); },
-                            "void TriMesh<T>::setTriangles(TriMeshTriangles::Corners&&)",
+                            "void TriMesh<T>::setTriangles(std::vector<unsigned int>&&)",
                             "A vertex number is not below the number of vertices");
 
     // Readers on several threads asking first at once all see the same views.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -244,4 +245,75 @@ TYPED_TEST(FloatingMeasuresTest, NormalsAgreeOnServersInPlaceOrNot)
     }
 }
 
+// A mesh of n random points and about 2n random triangles, some of them degenerate.
+template <class T>
+TriMesh<T> randomMesh(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-10, 10);
+    auto pick = [&] { return static_cast<unsigned int>(rng() % static_cast<unsigned int>(n)); };
+    TriMesh<T> mesh(3, n, 0, 0);
+    for (int k = 0; k < n; ++k)
+        for (int c = 0; c < 3; ++c) mesh.vertex(k)[c] = static_cast<T>(u(rng));
+    std::vector<unsigned int> flat;
+    for (int f = 0; f < 2 * n; ++f) {
+        const unsigned int a = pick();
+        const unsigned int b = f % 7 == 0 ? a : pick();
+        flat.insert(flat.end(), {a, b, pick()});
+    }
+    mesh.setTriangles(flat.data(), flat.size() / 3);
+    return mesh;
+}
+
+template <class T>
+void expectSameNormals(const TriMesh<T>& a, const TriMesh<T>& b)
+{
+    ASSERT_EQ(a.getNumNormals(), b.getNumNormals());
+    for (int k = 0; k < a.getNumNormals(); ++k) {
+        const Vector<T>& x = a.getNormal(static_cast<unsigned int>(k));
+        const Vector<T>& y = b.getNormal(static_cast<unsigned int>(k));
+        ASSERT_EQ(x.getSize(), 3);
+        ASSERT_EQ(y.getSize(), 3);
+        ASSERT_EQ(std::memcmp(x.data(), y.data(), 3 * sizeof(T)), 0) << "vertex " << k;
+    }
+}
+
+// The normals of a private copy of the mesh whose point v was resized away and back,
+// which gives it an array of its own, off the runs of the storage.
+template <class T>
+TriMesh<T> scatteredNormals(const TriMesh<T>& mesh, int v)
+{
+    TriMesh<T> scattered = mesh;
+    scattered.detach();
+    const Vector<T> keep = scattered.vertex(v);
+    scattered.vertex(v).setSize(4);
+    scattered.vertex(v).setSize(3);
+    scattered.vertex(v) = keep;
+    scattered.computeNormals();
+    return scattered;
+}
+
 }  // namespace
+
+// Points in one run of storage and off their runs give the same normals, bit for bit.
+TYPED_TEST(FloatingMeasuresTest, NormalsDoNotDependOnTheStorageLayout)
+{
+    using T = TypeParam;
+    const TriMesh<T> mesh = randomMesh<T>(3000, 5);
+    TriMesh<T> direct = mesh;
+    direct.computeNormals();
+    const TriMesh<T> scattered = scatteredNormals(mesh, 1234);
+    expectSameNormals(direct, scattered);
+    // Normals computed again on their own storage.
+    direct.computeNormals();
+    expectSameNormals(direct, scattered);
+}
+
+// Storage of more than one block (the points of a mesh this large do not fit in one).
+TEST(TriMeshNormals, StorageOfSeveralBlocksGivesTheSameNormals)
+{
+    const TriMesh<long double> mesh = randomMesh<long double>(500000, 9);
+    TriMesh<long double> direct = mesh;
+    direct.computeNormals();
+    expectSameNormals(direct, scatteredNormals(mesh, 7));
+}

@@ -328,6 +328,22 @@ TYPED_TEST(MarchingCubesPlain, AgreesBitForBitOnRandomTieHeavyAndDegenerateVolum
                 if (testing::Test::HasFatalFailure()) return;
             }
         }
+    // Deeper volumes, whose layers are filled over several blocks of planes and a
+    // partial one.
+    const int deep[][3] = {{3, 4, 37}, {2, 17, 33}, {4, 3, 16}};
+    for (const auto& size : deep)
+        for (int kind = 0; kind < 4; kind += 3) {
+            VoxelMatrix<T> v(size[0], size[1], size[2]);
+            for (int k = 0; k < size[2]; ++k)
+                for (int i = 0; i < size[0]; ++i)
+                    for (int j = 0; j < size[1]; ++j)
+                        v(i, j, k) = kind == 3 && rng() % 5 == 0 ? std::numeric_limits<T>::quiet_NaN() : T(u(rng));
+            for (bool closed : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "deep " << size[2] << " kind " << kind << " closed " << closed);
+                expectPlain(v, T(0.5), closed);
+                if (testing::Test::HasFatalFailure()) return;
+            }
+        }
     // Every case index of one cube, with values at the level in the mix.
     for (int caseIndex = 0; caseIndex < 256; ++caseIndex)
         for (int run = 0; run < 8; ++run) {

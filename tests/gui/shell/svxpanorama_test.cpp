@@ -204,6 +204,75 @@ TEST_F(PanoramaTest, HiddenPanoramaLoadsNothingUntilShown)
     EXPECT_EQ(item(9).getLabel().nameLabel().text(), QStringLiteral("Slice: slice"));
 }
 
+// Only the thumbnails that have been on screen have their view and label; the others
+// have the size of a built one at every thumbnail size and label setting, and their
+// texts on demand.
+TEST_F(PanoramaTest, ThumbnailsOffScreenAreBuiltOnlyWhenNeeded)
+{
+    SVXStack& stack = newStack(40);
+    showPanorama();
+    panorama->setStack(stack);
+    ASSERT_EQ(panorama->getItems().size(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(panorama->getItems()[static_cast<std::size_t>(i)]->isBuilt(), i < 6) << i;
+    const auto sameSizes = [this] {
+        const QSize built = item(0).size();
+        for (int i = 0; i < 40; ++i) {
+            const SVXPanoramaItem& other = *panorama->getItems()[static_cast<std::size_t>(i)];
+            EXPECT_EQ(other.size(), built) << i;
+            EXPECT_EQ(other.minimumSizeHint(), built) << i;
+        }
+    };
+    sameSizes();
+    panorama->setFocus();
+    QTest::keyClick(panorama, Qt::Key_L);
+    sameSizes();
+    QTest::keyClick(panorama, Qt::Key_L, Qt::ShiftModifier);
+    QTest::keyClick(panorama, Qt::Key_L, Qt::ShiftModifier);
+    sameSizes();
+    SVXPreferences::setPanoramaLabelEnabled(false);
+    SVXPreferencesEvent off;
+    SVXEventServer::notifyEvent(off);
+    sameSizes();
+    SVXPreferences::setPanoramaLabelEnabled(true);
+    SVXPreferencesEvent on;
+    SVXEventServer::notifyEvent(on);
+    sameSizes();
+
+    // The texts of an item never built follow its slice.
+    SVXPanoramaItem& far = *panorama->getItems()[30];
+    ASSERT_FALSE(far.isBuilt());
+    EXPECT_TRUE(far.toolTip().startsWith(QStringLiteral("#31 - slice\n64 x 48 pixels\n")));
+    EXPECT_EQ(far.getSlice(), stack.getSlice(30));
+    EXPECT_TRUE(far.isVisible());
+    stack.getSlice(30)->setName("thirty-one");
+    SVXSliceNameEvent renamed(*stack.getSlice(30));
+    SVXEventServer::notifyEvent(renamed);
+    EXPECT_TRUE(far.toolTip().startsWith(QStringLiteral("#31 - thirty-one\n")));
+    ASSERT_FALSE(far.isBuilt());
+
+    // Scrolled to the end: the last rows are built and loaded, selection and keys work on them.
+    panorama->verticalScrollBar()->setValue(panorama->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    SVXPanoramaItem& last = *panorama->getItems()[39];
+    ASSERT_TRUE(last.isBuilt());
+    EXPECT_TRUE(last.getCanvas().isLoaded());
+    EXPECT_EQ(last.getLabel().nameLabel().text(), QStringLiteral("Slice: slice"));
+    EXPECT_FALSE(panorama->getItems()[20]->isBuilt());
+    SliceSignals activated(panorama, &SVXPanorama::sliceActivated);
+    QTest::keyClick(&last.getCanvas(), Qt::Key_Return);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.last(), stack.getSlice(39));
+    EXPECT_TRUE(last.getLabel().font().bold());
+
+    // A selected item built later shows its selection.
+    panorama->setSlice(*stack.getSlice(20));
+    SVXPanoramaItem& middle = *panorama->getItems()[20];
+    EXPECT_TRUE(middle.isSelected());
+    EXPECT_EQ(middle.frameShadow(), QFrame::Sunken);
+    EXPECT_TRUE(middle.getLabel().font().bold());
+    EXPECT_EQ(middle.getLabel().nameLabel().text(), QStringLiteral("Slice: slice"));
+}
+
 // From 10 slices to 4: the first four items are reused, the others hidden, none made.
 TEST_F(PanoramaTest, ItemsAreReusedAcrossStacks)
 {

@@ -97,13 +97,7 @@ inline StackSlice* addDiscSlice(Stack& stack, const QTemporaryDir& dir, int& fil
             else
                 image.getData()[y * width + x] = static_cast<unsigned char>(value);
         }
-    const std::string file = dir.filePath(QStringLiteral("d%1.tif").arg(++files)).toStdString();
-    ImageWriter().write(image, file, true);
-    StackSlice* slice = stackfixture::addSliceAt(stack, static_cast<float>(files));
-    ImageSourceFile source;
-    source.setFilename(file);
-    slice->setImageSource(source);
-    return slice;
+    return viewfixture::addImageSlice(stack, dir, files, image);
 }
 
 // A graphical stack whose slices show uniform grey TIFF files, and an edit view.
@@ -200,12 +194,39 @@ protected:
         SVXEventServer::notifyEvent(event);
     }
     QString editMode() const { return host->statusBar->editModeInfo(); }
+    // The item shown on its slice at zoom 1 in a 220 x 220 canvas, wholly selected, the
+    // selection announced.
+    ModelItem* showSelected(ModelItem* item)
+    {
+        StackSlice& slice = *item->getSlice();
+        open(QSize(220, 220));
+        show(slice);
+        zoom(1.0f);
+        item->selection.set(true);
+        announce(slice);
+        return item;
+    }
 
     QTemporaryDir dir;
     int files = 0;
     std::unique_ptr<SVXImageServer> server = std::make_unique<SVXImageServer>();
     std::unique_ptr<SVXStack> stack = std::make_unique<SVXStack>();
     std::unique_ptr<EditHost> host;
+};
+
+// A selected contour of a new model "cells" on a new 200 x 200 slice.
+class ContourTest : public SliceEditTest
+{
+protected:
+    ModelItem* selectContour(const Points& points, MPrimitive geometry = Polygon)
+    {
+        slice = addSlice(200, 200);
+        model = stackfixture::addModel(*stack, "cells", geometry);
+        return showSelected(stackfixture::addItem(model, slice, points));
+    }
+
+    StackSlice* slice = nullptr;
+    Model* model = nullptr;
 };
 
 } // namespace sliceedit

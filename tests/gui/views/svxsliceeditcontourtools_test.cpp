@@ -54,22 +54,9 @@ bool anySelected(const ModelItem& item)
     return false;
 }
 
-class ContourToolTest : public SliceEditTest
+class ContourToolTest : public ContourTest
 {
 protected:
-    // One whole contour of a new polygon model selected on a shown slice.
-    ModelItem* selectContour(const Points& points, MPrimitive geometry = Polygon)
-    {
-        slice = addSlice(200, 200);
-        model = addModel(*stack, "cells", geometry);
-        ModelItem* item = addItem(model, slice, points);
-        open(QSize(220, 220));
-        show(*slice);
-        zoom(1.0f);
-        item->selection.set(true);
-        announce(*slice);
-        return item;
-    }
     const ModelItem* extra() { return canvas().getExtraItem(); }
     bool onSlice(const ModelItem* item)
     {
@@ -77,9 +64,6 @@ protected:
             if (slice->getItem(i) == item) return true;
         return false;
     }
-
-    StackSlice* slice = nullptr;
-    Model* model = nullptr;
 };
 
 TEST_F(ContourToolTest, ResamplingPreviewsHidesTheContourAndCommitsOneStep)

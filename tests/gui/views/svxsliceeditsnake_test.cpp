@@ -55,13 +55,7 @@ protected:
             all.back()->setName("s" + std::to_string(i));
         }
         model = addModel(*stack, "cells", Polygon);
-        ModelItem* item = addItem(model, all[static_cast<std::size_t>(at)], contour);
-        open(QSize(220, 220));
-        show(*all[static_cast<std::size_t>(at)]);
-        zoom(1.0f);
-        item->selection.set(true);
-        announce(*all[static_cast<std::size_t>(at)]);
-        return item;
+        return showSelected(addItem(model, all[static_cast<std::size_t>(at)], contour));
     }
     // Answers the configuration dialog: its editor is set by the setter, then OK (or Cancel).
     void answerConfig(std::function<void(SVXSnakeConfigEditor&)> set, bool ok = true, int slicesEachSide = -1)
@@ -132,7 +126,22 @@ TEST_F(SnakeTest, OneSliceRunSettlesOnTheRimInOneStep)
     ASSERT_TRUE(model->hasSnakeConfig());
     EXPECT_EQ(model->getSnakeConfig()->getDistance(), 50);
     EXPECT_FLOAT_EQ(model->getSnakeConfig()->getRegMin(), 1.25f);
-    windowtest::screenshot(canvas(), QStringLiteral("sliceedit-snake-result"));
+    // Drawn where the data lie (zoom 1, origin 0; integer coordinates at pixel centres,
+    // so an outline may fall on either pixel of a tie): the result on the disc's rim, the
+    // start contour, still selected, 15 pixels outside it.
+    const QImage shot = windowtest::screenshot(canvas(), QStringLiteral("sliceedit-snake-result"));
+    const auto drawnNear = [&shot](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor c = shot.pixelColor(x + dx, y + dy);
+                if (c.red() > 150 && c.green() < 100 && c.blue() < 100) return true;
+            }
+        return false;
+    };
+    for (const auto& [x, y] : pointsOf(*all[0]->getItem(1))) EXPECT_TRUE(drawnNear(x, y)) << x << ", " << y;
+    EXPECT_TRUE(drawnNear(107, 46));  // between the start vertices (100, 45) and (114, 47)
+    EXPECT_TRUE(windowtest::near(shot, 100, 100, QColor(40, 40, 40)));
+    EXPECT_TRUE(windowtest::near(shot, 100, 100 - 48, QColor(200, 200, 200)));
     history().undo();
     EXPECT_EQ(itemsOn(0), 1);
     EXPECT_FALSE(history().isUndoable());

@@ -7,24 +7,10 @@
 namespace {
 
 using namespace sliceedit;
-using stackfixture::addItem;
-using stackfixture::addModel;
 
-class SplitTest : public SliceEditTest
+class SplitTest : public ContourTest
 {
 protected:
-    ModelItem* selectContour(const Points& points)
-    {
-        slice = addSlice(200, 200);
-        model = addModel(*stack, "cells", Polygon);
-        ModelItem* item = addItem(model, slice, points);
-        open(QSize(220, 220));
-        show(*slice);
-        zoom(1.0f);
-        item->selection.set(true);
-        announce(*slice);
-        return item;
-    }
     // "Split contour", then a left drag from a to b.
     void cut(QPoint a, QPoint b, bool shot = false)
     {
@@ -45,8 +31,6 @@ protected:
         for (int i = 0; i < slice->getNumItems(); ++i) all.push_back(pointsOf(*slice->getItem(i)));
         return all;
     }
-    StackSlice* slice = nullptr;
-    Model* model = nullptr;
 };
 
 const Points square = {{40, 40}, {100, 40}, {160, 40}, {160, 160}, {100, 160}, {40, 160}};

@@ -1,6 +1,13 @@
+#include <random>
+
 #include <QtWidgets/QInputDialog>
 
+#include "geometry/boundingbox.h"
 #include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
+#include "imaging/isodatathresholding.h"
+#include "imaging/pixelmatrix.h"
+#include "imaging/sumfilter.h"
+#include "imaging/thresholding.h"
 #include "tests/gui/views/sliceeditfixture.h"
 
 namespace {
@@ -135,6 +142,76 @@ TEST_F(ThresholdingTest, SixteenBitSliceUsesWideBins)
     span(QPoint(50, 90), QPoint(150, 110));
     ASSERT_EQ(slice->getNumItems(), 1);
     for (const auto& [x, y] : pointsOf(*slice->getItem(0))) EXPECT_NEAR(std::hypot(x - 100, y - 100), 40, 2.0);
+}
+
+// The box mean divides each window sum as integers do: the boundary image and start
+// pixel equal those of the plain steps, for 8- and 16-bit images, small and large
+// windows and sums that fall just beside a multiple of the window's area.
+TEST(ThresholdingBinariseTest, BoxMeanEqualsThePlainIntegerSteps)
+{
+    std::mt19937 random(7);
+    for (const int depth : {8, 16})
+        for (const int s : {1, 2, 10, 50}) {
+            const int width = 130, height = 110;
+            Image image(width, height, depth);
+            const int top = depth == 16 ? 65535 : 255;
+            std::uniform_int_distribution<int> value(0, top);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    // A dark band on the left, noise elsewhere.
+                    const int v = x < 40 ? value(random) / 8 : value(random);
+                    if (depth == 16)
+                        reinterpret_cast<unsigned short*>(image.getData())[y * width + x] =
+                            static_cast<unsigned short>(v);
+                    else
+                        image.getData()[y * width + x] = static_cast<unsigned char>(v);
+                }
+            Vector<int> low(2u), high(2u);
+            low[0] = 10;
+            low[1] = 20;
+            high[0] = 100;
+            high[1] = 90;
+            const BoundingBox<int> roi(low, high);
+            PixelMatrix<int> boundary;
+            int row = -1, column = -1;
+            const bool found =
+                SVXSliceEditWidgetMediatorThresholdingDelegate::binarise(image, roi, s, boundary, row, column);
+
+            PixelMatrix<int> plain;
+            plain.convertFromImage(image, CHANNEL_RED);
+            SumFilter<int> sum;
+            sum.setHalfSize(s);
+            sum.apply(plain);
+            const int area = (2 * s + 1) * (2 * s + 1);
+            for (int i = 0; i < height; ++i)
+                for (int j = 0; j < width; ++j) plain(i, j) /= area;
+            PixelMatrix<int> region(high[1] - low[1] + 1, high[0] - low[0] + 1);
+            for (int i = low[1]; i <= high[1]; ++i)
+                for (int j = low[0]; j <= high[0]; ++j) region(i - low[1], j - low[0]) = plain(i, j);
+            IsodataThresholding<int> isodata;
+            if (depth == 16) isodata.setBins(0, 256, 256);
+            Thresholding<int> thresholding;
+            thresholding.setThreshold(isodata.computeThreshold(region));
+            thresholding.setForeground(255);
+            thresholding.setBackground(0);
+            thresholding.setForegroundIsAbove(false);
+            thresholding.apply(plain);
+            thresholding.contours(plain);
+            int expectedColumn = low[0];
+            const int middle = (low[1] + high[1]) / 2;
+            while (expectedColumn <= high[0] && plain(middle, expectedColumn) != 255) ++expectedColumn;
+
+            ASSERT_EQ(boundary.getSize1(), height);
+            ASSERT_EQ(boundary.getSize2(), width);
+            for (int i = 0; i < height; ++i)
+                for (int j = 0; j < width; ++j)
+                    ASSERT_EQ(boundary(i, j), plain(i, j)) << depth << " " << s << " " << i << " " << j;
+            EXPECT_EQ(found, expectedColumn <= high[0]) << depth << " " << s;
+            if (found) {
+                EXPECT_EQ(row, middle);
+                EXPECT_EQ(column, expectedColumn);
+            }
+        }
 }
 
 } // namespace

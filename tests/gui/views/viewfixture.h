@@ -116,12 +116,10 @@ inline bool sendMouse(QWidget& target, QEvent::Type type, const QPoint& at, Qt::
     return event.isAccepted();
 }
 
-// A new slice of the stack, at depth files + 1, showing a new uniform grey (100) TIFF
-// file of the directory; files counts the files written.
-inline StackSlice* addGreySlice(Stack& stack, const QTemporaryDir& dir, int& files, int width, int height)
+// A new slice of the stack, at depth files + 1, showing the image written to a new
+// TIFF file of the directory; files counts the files written.
+inline StackSlice* addImageSlice(Stack& stack, const QTemporaryDir& dir, int& files, const Image& image)
 {
-    Image image(width, height, 8);
-    std::fill(image.getData(), image.getData() + image.dataLength(), static_cast<unsigned char>(100));
     const std::string file = dir.filePath(QStringLiteral("s%1.tif").arg(++files)).toStdString();
     ImageWriter().write(image, file, true);
     StackSlice* slice = stackfixture::addSliceAt(stack, static_cast<float>(files));
@@ -129,6 +127,14 @@ inline StackSlice* addGreySlice(Stack& stack, const QTemporaryDir& dir, int& fil
     source.setFilename(file);
     slice->setImageSource(source);
     return slice;
+}
+
+// The same with a uniform grey (100) image.
+inline StackSlice* addGreySlice(Stack& stack, const QTemporaryDir& dir, int& files, int width, int height)
+{
+    Image image(width, height, 8);
+    std::fill(image.getData(), image.getData() + image.dataLength(), static_cast<unsigned char>(100));
+    return addImageSlice(stack, dir, files, image);
 }
 
 // The call raises a ProgramError with these texts.

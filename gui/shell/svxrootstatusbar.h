@@ -1,0 +1,61 @@
+#ifndef GUI_SHELL_SVXROOTSTATUSBAR_H
+#define GUI_SHELL_SVXROOTSTATUSBAR_H
+
+#include <QtWidgets/QFrame>
+
+#include "foundation/progressmonitor.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QStatusBar;
+class QToolButton;
+class SVXSliceEditWidgetStatusBar;
+
+// The status bar of a main window: the current stack and slice with their annotation
+// buttons, the messages, the slice view's own bar and a progress bar. As a progress
+// monitor it lets the window repaint, but takes no user input, while a subject runs.
+class SVXRootStatusBar : public QFrame, public ProgressMonitor
+{
+    Q_OBJECT
+
+public:
+    explicit SVXRootStatusBar(QWidget* parent);
+
+    void setStackAnnotationAction(QAction* action);
+    void setSliceAnnotationAction(QAction* action);
+    SVXSliceEditWidgetStatusBar& getSliceEditWidgetStatusBar() const { return *sliceEditStatusBar_; }
+
+    void setStack(const QString& name);
+    void setSlice(const QString& name);
+    void setMessage(const QString& message);
+    void setMessage(const QString& message, int milliseconds);
+
+    void subjectStarted(const std::string& message) override;
+    void subjectProgressed(const std::string& message) override;
+    void subjectProgressed(unsigned int done, unsigned int total) override;
+    void subjectFinished(const std::string& message) override;
+
+    QLineEdit& stackField() const { return *stack_; }
+    QLineEdit& sliceField() const { return *slice_; }
+    QStatusBar& messageArea() const { return *messages_; }
+    QProgressBar& progressBar() const { return *progress_; }
+    QToolButton& stackAnnotationButton() const { return *stackButton_; }
+    QToolButton& sliceAnnotationButton() const { return *sliceButton_; }
+
+private:
+    static void letRepaint();
+
+    QLabel* stackLabel_;
+    QLineEdit* stack_;
+    QToolButton* stackButton_;
+    QLabel* sliceLabel_;
+    QLineEdit* slice_;
+    QToolButton* sliceButton_;
+    QStatusBar* messages_;
+    SVXSliceEditWidgetStatusBar* sliceEditStatusBar_;
+    QProgressBar* progress_;
+};
+
+#endif

@@ -1,0 +1,101 @@
+#ifndef RENDER_SVXRENDERINGVIDEO_H
+#define RENDER_SVXRENDERINGVIDEO_H
+
+#include <memory>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+#include <QtWidgets/QWidget>
+
+class QImage;
+class QOpenGLWidget;
+class QTemporaryDir;
+class QTimer;
+class SVXCreateVideoDialog;
+
+// The encoder's arguments for the numbered PNG frames of a directory at the given
+// rate, written to output. A "%" in the directory is doubled in the frame pattern.
+QStringList videoEncoderArguments(int framesPerSecond, const QString& frameDirectory, const QString& output);
+
+// The video encoder found on the search path, or an empty text.
+QString videoEncoderProgram();
+
+// The path of frame i in a frame directory: four digits at least.
+QString videoFramePath(const QString& frameDirectory, unsigned int index);
+
+// Writes one frame of a recording as a PNG file, and encodes the frames at the end.
+class SVXRenderingVideoThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    SVXRenderingVideoThread();
+
+    // The image stays owned by the caller and valid while the thread runs.
+    void setImage(QImage& image) { image_ = &image; }
+    void setFrameIndex(unsigned int index) { frameIndex_ = index; }
+    void setTmpDir(QString& dir) { tmpDir_ = dir; }
+    void setHomeDir(QString& dir) { homeDir_ = dir; }
+    void setFileName(QString& name) { fileName_ = name; }
+    void setFrameRecord(int framesPerSecond) { frameRecord_ = framesPerSecond; }
+
+    // Runs the encoder on the frames and waits for it; an empty text on success,
+    // otherwise what went wrong.
+    QString makeVideo();
+    // Deletes the frames and the frame directory.
+    void cleanTempDirectory();
+
+protected:
+    void run() override;
+
+private:
+    QImage* image_;
+    QString tmpDir_;
+    QString homeDir_;
+    QString fileName_;
+    unsigned int frameIndex_;
+    int frameRecord_;
+};
+
+// Records what a canvas shows: a frame at each tick while recording, encoded into a
+// video file at the end. Never shown; it parents the output-file dialog.
+class SVXRenderingVideo : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SVXRenderingVideo();
+    ~SVXRenderingVideo() override;
+
+    // Keeps the canvas and opens the control dialog.
+    void initialize(QOpenGLWidget& canvas);
+
+    SVXCreateVideoDialog* dialog() const { return dialog_; }
+    // Empty when no recording is under way.
+    QString frameDirectory() const;
+    int frameRate() const { return frameRate_; }
+    int frameCount() const { return counter_; }
+
+protected slots:
+    void saveImage();
+    void runVideo();
+    void stopVideo();
+    void cleanVideo();
+    void setFrame(int framesPerSecond);
+
+private:
+    void startDialog();
+    void releaseWriter();
+
+    QTimer* timer_;
+    SVXCreateVideoDialog* dialog_;
+    QOpenGLWidget* canvas_;
+    std::unique_ptr<SVXRenderingVideoThread> writer_;
+    std::unique_ptr<QTemporaryDir> tmpDir_;
+    QString homeDir_;
+    int counter_;
+    int frameRate_;
+};
+
+#endif

@@ -1,0 +1,418 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+
+#include "gui/framework/svxactionhistory.h"
+#include "gui/framework/svxactionstepguard.h"
+#include "gui/framework/svxeventserver.h"
+#include "gui/framework/svxitemcreationaction.h"
+#include "gui/framework/svxmodelevent.h"
+#include "gui/framework/svxmodelitempropertieseditor.h"
+#include "gui/framework/svxmodellistwidget.h"
+#include "gui/framework/svxmodelnameeditor.h"
+#include "gui/framework/svxmodelpropertieseditor.h"
+#include "gui/framework/svxstackevent.h"
+#include "gui/shell/svxmodeldialog.h"
+#include "gui/shell/svxmodeldialogmediator.h"
+#include "stack/modelproperties.h"
+#include "tests/gui/shell/modelfixture.h"
+#include "tests/gui/windowtest.h"
+
+using namespace modeltest;
+
+namespace {
+
+// What the bus carried about models: kind, model, sender, and for a properties event
+// the old values; and whether the model was still in the stack with its items off
+// their slices when its delete event came.
+class ModelRecorder : public SVXEventClient
+{
+public:
+    explicit ModelRecorder(const Stack& stack) : stack_(stack) {}
+    ~ModelRecorder() override { SVXEventServer::detach(*this); }
+
+    struct Heard {
+        std::string what;
+        const Model* model;
+        SVXEventClient* sender;
+        ModelProperties oldProperties;
+        ModelItemProperties oldItemProperties;
+    };
+
+    void stackModifyEvent(SVXStackModifyEvent&) override { heard.push_back({"modify", nullptr, nullptr, {}, {}}); }
+    void modelCreateEvent(SVXModelCreateEvent& e) override { add("create", e); }
+    void modelDeleteEvent(SVXModelDeleteEvent& e) override
+    {
+        add("delete", e);
+        Model& model = e.getModel();
+        bool offSlices = true;
+        for (int k = 0; k < model.getNumItems(); ++k) {
+            const StackSlice* slice = model.getItem(k)->getSlice();
+            for (int i = 0; i < slice->getNumItems(); ++i) offSlices = offSlices && slice->getItem(i) != model.getItem(k);
+        }
+        deletedWhole.push_back(stack_.findModel(&model) >= 0 && offSlices);
+    }
+    void modelPropertiesEvent(SVXModelPropertiesEvent& e) override
+    {
+        heard.push_back({"properties", &e.getModel(), e.getSender(), e.getOldProperties(), e.getOldItemProperties()});
+    }
+
+    std::vector<std::string> kinds() const
+    {
+        std::vector<std::string> out;
+        for (const Heard& h : heard) out.push_back(h.what);
+        return out;
+    }
+
+    std::vector<Heard> heard;
+    std::vector<bool> deletedWhole;
+
+private:
+    void add(const char* what, SVXModelEvent& e) { heard.push_back({what, &e.getModel(), e.getSender(), {}, {}}); }
+    const Stack& stack_;
+};
+
+// The state of the controls that tell the modes apart.
+struct Mode {
+    bool list, name, editors, geometry, newButton, deleteButton, apply;
+    bool operator==(const Mode& o) const
+    {
+        return list == o.list && name == o.name && editors == o.editors && geometry == o.geometry &&
+               newButton == o.newButton && deleteButton == o.deleteButton && apply == o.apply;
+    }
+};
+
+void PrintTo(const Mode& m, std::ostream* os)
+{
+    *os << "list " << m.list << " name " << m.name << " editors " << m.editors << " geometry " << m.geometry << " new "
+        << m.newButton << " delete " << m.deleteButton << " apply " << m.apply;
+}
+
+// A stack "S" of three slices with polygon model A (opacity 100, 5 items), polyline
+// model B (opacity 200, no items) and point model C (one item).
+class ModelDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        stack = makeStack("S", 3);
+        A = addModel(*stack, "A", Polygon);
+        A->getProperties().setSurfaceOpacity(100);
+        A->getProperties().setRenderingMode(SurfaceRendering);
+        B = addModel(*stack, "B", Polyline);
+        B->getProperties().setSurfaceOpacity(200);
+        B->getProperties().setRenderingMode(SurfaceRendering);
+        C = addModel(*stack, "C", Polypoint);
+        for (int k = 0; k < 5; ++k) addItem(*stack, A, k % 3, {{k, 1}, {k + 5, 1}, {k + 5, 6}});
+        addItem(*stack, C, 0, {{3, 3}});
+        dialog = std::make_unique<SVXModelDialog>(nullptr);
+        dialog->setStack(*stack);
+        dialog->show();
+        recorder = std::make_unique<ModelRecorder>(*stack);
+    }
+    void TearDown() override
+    {
+        recorder.reset();
+        dialog.reset();
+    }
+
+    SVXModelDialogMediator& mediator() const { return dialog->mediator(); }
+    QLineEdit& nameEdit() const { return dialog->nameEditor().lineEdit(); }
+    void click(QPushButton& button) const
+    {
+        ASSERT_TRUE(button.isEnabled()) << button.text().toStdString();
+        QTest::mouseClick(&button, Qt::LeftButton);
+    }
+    Mode mode() const
+    {
+        return {dialog->modelList().isEnabled(),
+                dialog->nameEditor().isEnabled(),
+                dialog->modelPropertiesEditor().isEnabled() && dialog->itemPropertiesEditor().isEnabled(),
+                dialog->modelPropertiesEditor().geometryBox().isEnabled(),
+                dialog->newButton().isEnabled(),
+                dialog->deleteButton().isEnabled(),
+                dialog->applyButton().isEnabled() && dialog->cancelButton().isEnabled()};
+    }
+    // Types the name as a user would, replacing the editor's text.
+    void typeName(const QString& name) const
+    {
+        nameEdit().selectAll();
+        if (name.isEmpty())
+            QTest::keyClick(&nameEdit(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(&nameEdit(), name);
+    }
+
+    std::unique_ptr<SVXStack> stack;
+    Model* A = nullptr;
+    Model* B = nullptr;
+    Model* C = nullptr;
+    std::unique_ptr<SVXModelDialog> dialog;
+    std::unique_ptr<ModelRecorder> recorder;
+};
+
+const Mode standardMode{true, false, false, false, true, false, false};
+const Mode creationMode{false, true, true, true, false, false, true};
+const Mode singleSelectionMode{true, true, true, false, false, true, false};
+const Mode editionMode{false, true, true, false, false, false, true};
+
+} // namespace
+
+TEST_F(ModelDialogTest, TitleListAndTheFourModes)
+{
+    EXPECT_EQ(dialog->windowTitle(), "Models for stack \"S\"");
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(mode(), standardMode);
+    EXPECT_TRUE(nameEdit().text().isEmpty());
+    EXPECT_EQ(dialog->modelPropertiesEditor().opacityBox().value(), -1);
+
+    // Creation: the proposal, then Cancel back to the standard mode, nothing sent.
+    click(dialog->newButton());
+    EXPECT_EQ(mode(), creationMode);
+    EXPECT_EQ(nameEdit().text(), "Model 4");
+    EXPECT_EQ(dialog->modelPropertiesEditor().opacityBox().value(), 255);
+    click(dialog->cancelButton());
+    EXPECT_EQ(mode(), standardMode);
+    EXPECT_EQ(mediator().newModel(), nullptr);
+    EXPECT_EQ(stack->getNumModels(), 3);
+
+    // Selection of one model shows it; the first change enters the edition mode.
+    selectRows(dialog->modelList(), {"A"});
+    EXPECT_EQ(mode(), singleSelectionMode);
+    EXPECT_EQ(nameEdit().text(), "A");
+    EXPECT_EQ(dialog->modelPropertiesEditor().opacityBox().value(), 100);
+    dialog->modelPropertiesEditor().opacityBox().setValue(50);
+    EXPECT_EQ(mode(), editionMode);
+    // Cancel refills the editors from the unchanged model.
+    click(dialog->cancelButton());
+    EXPECT_EQ(mode(), singleSelectionMode);
+    EXPECT_EQ(dialog->modelPropertiesEditor().opacityBox().value(), 100);
+    EXPECT_EQ(A->getProperties().getSurfaceOpacity(), 100.0f);
+
+    // Apply in the edition mode stays selected with the new value.
+    dialog->modelPropertiesEditor().opacityBox().setValue(60);
+    click(dialog->applyButton());
+    EXPECT_EQ(mode(), singleSelectionMode);
+    EXPECT_EQ(A->getProperties().getSurfaceOpacity(), 60.0f);
+    EXPECT_TRUE(stack->isModified());
+
+    dialog->modelList().clearSelection();
+    EXPECT_EQ(mode(), standardMode);
+    EXPECT_TRUE(recorder->heard.size() >= 2);
+    windowtest::screenshot(*dialog, "model-dialog");
+}
+
+TEST_F(ModelDialogTest, CreationStoresTheNormalisedNameAndTheEditedProperties)
+{
+    click(dialog->newButton());
+    typeName("  New   model ");
+    dialog->modelPropertiesEditor().opacityBox().setValue(77);
+    ModalWatcher boxes;
+    click(dialog->applyButton());
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(mode(), standardMode);
+    ASSERT_EQ(stack->getNumModels(), 4);
+    const Model* created = stack->getModel(3);
+    EXPECT_EQ(created->getName(), "New model");
+    EXPECT_EQ(created->getProperties().getSurfaceOpacity(), 77.0f);
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"A", "B", "C", "New model"}));
+    // The stack hears the create event before the recorder and marks itself modified.
+    ASSERT_EQ(recorder->kinds(), std::vector<std::string>({"modify", "modify", "create"}));
+    EXPECT_EQ(recorder->heard[2].model, created);
+    EXPECT_NE(recorder->heard[2].sender, nullptr);
+}
+
+TEST_F(ModelDialogTest, NameChecksRefuseDuplicatesAndEmptyNames)
+{
+    const QString duplicate = "Error: duplicate identifier.\n\n   A model named Model 4 already exists in this stack.\n"
+                              "   Please enter another model name.";
+    const QString missing = "Error: missing identifier.\n\n   The model name is empty.\n   Please enter a model name.";
+    addModel(*stack, "Model 4", Polygon);
+    dialog->setStack(*stack);
+    // Four models propose "Model 5"; a typed existing name is refused.
+    click(dialog->newButton());
+    EXPECT_EQ(nameEdit().text(), "Model 5");
+    typeName("Model 4");
+    {
+        ModalWatcher boxes;
+        click(dialog->applyButton());
+        EXPECT_EQ(boxes.titles, QStringList({"Serivo"}));
+        EXPECT_EQ(boxes.texts, QStringList({duplicate}));
+        EXPECT_EQ(boxes.buttons, QStringList({"OK"}));
+    }
+    // The mode and the editor keep the refused name for correction.
+    EXPECT_EQ(mode(), creationMode);
+    EXPECT_EQ(nameEdit().text(), "Model 4");
+    for (const QString& name : {QString(), QString("    ")}) {
+        typeName(name);
+        ModalWatcher boxes;
+        click(dialog->applyButton());
+        EXPECT_EQ(boxes.texts, QStringList({missing}));
+        EXPECT_EQ(mode(), creationMode);
+    }
+    EXPECT_EQ(stack->getNumModels(), 4);
+    click(dialog->cancelButton());
+
+    // Edition: its own name, with blanks too, is accepted silently; an empty one is not.
+    selectRows(dialog->modelList(), {"B"});
+    for (const QString& name : {QString("B"), QString("  B  ")}) {
+        typeName(name);
+        EXPECT_EQ(mode(), editionMode);
+        ModalWatcher boxes;
+        click(dialog->applyButton());
+        EXPECT_TRUE(boxes.texts.isEmpty());
+        EXPECT_EQ(mode(), singleSelectionMode);
+        EXPECT_EQ(B->getName(), "B");
+    }
+    typeName(" ");
+    {
+        ModalWatcher boxes;
+        click(dialog->applyButton());
+        EXPECT_EQ(boxes.texts, QStringList({missing}));
+    }
+    EXPECT_EQ(mode(), editionMode);
+    typeName("A");
+    {
+        ModalWatcher boxes;
+        click(dialog->applyButton());
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts.front().contains("A model named A already exists"));
+    }
+    // A new name is listed in place of the old.
+    typeName("  Renamed   B ");
+    click(dialog->applyButton());
+    EXPECT_EQ(B->getName(), "Renamed B");
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"A", "C", "Model 4", "Renamed B"}));
+    EXPECT_EQ(mode(), singleSelectionMode);
+}
+
+TEST_F(ModelDialogTest, TwoModelsEditedTogetherKeepTheirOwnValuesOfBlankFields)
+{
+    selectRows(dialog->modelList(), {"A", "B"});
+    EXPECT_EQ(mediator().selectedModels().size(), 2u);
+    EXPECT_FALSE(dialog->nameEditor().isEnabled());
+    EXPECT_TRUE(nameEdit().text().isEmpty());
+    EXPECT_FALSE(dialog->modelPropertiesEditor().geometryBox().isEnabled());
+    // Opacities differ: blank; the rendering mode is common.
+    EXPECT_EQ(dialog->modelPropertiesEditor().opacityBox().value(), -1);
+    QComboBox& rendering = dialog->modelPropertiesEditor().renderingModeBox();
+    EXPECT_EQ(rendering.currentIndex(), SVXModelPropertiesEditor::renderingMode2Index(SurfaceRendering));
+    windowtest::screenshot(*dialog, "model-dialog-two-models");
+
+    const int wireframe = SVXModelPropertiesEditor::renderingMode2Index(WireframeRendering);
+    rendering.setCurrentIndex(wireframe);
+    emit rendering.activated(wireframe);
+    EXPECT_FALSE(dialog->modelList().isEnabled());
+    click(dialog->applyButton());
+
+    EXPECT_EQ(A->getProperties().getRenderingMode(), WireframeRendering);
+    EXPECT_EQ(B->getProperties().getRenderingMode(), WireframeRendering);
+    EXPECT_EQ(A->getProperties().getSurfaceOpacity(), 100.0f);
+    EXPECT_EQ(B->getProperties().getSurfaceOpacity(), 200.0f);
+    EXPECT_EQ(A->getProperties().getGeometry(), Polygon);
+    EXPECT_EQ(B->getProperties().getGeometry(), Polyline);
+    // One properties event per model, each with its old values, each followed by the
+    // stack's modify event.
+    ASSERT_EQ(recorder->kinds(), std::vector<std::string>({"properties", "modify", "properties", "modify"}));
+    const std::vector<const Model*> order{recorder->heard[0].model, recorder->heard[2].model};
+    const std::vector<const Model*> selected(mediator().selectedModels().begin(), mediator().selectedModels().end());
+    EXPECT_EQ(order, selected);
+    for (int k : {0, 2}) {
+        const auto& h = recorder->heard[static_cast<std::size_t>(k)];
+        EXPECT_NE(h.sender, nullptr);
+        EXPECT_EQ(h.oldProperties.getRenderingMode(), SurfaceRendering);
+        EXPECT_EQ(h.oldProperties.getSurfaceOpacity(), h.model == A ? 100.0f : 200.0f);
+        EXPECT_EQ(h.oldItemProperties, h.model->getItemProperties());
+    }
+    EXPECT_EQ(mode().deleteButton, true);
+}
+
+TEST_F(ModelDialogTest, DeletionAsksOnlyWhenItemsGo)
+{
+    // B has no item: no question.
+    {
+        ModalWatcher boxes;
+        selectRows(dialog->modelList(), {"B"});
+        click(dialog->deleteButton());
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+    EXPECT_EQ(stack->findModel(std::string("B")), -1);
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"A", "C"}));
+    EXPECT_EQ(mode(), standardMode);
+    EXPECT_EQ(recorder->kinds(), std::vector<std::string>({"modify", "delete", "modify"}));
+
+    // A has five: the one-model question; Cancel deletes nothing.
+    selectRows(dialog->modelList(), {"A"});
+    {
+        ModalWatcher boxes("Cancel");
+        click(dialog->deleteButton());
+        EXPECT_EQ(boxes.titles, QStringList({"Confirm deletion"}));
+        EXPECT_EQ(boxes.texts, QStringList({"Deleting model \"A\" will delete 5 item(s)."}));
+        EXPECT_EQ(boxes.buttons, QStringList({"Delete", "Cancel"}));
+    }
+    EXPECT_EQ(stack->getNumModels(), 2);
+    EXPECT_EQ(mode(), singleSelectionMode);
+
+    // Both: the several-models question; Delete takes them with their items.
+    recorder->heard.clear();
+    selectRows(dialog->modelList(), {"A", "C"});
+    {
+        ModalWatcher boxes("Delete");
+        click(dialog->deleteButton());
+        EXPECT_EQ(boxes.texts, QStringList({"Deleting models \"A, etc.\" will delete 6 item(s)."}));
+    }
+    EXPECT_EQ(stack->getNumModels(), 0);
+    for (int i = 0; i < stack->getNumSlices(); ++i) EXPECT_EQ(stack->getSlice(i)->getNumItems(), 0);
+    EXPECT_TRUE(rows(dialog->modelList()).isEmpty());
+    EXPECT_EQ(recorder->deletedWhole, std::vector<bool>({true, true, true}));
+    EXPECT_EQ(mode(), standardMode);
+}
+
+TEST_F(ModelDialogTest, UndoAfterDeletingAModelWithDrawnItemsHasNothingToUndo)
+{
+    const int itemsBefore = stack->getSlice(1)->getNumItems();
+    // An item drawn as the slice editor does: applied, then pushed in one step.
+    auto* item = new ModelItem;
+    item->setModel(B);
+    item->setSlice(stack->getSlice(1));
+    item->setVertices(stackfixture::addItem(B, stack->getSlice(2), {{1, 1}, {4, 4}})->getVertices());
+    auto action = std::make_unique<SVXItemCreationAction>(*item);
+    action->apply();
+    {
+        SVXActionStepGuard step(stack->history());
+        stack->history().push(action.release(), false);
+        step.close();
+    }
+    ASSERT_TRUE(stack->history().isUndoable());
+    selectRows(dialog->modelList(), {"B"});
+    {
+        ModalWatcher boxes("Delete");
+        click(dialog->deleteButton());
+        EXPECT_EQ(boxes.texts, QStringList({"Deleting model \"B\" will delete 2 item(s)."}));
+    }
+    EXPECT_EQ(stack->findModel(std::string("B")), -1);
+    EXPECT_FALSE(stack->history().isUndoable());
+    EXPECT_EQ(stack->history().getUndoDescription(true), "(Nothing to undo)");
+    ASSERT_EQ(stack->getSlice(1)->getNumItems(), itemsBefore);
+    stack->history().undo();
+    EXPECT_EQ(stack->getSlice(1)->getNumItems(), itemsBefore);
+}
+
+TEST_F(ModelDialogTest, ClosingWhileCreatingLeavesTheStackUntouched)
+{
+    click(dialog->newButton());
+    typeName("Never");
+    dialog->reject();
+    dialog.reset();
+    EXPECT_EQ(stack->getNumModels(), 3);
+    EXPECT_TRUE(recorder->heard.empty());
+    EXPECT_FALSE(stack->isModified());
+}
