@@ -13,12 +13,12 @@
 
 #include "geometry/boundingbox.h"
 #include "geometry/curve.h"
-#include "geometry/fourierdescriptors.h"
 #include "geometry/vertices.h"
+#include "gui/views/svxsliceeditwidgetmediatorfourierdelegate.h"
 #include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 #include "imaging/image.h"
 #include "imaging/pixelmatrix.h"
-#include "imaging/thresholding.h"
+#include "stack/modelitem.h"
 
 #ifdef SERIVO_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>
@@ -57,21 +57,20 @@ BoundingBox<int> region()
     return BoundingBox<int>(low, high);
 }
 
-// What the tool computes between its two dialogs and after them: the smoothed,
-// thresholded boundary image, its start pixel and the traced contour.
+// What the tool computes between its two dialogs and after them: the threshold of
+// the smoothed region, the start pixel, the traced boundary and the contour.
 void thresholdingRun(benchmark::State& state)
 {
     const Image& image = slice();
     const BoundingBox<int> roi = region();
-    PixelMatrix<int> boundary;
     for (auto _ : state) {
-        int row = 0, column = 0;
-        if (!SVXSliceEditWidgetMediatorThresholdingDelegate::binarise(image, roi, Smoothing, boundary, row, column)) {
+        const SVXSliceEditWidgetMediatorThresholdingDelegate::Outline outline(image, roi, Smoothing);
+        if (!outline.hasStart()) {
             state.SkipWithError("no start pixel");
             return;
         }
         Curve<int> curve(2, 0, 100, 100, false);
-        Thresholding<int>().extractCurve(curve, row, column, boundary, 0);
+        outline.extractCurve(curve, 0);
         benchmark::DoNotOptimize(curve.getNumVertices());
     }
 }
@@ -113,18 +112,18 @@ Vertices<int> contour()
     return list;
 }
 
-// One preview as the Fourier tool computes it: a private copy of the item's list made
-// a closed curve, filtered to the fidelity, and the list the preview item takes.
+// One preview as the Fourier tool computes it while the fidelity changes: the item's
+// vertices filtered into the list the preview held before, which the preview item
+// then takes.
 void fourierPreview(benchmark::State& state)
 {
     const Vertices<int> item = contour();
     const float fidelity = static_cast<float>(state.range(0)) / 100.0f;
+    ModelItem preview;
+    Vertices<int> list;
     for (auto _ : state) {
-        Vertices<int> copy(item);
-        copy.detach();
-        Curve<int> curve(copy, false);
-        benchmark::DoNotOptimize(FourierDescriptors<int>::filter(curve, fidelity));
-        Vertices<int> preview(curve);
+        benchmark::DoNotOptimize(SVXSliceEditWidgetMediatorFourierDelegate::smooth(item, list, fidelity));
+        preview.exchangeVertices(list);
         benchmark::DoNotOptimize(preview.getSize());
     }
 }

@@ -14,10 +14,8 @@
 #endif
 #ifdef SERIVO_HAVE_ITK
 #include <itkConnectedComponentImageFilter.h>
-#include <itkGrayscaleFunctionDilateImageFilter.h>
-#include <itkGrayscaleFunctionErodeImageFilter.h>
-#include <itkImage.h>
-#include <itkImageRegionIterator.h>
+
+#include "bench/itkvolume.h"
 #endif
 
 namespace {
@@ -183,23 +181,6 @@ BENCHMARK(BM_OpenCV_Erode2D)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef SERIVO_HAVE_ITK
-using Image3 = itk::Image<double, 3>;
-
-Image3::Pointer toItk(const VoxelMatrix<double>& v)
-{
-    auto image = Image3::New();
-    Image3::SizeType size;
-    size[0] = static_cast<itk::SizeValueType>(v.getSize2());
-    size[1] = static_cast<itk::SizeValueType>(v.getSize1());
-    size[2] = static_cast<itk::SizeValueType>(v.getSize3());
-    image->SetRegions(Image3::RegionType(size));
-    image->Allocate();
-    for (int k = 0; k < v.getSize3(); ++k)
-        for (int i = 0; i < v.getSize1(); ++i)
-            for (int j = 0; j < v.getSize2(); ++j) image->SetPixel({{j, i, k}}, v(i, j, k));
-    return image;
-}
-
 void BM_ITK_Labelling3D(benchmark::State& state)
 {
     using Labels = itk::Image<unsigned int, 3>;
@@ -227,31 +208,7 @@ BENCHMARK(BM_ITK_Labelling3D)->Unit(benchmark::kMillisecond);
 template <bool erode>
 void BM_ITK_Morphology3D(benchmark::State& state)
 {
-    const Image3::Pointer in = toItk(noise3d());
-    const VoxelMatrix<double> e = ball();
-    using Kernel = itk::Neighborhood<double, 3>;
-    Kernel kernel;
-    kernel.SetRadius(3);
-    for (int c = 0; c < 7; ++c)
-        for (int a = 0; a < 7; ++a)
-            for (int b = 0; b < 7; ++b) kernel[static_cast<unsigned>((c * 7 + a) * 7 + b)] = e(a, b, c);
-    for (auto _ : state) {
-        if constexpr (erode) {
-            auto f = itk::GrayscaleFunctionErodeImageFilter<Image3, Image3, Kernel>::New();
-            f->SetInput(in);
-            f->SetKernel(kernel);
-            f->SetNumberOfWorkUnits(1);
-            f->Update();
-            benchmark::DoNotOptimize(f->GetOutput()->GetBufferPointer());
-        } else {
-            auto f = itk::GrayscaleFunctionDilateImageFilter<Image3, Image3, Kernel>::New();
-            f->SetInput(in);
-            f->SetKernel(kernel);
-            f->SetNumberOfWorkUnits(1);
-            f->Update();
-            benchmark::DoNotOptimize(f->GetOutput()->GetBufferPointer());
-        }
-    }
+    itkvolume::morphology<erode>(state, itkvolume::toItk(noise3d()), itkvolume::toKernel(ball()));
 }
 BENCHMARK_TEMPLATE(BM_ITK_Morphology3D, true)->Name("BM_ITK_Erode3D")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ITK_Morphology3D, false)->Name("BM_ITK_Dilate3D")->Unit(benchmark::kMillisecond);

@@ -7,6 +7,10 @@
 // instances of 40 contours of 300 vertices (widths evaluated reported), and 1000 rows
 // appended to the structure table beside a plain QTableWidget given the same texts and
 // check boxes.
+// The normalisation window: the painters and rows of a completed run of 1000 shapes
+// (3 stacks of 250 contour models and their 250 mean meshes, quad meshes of 4 levels
+// of 8 points with their caps) shown at once, beside a plain QTableWidget filled with
+// the same texts and swatch icons, then sorted and fitted.
 
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QHash>
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableWidget>
@@ -27,6 +34,12 @@
 #include "gui/normalisation/svxfusion.h"
 #include "gui/normalisation/svxfusionstructuretable.h"
 #include "gui/normalisation/svxfusionwidthsearch.h"
+#include "gui/normalisation/svxfusionshapeviewerpaintergl.h"
+#include "gui/normalisation/svxfusionwindow.h"
+#include "gui/normalisation/svxfusionwindowmediator.h"
+#include "gui/normalisation/svxfusionwindowshapetable.h"
+#include "geometry/shapeset.h"
+#include "render/shapepaintergl.h"
 #include "tests/gui/normalisation/fusionfixture.h"
 #include "bench/guibenchmain.h"
 
@@ -199,6 +212,115 @@ void plainTableRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(plainTableRows)->Unit(benchmark::kMillisecond);
+
+// A completed run of 1000 shapes, built once.
+struct CompletedRun {
+    CompletedRun()
+    {
+        std::vector<fusionfixture::ModelDrawing> models;
+        for (int m = 0; m < 250; ++m) models.push_back({"m" + std::to_string(1000 + m), Polygon, false});
+        for (int s = 0; s < 3; ++s) {
+            stacks.push_back(fusionfixture::makeStack("stack" + std::to_string(s), models, 1.0 + 0.05 * s, s, -s));
+            for (int m = 0; m < stacks.back()->getNumModels(); ++m) {
+                stacks.back()->getModel(m)->getProperties().setQuadMeshHeight(4);
+                stacks.back()->getModel(m)->getProperties().setQuadMeshWidth(8);
+            }
+        }
+        SVXFusionConfig<float> config;
+        config.setName(QStringLiteral("normalization1"));
+        config.setStacks(fusionfixture::pointers(stacks));
+        worker.setConfig(config);
+        worker.initLog();
+        worker.buildShapeSets();
+        worker.run();
+        properties = SVXFusionWindowMediator::itemPropertiesOf(worker);
+    }
+    std::vector<std::unique_ptr<SVXStack>> stacks;
+    SVXFusion worker;
+    std::vector<std::vector<ModelItemProperties>> properties;
+};
+
+CompletedRun& completedRun()
+{
+    static CompletedRun run;
+    return run;
+}
+
+void fusionWindowShapes(benchmark::State& state)
+{
+    CompletedRun& run = completedRun();
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<SVXFusionWindow>();
+        state.ResumeTiming();
+        window->mediator().showShapes(run.worker, run.properties);
+        shown = window->mediator().getPainters().size();
+        benchmark::DoNotOptimize(window->shapeTable().rowCount());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["shapes"] = static_cast<double>(shown);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(shown));
+}
+BENCHMARK(fusionWindowShapes)->Unit(benchmark::kMillisecond);
+
+// The rows the window shows, as texts and swatch icons made beforehand.
+struct PlainRow {
+    QString shape, stack;
+    QIcon icon;
+};
+
+[[gnu::noinline]] void fillPlainTable(QTableWidget& table, const std::vector<PlainRow>& rows)
+{
+    for (const PlainRow& r : rows) {
+        const int row = table.rowCount();
+        table.insertRow(row);
+        auto* shape = new QTableWidgetItem(r.icon, r.shape);
+        shape->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        table.setItem(row, 0, shape);
+        auto* stack = new QTableWidgetItem(r.stack);
+        stack->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        table.setItem(row, 1, stack);
+    }
+    table.setSortingEnabled(true);
+    table.resizeColumnsToContents();
+}
+
+void plainShapeTableRows(benchmark::State& state)
+{
+    CompletedRun& run = completedRun();
+    std::vector<PlainRow> rows;
+    {
+        SVXFusionWindow window;
+        window.mediator().showShapes(run.worker, run.properties);
+        const int size = window.shapeTable().swatchSize();
+        QHash<QRgb, QIcon> icons;
+        for (const SVXFusionShapeViewerPainterGL* p : window.mediator().getPainters()) {
+            const Vector<int>& c = p->getProxy()->getAttributes().getColor();
+            const QRgb key = qRgb(c[0], c[1], c[2]);
+            if (!icons.contains(key)) icons.insert(key, QIcon(SVXFusionWindowShapeTable::buildTableItemPixmap(size, c)));
+            rows.push_back({QString::fromStdString(p->getProxy()->getShape()->getName()),
+                            QString::fromStdString(p->getStackName()), icons.value(key)});
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<QTableWidget>(0, 2);
+        table->setHorizontalHeaderLabels({QStringLiteral("Shapes"), QStringLiteral("Stacks")});
+        table->verticalHeader()->hide();
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        state.ResumeTiming();
+        fillPlainTable(*table, rows);
+        benchmark::DoNotOptimize(table->rowCount());
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+BENCHMARK(plainShapeTableRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -95,8 +95,9 @@ BENCHMARK(BM_RegistrationCanvasDrawImages)->Unit(benchmark::kMillisecond);
 
 #ifdef SERIVO_HAVE_OPENCV
 // The same composition: background placed in the canvas, foreground turned about its
-// centre and shifted, nearest neighbour, then the absolute difference.
-void BM_OpenCV_WarpAffineAbsdiff(benchmark::State& state)
+// centre and shifted, nearest neighbour, then the absolute difference; on OpenCV's
+// threads as set.
+void warpAffineAbsdiff(benchmark::State& state)
 {
     cv::Mat background(side, side, CV_8UC1);
     cv::Mat foreground(side, side, CV_8UC1);
@@ -122,8 +123,22 @@ void BM_OpenCV_WarpAffineAbsdiff(benchmark::State& state)
         cv::absdiff(display, warped, display);
         benchmark::DoNotOptimize(display.data);
     }
+    state.counters["threads"] = cv::getNumThreads();
 }
+
+// OpenCV as it runs by default.
+void BM_OpenCV_WarpAffineAbsdiff(benchmark::State& state) { warpAffineAbsdiff(state); }
 BENCHMARK(BM_OpenCV_WarpAffineAbsdiff)->Unit(benchmark::kMillisecond);
+
+// OpenCV on one thread, as the canvas runs.
+void BM_OpenCV_WarpAffineAbsdiffOneThread(benchmark::State& state)
+{
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    warpAffineAbsdiff(state);
+    cv::setNumThreads(threads);
+}
+BENCHMARK(BM_OpenCV_WarpAffineAbsdiffOneThread)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

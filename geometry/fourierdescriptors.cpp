@@ -1,11 +1,15 @@
 #include "geometry/fourierdescriptors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <vector>
 
 #ifdef __SSE__
 #include <xmmintrin.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
 #endif
 
 #include "foundation/exception.h"
@@ -124,10 +128,10 @@ float FourierDescriptors<T>::fidelityFromNumDescriptors(const Vector<float>& re,
 namespace {
 
 template <class T>
-void refuseEmpty(const Curve<T>& curve)
+void refuseEmpty(const Vertices<T>& source)
 {
     // The refusal of the amplitude total of a one-vertex curve (which stays unchanged).
-    if (curve.getNumVertices() < 2) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
+    if (source.getNumVertices() < 2) raise<SizeError>("T Vector<T>::sum() const", "This vector is empty.");
 }
 
 // The amplitudes a_k = sqrt(re_k^2 + im_k^2) of n >= 2 interleaved coefficients and
@@ -168,17 +172,23 @@ template <class T>
 class BufferFilter
 {
 public:
-    explicit BufferFilter(Curve<T>& curve) : curve_(curve), n_(curve.getNumVertices())
+    explicit BufferFilter(const Vertices<T>& source) : n_(source.getNumVertices())
     {
         z_ = FourierTransform<float>::threadSamples(n_);
         for (int j = 0; j < n_; ++j) {
-            const Vector<T>& v = curve.vertex(j);
+            const Vector<T>& v = source.vertex(j);
             z_[2 * j] = static_cast<float>(v[0]);
             z_[2 * j + 1] = static_cast<float>(v[1]);
         }
-        // Each coordinate divided by N, in loops of independent steps.
+        // Each coordinate divided by N, four quotients at a time where the
+        // instructions exist (each correctly rounded, as one division).
         const float count = static_cast<float>(n_);
-        for (int k = 0; k < 2 * n_; ++k) z_[k] = z_[k] / count;
+        int k = 0;
+#ifdef __SSE__
+        const __m128 divisor = _mm_set1_ps(count);
+        for (; k + 4 <= 2 * n_; k += 4) _mm_storeu_ps(z_ + k, _mm_div_ps(_mm_loadu_ps(z_ + k), divisor));
+#endif
+        for (; k < 2 * n_; ++k) z_[k] = z_[k] / count;
         FourierTransform<float>().compute(z_, n_, -1);
         thread_local std::vector<float> amplitudes;
         amplitudes.resize(static_cast<std::size_t>(n_));
@@ -189,15 +199,40 @@ public:
     float fidelity(int n) const { return fidelityFromCount(a_, n_, total_, n); }
     int count(float f) const { return countFromFidelity(a_, n_, total_, f); }
 
-    // Cuts to n orders and writes the inverse back into the curve.
-    void finish(int n)
+    // Cuts to n orders and writes the inverse into the curve, made a new closed
+    // planar curve first when its vertex count is another.
+    void finish(int n, Curve<T>& curve)
     {
         n = clampCount(n, n_);
-        for (int k = n + 1; k < n_ - n; ++k) z_[2 * k] = z_[2 * k + 1] = 0.0f;
+        if (n + 1 < n_ - n) std::fill(z_ + 2 * (n + 1), z_ + 2 * (n_ - n), 0.0f);
         // The buffer is the thread's: nothing since the forward step has replaced it.
         FourierTransform<float>().compute(z_, n_, 1);
-        for (int j = 0; j < n_; ++j) {
-            Vector<T>& v = curve_.vertex(j);
+        if (curve.getNumVertices() != n_) curve = Curve<T>(2, n_, 0, 0, false);
+        int j = 0;
+#ifdef __SSE2__
+        if constexpr (std::is_same_v<T, int>) {
+            // Two vertices at a time, truncated as truncToInt does: the conversion
+            // answers INT_MIN for NaN and for values out of range, the values from
+            // 2^31 up take INT_MAX and NaN 0.
+            const __m128 limit = _mm_set1_ps(2147483648.0f);
+            for (; j + 2 <= n_; j += 2) {
+                const __m128 x = _mm_loadu_ps(z_ + 2 * j);
+                __m128i r = _mm_cvttps_epi32(x);
+                r = _mm_xor_si128(r, _mm_castps_si128(_mm_cmpge_ps(x, limit)));
+                r = _mm_and_si128(r, _mm_castps_si128(_mm_cmpord_ps(x, x)));
+                alignas(16) int t[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(t), r);
+                Vector<T>& a = curve.vertex(j);
+                a[0] = t[0];
+                a[1] = t[1];
+                Vector<T>& b = curve.vertex(j + 1);
+                b[0] = t[2];
+                b[1] = t[3];
+            }
+        }
+#endif
+        for (; j < n_; ++j) {
+            Vector<T>& v = curve.vertex(j);
             if constexpr (std::is_same_v<T, int>) {
                 v[0] = vorla::truncToInt(z_[2 * j]);
                 v[1] = vorla::truncToInt(z_[2 * j + 1]);
@@ -209,7 +244,6 @@ public:
     }
 
 private:
-    Curve<T>& curve_;
     const int n_;
     float* z_;
     float* a_;
@@ -221,20 +255,32 @@ private:
 template <class T>
 float FourierDescriptors<T>::filter(Curve<T>& curve, int n)
 {
-    refuseEmpty(curve);
-    BufferFilter<T> work(curve);
-    const float fidelity = work.fidelity(n);
-    work.finish(n);
-    return fidelity;
+    return filter(curve, curve, n);
 }
 
 template <class T>
 int FourierDescriptors<T>::filter(Curve<T>& curve, float f)
 {
-    refuseEmpty(curve);
-    BufferFilter<T> work(curve);
+    return filter(curve, curve, f);
+}
+
+template <class T>
+float FourierDescriptors<T>::filter(const Vertices<T>& source, Curve<T>& curve, int n)
+{
+    refuseEmpty(source);
+    BufferFilter<T> work(source);
+    const float fidelity = work.fidelity(n);
+    work.finish(n, curve);
+    return fidelity;
+}
+
+template <class T>
+int FourierDescriptors<T>::filter(const Vertices<T>& source, Curve<T>& curve, float f)
+{
+    refuseEmpty(source);
+    BufferFilter<T> work(source);
     const int n = work.count(f);
-    work.finish(n);
+    work.finish(n, curve);
     return n;
 }
 

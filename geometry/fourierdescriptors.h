@@ -6,6 +6,8 @@
 
 template <class T>
 class Curve;
+template <class T>
+class Vertices;
 
 // Contour smoothing by truncated Fourier series of z_j = x_j + i y_j (coordinates 0
 // and 1), the contour taken as closed. Coefficients are single precision: re, im of
@@ -31,6 +33,11 @@ public:
     // returns the count. A curve of fewer than two vertices raises SizeError.
     static float filter(Curve<T>& curve, int n);
     static int filter(Curve<T>& curve, float f);
+    // The same filters reading the source's vertices and writing the smoothed ones
+    // into curve, in place when it has as many (its storage as it is), else into a new
+    // closed planar curve: no copy of the source is made. curve may be the source.
+    static float filter(const Vertices<T>& source, Curve<T>& curve, int n);
+    static int filter(const Vertices<T>& source, Curve<T>& curve, float f);
 };
 
 GEOMETRY_EXTERN_TEMPLATE(FourierDescriptors)

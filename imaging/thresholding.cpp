@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/exception.h"
 #include "geometry/curve.h"
+#include "imaging/boundarytrace.h"
 #include "imaging/pixelmatrix.h"
 #include "imaging/voxelmatrix.h"
 
@@ -55,13 +55,6 @@ void maskRow(T* row, int n, T value, T set, T unset)
 {
     for (int j = 0; j < n; ++j) row[j] = row[j] == value ? set : unset;
 }
-
-// Directions of the tracer, each left turn the next one: down, right, up, left.
-constexpr int stepRow[4] = {1, 0, -1, 0};
-constexpr int stepColumn[4] = {0, 1, 0, -1};
-
-constexpr int leftOf(int d) { return (d + 1) % 4; }
-constexpr int rightOf(int d) { return (d + 3) % 4; }
 
 }  // namespace
 
@@ -159,84 +152,7 @@ void Thresholding<T>::extractCurve(Curve<int>& curve, int i, int j, const PixelM
     const int columns = m.getSize2();
     const T fg = foreground;
     auto isSet = [&](int r, int c) { return r >= 0 && r < rows && c >= 0 && c < columns && m[r][c] == fg; };
-
-    Vector<int> vertex(2);
-    vertex[0] = i;
-    vertex[1] = j;
-    curve.append(vertex);
-
-    // States (position, direction) already passed: meeting one again would repeat
-    // the moves forever.
-    std::unordered_set<std::uint64_t> passed;
-    auto key = [columns](int r, int c, int d) {
-        return (static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(columns) + static_cast<std::uint64_t>(c)) * 4u +
-               static_cast<std::uint64_t>(d);
-    };
-
-    int row = i;
-    int column = j;
-    int direction = 0;
-    // No real step has a component of 2.
-    int previousRow = 2;
-    int previousColumn = 2;
-    passed.insert(key(row, column, direction));
-    for (;;) {
-        int nextRow = row;
-        int nextColumn = column;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int d = direction;
-            const int r = rightOf(d);
-            const int candidates[3][2] = {{stepRow[d] + stepRow[r], stepColumn[d] + stepColumn[r]},
-                                          {stepRow[d], stepColumn[d]},
-                                          {stepRow[d] - stepRow[r], stepColumn[d] - stepColumn[r]}};
-            int taken = -1;
-            for (int c = 0; c < 3 && taken < 0; ++c)
-                if (isSet(row + candidates[c][0], column + candidates[c][1])) taken = c;
-            if (taken >= 0) {
-                nextRow = row + candidates[taken][0];
-                nextColumn = column + candidates[taken][1];
-                if (taken == 0) direction = r;
-                break;
-            }
-            direction = leftOf(direction);
-        }
-
-        const int sRow = nextRow - row;
-        const int sColumn = nextColumn - column;
-        const bool atStart = nextRow == i && nextColumn == j;
-        const int n = curve.getNumVertices();
-        bool merged = false;
-        if (sRow == previousRow && sColumn == previousColumn) {
-            merged = true;
-        } else if (tolerance > 0 && ((sRow == previousRow) != (sColumn == previousColumn))) {
-            const Vector<int>& q = curve.vertex(n - 2);
-            const Vector<int>& last = curve.vertex(n - 1);
-            const long long a = static_cast<long long>(last[0] - q[0]) * (nextColumn - q[1]) -
-                                static_cast<long long>(last[1] - q[1]) * (nextRow - q[0]);
-            if ((a < 0 ? -a : a) <= tolerance) {
-                merged = true;
-                previousRow = sRow;
-                previousColumn = sColumn;
-            }
-        }
-        if (merged) {
-            Vector<int>& last = curve.vertex(n - 1);
-            last[0] = nextRow;
-            last[1] = nextColumn;
-            if (atStart) return;
-        } else {
-            if (atStart) return;
-            vertex[0] = nextRow;
-            vertex[1] = nextColumn;
-            curve.append(vertex);
-            previousRow = sRow;
-            previousColumn = sColumn;
-        }
-
-        row = nextRow;
-        column = nextColumn;
-        if (!passed.insert(key(row, column, direction)).second) return;
-    }
+    boundarytrace::follow(i, j, columns, isSet, boundarytrace::Recorder(curve, i, j, tolerance));
 }
 
 template class Thresholding<int>;

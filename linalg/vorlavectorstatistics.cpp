@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "foundation/exception.h"
 #include "linalg/maths.h"
@@ -69,6 +70,24 @@ Vectorui countBins(const T* x, int n, T min, T width, int bins, Selected selecte
 {
     Vectorui counts(static_cast<unsigned int>(bins));
     for (int k = 0; k < bins; ++k) counts[k] = 0u;
+    if constexpr (vorla::isInteger<T>) {
+        // When no edge wraps they rise by width from min: the bin the search below
+        // finds (the last edge not above the value, else bin 0) is then a quotient.
+        const long long first = static_cast<long long>(min);
+        const long long w = static_cast<long long>(width);
+        if (bins >= 1 && w > 0 &&
+            first + static_cast<long long>(bins - 1) * w <= static_cast<long long>(std::numeric_limits<T>::max())) {
+            const long long top = bins - 1;
+            for (int i = 0; i < n; ++i) {
+                if (!selected(i)) continue;
+                const long long v = static_cast<long long>(x[i]);
+                long long k = v < first ? 0 : w == 1 ? v - first : (v - first) / w;
+                if (k > top) k = top;
+                ++counts[static_cast<int>(k)];
+            }
+            return counts;
+        }
+    }
     for (int i = 0; i < n; ++i) {
         if (!selected(i)) continue;
         int lo = 0;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <QtGui/QGuiApplication>
@@ -53,6 +56,27 @@ std::unique_ptr<Image> prepared(ProgressSubject& reporter, const StackSlice& sli
     resize.apply(*image);
     return image;
 }
+
+// A monotonic array (either way) and the index range of its values in an interval.
+class Monotonic
+{
+public:
+    explicit Monotonic(const std::vector<int>& values) : values_(values), rising_(values.back() >= values.front()) {}
+
+    // [first, last) of the indexes whose values lie in [low, high].
+    std::pair<std::size_t, std::size_t> within(int low, int high) const
+    {
+        const auto begin = values_.begin(), end = values_.end();
+        const std::greater<int> falling;
+        const auto first = rising_ ? std::lower_bound(begin, end, low) : std::lower_bound(begin, end, high, falling);
+        const auto last = rising_ ? std::upper_bound(begin, end, high) : std::upper_bound(begin, end, low, falling);
+        return {static_cast<std::size_t>(first - begin), static_cast<std::size_t>(std::max(first, last) - begin)};
+    }
+
+private:
+    const std::vector<int>& values_;
+    bool rising_;
+};
 
 } // namespace
 
@@ -272,15 +296,8 @@ void SVXRegistrationCanvas::drawImages()
     const int W = display_.width();
     const int H = display_.height();
 
-    display_.fill(255);
-    const Image& background = *backgroundImage_;
-    const int bw = background.getWidth();
-    const int bh = background.getHeight();
-    const int bx0 = std::max(0, -ox), bx1 = std::min(bw, W - ox);
-    for (int y = std::max(0, -oy); y < std::min(bh, H - oy); ++y)
-        if (bx1 > bx0)
-            std::copy(background.getPixels()[y] + bx0, background.getPixels()[y] + bx1, display_.scanLine(y + oy) + ox + bx0);
-
+    // The foreground is visited over the bounding box of its turned outline with a
+    // margin, clipped to the display.
     int qx1 = corners_[0].x(), qx2 = qx1, qy1 = corners_[0].y(), qy2 = qy1;
     for (const QPoint& c : corners_) {
         qx1 = std::min(qx1, c.x());
@@ -288,33 +305,59 @@ void SVXRegistrationCanvas::drawImages()
         qy1 = std::min(qy1, c.y());
         qy2 = std::max(qy2, c.y());
     }
-    const int xFrom = std::max(qx1 - 2, -px), xTo = std::min(qx2 + 1, W - 1 - px);
-    const int yFrom = std::max(qy1 - 2, -py), yTo = std::min(qy2 + 1, H - 1 - py);
-    if (xFrom > xTo || yFrom > yTo) return;
-    // The terms that depend on the column only.
-    std::vector<int> columnX(static_cast<std::size_t>(xTo - xFrom + 1));
-    std::vector<int> columnY(columnX.size());
-    for (int x = xFrom; x <= xTo; ++x) {
-        const double dx = x - cx;
-        columnX[static_cast<std::size_t>(x - xFrom)] = cx + fround(cosPhi * dx);
-        columnY[static_cast<std::size_t>(x - xFrom)] = cy - fround(sinPhi * dx);
-    }
-    const Image& foreground = *foregroundImage_;
-    unsigned char* const* source = foreground.getPixels();
     const int fx1 = fm.left(), fx2 = fm.right(), fy1 = fm.top(), fy2 = fm.bottom();
-    for (int y = yFrom; y <= yTo; ++y) {
+    const int xFrom = std::max(qx1 - 2, -px), xTo = std::min(qx2 + 1, W - 1 - px);
+    int yFrom = std::max(qy1 - 2, -py), yTo = std::min(qy2 + 1, H - 1 - py);
+    if (xFrom > xTo || fx1 > fx2 || fy1 > fy2) yTo = yFrom - 1;
+
+    // The terms that depend on the column only: the source column and row, each
+    // monotonic in the column, and their offset in the foreground's pixels.
+    const Image& foreground = *foregroundImage_;
+    const std::size_t columns = static_cast<std::size_t>(std::max(xTo - xFrom + 1, 1));
+    const qsizetype sourceLine = foreground.bytesPerLine();
+    std::vector<int> columnX(columns), columnY(columns);
+    std::vector<qsizetype> columnOffset(columns);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const double dx = xFrom + static_cast<int>(i) - cx;
+        columnX[i] = cx + fround(cosPhi * dx);
+        columnY[i] = cy - fround(sinPhi * dx);
+        columnOffset[i] = columnY[i] * sourceLine + columnX[i];
+    }
+    const Monotonic alongX(columnX), alongY(columnY);
+    const uchar* const source = foreground.getData();
+    const qsizetype* const offsets = columnOffset.data();
+    const unsigned char(*const table)[256] = table_;
+
+    const Image& background = *backgroundImage_;
+    const int bx0 = std::max(0, -ox), bx1 = std::min(background.getWidth(), W - ox);
+    const int by0 = std::max(0, -oy), by1 = std::min(background.getHeight(), H - oy);
+    uchar* const bits = display_.bits();
+    const qsizetype lineBytes = display_.bytesPerLine();
+    // Row by row, while the row is in the cache: white, the background's row where the
+    // display holds it, then the foreground blended in.
+    for (int row = 0; row < H; ++row) {
+        uchar* const line = bits + row * lineBytes;
+        const int by = row - oy;
+        if (by < by0 || by >= by1 || bx1 <= bx0) {
+            std::memset(line, 255, static_cast<std::size_t>(W));
+        } else {
+            std::memset(line, 255, static_cast<std::size_t>(ox + bx0));
+            std::memcpy(line + ox + bx0, background.getData() + by * background.bytesPerLine() + bx0,
+                        static_cast<std::size_t>(bx1 - bx0));
+            std::memset(line + ox + bx1, 255, static_cast<std::size_t>(W - ox - bx1));
+        }
+        const int y = row - py;
+        if (y < yFrom || y > yTo) continue;
         const double dy = y - cy;
         const int rowX = fround(sinPhi * dy);
         const int rowY = fround(cosPhi * dy);
-        uchar* line = display_.scanLine(py + y) + px;
-        const int* cxs = columnX.data() - xFrom;
-        const int* cys = columnY.data() - xFrom;
-        for (int x = xFrom; x <= xTo; ++x) {
-            const int sx = rowX + cxs[x];
-            const int sy = rowY + cys[x];
-            if (sx < fx1 || sx > fx2 || sy < fy1 || sy > fy2) continue;
-            line[x] = table_[line[x]][source[sy][sx]];
-        }
+        // The columns whose source pixel lies inside the foreground, edges included.
+        const auto [xa, xb] = alongX.within(fx1 - rowX, fx2 - rowX);
+        const auto [ya, yb] = alongY.within(fy1 - rowY, fy2 - rowY);
+        const std::size_t first = std::max(xa, ya), last = std::min(xb, yb);
+        const qsizetype rowOffset = rowY * sourceLine + rowX;
+        uchar* const target = line + px + xFrom;
+        for (std::size_t i = first; i < last; ++i) target[i] = table[target[i]][source[rowOffset + offsets[i]]];
     }
 }
 

@@ -3,10 +3,8 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
-#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -14,6 +12,7 @@
 #include "gui/framework/svxeventserver.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstackevent.h"
+#include "gui/framework/svxwindowsize.h"
 #include "gui/registration/svxautomaticregistrationpanel.h"
 #include "gui/registration/svxregistrationcanvas.h"
 #include "gui/registration/svxregistrationicons.h"
@@ -26,14 +25,6 @@ namespace {
 
 const char* const posKey = "registrationWindow/pos";
 const char* const sizeKey = "registrationWindow/size";
-
-// Two thirds of the desktop in each direction.
-QSize defaultSize()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
-    return QSize(qRound(qRound(2.0 * desktop.width()) / 3.0), qRound(qRound(2.0 * desktop.height()) / 3.0));
-}
 
 } // namespace
 
@@ -78,7 +69,7 @@ SVXRegistrationWindow::SVXRegistrationWindow() : QWidget(nullptr), stack_(nullpt
 
     QSettings settings;
     move(settings.value(QLatin1String(posKey), QPoint(0, 0)).toPoint());
-    resize(settings.value(QLatin1String(sizeKey), defaultSize()).toSize());
+    resize(settings.value(QLatin1String(sizeKey), defaultWindowSize()).toSize());
     show();
 }
 

@@ -3,10 +3,8 @@
 #include <memory>
 
 #include <QtCore/QSettings>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
-#include <QtGui/QScreen>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
@@ -21,6 +19,7 @@
 #include "gui/framework/svxposeevent.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstackevent.h"
+#include "gui/framework/svxwindowsize.h"
 #include "gui/rendering/svxrenderingicons.h"
 #include "gui/rendering/svxrenderingmediator.h"
 #include "gui/rendering/svxrenderingtoolbar.h"
@@ -35,14 +34,6 @@ const char* const toolBarKey = "renderingWindow/toolBarVisible";
 const char* const panelKey = "renderingWindow/panelVisible";
 const char* const posKey = "renderingWindow/pos";
 const char* const sizeKey = "renderingWindow/size";
-
-// Two thirds of the desktop in each direction.
-QSize defaultSize()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
-    return QSize(qRound(qRound(2.0 * desktop.width()) / 3.0), qRound(qRound(2.0 * desktop.height()) / 3.0));
-}
 
 } // namespace
 
@@ -110,7 +101,7 @@ SVXRenderingWindow::SVXRenderingWindow(QWidget* parent) : QWidget(parent)
     panelAction_->setChecked(panelVisible);
     posePanel_->setVisible(panelVisible);
     move(settings.value(QLatin1String(posKey), QPoint(0, 0)).toPoint());
-    resize(settings.value(QLatin1String(sizeKey), defaultSize()).toSize());
+    resize(settings.value(QLatin1String(sizeKey), defaultWindowSize()).toSize());
 }
 
 SVXRenderingWindow::~SVXRenderingWindow()

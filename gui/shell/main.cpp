@@ -5,8 +5,12 @@
 
 #include <QtGui/QSurfaceFormat>
 
+#include "gui/analysis/svxanalysiswindow.h"
+#include "gui/analysis/svxspatialanalysisplugin.h"
+#include "gui/analysis/svxspotextractionprocess.h"
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxsettings.h"
+#include "gui/normalisation/svxfusionwindow.h"
 #include "gui/registration/svxregistrationwindow.h"
 #include "gui/rendering/svxrenderingwindow.h"
 #include "gui/shell/svxapplication.h"
@@ -28,6 +32,14 @@ int main(int argc, char** argv)
         SVXApplication::prepare();
         SVXRootMediator::setRenderingOpener([](SVXStack& stack) { SVXRenderingWindow::openWindow(stack); });
         SVXRootMediator::setRegistrationOpener([](SVXStack& stack) { SVXRegistrationWindow::open(stack); });
+        SVXRootMediator::setSpotExtractionOpener([](Stack& stack, SVXSliceEditWidgetCanvas& canvas) {
+            SVXSpotExtractionProcess process;
+            process.setCanvas(canvas);
+            process.run(stack);
+        });
+        SVXRootMediator::setFusionOpener([] { (new SVXFusionWindow)->show(); });
+        SVXRootMediator::setAnalysisOpener([](SVXStack& stack) { SVXAnalysisWindow::open(stack); });
+        SVXRootMediator::setSpatialAnalysisOpener(&SVXSpatialAnalysisPlugin::runCommand);
         status = SVXApplication::run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (...) {
         SVXApplication::report(std::current_exception(), std::cout);

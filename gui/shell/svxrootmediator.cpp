@@ -49,6 +49,7 @@
 #include "gui/shell/svxtesmalaction1.h"
 #include "gui/views/svxoverviewwidget.h"
 #include "gui/views/svxoverviewwidgetmediator.h"
+#include "gui/views/svxsliceeditwidgetcanvas.h"
 #include "gui/views/svxsliceeditwidgetstatusbar.h"
 #include "stack/stackslice.h"
 
@@ -82,9 +83,6 @@ SVXRootMediator::SVXRootMediator(SVXRootWindow& window)
     createEditActions();
     createProcessActions();
     createAnalyzeActions();
-    // Their windows come with other parts of the application.
-    unavailable_ = {normalize_, run_, findSpots_, spatialAnalysis_};
-    for (QAction* action : unavailable_) action->setEnabled(false);
     reconstruct_->setEnabled(false);
 }
 
@@ -364,12 +362,15 @@ void SVXRootMediator::createPluginsActions()
 
 void SVXRootMediator::enable(QAction* action, bool on)
 {
-    // The rendering and registration windows exist once the entry point has given
-    // their openers.
+    // The windows and tools of the other graphical libraries exist once the entry point
+    // has given their openers.
     const bool available = action == reconstruct_ ? static_cast<bool>(__renderingOpener)
-                           : action == register_
-                               ? static_cast<bool>(__registrationOpener)
-                               : std::find(unavailable_.begin(), unavailable_.end(), action) == unavailable_.end();
+                           : action == register_   ? static_cast<bool>(__registrationOpener)
+                           : action == findSpots_  ? static_cast<bool>(spotExtractionOpener_)
+                           : action == normalize_  ? static_cast<bool>(fusionOpener_)
+                           : action == run_        ? static_cast<bool>(analysisOpener_)
+                           : action == spatialAnalysis_ ? static_cast<bool>(spatialAnalysisOpener_)
+                                                        : true;
     action->setEnabled(on && available);
 }
 
@@ -415,6 +416,7 @@ void SVXRootMediator::updateActions()
     enable(transferModels_, numStacks > 1);
     enable(filterModels_, stack);
     enable(run_, stack);
+    enable(spatialAnalysis_, true);
     updatePluginActions();
 }
 
@@ -809,6 +811,14 @@ std::function<void(SVXStack&)> SVXRootMediator::__renderingOpener;
 
 std::function<void(SVXStack&)> SVXRootMediator::__registrationOpener;
 
+std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> SVXRootMediator::spotExtractionOpener_;
+
+std::function<void()> SVXRootMediator::fusionOpener_;
+
+std::function<void(SVXStack&)> SVXRootMediator::analysisOpener_;
+
+std::function<void(SVXRootMediator&, SVXStack&)> SVXRootMediator::spatialAnalysisOpener_;
+
 namespace {
 
 void updateEveryRootWindow()
@@ -828,6 +838,30 @@ void SVXRootMediator::setRenderingOpener(std::function<void(SVXStack&)> opener)
 void SVXRootMediator::setRegistrationOpener(std::function<void(SVXStack&)> opener)
 {
     __registrationOpener = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setSpotExtractionOpener(std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> opener)
+{
+    spotExtractionOpener_ = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setFusionOpener(std::function<void()> opener)
+{
+    fusionOpener_ = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setAnalysisOpener(std::function<void(SVXStack&)> opener)
+{
+    analysisOpener_ = std::move(opener);
+    updateEveryRootWindow();
+}
+
+void SVXRootMediator::setSpatialAnalysisOpener(std::function<void(SVXRootMediator&, SVXStack&)> opener)
+{
+    spatialAnalysisOpener_ = std::move(opener);
     updateEveryRootWindow();
 }
 
@@ -891,10 +925,26 @@ void SVXRootMediator::renderCurrentStack()
     if (stack_ && __renderingOpener) __renderingOpener(*stack_);
 }
 
-void SVXRootMediator::runSpotExtraction() {}
-void SVXRootMediator::runFusion() {}
-void SVXRootMediator::runAnalysis() {}
-void SVXRootMediator::runSpatialAnalysis() {}
+void SVXRootMediator::runSpotExtraction()
+{
+    if (stack_ && rootWidget_ && spotExtractionOpener_)
+        spotExtractionOpener_(*stack_, static_cast<SVXSliceEditWidgetCanvas&>(rootWidget_->getCanvas()));
+}
+
+void SVXRootMediator::runFusion()
+{
+    if (fusionOpener_) fusionOpener_();
+}
+
+void SVXRootMediator::runAnalysis()
+{
+    if (stack_ && analysisOpener_) analysisOpener_(*stack_);
+}
+
+void SVXRootMediator::runSpatialAnalysis()
+{
+    if (stack_ && spatialAnalysisOpener_) spatialAnalysisOpener_(*this, *stack_);
+}
 
 void SVXRootMediator::pluginActionTriggered()
 {

@@ -17,6 +17,7 @@ class QMenu;
 class QMenuBar;
 class QTextEdit;
 class QToolBar;
+class Stack;
 class StackSlice;
 class SVXMenu;
 class SVXOverviewWidget;
@@ -24,6 +25,7 @@ class SVXPanorama;
 class SVXRootSliceEditWidget;
 class SVXRootStatusBar;
 class SVXRootWindow;
+class SVXSliceEditWidgetCanvas;
 class SVXSliceListWidget;
 class SVXStack;
 class SVXStackIO;
@@ -79,6 +81,16 @@ public:
     // What "Register" opens on the current stack, likewise; it refuses a stack that a
     // registration window already works on.
     static void setRegistrationOpener(std::function<void(SVXStack&)> opener);
+    // What "Find spots" runs on the current stack, previewing on the window's slice
+    // edit canvas, likewise.
+    static void setSpotExtractionOpener(std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> opener);
+    // What "Normalize" opens, likewise.
+    static void setFusionOpener(std::function<void()> opener);
+    // What "Run" opens on the current stack, likewise.
+    static void setAnalysisOpener(std::function<void(SVXStack&)> opener);
+    // What "Spatial analysis" runs on the current stack with this mediator; the command
+    // is enabled by the opener alone.
+    static void setSpatialAnalysisOpener(std::function<void(SVXRootMediator&, SVXStack&)> opener);
 
     void stackOpenEvent(SVXStackOpenEvent& event) override;
     void stackCloseEvent(SVXStackCloseEvent& event) override;
@@ -217,8 +229,6 @@ private:
     QAction* spatialAnalysis_;
     QAction* tesmalAction1_;
     QActionGroup* viewGroup_;
-    // The commands whose windows this build does not have: never enabled.
-    std::vector<QAction*> unavailable_;
 
     bool locked_;
     QList<QAction*> pluginActions_;
@@ -226,6 +236,10 @@ private:
 
     static std::function<void(SVXStack&)> __renderingOpener;
     static std::function<void(SVXStack&)> __registrationOpener;
+    static std::function<void(Stack&, SVXSliceEditWidgetCanvas&)> spotExtractionOpener_;
+    static std::function<void()> fusionOpener_;
+    static std::function<void(SVXStack&)> analysisOpener_;
+    static std::function<void(SVXRootMediator&, SVXStack&)> spatialAnalysisOpener_;
 };
 
 #endif

@@ -6,6 +6,22 @@
 #include "stack/model.h"
 #include "stack/modelitem.h"
 
+namespace {
+
+// The list's storage becomes the smoothed curve's and comes back holding the result;
+// the vertices are only read.
+template <class Level>
+auto smoothInto(const Vertices<int>& vertices, Vertices<int>& list, Level level)
+{
+    Curve<int> curve;
+    curve.swapVertices(list);
+    const auto other = FourierDescriptors<int>::filter(vertices, curve, level);
+    list.swapVertices(curve);
+    return other;
+}
+
+} // namespace
+
 SVXSliceEditWidgetMediatorFourierDelegate::SVXSliceEditWidgetMediatorFourierDelegate(
     SVXSliceEditWidgetMediator& mediator)
     : SVXSliceEditWidgetMediatorPreviewDelegate(mediator), fourierDialog_(nullptr)
@@ -30,11 +46,9 @@ void SVXSliceEditWidgetMediatorFourierDelegate::fidelityChange(int percent)
 {
     if (!item_ || !fourierDialog_) return;
     updatePreview(
-        [&] {
-            Curve<int> curve(privateCopy(item_->getVertices()), false);
-            const int kept = FourierDescriptors<int>::filter(curve, static_cast<float>(percent) / 100.0f);
+        [&](Vertices<int>& list) {
+            const int kept = smooth(item_->getVertices(), list, static_cast<float>(percent) / 100.0f);
             fourierDialog_->setNumDescriptors(kept, item_->getSize() / 2);
-            return Vertices<int>(curve);
         },
         false);
 }
@@ -43,13 +57,21 @@ void SVXSliceEditWidgetMediatorFourierDelegate::numDescriptorsChange(int count)
 {
     if (!item_ || !fourierDialog_) return;
     updatePreview(
-        [&] {
-            Curve<int> curve(privateCopy(item_->getVertices()), false);
-            const float fidelity = FourierDescriptors<int>::filter(curve, count);
+        [&](Vertices<int>& list) {
+            const float fidelity = smooth(item_->getVertices(), list, count);
             fourierDialog_->setFidelity(static_cast<int>(fidelity * 100.0f));
-            return Vertices<int>(curve);
         },
         false);
+}
+
+int SVXSliceEditWidgetMediatorFourierDelegate::smooth(const Vertices<int>& vertices, Vertices<int>& list, float f)
+{
+    return smoothInto(vertices, list, f);
+}
+
+float SVXSliceEditWidgetMediatorFourierDelegate::smooth(const Vertices<int>& vertices, Vertices<int>& list, int n)
+{
+    return smoothInto(vertices, list, n);
 }
 
 void SVXSliceEditWidgetMediatorFourierDelegate::commit()
@@ -67,9 +89,9 @@ void SVXSliceEditWidgetMediatorFourierDelegate::applyToAll()
     std::vector<std::pair<ModelItem*, Vertices<int>>> changes;
     for (int i = 0; i < model.getNumItems(); ++i) {
         ModelItem* item = model.getItem(i);
-        Curve<int> curve(privateCopy(item->getVertices()), false);
-        FourierDescriptors<int>::filter(curve, fidelity);
-        changes.emplace_back(item, Vertices<int>(curve));
+        Vertices<int> smoothed;
+        smooth(item->getVertices(), smoothed, fidelity);
+        changes.emplace_back(item, std::move(smoothed));
     }
     changeVertices(std::move(changes));
 }

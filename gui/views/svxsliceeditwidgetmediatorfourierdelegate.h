@@ -14,6 +14,12 @@ class SVXSliceEditWidgetMediatorFourierDelegate : public SVXSliceEditWidgetMedia
 public:
     explicit SVXSliceEditWidgetMediatorFourierDelegate(SVXSliceEditWidgetMediator& mediator);
 
+    // The closed contour of the vertices smoothed to a fidelity (returning the count
+    // of descriptors kept) or to a count (returning the fidelity reached), into the
+    // storage of list, reused when it has as many vertices and nothing else shares it.
+    static int smooth(const Vertices<int>& vertices, Vertices<int>& list, float fidelity);
+    static float smooth(const Vertices<int>& vertices, Vertices<int>& list, int count);
+
 private slots:
     void fidelityChange(int percent);
     void numDescriptorsChange(int count);

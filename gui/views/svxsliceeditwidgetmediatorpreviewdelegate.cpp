@@ -5,6 +5,7 @@
 #include "gui/framework/svxactionhistory.h"
 #include "gui/framework/svxguard.h"
 #include "gui/framework/svxitemverticeschangeaction.h"
+#include "geometry/vertexserver.h"
 #include "gui/framework/svxstack.h"
 #include "gui/views/svxsliceeditwidgetcanvas.h"
 #include "stack/modelitem.h"
@@ -60,6 +61,7 @@ void SVXSliceEditWidgetMediatorPreviewDelegate::activate()
     canvas.updateOverlay();
     delete preview_;
     preview_ = nullptr;
+    spare_ = Vertices<int>();
     item_ = nullptr;
     finish();
     SVXSliceEditWidgetMediatorDelegate::deactivate();
@@ -77,6 +79,20 @@ void SVXSliceEditWidgetMediatorPreviewDelegate::updatePreview(const std::functio
     SVXGuard::run(dialog_ ? static_cast<QWidget*>(dialog_) : &getEditCanvas(), [&] {
         const Vertices<int> vertices = compute();
         preview_->setVertices(vertices);
+        if (selected) preview_->selection.set(true);
+    });
+    getEditCanvas().updateOverlay();
+}
+
+void SVXSliceEditWidgetMediatorPreviewDelegate::updatePreview(const std::function<void(Vertices<int>&)>& fill,
+                                                              bool selected)
+{
+    if (!preview_) return;
+    SVXGuard::run(dialog_ ? static_cast<QWidget*>(dialog_) : &getEditCanvas(), [&] {
+        // Storage that another list still shares is left to it.
+        if (spare_.getServer() && spare_.getServer()->getRefs() > 1) spare_ = Vertices<int>();
+        fill(spare_);
+        preview_->exchangeVertices(spare_);
         if (selected) preview_->selection.set(true);
     });
     getEditCanvas().updateOverlay();

@@ -49,6 +49,10 @@ protected:
     // The preview takes the computed list (entirely selected when asked) and is drawn;
     // an error of the computation is shown and leaves the preview as it was.
     void updatePreview(const std::function<Vertices<int>()>& compute, bool selected);
+    // The same for a computation that fills a list in place: it is given the storage
+    // of the list the preview held before the last update (or an empty list), which
+    // nothing else shares, and the preview takes what it fills.
+    void updatePreview(const std::function<void(Vertices<int>&)>& fill, bool selected);
     // The item takes the preview's vertices.
     void commitItem();
     // Each item takes its list, all in one step.
@@ -62,6 +66,8 @@ protected:
 private:
     using SVXSliceEditWidgetMediatorDelegate::deactivate;
     QDialog* dialog_;
+    // The preview's previous list, for the next update to fill.
+    Vertices<int> spare_;
 };
 
 #endif

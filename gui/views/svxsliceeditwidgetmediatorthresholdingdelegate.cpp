@@ -1,5 +1,8 @@
 #include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QRubberBand>
@@ -12,11 +15,12 @@
 #include "gui/framework/svxitemcreationaction.h"
 #include "gui/framework/svxstack.h"
 #include "gui/views/svxsliceeditwidgetcanvas.h"
+#include "imaging/boundarytrace.h"
+#include "imaging/colormaptables.h"
 #include "imaging/image.h"
 #include "imaging/isodatathresholding.h"
 #include "imaging/pixelmatrix.h"
 #include "imaging/sumfilter.h"
-#include "imaging/thresholding.h"
 #include "stack/model.h"
 #include "stack/modelitem.h"
 #include "stack/stack.h"
@@ -112,48 +116,173 @@ void SVXSliceEditWidgetMediatorThresholdingDelegate::mouseMoveEvent(QMouseEvent*
     rubberBand_->show();
 }
 
-bool SVXSliceEditWidgetMediatorThresholdingDelegate::binarise(const Image& image, const BoundingBox<int>& roi, int s,
-                                                              PixelMatrix<int>& boundary, int& row, int& column)
+using Outline = SVXSliceEditWidgetMediatorThresholdingDelegate::Outline;
+
+namespace {
+
+// Side of the tiles of the smoothed image outside the region of interest.
+constexpr int tileSide = 64;
+
+} // namespace
+
+Outline::Outline(const Image& image, const BoundingBox<int>& roi, int s)
+    : image_(&image), halfSize_(s), rows_(image.getHeight()), columns_(image.getWidth()), threshold_(0),
+      startRow_(0), startColumn_(0)
 {
-    const ImageChannel channel = image.isBlueOnly()    ? CHANNEL_BLUE
-                                 : image.isGreenOnly() ? CHANNEL_GREEN
-                                                       : CHANNEL_RED;
-    boundary.convertFromImage(image, channel);
-    if (s > 0) {
-        SumFilter<int> sum;
-        sum.setHalfSize(s);
-        sum.apply(boundary);
-        // Integer division by the window's area, in double precision: the quotient of
-        // two ints, correctly rounded, truncates to the integer quotient, and the loop
-        // runs in vector steps.
-        const double area = static_cast<double>((2 * s + 1) * (2 * s + 1));
-        const int width = boundary.getSize2();
-        for (int i = 0; i < boundary.getSize1(); ++i) {
-            int* row = boundary[i].data();
-            for (int j = 0; j < width; ++j) row[j] = static_cast<int>(static_cast<double>(row[j]) / area);
-        }
+    channel_ = image.isBlueOnly() ? CHANNEL_BLUE : image.isGreenOnly() ? CHANNEL_GREEN : CHANNEL_RED;
+    if (image.isIndexed()) {
+        const ColormapTables t(*image.getColormap());
+        const unsigned char* table = channel_ == CHANNEL_RED ? t.red : channel_ == CHANNEL_GREEN ? t.green : t.blue;
+        std::copy(table, table + 256, table_);
     }
-    const int x1 = roi.getVertex1()[0], y1 = roi.getVertex1()[1];
-    const int x2 = roi.getVertex2()[0], y2 = roi.getVertex2()[1];
+    // The part of the region on the image.
+    const int x1 = std::max(roi.getVertex1()[0], 0), y1 = std::max(roi.getVertex1()[1], 0);
+    const int x2 = std::min(roi.getVertex2()[0], columns_ - 1), y2 = std::min(roi.getVertex2()[1], rows_ - 1);
+    if (x1 > x2 || y1 > y2) {
+        image_ = nullptr;
+        return;
+    }
+
+    // The region and the ring of pixels around it that the start's test reads.
+    const int r0 = std::max(y1 - 1, 0), r1 = std::min(y2 + 2, rows_);
+    const int c0 = std::max(x1 - 1, 0), c1 = std::min(x2 + 2, columns_);
+    PixelMatrix<int> smoothed;
+    int top = 0, left = 0;
+    smooth(r0, r1, c0, c1, smoothed, top, left);
     PixelMatrix<int> region(y2 - y1 + 1, x2 - x1 + 1);
-    for (int i = y1; i <= y2; ++i)
-        for (int j = x1; j <= x2; ++j) region(i - y1, j - x1) = boundary(i, j);
+    for (int i = y1; i <= y2; ++i) {
+        const int* from = smoothed[i - top].data() + (x1 - left);
+        std::copy(from, from + (x2 - x1 + 1), region[i - y1].data());
+    }
     IsodataThresholding<int> isodata;
     // 16-bit values spread over 256 bins of width 256; the threshold is a bin's lower edge.
     if (image.getDepth() == 16) isodata.setBins(0, 256, 256);
-    const int threshold = isodata.computeThreshold(region);
+    threshold_ = isodata.computeThreshold(region);
+    region_ = Patch{r0, c0, r1 - r0, c1 - c0, {}};
+    fillPatch(region_, smoothed, top, left);
 
-    Thresholding<int> thresholding;
-    thresholding.setThreshold(threshold);
-    thresholding.setForeground(255);
-    thresholding.setBackground(0);
-    thresholding.setForegroundIsAbove(false);
-    thresholding.apply(boundary);
-    thresholding.contours(boundary);
+    tileRows_ = (rows_ + tileSide - 1) / tileSide;
+    tileColumns_ = (columns_ + tileSide - 1) / tileSide;
+    tiles_.resize(static_cast<std::size_t>(tileRows_) * static_cast<std::size_t>(tileColumns_));
 
-    row = (y1 + y2) / 2;
-    for (column = x1; column <= x2; ++column)
-        if (boundary(row, column) == 255) return true;
+    const int row = (y1 + y2) / 2;
+    for (int column = x1; column <= x2; ++column)
+        if (isSet(row, column)) {
+            startRow_ = row;
+            startColumn_ = column;
+            boundarytrace::follow(
+                row, column, columns_, [this](int r, int c) { return isSet(r, c); },
+                [this](int r, int c) { path_.emplace_back(r, c); });
+            break;
+        }
+    tiles_.clear();
+    tiles_.shrink_to_fit();
+    image_ = nullptr;
+}
+
+Outline::~Outline() = default;
+
+void Outline::extractCurve(Curve<int>& curve, int tolerance) const
+{
+    if (path_.empty()) return;
+    boundarytrace::Recorder record(curve, startRow_, startColumn_, tolerance);
+    for (const auto& [row, column] : path_) record(row, column);
+}
+
+void Outline::smooth(int r0, int r1, int c0, int c1, PixelMatrix<int>& m, int& top, int& left) const
+{
+    // Each window sum of the region reads the pixels within the half size of it;
+    // the margin's own sums are not used. On the image's border the margin is cut
+    // as the image is, so the border rule of the sums is the whole image's.
+    const int h = halfSize_;
+    top = std::max(r0 - h, 0);
+    left = std::max(c0 - h, 0);
+    const int bottom = std::min(r1 + h, rows_);
+    const int right = std::min(c1 + h, columns_);
+    const int width = right - left;
+    m.setSize(bottom - top, width);
+    const Image& image = *image_;
+    const int depth = image.getDepth();
+    for (int i = top; i < bottom; ++i) {
+        const unsigned char* s = image.getPixels()[i];
+        int* d = m[i - top].data();
+        if (depth == 16) {
+            const auto* p = reinterpret_cast<const std::uint16_t*>(s) + left;
+            for (int j = 0; j < width; ++j) d[j] = p[j];
+        } else if (depth == 8 && image.isIndexed()) {
+            for (int j = 0; j < width; ++j) d[j] = table_[s[left + j]];
+        } else if (depth == 8) {
+            for (int j = 0; j < width; ++j) d[j] = s[left + j];
+        } else if (depth == 24 || depth == 32) {
+            const int bpp = depth / 8;
+            const unsigned char* p = s + static_cast<std::ptrdiff_t>(left) * bpp + channel_;
+            for (int j = 0; j < width; ++j, p += bpp) d[j] = *p;
+        } else {
+            std::fill(d, d + width, 0);
+        }
+    }
+    if (h <= 0) return;
+    SumFilter<int> sum;
+    sum.setHalfSize(h);
+    sum.apply(m);
+    // Integer division by the window's area, in double precision: the quotient of
+    // two ints, correctly rounded, truncates to the integer quotient, and the loop
+    // runs in vector steps.
+    const double area = static_cast<double>((2 * h + 1) * (2 * h + 1));
+    for (int i = 0; i < m.getSize1(); ++i) {
+        int* row = m[i].data();
+        for (int j = 0; j < width; ++j) row[j] = static_cast<int>(static_cast<double>(row[j]) / area);
+    }
+}
+
+void Outline::fillPatch(Patch& patch, const PixelMatrix<int>& m, int top, int left) const
+{
+    patch.below.resize(static_cast<std::size_t>(patch.rows) * static_cast<std::size_t>(patch.columns));
+    const int t = threshold_;
+    for (int i = 0; i < patch.rows; ++i) {
+        const int* from = m[patch.row + i - top].data() + (patch.column - left);
+        unsigned char* to = patch.below.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(patch.columns);
+        for (int j = 0; j < patch.columns; ++j) to[j] = from[j] < t;
+    }
+}
+
+Outline::Patch Outline::makePatch(int r0, int r1, int c0, int c1) const
+{
+    PixelMatrix<int> smoothed;
+    int top = 0, left = 0;
+    smooth(r0, r1, c0, c1, smoothed, top, left);
+    Patch patch{r0, c0, r1 - r0, c1 - c0, {}};
+    fillPatch(patch, smoothed, top, left);
+    return patch;
+}
+
+bool Outline::isBelow(int row, int column)
+{
+    const Patch* p = &region_;
+    if (static_cast<unsigned>(row - p->row) >= static_cast<unsigned>(p->rows) ||
+        static_cast<unsigned>(column - p->column) >= static_cast<unsigned>(p->columns)) {
+        const int tr = row / tileSide, tc = column / tileSide;
+        Patch& tile = tiles_[static_cast<std::size_t>(tr) * static_cast<std::size_t>(tileColumns_) +
+                             static_cast<std::size_t>(tc)];
+        if (tile.below.empty())
+            tile = makePatch(tr * tileSide, std::min((tr + 1) * tileSide, rows_), tc * tileSide,
+                             std::min((tc + 1) * tileSide, columns_));
+        p = &tile;
+    }
+    return p->below[static_cast<std::size_t>(row - p->row) * static_cast<std::size_t>(p->columns) +
+                    static_cast<std::size_t>(column - p->column)] != 0;
+}
+
+// A pixel of the binarised image that stays set when only the boundary pixels of
+// every region are kept (Thresholding<int>::contours).
+bool Outline::isSet(int row, int column)
+{
+    if (row < 0 || row >= rows_ || column < 0 || column >= columns_ || !isBelow(row, column)) return false;
+    if (rows_ < 3 || columns_ < 3 || row == 0 || row == rows_ - 1 || column == 0 || column == columns_ - 1)
+        return true;
+    for (int i = row - 1; i <= row + 1; ++i)
+        for (int j = column - 1; j <= column + 1; ++j)
+            if (!isBelow(i, j)) return true;
     return false;
 }
 
@@ -182,9 +311,8 @@ void SVXSliceEditWidgetMediatorThresholdingDelegate::run()
     if (!ok) return;
     smoothingLevel = s;
 
-    PixelMatrix<int> boundary;
-    int row = 0, column = 0;
-    if (!binarise(canvas.getImageProxy().getImage(), roi, s, boundary, row, column)) {
+    const Outline outline(canvas.getImageProxy().getImage(), roi, s);
+    if (!outline.hasStart()) {
         message(&canvas, true, title, QStringLiteral("No starting point found. Retry with another ROI."));
         return;
     }
@@ -194,7 +322,7 @@ void SVXSliceEditWidgetMediatorThresholdingDelegate::run()
     decimationLevel = d;
 
     Curve<int> curve(2, 0, 100, 100, false);
-    Thresholding<int>().extractCurve(curve, row, column, boundary, d);
+    outline.extractCurve(curve, d);
     const int n = curve.getNumVertices();
     if (n <= 2) {
         message(&canvas, false, resultTitle,

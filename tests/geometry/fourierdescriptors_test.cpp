@@ -224,6 +224,14 @@ TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
     Curve<T> same(2, 0, 0, 0, false);
     for (int k = 0; k < 9; ++k) same.append(vectorOf<T>({7, -2}));
     curves.push_back(same);
+    if constexpr (std::is_integral_v<T>) {
+        // Coordinates at the ends of the range: smoothed values past them truncate
+        // to the range's ends.
+        Curve<T> wide(2, 0, 0, 0, false);
+        for (int k = 0; k < 11; ++k)
+            wide.append(vectorOf<T>({k % 2 ? 2147483647.0 : 2147483000.0, k % 3 ? -2147483647.0 - 1 : -2147482000.0}));
+        curves.push_back(wide);
+    }
     for (const Curve<T>& source : curves) {
         const int n = source.getNumVertices();
         SCOPED_TRACE(testing::Message() << n << " vertices");
@@ -234,6 +242,23 @@ TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
             b.detach();
             run(a, b);
             expectSameBits(a, b);
+        };
+        // The filters from the source into another curve: an empty one, one of as
+        // many other vertices (written in place) and one of another count; the
+        // source stays as it is.
+        auto compareInto = [&](auto run) {
+            Curve<T> b(source);
+            b.detach();
+            run(b, b);
+            Curve<T> other(source);
+            other.detach();
+            for (int k = 0; k < n; ++k) other.vertex(k)[0] = other.vertex(k)[1] = T(5);
+            std::vector<Curve<T>> targets{Curve<T>(), other, polygon<T>(3, 1, 0, 0)};
+            for (Curve<T>& into : targets) {
+                run(source, into);
+                EXPECT_EQ(into.getNumVertices(), n);
+                expectSameBits(into, b);
+            }
         };
         for (int count : {0, 1, 2, n / 4, n / 2, n - 1})
             compare([count](Curve<T>& a, Curve<T>& b) {
@@ -246,5 +271,28 @@ TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
                 EXPECT_EQ(FourierDescriptors<T>::filter(a, fidelity), stepwiseFilter(b, fidelity))
                     << "fidelity " << fidelity;
             });
+        for (int count : {0, 1, n / 2})
+            compareInto([count](const Curve<T>& from, Curve<T>& into) {
+                if (&from == &into)
+                    stepwiseFilter(into, count);
+                else
+                    FourierDescriptors<T>::filter(from, into, count);
+            });
+        for (float fidelity : {0.3f, 1.0f})
+            compareInto([fidelity](const Curve<T>& from, Curve<T>& into) {
+                if (&from == &into)
+                    stepwiseFilter(into, fidelity);
+                else
+                    FourierDescriptors<T>::filter(from, into, fidelity);
+            });
+        // The source is only read.
+        const Curve<T> kept = [&] {
+            Curve<T> c(source);
+            c.detach();
+            return c;
+        }();
+        Curve<T> into;
+        FourierDescriptors<T>::filter(source, into, 0.5f);
+        expectSameBits(source, kept);
     }
 }

@@ -2,8 +2,10 @@
 #include <climits>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -310,6 +312,49 @@ TEST(VectorHistogramValues, IntegerAndBooleanEdges)
     // Comparison in the element's own order: -1 lies below the edge 5 as char.
     EXPECT_EQ((vectorOf<char>({-1, 7}).histogram(0, 5, 2)), counts({1, 1}));
     EXPECT_EQ((vectorOf<unsigned int>({4294967295u, 7u}).histogram(0u, 5u, 2)), counts({0, 2}));
+}
+
+// With edges min + k width that rise without wrapping, the bin of every integer
+// element is the last bin whose edge is not above it, else bin 0: checked against
+// that definition for narrow and wide bins, low and high first edges, and values on
+// both sides of the range.
+template <class T>
+void expectBinsByDefinition()
+{
+    std::mt19937 random(3);
+    const long long low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+    std::uniform_int_distribution<long long> any(low, high);
+    int checked = 0;
+    for (int round = 0; round < 300; ++round) {
+        const long long range = high - low;
+        const int bins = 1 + static_cast<int>(random() % std::min(300ll, range / 8));
+        const long long min = round % 5 == 0 ? any(random) : low + static_cast<long long>(random()) % (range / 4);
+        const long long width = round % 7 == 0 ? any(random) : 1 + static_cast<long long>(random()) % (range / (2 * bins));
+        if (width <= 0 || min + (bins - 1) * width > high) continue;
+        std::uniform_int_distribution<long long> near(std::max(low, min - 100), std::min(high, min + bins * width + 100));
+        Vector<T> v(500);
+        for (int i = 0; i < v.getSize(); ++i) v[i] = static_cast<T>(i % 7 == 0 ? any(random) : near(random));
+        Vectorui expected(static_cast<unsigned int>(bins));
+        expected.setZeros();
+        for (int i = 0; i < v.getSize(); ++i) {
+            int bin = bins - 1;
+            while (bin > 0 && min + bin * width > static_cast<long long>(v[i])) --bin;
+            ++expected[bin];
+        }
+        EXPECT_EQ(v.histogram(static_cast<T>(min), static_cast<T>(width), bins), expected) << round;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(VectorHistogramValues, IntegerBinsFollowTheirEdges)
+{
+    expectBinsByDefinition<char>();
+    expectBinsByDefinition<unsigned char>();
+    expectBinsByDefinition<short>();
+    expectBinsByDefinition<unsigned short>();
+    expectBinsByDefinition<int>();
+    expectBinsByDefinition<unsigned int>();
 }
 
 // ---------------------------------------------------------------------------

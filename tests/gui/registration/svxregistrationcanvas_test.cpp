@@ -1,3 +1,7 @@
+#include <climits>
+#include <cmath>
+#include <vector>
+
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -235,4 +239,124 @@ TEST_F(SVXRegistrationCanvasTest, ScreenshotsInSubtractionWithFramesAndItemsOnly
     EXPECT_TRUE(blue);
     canvas.setCanvasMode(ForegroundMode);
     windowtest::screenshot(canvas, QStringLiteral("registration-canvas-items-only"));
+}
+
+namespace {
+
+int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+
+int blend(ImageTransparencyMode mode, int b, int f)
+{
+    switch (mode) {
+    case AdditionMode: return (b + f) >> 1;
+    case SubtractionMode: return std::abs(b - f);
+    case MultiplicationMode: return (b * f) >> 8;
+    case MinimumMode: return std::min(b, f);
+    case MaximumMode: return std::max(b, f);
+    }
+    return -1;
+}
+
+// The canvas's display image computed pixel by pixel from its prepared images,
+// placement and angle: white, the background at its offset, then every pixel of the
+// turned outline's box (margin 2) that maps inside the foreground blended in.
+struct Composition {
+    std::vector<int> pixels;
+    int blended = 0;
+};
+
+Composition plainComposition(const SVXRegistrationCanvas& canvas)
+{
+    const int W = canvas.displayImage().width();
+    const int H = canvas.displayImage().height();
+    const Image& background = *canvas.backgroundImage();
+    const Image& foreground = *canvas.foregroundImage();
+    const QRect bm = canvas.backgroundConverter().getModel();
+    const QRect fm = canvas.foregroundConverter().getModel();
+    Composition display{std::vector<int>(static_cast<std::size_t>(W * H), 255)};
+    const auto at = [&](int x, int y) -> int& { return display.pixels[static_cast<std::size_t>(y * W + x)]; };
+    const int ox = (W - 1) / 2 - (bm.left() + bm.right()) / 2;
+    const int oy = (H - 1) / 2 - (bm.top() + bm.bottom()) / 2;
+    for (int y = 0; y < background.getHeight(); ++y)
+        for (int x = 0; x < background.getWidth(); ++x)
+            if (ox + x >= 0 && ox + x < W && oy + y >= 0 && oy + y < H) at(ox + x, oy + y) = background.getPixels()[y][x];
+
+    const int cx = (fm.left() + fm.right()) / 2;
+    const int cy = (fm.top() + fm.bottom()) / 2;
+    const int px = (W - 1) / 2 + canvas.displayRegistration().getHorShift() - cx;
+    const int py = (H - 1) / 2 + canvas.displayRegistration().getVerShift() - cy;
+    const double phi = canvas.actualAngle(static_cast<float>(canvas.keptAngle())) * M_PI / 180.0;
+    const double c = std::cos(phi), s = std::sin(phi);
+    const int cornerX[4] = {fm.left(), fm.left() + fm.width(), fm.left() + fm.width(), fm.left()};
+    const int cornerY[4] = {fm.top(), fm.top(), fm.top() + fm.height(), fm.top() + fm.height()};
+    int qx1 = INT_MAX, qx2 = INT_MIN, qy1 = INT_MAX, qy2 = INT_MIN;
+    for (int i = 0; i < 4; ++i) {
+        const double dx = cornerX[i] - cx, dy = cornerY[i] - cy;
+        const int x = cx + roundHalfUp(dx * c - dy * s), y = cy + roundHalfUp(dx * s + dy * c);
+        qx1 = std::min(qx1, x);
+        qx2 = std::max(qx2, x);
+        qy1 = std::min(qy1, y);
+        qy2 = std::max(qy2, y);
+    }
+    for (int y = qy1 - 2; y <= qy2 + 1; ++y) {
+        if (py + y < 0 || py + y >= H) continue;
+        for (int x = qx1 - 2; x <= qx2 + 1; ++x) {
+            if (px + x < 0 || px + x >= W) continue;
+            const double dx = x - cx, dy = y - cy;
+            const int sx = cx + roundHalfUp(s * dy) + roundHalfUp(c * dx);
+            const int sy = cy + roundHalfUp(c * dy) - roundHalfUp(s * dx);
+            if (sx < fm.left() || sx > fm.right() || sy < fm.top() || sy > fm.bottom()) continue;
+            int& b = at(px + x, py + y);
+            b = blend(canvas.transparencyMode(), b, foreground.getPixels()[sy][sx]);
+            ++display.blended;
+        }
+    }
+    return display;
+}
+
+} // namespace
+
+// The composition drawn at every repaint matches the plain per-pixel one exactly, with
+// either image partly or wholly outside the display.
+TEST_F(SVXRegistrationCanvasTest, CompositionMatchesThePlainPerPixelOne)
+{
+    StackBuilder builder;
+    builder.add(157, 103, pattern);
+    builder.add(127, 139, [](int x, int y) { return (x * x + 5 * y + 3 * x * y) % 251; }, 1.3f, 0.9f);
+    builder.add(183, 95, [](int x, int y) { return (11 * x + y * y) % 256; });
+    builder.finish();
+    SVXRegistrationCanvas canvas;
+    canvas.resize(151 + 20, 97 + 20);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_EQ(canvas.displayImage().size(), QSize(151, 97));
+    canvas.setScale(11);
+
+    const ImageTransparencyMode modes[] = {AdditionMode, SubtractionMode, MultiplicationMode, MinimumMode,
+                                           MaximumMode};
+    const float angles[] = {0.0f, 7.3f, 90.0f, -33.0f};
+    const QPoint shifts[] = {{0, 0}, {-90, 40}, {70, -65}, {3, 80}, {500, 0}};
+    for (int slice = 1; slice <= 2; ++slice) {
+        canvas.setSlice(*builder.stack->getSlice(slice));
+        ASSERT_NE(canvas.foregroundImage(), nullptr);
+        for (const ImageTransparencyMode mode : modes)
+            for (const float angle : angles)
+                for (const QPoint& shift : shifts) {
+                    canvas.setTransparencyMode(mode);
+                    canvas.setRegistration(Registration(shift.x(), shift.y(), angle));
+                    canvas.drawImages();
+                    const Composition expected = plainComposition(canvas);
+                    const QImage& display = canvas.displayImage();
+                    int differing = 0;
+                    for (int y = 0; y < display.height(); ++y)
+                        for (int x = 0; x < display.width(); ++x) {
+                            const int want = expected.pixels[static_cast<std::size_t>(y * display.width() + x)];
+                            differing += display.constScanLine(y)[x] != want;
+                        }
+                    EXPECT_EQ(differing, 0) << "slice " << slice << " mode " << mode << " angle " << angle << " shift "
+                                            << shift.x() << "," << shift.y();
+                    // Only the shift far to the right leaves nothing to blend.
+                    EXPECT_EQ(expected.blended == 0, shift.x() == 500) << angle << " " << shift.x();
+                }
+    }
 }

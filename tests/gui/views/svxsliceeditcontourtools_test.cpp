@@ -190,7 +190,14 @@ TEST_F(ContourToolTest, FourierSlidersFollowEachOtherAndOkFiltersAtFullFidelity)
         EXPECT_EQ(pointsOf(*extra()), listPoints(half));
         windowtest::screenshot(canvas(), QStringLiteral("sliceedit-fourier-preview"));
         windowtest::screenshot(dialog, QStringLiteral("sliceedit-fourier-dialog"));
+        // Previews change neither the contour nor a list that shares a former preview's vertices.
+        const Vertices<int> held = extra()->getVertices();
+        enter(dialog.descriptorsBox(), 2);
+        enter(dialog.descriptorsBox(), 5);
+        EXPECT_EQ(listPoints(held), listPoints(half));
+        EXPECT_EQ(pointsOf(*item), wobbly);
         enter(dialog.fidelityBox(), 100);
+        EXPECT_EQ(pointsOf(*extra()), listPoints(full));
         dialog.accept();
     });
     mediator().fourierAction()->trigger();

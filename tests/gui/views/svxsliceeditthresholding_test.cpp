@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <random>
 
 #include <QtWidgets/QInputDialog>
 
 #include "geometry/boundingbox.h"
+#include "geometry/curve.h"
+#include "imaging/colormap.h"
+#include "imaging/image.h"
 #include "gui/views/svxsliceeditwidgetmediatorthresholdingdelegate.h"
 #include "imaging/isodatathresholding.h"
 #include "imaging/pixelmatrix.h"
@@ -144,74 +148,196 @@ TEST_F(ThresholdingTest, SixteenBitSliceUsesWideBins)
     for (const auto& [x, y] : pointsOf(*slice->getItem(0))) EXPECT_NEAR(std::hypot(x - 100, y - 100), 40, 2.0);
 }
 
-// The box mean divides each window sum as integers do: the boundary image and start
-// pixel equal those of the plain steps, for 8- and 16-bit images, small and large
-// windows and sums that fall just beside a multiple of the window's area.
-TEST(ThresholdingBinariseTest, BoxMeanEqualsThePlainIntegerSteps)
+// The steps of a run on the whole image, one after another: the image channel,
+// the box mean, the region's isodata threshold, the binarisation, the boundary
+// pixels, the scan of the middle row and the traced curve.
+struct PlainRun
 {
-    std::mt19937 random(7);
-    for (const int depth : {8, 16})
-        for (const int s : {1, 2, 10, 50}) {
-            const int width = 130, height = 110;
-            Image image(width, height, depth);
-            const int top = depth == 16 ? 65535 : 255;
-            std::uniform_int_distribution<int> value(0, top);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    // A dark band on the left, noise elsewhere.
-                    const int v = x < 40 ? value(random) / 8 : value(random);
-                    if (depth == 16)
-                        reinterpret_cast<unsigned short*>(image.getData())[y * width + x] =
-                            static_cast<unsigned short>(v);
-                    else
-                        image.getData()[y * width + x] = static_cast<unsigned char>(v);
-                }
-            Vector<int> low(2u), high(2u);
-            low[0] = 10;
-            low[1] = 20;
-            high[0] = 100;
-            high[1] = 90;
-            const BoundingBox<int> roi(low, high);
-            PixelMatrix<int> boundary;
-            int row = -1, column = -1;
-            const bool found =
-                SVXSliceEditWidgetMediatorThresholdingDelegate::binarise(image, roi, s, boundary, row, column);
-
-            PixelMatrix<int> plain;
-            plain.convertFromImage(image, CHANNEL_RED);
+    PlainRun(const Image& image, ImageChannel channel, const BoundingBox<int>& roi, int s, int tolerance)
+    {
+        PixelMatrix<int> plain;
+        plain.convertFromImage(image, channel);
+        if (s > 0) {
             SumFilter<int> sum;
             sum.setHalfSize(s);
             sum.apply(plain);
             const int area = (2 * s + 1) * (2 * s + 1);
-            for (int i = 0; i < height; ++i)
-                for (int j = 0; j < width; ++j) plain(i, j) /= area;
-            PixelMatrix<int> region(high[1] - low[1] + 1, high[0] - low[0] + 1);
-            for (int i = low[1]; i <= high[1]; ++i)
-                for (int j = low[0]; j <= high[0]; ++j) region(i - low[1], j - low[0]) = plain(i, j);
-            IsodataThresholding<int> isodata;
-            if (depth == 16) isodata.setBins(0, 256, 256);
-            Thresholding<int> thresholding;
-            thresholding.setThreshold(isodata.computeThreshold(region));
-            thresholding.setForeground(255);
-            thresholding.setBackground(0);
-            thresholding.setForegroundIsAbove(false);
-            thresholding.apply(plain);
-            thresholding.contours(plain);
-            int expectedColumn = low[0];
-            const int middle = (low[1] + high[1]) / 2;
-            while (expectedColumn <= high[0] && plain(middle, expectedColumn) != 255) ++expectedColumn;
+            for (int i = 0; i < plain.getSize1(); ++i)
+                for (int j = 0; j < plain.getSize2(); ++j) plain(i, j) /= area;
+        }
+        const int x1 = roi.getVertex1()[0], y1 = roi.getVertex1()[1];
+        const int x2 = roi.getVertex2()[0], y2 = roi.getVertex2()[1];
+        PixelMatrix<int> region(y2 - y1 + 1, x2 - x1 + 1);
+        for (int i = y1; i <= y2; ++i)
+            for (int j = x1; j <= x2; ++j) region(i - y1, j - x1) = plain(i, j);
+        IsodataThresholding<int> isodata;
+        if (image.getDepth() == 16) isodata.setBins(0, 256, 256);
+        threshold = isodata.computeThreshold(region);
+        Thresholding<int> thresholding;
+        thresholding.setThreshold(threshold);
+        thresholding.setForeground(255);
+        thresholding.setBackground(0);
+        thresholding.setForegroundIsAbove(false);
+        thresholding.apply(plain);
+        thresholding.contours(plain);
+        row = (y1 + y2) / 2;
+        for (column = x1; column <= x2; ++column)
+            if (plain(row, column) == 255) break;
+        found = column <= x2;
+        if (found) thresholding.extractCurve(curve, row, column, plain, tolerance);
+    }
+    int threshold = 0;
+    bool found = false;
+    int row = 0, column = 0;
+    Curve<int> curve{2, 0, 100, 100, false};
+};
 
-            ASSERT_EQ(boundary.getSize1(), height);
-            ASSERT_EQ(boundary.getSize2(), width);
-            for (int i = 0; i < height; ++i)
-                for (int j = 0; j < width; ++j)
-                    ASSERT_EQ(boundary(i, j), plain(i, j)) << depth << " " << s << " " << i << " " << j;
-            EXPECT_EQ(found, expectedColumn <= high[0]) << depth << " " << s;
-            if (found) {
-                EXPECT_EQ(row, middle);
-                EXPECT_EQ(column, expectedColumn);
+enum class Kind { Grey8, Grey16, GreenOnly24, Colour32, BlueOnlyIndexed };
+
+// An odd-sized slice: a dark ellipse larger than most regions, a dark band along
+// the left border and noise over everything.
+Image noisySlice(Kind kind, int width, int height)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> noise(-40, 40);
+    Image image(width, height, kind == Kind::Grey16 ? 16 : kind == Kind::GreenOnly24 ? 24 : kind == Kind::Colour32 ? 32 : 8);
+    if (kind == Kind::BlueOnlyIndexed) {
+        Colormap blue(256);
+        for (int i = 0; i < 256; ++i) {
+            blue.getRed()[i] = blue.getGreen()[i] = 0;
+            blue.getBlue()[i] = static_cast<unsigned char>(255 - i);
+        }
+        image.setColormap(blue);
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double ex = (x - 120) / 90.0, ey = (y - 90) / 60.0;
+            const bool dark = ex * ex + ey * ey <= 1.0 || x < 12;
+            const int v = std::clamp((dark ? 50 : 190) + noise(random), 0, 255);
+            unsigned char* p = image.getPixels()[y];
+            switch (kind) {
+            case Kind::Grey8:
+                p[x] = static_cast<unsigned char>(v);
+                break;
+            case Kind::Grey16:
+                reinterpret_cast<unsigned short*>(p)[x] = static_cast<unsigned short>(v * 256 + (x * 37 + y) % 256);
+                break;
+            case Kind::GreenOnly24:
+                p[3 * x] = p[3 * x + 2] = 0;
+                p[3 * x + 1] = static_cast<unsigned char>(v);
+                break;
+            case Kind::Colour32:
+                p[4 * x] = static_cast<unsigned char>(v);
+                p[4 * x + 1] = static_cast<unsigned char>(255 - v);
+                p[4 * x + 2] = static_cast<unsigned char>(v / 2);
+                p[4 * x + 3] = 9;
+                break;
+            case Kind::BlueOnlyIndexed:
+                // The table's blue falls as the index rises.
+                p[x] = static_cast<unsigned char>(255 - v);
+                break;
             }
         }
+    return image;
+}
+
+BoundingBox<int> box(int x1, int y1, int x2, int y2)
+{
+    Vector<int> low(2u), high(2u);
+    low[0] = x1;
+    low[1] = y1;
+    high[0] = x2;
+    high[1] = y2;
+    return BoundingBox<int>(low, high);
+}
+
+// The outline made where it is read equals the plain run on the whole image: its
+// threshold, start pixel and traced curve, for every image kind, smoothing 0 to a
+// window wider than the image, regions inside, on each border, of one row, and
+// regions whose object's boundary runs far outside them.
+TEST(ThresholdingOutlineTest, EqualsThePlainRunOnTheWholeImage)
+{
+    const int width = 257, height = 203;
+    const struct
+    {
+        Kind kind;
+        ImageChannel channel;
+    } kinds[] = {{Kind::Grey8, CHANNEL_RED},
+                 {Kind::Grey16, CHANNEL_RED},
+                 {Kind::GreenOnly24, CHANNEL_GREEN},
+                 {Kind::Colour32, CHANNEL_RED},
+                 {Kind::BlueOnlyIndexed, CHANNEL_BLUE}};
+    const BoundingBox<int> regions[] = {box(20, 30, 160, 150), box(0, 0, 60, 41),       box(150, 100, width - 1, height - 1),
+                                        box(195, 81, 231, 99), box(10, 90, 250, 90),    box(0, 0, width - 1, height - 1),
+                                        box(118, 0, 140, 12)};
+    int traced = 0;
+    for (const auto& [kind, channel] : kinds) {
+        const Image image = noisySlice(kind, width, height);
+        for (const int s : {0, 1, 3, 10, 150})
+            for (const BoundingBox<int>& roi : regions)
+                for (const int tolerance : {0, 4}) {
+                    const PlainRun plain(image, channel, roi, s, tolerance);
+                    const SVXSliceEditWidgetMediatorThresholdingDelegate::Outline outline(image, roi, s);
+                    const auto where = testing::Message() << "kind " << static_cast<int>(kind) << " s " << s
+                                                          << " roi " << roi.getVertex1()[0] << "," << roi.getVertex1()[1]
+                                                          << " tolerance " << tolerance;
+                    ASSERT_EQ(outline.getThreshold(), plain.threshold) << where;
+                    ASSERT_EQ(outline.hasStart(), plain.found) << where;
+                    if (!plain.found) continue;
+                    EXPECT_EQ(outline.getStartRow(), plain.row) << where;
+                    EXPECT_EQ(outline.getStartColumn(), plain.column) << where;
+                    Curve<int> curve(2, 0, 100, 100, false);
+                    outline.extractCurve(curve, tolerance);
+                    ASSERT_EQ(curve.getNumVertices(), plain.curve.getNumVertices()) << where;
+                    for (int k = 0; k < curve.getNumVertices(); ++k) {
+                        ASSERT_EQ(curve.vertex(k)[0], plain.curve.vertex(k)[0]) << where << " vertex " << k;
+                        ASSERT_EQ(curve.vertex(k)[1], plain.curve.vertex(k)[1]) << where << " vertex " << k;
+                    }
+                    ++traced;
+                }
+    }
+    // Most runs find a start: the comparison is not an empty one.
+    EXPECT_GT(traced, 200);
+}
+
+// The disc's outline found from a region inside the image runs outside the region:
+// the pixels around the whole disc are read, and the curve goes round it.
+TEST(ThresholdingOutlineTest, TraceLeavesTheRegion)
+{
+    const int width = 300, height = 280;
+    Image image(width, height, 8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.getPixels()[y][x] = (x - 150) * (x - 150) + (y - 140) * (y - 140) <= 100 * 100 ? 30 : 220;
+    // A thin region across the disc's left rim.
+    const SVXSliceEditWidgetMediatorThresholdingDelegate::Outline outline(image, box(40, 138, 60, 142), 0);
+    ASSERT_TRUE(outline.hasStart());
+    EXPECT_EQ(outline.getStartRow(), 140);
+    EXPECT_EQ(outline.getStartColumn(), 50);
+    Curve<int> curve(2, 0, 100, 100, false);
+    outline.extractCurve(curve, 0);
+    int right = 0, bottom = 0;
+    for (int k = 0; k < curve.getNumVertices(); ++k) {
+        right = std::max(right, curve.vertex(k)[1]);
+        bottom = std::max(bottom, curve.vertex(k)[0]);
+    }
+    EXPECT_EQ(right, 250);
+    EXPECT_EQ(bottom, 240);
+}
+
+// A region reaching past the image is cut to it; one wholly off the image has no start.
+TEST(ThresholdingOutlineTest, RegionIsCutToTheImage)
+{
+    const Image image = noisySlice(Kind::Grey8, 120, 90);
+    using Outline = SVXSliceEditWidgetMediatorThresholdingDelegate::Outline;
+    const Outline cut(image, box(-30, 20, 200, 70), 1);
+    const Outline inside(image, box(0, 20, 119, 70), 1);
+    EXPECT_EQ(cut.getThreshold(), inside.getThreshold());
+    ASSERT_TRUE(cut.hasStart());
+    EXPECT_EQ(cut.getStartRow(), inside.getStartRow());
+    EXPECT_EQ(cut.getStartColumn(), inside.getStartColumn());
+    EXPECT_FALSE(Outline(image, box(130, 0, 150, 20), 1).hasStart());
+    EXPECT_FALSE(Outline(image, box(-20, -20, -1, 40), 0).hasStart());
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#include "gui/analysis/svxanalysiswindow.h"
+
+#include <QtCore/QSettings>
+#include <QtGui/QAction>
+#include <QtGui/QKeySequence>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include "gui/analysis/svxanalysiswindowmediator.h"
+#include "gui/analysis/svxmodelanalysiswidget.h"
+#include "gui/analysis/svxmodelitemanalysiswidget.h"
+#include "gui/analysis/svxsliceanalysistable.h"
+#include "gui/framework/svxeventserver.h"
+#include "gui/framework/svxstack.h"
+#include "gui/framework/svxstackevent.h"
+#include "gui/framework/svxwindowsize.h"
+
+namespace {
+
+const char* const posKey = "analysisWindow/pos";
+const char* const sizeKey = "analysisWindow/size";
+
+} // namespace
+
+SVXAnalysisWindow::SVXAnalysisWindow() : QWidget(nullptr), stack_(nullptr)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    items_ = new SVXModelItemAnalysisWidget;
+    slices_ = new SVXSliceAnalysisTable;
+    models_ = new SVXModelAnalysisWidget;
+    mediator_ = new SVXAnalysisWindowMediator(this);
+    mediator_->setModelItemAnalysisWidget(*items_);
+    mediator_->setSliceAnalysisTable(*slices_);
+    mediator_->setModelAnalysisWidget(*models_);
+    mediator_->initialize();
+
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(items_, QStringLiteral("Items"));
+    tabs_->setTabToolTip(0, QStringLiteral("Displays analysis of 2D individual items"));
+    tabs_->addTab(slices_, QStringLiteral("Slices"));
+    tabs_->setTabToolTip(1, QStringLiteral("Displays analysis of 2D slices contents"));
+    tabs_->addTab(models_, QStringLiteral("Models"));
+    tabs_->setTabToolTip(2, QStringLiteral("Displays analysis of 3D models"));
+
+    menuBar_ = new QMenuBar(this);
+    QMenu* file = menuBar_->addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Close"), QKeySequence(QStringLiteral("Ctrl+W")), this, &QWidget::close);
+    file->addAction(QStringLiteral("Save ..."), QKeySequence(QStringLiteral("Ctrl+S")), mediator_,
+                    &SVXAnalysisWindowMediator::saveCurrentSheet);
+    QMenu* edit = menuBar_->addMenu(QStringLiteral("Edit"));
+    edit->addAction(QStringLiteral("Copy"), QKeySequence(QStringLiteral("Ctrl+C")), mediator_,
+                    &SVXAnalysisWindowMediator::copySelection);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(tabs_);
+
+    QSettings settings;
+    move(settings.value(QLatin1String(posKey), QPoint(0, 0)).toPoint());
+    resize(settings.value(QLatin1String(sizeKey), defaultWindowSize()).toSize());
+    setWindowTitle(QStringLiteral("Serivo - Analysis"));
+    show();
+}
+
+SVXAnalysisWindow::~SVXAnalysisWindow() { SVXEventServer::detach(*this); }
+
+void SVXAnalysisWindow::setStack(const SVXStack& stack)
+{
+    stack_ = &stack;
+    mediator_->setStack(stack);
+}
+
+SVXAnalysisWindow* SVXAnalysisWindow::open(const SVXStack& stack)
+{
+    auto* window = new SVXAnalysisWindow;
+    window->setStack(stack);
+    return window;
+}
+
+void SVXAnalysisWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    QSettings().setValue(QLatin1String(posKey), pos());
+}
+
+void SVXAnalysisWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QSettings().setValue(QLatin1String(sizeKey), size());
+}
+
+void SVXAnalysisWindow::stackCloseEvent(SVXStackCloseEvent& event)
+{
+    if (&event.getStack() != stack_) return;
+    // The sheets keep no way back to the stack once it is gone.
+    stack_ = nullptr;
+    close();
+}

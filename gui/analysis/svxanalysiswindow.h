@@ -1,0 +1,57 @@
+#ifndef GUI_ANALYSIS_SVXANALYSISWINDOW_H
+#define GUI_ANALYSIS_SVXANALYSISWINDOW_H
+
+#include <QtWidgets/QWidget>
+
+#include "gui/framework/svxeventclient.h"
+
+class QMenuBar;
+class QTabWidget;
+class SVXAnalysisWindowMediator;
+class SVXModelAnalysisWidget;
+class SVXModelItemAnalysisWidget;
+class SVXSliceAnalysisTable;
+class SVXStack;
+
+// The top-level "Serivo - Analysis" window: item, slice and model sheets of one
+// stack, computed when the stack is given. Deleted when closed; closes when its
+// stack is closed, the one event it follows.
+class SVXAnalysisWindow : public QWidget, private SVXEventClient
+{
+    Q_OBJECT
+
+public:
+    // Builds and shows the window, empty.
+    SVXAnalysisWindow();
+    ~SVXAnalysisWindow() override;
+
+    // Fills the three sheets; the window keeps this stack.
+    void setStack(const SVXStack& stack);
+    // A new shown window on the stack.
+    static SVXAnalysisWindow* open(const SVXStack& stack);
+
+    const SVXStack* stack() const { return stack_; }
+    SVXAnalysisWindowMediator& mediator() const { return *mediator_; }
+    QTabWidget& tabs() const { return *tabs_; }
+    QMenuBar& menuBar() const { return *menuBar_; }
+    SVXModelItemAnalysisWidget& itemSheet() const { return *items_; }
+    SVXSliceAnalysisTable& sliceSheet() const { return *slices_; }
+    SVXModelAnalysisWidget& modelSheet() const { return *models_; }
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void stackCloseEvent(SVXStackCloseEvent& event) override;
+
+    const SVXStack* stack_;
+    SVXModelItemAnalysisWidget* items_;
+    SVXSliceAnalysisTable* slices_;
+    SVXModelAnalysisWidget* models_;
+    SVXAnalysisWindowMediator* mediator_;
+    QTabWidget* tabs_;
+    QMenuBar* menuBar_;
+};
+
+#endif

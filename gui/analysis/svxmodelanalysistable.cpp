@@ -1,0 +1,91 @@
+#include "gui/analysis/svxmodelanalysistable.h"
+
+#include <QtCore/QStringList>
+
+#include "gui/analysis/svxmeasurementtext.h"
+#include "gui/framework/svxstack.h"
+#include "gui/framework/svxwaitcursor.h"
+#include "stack/model.h"
+#include "stack/modelmorphometry.h"
+
+namespace {
+
+// A measure that the analysis leaves undefined (negative) reads "NA".
+QString definedNumber(double value)
+{
+    return value < 0 ? QStringLiteral("NA") : SVXMeasurementText::number(value);
+}
+
+} // namespace
+
+SVXModelAnalysisTable::SVXModelAnalysisTable(QWidget* parent)
+    : SVXTableWidget(parent), stack_(nullptr), geometry_(noGeometry)
+{
+}
+
+SVXModelAnalysisTable::~SVXModelAnalysisTable() = default;
+
+bool SVXModelAnalysisTable::hasGeometry() const
+{
+    return geometry_ == Polygon || geometry_ == Polyline || geometry_ == Polypoint;
+}
+
+void SVXModelAnalysisTable::setStack(const SVXStack& stack)
+{
+    stack_ = &stack;
+    rebuild();
+}
+
+void SVXModelAnalysisTable::setModelGeometry(const MPrimitive& geometry)
+{
+    geometry_ = geometry;
+    rebuild();
+}
+
+void SVXModelAnalysisTable::rebuild()
+{
+    SVXMeasurementText::empty(*this);
+    if (!stack_ || !hasGeometry()) return;
+    updateHeaders();
+    updateContents();
+}
+
+void SVXModelAnalysisTable::updateHeaders()
+{
+    if (!stack_ || !hasGeometry()) return;
+    const QString L = SVXMeasurementText::unit(*stack_);
+    QStringList titles{QStringLiteral("Model"), QStringLiteral("Vertices"), QStringLiteral("AverageX\n") + L,
+                       QStringLiteral("AverageY\n") + L, QStringLiteral("AverageZ\n") + L};
+    if (geometry_ != Polypoint)
+        titles << QStringLiteral("Contours") << QStringLiteral("Area\n") + SVXMeasurementText::unit(*stack_, "^2");
+    if (geometry_ == Polygon) titles << QStringLiteral("Volume\n") + SVXMeasurementText::unit(*stack_, "^3");
+    setColumnCount(static_cast<int>(titles.size()));
+    setHorizontalHeaderLabels(titles);
+}
+
+void SVXModelAnalysisTable::updateContents()
+{
+    if (!stack_ || !hasGeometry()) return;
+    const SVXWaitCursor cursor;
+    const SVXMeasurementText::Filling filling(*this);
+    const std::vector<const Model*> models = stack_->listGeometryModels(geometry_);
+    setRowCount(static_cast<int>(models.size()));
+    int row = 0;
+    for (const Model* model : models) {
+        ModelMorphometry morphometry;
+        morphometry.setModel(*model);
+        morphometry.run();
+        const Vector<double>& centre = morphometry.getIsobarycenter();
+        int column = 0;
+        SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::name(model->getName()));
+        SVXMeasurementText::setCell(*this, row, column++, QString::number(morphometry.getNumVertices()));
+        for (int axis = 0; axis < 3; ++axis)
+            SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::number(centre[axis]));
+        if (geometry_ != Polypoint) {
+            SVXMeasurementText::setCell(*this, row, column++, QString::number(morphometry.getNumContours()));
+            SVXMeasurementText::setCell(*this, row, column++, definedNumber(morphometry.getArea()));
+        }
+        if (geometry_ == Polygon) SVXMeasurementText::setCell(*this, row, column++, definedNumber(morphometry.getVolume()));
+        ++row;
+    }
+}

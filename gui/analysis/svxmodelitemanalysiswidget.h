@@ -1,0 +1,44 @@
+#ifndef GUI_ANALYSIS_SVXMODELITEMANALYSISWIDGET_H
+#define GUI_ANALYSIS_SVXMODELITEMANALYSISWIDGET_H
+
+#include <QtWidgets/QWidget>
+
+class Model;
+class SVXModelItemAnalysisTable;
+class SVXModelListWidget;
+class SVXSplitter;
+class SVXStack;
+
+// The "Items" sheet: the stack's models on the left, the items of the first
+// selected one on the right.
+class SVXModelItemAnalysisWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SVXModelItemAnalysisWidget(QWidget* parent = nullptr);
+    ~SVXModelItemAnalysisWidget() override;
+
+    void setStack(const SVXStack& stack);
+    void setModel(const Model& model);
+    void copySelection() const;
+    void save() const;
+
+    SVXModelListWidget& modelList() const { return *list_; }
+    SVXModelItemAnalysisTable& table() const { return *table_; }
+    SVXSplitter& splitter() const { return *splitter_; }
+
+public slots:
+    // The first selected name's model; no selection, or a name that finds no
+    // model, leaves the table as it is.
+    void modelSelectionChange();
+
+private:
+    SVXModelListWidget* list_;
+    SVXModelItemAnalysisTable* table_;
+    SVXSplitter* splitter_;
+    const SVXStack* stack_;
+    const Model* model_;
+};
+
+#endif

@@ -1,0 +1,5 @@
+#include "gui/normalisation/svxfusionshapeviewerpaintergl.h"
+
+SVXFusionShapeViewerPainterGL::SVXFusionShapeViewerPainterGL() = default;
+
+SVXFusionShapeViewerPainterGL::~SVXFusionShapeViewerPainterGL() = default;

@@ -1,0 +1,413 @@
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QThread>
+#include <QtGui/QColor>
+#include <QtGui/QAction>
+#include <QtGui/QTextDocument>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include "gui/framework/svxstatusbar.h"
+#include "imaging/colormap.h"
+#include "render/shapepaintergl.h"
+#include "gui/normalisation/svxfusion.h"
+#include "gui/normalisation/svxfusionconfigdialogstructurepanel.h"
+#include "gui/normalisation/svxfusionshapeviewerpaintergl.h"
+#include "gui/normalisation/svxfusionstrategypanel.h"
+#include "gui/normalisation/svxfusionstructuretable.h"
+#include "gui/normalisation/svxfusionsummarydialog.h"
+#include "gui/normalisation/svxfusionwindowshapetable.h"
+#include "render/shapeviewerattributeseditor.h"
+#include "render/viewercanvasgl.h"
+#include "render/viewerposepanel.h"
+#include "stack/model.h"
+#include "stack/modelproperties.h"
+#include "tests/gui/normalisation/configdialogtest.h"
+#include "tests/gui/normalisation/fusionwindowfixture.h"
+
+using fusionwindowtest::Answer;
+using fusionwindowtest::FusionWindowTest;
+
+namespace {
+
+QStringList texts(const QMenu& menu)
+{
+    QStringList out;
+    for (const QAction* a : menu.actions()) out << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return out;
+}
+
+// What the three states show: the panels' enabled state, the actions, the title.
+struct State {
+    bool panels;
+    bool fusion;
+    bool summaryAndExport;
+};
+
+void expectState(SVXFusionWindow& w, const State& s, const QString& title, const char* where)
+{
+    SCOPED_TRACE(where);
+    EXPECT_EQ(w.shapeTable().isEnabled(), s.panels);
+    EXPECT_EQ(w.canvas().isEnabled(), s.panels);
+    EXPECT_EQ(w.posePanel().isEnabled(), s.panels);
+    if (!s.panels) {
+        EXPECT_FALSE(w.attributeEditor().isEnabled());
+    }
+    EXPECT_EQ(w.mediator().fusionAction().isEnabled(), s.fusion);
+    EXPECT_EQ(w.mediator().summaryAction().isEnabled(), s.summaryAndExport);
+    EXPECT_EQ(w.mediator().exportAction().isEnabled(), s.summaryAndExport);
+    EXPECT_TRUE(w.mediator().newWindowAction().isEnabled());
+    EXPECT_TRUE(w.mediator().closeWindowAction().isEnabled());
+    EXPECT_EQ(w.windowTitle(), title);
+}
+
+const State ready{false, true, false};
+const State running{false, false, false};
+const State shown{true, true, true};
+
+QString proposal(int offset) { return QStringLiteral("normalization") + QString::number(SVXFusionWindowMediator::numFusions() + offset); }
+
+// Blocks the worker's thread at its first progress report there until the worker is
+// cancelled. The worker is caught when it moves to its thread, before the thread starts.
+class RunBlocker : public QObject
+{
+public:
+    RunBlocker() { qApp->installEventFilter(this); }
+    ~RunBlocker() override { qApp->removeEventFilter(this); }
+    std::atomic<bool> blocked{false};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* worker = qobject_cast<SVXFusion*>(watched);
+        if (!worker || event->type() != QEvent::ThreadChange) return false;
+        std::atomic<bool>* flag = &blocked;
+        connect(
+            worker, qOverload<QString>(&SVXProgressProxy::progressed), worker,
+            [worker, flag](const QString&) {
+                if (QThread::currentThread() == qApp->thread() || flag->exchange(true)) return;
+                for (int i = 0; i < 600000 && !worker->isCanceled(); ++i) QThread::usleep(100);
+            },
+            Qt::DirectConnection);
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(FusionWindowTest, BuiltWithItsMenusTabsAndPanelsInTheReadyState)
+{
+    SVXFusionWindow& w = newWindow();
+    EXPECT_EQ(w.parentWidget(), nullptr);
+    EXPECT_TRUE(w.testAttribute(Qt::WA_DeleteOnClose));
+    expectState(w, ready, QStringLiteral("Normalization"), "new window");
+    EXPECT_TRUE(w.attributeEditor().isImmediate());
+    EXPECT_EQ(w.pos(), QPoint(0, 0));
+
+    QStringList menus;
+    for (const QAction* a : w.menuBar().actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"Normalize", "Pose", "View"}));
+    EXPECT_EQ(texts(w.fusionMenu()), (QStringList{"Normalization...", "Summary", "Export results...", "Snapshot",
+                                                  "Snapshot (cropped)", "Record", "|", "New window", "Close window"}));
+    EXPECT_EQ(w.mediator().closeWindowAction().shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    EXPECT_FALSE(w.poseMenu().actions().isEmpty());
+    EXPECT_EQ(texts(w.viewMenu()), (QStringList{"Pose panel", "Shape table", "Attribute panel"}));
+    for (QAction* a : w.viewMenu().actions()) {
+        EXPECT_TRUE(a->isCheckable());
+        EXPECT_TRUE(a->isChecked());
+    }
+    ASSERT_EQ(w.tabWidget().count(), 2);
+    EXPECT_EQ(w.tabWidget().tabText(0), "Shapes");
+    EXPECT_EQ(w.tabWidget().tabText(1), "Density maps");
+    EXPECT_TRUE(w.tabWidget().widget(0)->isAncestorOf(&w.shapeTable()));
+    EXPECT_TRUE(w.tabWidget().widget(0)->isAncestorOf(&w.attributeEditor()));
+    EXPECT_EQ(w.densityMapsLayout().parentWidget(), w.tabWidget().widget(1));
+
+    // Each "View" entry hides its panel and shows it again.
+    const std::vector<QWidget*> panels = {&w.posePanel(), &w.shapeTable(), &w.attributeEditor()};
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        QAction* toggle = w.viewMenu().actions()[static_cast<int>(i)];
+        toggle->trigger();
+        EXPECT_TRUE(panels[i]->isHidden()) << i;
+        EXPECT_FALSE(toggle->isChecked());
+        toggle->trigger();
+        EXPECT_FALSE(panels[i]->isHidden()) << i;
+    }
+
+    // Position and size are kept.
+    w.resize(700, 500);
+    w.move(30, 40);
+    QApplication::processEvents();
+    EXPECT_EQ(QSettings().value(QStringLiteral("fusionWindow/size")).toSize(), w.size());
+    EXPECT_EQ(QSettings().value(QStringLiteral("fusionWindow/pos")).toPoint(), w.pos());
+    // "Summary" cannot be triggered before a completed run.
+    w.mediator().summaryAction().trigger();
+    EXPECT_TRUE(w.findChildren<SVXFusionSummaryDialog*>().isEmpty());
+}
+
+TEST_F(FusionWindowTest, RunGoesFromReadyThroughRunningToDisplayingItsShapes)
+{
+    const std::vector<SVXStack*> stacks = openTwo();
+    SVXFusionWindow& w = newWindow();
+    QSignalSpy progress(&w.mediator().progressRelay(), qOverload<QString>(&SVXProgressProxy::progressed));
+    const QString name = proposal(1);
+    bool asked = false;
+    startRun(w, [&](SVXFusionConfigDialog& dialog) {
+        asked = true;
+        expectState(w, ready, QStringLiteral("Serivo - Normalization"), "dialog open");
+        EXPECT_EQ(dialog.nameLineEdit().text(), name);
+        EXPECT_EQ(dialog.parentWidget(), nullptr);
+        chooseAllAndAccept()(dialog);
+    });
+    ASSERT_TRUE(asked);
+    expectState(w, running, name, "after the dialog");
+    EXPECT_EQ(SVXFusionWindowMediator::numFusions(), name.mid(13).toInt());
+    waitDisplaying(w);
+    expectState(w, shown, name, "completed");
+    EXPECT_FALSE(w.attributeEditor().isEnabled());
+    EXPECT_TRUE(w.statusBar().messageArea().currentMessage().isEmpty());
+    EXPECT_TRUE(progress.contains(QVariantList{QStringLiteral("Initializing shape sets...")}));
+    EXPECT_TRUE(progress.contains(QVariantList{QStringLiteral("Averaging shapes...")}));
+
+    // One row per non-empty shape of each stack, then the mean meshes; P has no mean.
+    SVXFusionWindowShapeTable& table = w.shapeTable();
+    ASSERT_EQ(table.rowCount(), 7);
+    std::multimap<std::string, std::string> rows;
+    for (int r = 0; r < table.rowCount(); ++r)
+        rows.emplace(table.item(r, 1)->text().toStdString(), table.item(r, 0)->text().toStdString());
+    const std::multimap<std::string, std::string> expected = {{"mean", "A"}, {"mean", "B"}, {"s1", "A"}, {"s1", "B"},
+                                                             {"s2", "A"}, {"s2", "B"}, {"s2", "P"}};
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(table.isSortingEnabled());
+    const std::vector<SVXFusionShapeViewerPainterGL*>& painters = w.mediator().getPainters();
+    ASSERT_EQ(painters.size(), 7u);
+    const std::vector<std::string> order = {"s1", "s1", "s2", "s2", "s2", "mean", "mean"};
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(painters[i]->getStackName(), order[i]) << i;
+    // The models' own colour; the mean shapes take the flag table's entries by position.
+    const Colormap flag = Colormap::flag();
+    for (std::size_t i = 0; i < painters.size(); ++i) {
+        const Vector<int>& c = painters[i]->getProxy()->getAttributes().getColor();
+        if (i < 5) {
+            EXPECT_EQ(c, stacks[0]->getModel(0)->getItemProperties().getColor()) << i;
+        } else {
+            const auto entry = static_cast<int>(i) + 2;
+            EXPECT_EQ(QColor(c[0], c[1], c[2]), QColor(flag.getRed()[entry], flag.getGreen()[entry], flag.getBlue()[entry]))
+                << i;
+        }
+    }
+    EXPECT_EQ(w.canvas().getPainters().size(), 7u);
+
+    // Selecting a row enables the editor.
+    table.selectRow(0);
+    EXPECT_TRUE(w.attributeEditor().isEnabled());
+    windowtest::screenshot(w, QStringLiteral("fusion-window"));
+
+    // A new run clears the window before its dialog opens, also when it is cancelled.
+    startRun(w, [&](SVXFusionConfigDialog& dialog) {
+        EXPECT_EQ(w.shapeTable().rowCount(), 0);
+        EXPECT_TRUE(w.mediator().getPainters().empty());
+        EXPECT_TRUE(w.canvas().getPainters().empty());
+        EXPECT_EQ(w.mediator().getFusion(), nullptr);
+        dialog.reject();
+    });
+    expectState(w, ready, QStringLiteral("Serivo - Normalization"), "cancelled");
+    EXPECT_EQ(w.shapeTable().rowCount(), 0);
+}
+
+TEST_F(FusionWindowTest, RunNamesCountRunsOfEveryWindowAndNewWindowIsPreset)
+{
+    openTwo();
+    SVXFusionWindow& first = newWindow();
+    const QString name = proposal(1);
+    startRun(first, [&](SVXFusionConfigDialog& dialog) {
+        EXPECT_EQ(dialog.nameLineEdit().text(), name);
+        dialog.reject();
+    });
+    // A cancelled dialog starts nothing: the same number again.
+    startRun(first, [&](SVXFusionConfigDialog& dialog) {
+        EXPECT_EQ(dialog.nameLineEdit().text(), name);
+        choose(dialog, {0, 1});
+        configdialogtest::toggleCheck(dialog.structurePanel().table(), 0);
+        dialog.strategyPanel().initializationGroup().setChecked(true);
+        dialog.strategyPanel().alignmentCheckBox().setChecked(true);
+        dialog.strategyPanel().registrationGroup().setChecked(true);
+        ok(dialog);
+    });
+    waitDisplaying(first);
+    EXPECT_EQ(first.windowTitle(), name);
+    const SVXFusionStrategy& strategy = first.mediator().getFusionConfig().getStrategy();
+    ASSERT_TRUE(strategy.isAlignment());
+    ASSERT_TRUE(strategy.isRegistration());
+
+    first.mediator().newWindowAction().trigger();
+    std::vector<SVXFusionWindow*> all = windows();
+    ASSERT_EQ(all.size(), 2u);
+    SVXFusionWindow& second = *(all[0] == &first ? all[1] : all[0]);
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_NE(&second.mediator(), &first.mediator());
+    EXPECT_EQ(second.mediator().getFusion(), nullptr);
+    startRun(second, [&](SVXFusionConfigDialog& dialog) {
+        EXPECT_EQ(dialog.nameLineEdit().text(), proposal(1));
+        EXPECT_EQ(dialog.nameLineEdit().text().mid(13).toInt(), name.mid(13).toInt() + 1);
+        const SVXFusionStrategy preset = dialog.strategyPanel().getFusionStrategy();
+        EXPECT_TRUE(preset.isAlignment());
+        EXPECT_TRUE(preset.isRegistration());
+        EXPECT_FALSE(preset.isWarping());
+        dialog.reject();
+    });
+    // The first window's run is untouched by the second window.
+    EXPECT_EQ(first.shapeTable().rowCount(), 7);
+}
+
+TEST_F(FusionWindowTest, SummaryShowsTheEscapedLogTitledByTheRunName)
+{
+    openTwo();
+    SVXFusionWindow& w = newWindow();
+    startRun(w, [](SVXFusionConfigDialog& dialog) {
+        choose(dialog, {0, 1});
+        QLineEdit& edit = dialog.nameLineEdit();
+        edit.selectAll();
+        QTest::keyClicks(&edit, QStringLiteral("run <b>&"));
+        ok(dialog);
+    });
+    waitDisplaying(w);
+    w.mediator().summaryAction().trigger();
+    QList<SVXFusionSummaryDialog*> dialogs = w.findChildren<SVXFusionSummaryDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    SVXFusionSummaryDialog& summary = *dialogs.front();
+    EXPECT_TRUE(summary.isVisible());
+    EXPECT_FALSE(summary.isModal());
+    EXPECT_EQ(summary.windowTitle(), "run <b>& - Summary");
+    const QString text = summary.textView().toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Spatial normalization summary\nName: run <b>&\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Total 2 stacks"))) << text.toStdString();
+    EXPECT_TRUE(summary.textView().isReadOnly());
+    EXPECT_EQ(summary.textView().lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(summary.okButton().text(), "OK");
+    windowtest::screenshot(summary, QStringLiteral("fusion-summary"));
+    summary.move(20, 30);
+    summary.resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(QSettings().value(QStringLiteral("fusionSummaryDialog/size")).toSize(), QSize(400, 300));
+    QTest::mouseClick(&summary.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(summary.isVisible());
+
+    // Each use makes a new dialog at the stored size; "Normalization..." closes them.
+    w.mediator().summaryAction().trigger();
+    dialogs = w.findChildren<SVXFusionSummaryDialog*>();
+    ASSERT_EQ(dialogs.size(), 2);
+    SVXFusionSummaryDialog& again = *dialogs.back();
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(again.size(), QSize(400, 300));
+    startRun(w, [](SVXFusionConfigDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(again.isVisible());
+}
+
+TEST_F(FusionWindowTest, FailedBuildOrRunIsShownAndLeavesTheWindowReady)
+{
+    // A model of the reference structure drawn as open contours (the run's registration
+    // refuses open meshes) or as points (the build refuses them).
+    struct Case {
+        MPrimitive geometry;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {Polyline, "At least some references are not quadrangular surfaces"},
+        {Polypoint, "Non CurveStack shape passed as function argument"},
+    };
+    const std::vector<SVXStack*> stacks = openTwo();
+    SVXFusionWindow& w = newWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::int32_t before = SVXFusionWindowMediator::numFusions();
+        QString shownTitle, shownText;
+        windowtest::answerModal<QMessageBox>([&](QMessageBox& box) {
+            shownTitle = box.windowTitle();
+            shownText = box.text();
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            box.button(QMessageBox::Ok)->click();
+        });
+        startRun(w, [&](SVXFusionConfigDialog& dialog) {
+            choose(dialog, {0, 1});
+            configdialogtest::toggleCheck(dialog.structurePanel().table(), 0);
+            dialog.strategyPanel().registrationGroup().setChecked(true);
+            Model* a = stacks[1]->getModel(stacks[1]->findModel("A"));
+            a->getProperties().setGeometry(c.geometry);
+            ok(dialog);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shownText.isEmpty() && !w.mediator().runThread(); }, 60000));
+        EXPECT_EQ(shownTitle, "Error");
+        EXPECT_TRUE(shownText.contains(QLatin1String(c.text))) << shownText.toStdString();
+        expectState(w, ready, QStringLiteral("Serivo - Normalization"), c.text);
+        EXPECT_EQ(w.mediator().getFusion(), nullptr);
+        EXPECT_EQ(w.shapeTable().rowCount(), 0);
+        EXPECT_EQ(SVXFusionWindowMediator::numFusions(), before + 1);
+        stacks[1]->getModel(stacks[1]->findModel("A"))->getProperties().setGeometry(Polygon);
+    }
+    // Ready again: a good run completes.
+    startRun(w, chooseAllAndAccept());
+    waitDisplaying(w);
+    EXPECT_EQ(w.shapeTable().rowCount(), 7);
+}
+
+TEST_F(FusionWindowTest, ClosedDuringARunTheWindowGoesOnceTheThreadHasEnded)
+{
+    openTwo();
+    RunBlocker blocker;
+    QPointer<SVXFusionWindow> w = &newWindow();
+    startRun(*w, chooseAllAndAccept());
+    QPointer<QThread> thread = w->mediator().runThread();
+    ASSERT_FALSE(thread.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocker.blocked.load(); }, 60000));
+    std::atomic<bool> finished{false};
+    bool finishedFirst = false;
+    QObject::connect(thread, &QThread::finished, thread, [&finished] { finished = true; }, Qt::DirectConnection);
+    QObject::connect(w, &QObject::destroyed, [&] { finishedFirst = finished.load(); });
+
+    w->mediator().summaryAction().trigger();
+    w->mediator().closeWindowAction().trigger();
+    EXPECT_FALSE(w.isNull());
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
+    EXPECT_TRUE(finishedFirst);
+    EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(FusionWindowTest, StoppingARunCancelsItAndWaitsForItsThread)
+{
+    openTwo();
+    RunBlocker blocker;
+    SVXFusionWindow& w = newWindow();
+    startRun(w, chooseAllAndAccept());
+    QPointer<QThread> thread = w.mediator().runThread();
+    ASSERT_FALSE(thread.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocker.blocked.load(); }, 60000));
+    // What the application's end does.
+    w.mediator().stopRun();
+    ASSERT_FALSE(thread.isNull());
+    EXPECT_TRUE(thread->isFinished());
+    // Cancelled: nothing is shown, and the worker holds nothing.
+    QApplication::processEvents();
+    EXPECT_EQ(w.shapeTable().rowCount(), 0);
+    ASSERT_NE(w.mediator().getFusion(), nullptr);
+    EXPECT_TRUE(w.mediator().getFusion()->getShapeSets().empty());
+    EXPECT_FALSE(w.mediator().summaryAction().isEnabled());
+}
