@@ -10,7 +10,6 @@
 #include "foundation/exception.h"
 #include "geometry/blockcache.h"
 
-
 template <class T>
 VertexServer<T>::VertexServer(int space, int size, int capacity, int growth)
     : space_(space), size_(size), growth_(growth > 0 ? growth : size), refs_(0)
@@ -146,8 +145,7 @@ template <class T>
 typename VertexServer<T>::Block VertexServer<T>::allocateBlock(int first, int count) const
 {
     const std::size_t bytes = blockBytes(count);
-    void* memory = BlockCache::take(bytes);
-    return Block{memory ? memory : ::operator new(bytes), first, count};
+    return Block{BlockCache::allocate(bytes), first, count};
 }
 
 template <class T>
@@ -162,7 +160,7 @@ std::size_t VertexServer<T>::objectBytes(int count)
 template <class T>
 void VertexServer<T>::freeBlock(const Block& block) const
 {
-    if (!BlockCache::keep(block.memory, blockBytes(block.count))) ::operator delete(block.memory);
+    BlockCache::release(block.memory, blockBytes(block.count));
 }
 
 template <class T>

@@ -223,29 +223,20 @@ void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out)
         return;
     }
     const Value level = level_;
-    // Voxel (x, j, k) lies in plane k, row x; it goes to J = j + pad, K = k + pad. The
-    // layer is filled in bands of a few j: each plane's row is read a cache line at a
-    // time, and the band's rows of the layer are written along K.
+    // Voxel (x, j, k) lies in plane k, row x: read each plane's row in order. It goes
+    // to J = j + pad, K = k + pad.
     const std::int64_t gy = g_[2];
-    const int n2 = size_[1];
-    const int n3 = size_[2];
-    rows_.resize(static_cast<std::size_t>(n3));
-    for (int k = 0; k < n3; ++k) rows_[static_cast<std::size_t>(k)] = &(*volume_)(static_cast<int>(x), 0, k);
-    constexpr int kBand = 16;
-    for (int j0 = 0; j0 < n2; j0 += kBand) {
-        const int j1 = std::min(n2, j0 + kBand);
-        for (int k = 0; k < n3; ++k) {
-            const T* in = rows_[static_cast<std::size_t>(k)];
-            const std::int64_t start = pad * gy + (k + pad);
-            Value* column = out + start;
-            unsigned char* h = high + start;
-            for (int j = j0; j < j1; ++j) {
-                Value d = static_cast<Value>(in[j]) - level;
-                if constexpr (std::is_floating_point_v<Value>)
-                    if (std::isnan(d)) d = Value(-1);
-                h[j * gy] = d >= 0;
-                column[j * gy] = d;
-            }
+    for (int k = 0; k < size_[2]; ++k) {
+        const T* in = &(*volume_)(static_cast<int>(x), 0, k);
+        const std::int64_t start = pad * gy + (k + pad);
+        Value* column = out + start;
+        unsigned char* h = high + start;
+        for (int j = 0; j < size_[1]; ++j) {
+            Value d = static_cast<Value>(in[j]) - level;
+            if constexpr (std::is_floating_point_v<Value>)
+                if (std::isnan(d)) d = Value(-1);
+            h[j * gy] = d >= 0;
+            column[j * gy] = d;
         }
     }
 }

@@ -79,7 +79,6 @@ private:
     std::vector<Value> diff_;          // three layers of values minus the level
     std::vector<unsigned char> high_;  // and whether each is at or above it
     std::vector<unsigned char> rowFlags_;  // crossings of one row's grid edges
-    std::vector<const T*> rows_;           // the volume's rows of one layer, by plane
     std::vector<float> coords_[3];
     std::vector<float> inside_;
     std::vector<unsigned int> triangles_;
