@@ -113,16 +113,17 @@ Vertices<int> contour()
 }
 
 // One preview as the Fourier tool computes it while the fidelity changes: the item's
-// vertices filtered into the list the preview held before, which the preview item
-// then takes.
+// spectrum, kept from the first preview of the dialog (made here before the loop),
+// smoothed into the list the preview held before, which the preview item then takes.
 void fourierPreview(benchmark::State& state)
 {
     const Vertices<int> item = contour();
+    const SVXSliceEditWidgetMediatorFourierDelegate::Spectrum spectrum(item);
     const float fidelity = static_cast<float>(state.range(0)) / 100.0f;
     ModelItem preview;
     Vertices<int> list;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SVXSliceEditWidgetMediatorFourierDelegate::smooth(item, list, fidelity));
+        benchmark::DoNotOptimize(SVXSliceEditWidgetMediatorFourierDelegate::smooth(spectrum, list, fidelity));
         preview.exchangeVertices(list);
         benchmark::DoNotOptimize(preview.getSize());
     }

@@ -165,31 +165,83 @@ float amplitudesAndTotal(const float* z, float* a, int n)
     return total;
 }
 
-// The filters on the transform buffer of the thread: the coordinates go in once and
-// come back once, the amplitudes are kept per thread, and every value is computed
-// with the operations of the vector steps above, in their order.
+// The coefficients of the source into the transform buffer of the thread, returned:
+// the coordinates go in once, each divided by N.
+template <class T>
+float* forwardIntoBuffer(const Vertices<T>& source)
+{
+    const int size = source.getNumVertices();
+    float* z = FourierTransform<float>::threadSamples(size);
+    for (int j = 0; j < size; ++j) {
+        const Vector<T>& v = source.vertex(j);
+        z[2 * j] = static_cast<float>(v[0]);
+        z[2 * j + 1] = static_cast<float>(v[1]);
+    }
+    // Four quotients at a time where the instructions exist (each correctly rounded,
+    // as one division).
+    const float count = static_cast<float>(size);
+    int k = 0;
+#ifdef __SSE__
+    const __m128 divisor = _mm_set1_ps(count);
+    for (; k + 4 <= 2 * size; k += 4) _mm_storeu_ps(z + k, _mm_div_ps(_mm_loadu_ps(z + k), divisor));
+#endif
+    for (; k < 2 * size; ++k) z[k] = z[k] / count;
+    FourierTransform<float>().compute(z, size, -1);
+    return z;
+}
+
+// The inverse of the size coefficients z, which must be the thread's transform
+// buffer, into the curve, made a new closed planar curve first when its vertex count
+// is another; the coordinates come back once.
+template <class T>
+void backwardFromBuffer(float* z, int size, Curve<T>& curve)
+{
+    FourierTransform<float>().compute(z, size, 1);
+    if (curve.getNumVertices() != size) curve = Curve<T>(2, size, 0, 0, false);
+    int j = 0;
+#ifdef __SSE2__
+    if constexpr (std::is_same_v<T, int>) {
+        // Two vertices at a time, truncated as truncToInt does: the conversion
+        // answers INT_MIN for NaN and for values out of range, the values from
+        // 2^31 up take INT_MAX and NaN 0.
+        const __m128 limit = _mm_set1_ps(2147483648.0f);
+        for (; j + 2 <= size; j += 2) {
+            const __m128 x = _mm_loadu_ps(z + 2 * j);
+            __m128i r = _mm_cvttps_epi32(x);
+            r = _mm_xor_si128(r, _mm_castps_si128(_mm_cmpge_ps(x, limit)));
+            r = _mm_and_si128(r, _mm_castps_si128(_mm_cmpord_ps(x, x)));
+            alignas(16) int t[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(t), r);
+            Vector<T>& a = curve.vertex(j);
+            a[0] = t[0];
+            a[1] = t[1];
+            Vector<T>& b = curve.vertex(j + 1);
+            b[0] = t[2];
+            b[1] = t[3];
+        }
+    }
+#endif
+    for (; j < size; ++j) {
+        Vector<T>& v = curve.vertex(j);
+        if constexpr (std::is_same_v<T, int>) {
+            v[0] = vorla::truncToInt(z[2 * j]);
+            v[1] = vorla::truncToInt(z[2 * j + 1]);
+        } else {
+            v[0] = static_cast<T>(z[2 * j]);
+            v[1] = static_cast<T>(z[2 * j + 1]);
+        }
+    }
+}
+
+// The filters on the transform buffer of the thread, the amplitudes kept per thread;
+// every value is computed with the operations of the vector steps above, in their
+// order.
 template <class T>
 class BufferFilter
 {
 public:
-    explicit BufferFilter(const Vertices<T>& source) : n_(source.getNumVertices())
+    explicit BufferFilter(const Vertices<T>& source) : n_(source.getNumVertices()), z_(forwardIntoBuffer(source))
     {
-        z_ = FourierTransform<float>::threadSamples(n_);
-        for (int j = 0; j < n_; ++j) {
-            const Vector<T>& v = source.vertex(j);
-            z_[2 * j] = static_cast<float>(v[0]);
-            z_[2 * j + 1] = static_cast<float>(v[1]);
-        }
-        // Each coordinate divided by N, four quotients at a time where the
-        // instructions exist (each correctly rounded, as one division).
-        const float count = static_cast<float>(n_);
-        int k = 0;
-#ifdef __SSE__
-        const __m128 divisor = _mm_set1_ps(count);
-        for (; k + 4 <= 2 * n_; k += 4) _mm_storeu_ps(z_ + k, _mm_div_ps(_mm_loadu_ps(z_ + k), divisor));
-#endif
-        for (; k < 2 * n_; ++k) z_[k] = z_[k] / count;
-        FourierTransform<float>().compute(z_, n_, -1);
         thread_local std::vector<float> amplitudes;
         amplitudes.resize(static_cast<std::size_t>(n_));
         a_ = amplitudes.data();
@@ -199,48 +251,12 @@ public:
     float fidelity(int n) const { return fidelityFromCount(a_, n_, total_, n); }
     int count(float f) const { return countFromFidelity(a_, n_, total_, f); }
 
-    // Cuts to n orders and writes the inverse into the curve, made a new closed
-    // planar curve first when its vertex count is another.
     void finish(int n, Curve<T>& curve)
     {
         n = clampCount(n, n_);
         if (n + 1 < n_ - n) std::fill(z_ + 2 * (n + 1), z_ + 2 * (n_ - n), 0.0f);
         // The buffer is the thread's: nothing since the forward step has replaced it.
-        FourierTransform<float>().compute(z_, n_, 1);
-        if (curve.getNumVertices() != n_) curve = Curve<T>(2, n_, 0, 0, false);
-        int j = 0;
-#ifdef __SSE2__
-        if constexpr (std::is_same_v<T, int>) {
-            // Two vertices at a time, truncated as truncToInt does: the conversion
-            // answers INT_MIN for NaN and for values out of range, the values from
-            // 2^31 up take INT_MAX and NaN 0.
-            const __m128 limit = _mm_set1_ps(2147483648.0f);
-            for (; j + 2 <= n_; j += 2) {
-                const __m128 x = _mm_loadu_ps(z_ + 2 * j);
-                __m128i r = _mm_cvttps_epi32(x);
-                r = _mm_xor_si128(r, _mm_castps_si128(_mm_cmpge_ps(x, limit)));
-                r = _mm_and_si128(r, _mm_castps_si128(_mm_cmpord_ps(x, x)));
-                alignas(16) int t[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(t), r);
-                Vector<T>& a = curve.vertex(j);
-                a[0] = t[0];
-                a[1] = t[1];
-                Vector<T>& b = curve.vertex(j + 1);
-                b[0] = t[2];
-                b[1] = t[3];
-            }
-        }
-#endif
-        for (; j < n_; ++j) {
-            Vector<T>& v = curve.vertex(j);
-            if constexpr (std::is_same_v<T, int>) {
-                v[0] = vorla::truncToInt(z_[2 * j]);
-                v[1] = vorla::truncToInt(z_[2 * j + 1]);
-            } else {
-                v[0] = static_cast<T>(z_[2 * j]);
-                v[1] = static_cast<T>(z_[2 * j + 1]);
-            }
-        }
+        backwardFromBuffer(z_, n_, curve);
     }
 
 private:
@@ -284,4 +300,45 @@ int FourierDescriptors<T>::filter(const Vertices<T>& source, Curve<T>& curve, fl
     return n;
 }
 
+template <class T>
+FourierDescriptors<T>::Spectrum::Spectrum(const Vertices<T>& source) : size_(source.getNumVertices()), total_(0.0f)
+{
+    refuseEmpty(source);
+    const float* z = forwardIntoBuffer(source);
+    coefficients_.assign(z, z + 2 * static_cast<std::size_t>(size_));
+    amplitudes_.resize(static_cast<std::size_t>(size_));
+    total_ = amplitudesAndTotal(coefficients_.data(), amplitudes_.data(), size_);
+}
+
+template <class T>
+float FourierDescriptors<T>::Spectrum::filter(Curve<T>& curve, int n) const
+{
+    const float fidelity = fidelityFromCount(amplitudes_.data(), size_, total_, n);
+    finish(n, curve);
+    return fidelity;
+}
+
+template <class T>
+int FourierDescriptors<T>::Spectrum::filter(Curve<T>& curve, float f) const
+{
+    const int n = countFromFidelity(amplitudes_.data(), size_, total_, f);
+    finish(n, curve);
+    return n;
+}
+
+template <class T>
+void FourierDescriptors<T>::Spectrum::finish(int n, Curve<T>& curve) const
+{
+    n = clampCount(n, size_);
+    float* z = FourierTransform<float>::threadSamples(size_);
+    const float* c = coefficients_.data();
+    // The kept orders are copied, the cut ones zeroed: one pass over the buffer.
+    const int low = std::min(n + 1, size_), high = std::max(size_ - n, low);
+    std::copy(c, c + 2 * low, z);
+    std::fill(z + 2 * low, z + 2 * high, 0.0f);
+    std::copy(c + 2 * high, c + 2 * size_, z + 2 * high);
+    backwardFromBuffer(z, size_, curve);
+}
+
 GEOMETRY_INSTANTIATE(FourierDescriptors)
+

@@ -1,6 +1,8 @@
 #ifndef GEOMETRY_FOURIERDESCRIPTORS_H
 #define GEOMETRY_FOURIERDESCRIPTORS_H
 
+#include <vector>
+
 #include "geometry/geometryinstantiate.h"
 #include "linalg/vorlavector.h"
 
@@ -38,6 +40,29 @@ public:
     // closed planar curve: no copy of the source is made. curve may be the source.
     static float filter(const Vertices<T>& source, Curve<T>& curve, int n);
     static int filter(const Vertices<T>& source, Curve<T>& curve, float f);
+
+    // The coefficients and amplitudes of a source kept for smoothing it again and
+    // again: each filter is then one inverse transform, with the results of the
+    // filters on the source. A source of fewer than two vertices raises SizeError.
+    class Spectrum
+    {
+    public:
+        explicit Spectrum(const Vertices<T>& source);
+
+        int getSize() const { return size_; }
+        float filter(Curve<T>& curve, int n) const;
+        int filter(Curve<T>& curve, float f) const;
+
+    private:
+        // Cuts to n orders into the transform buffer and writes the inverse into curve.
+        void finish(int n, Curve<T>& curve) const;
+
+        int size_;
+        // Interleaved (re, im) pairs.
+        std::vector<float> coefficients_;
+        std::vector<float> amplitudes_;
+        float total_;
+    };
 };
 
 GEOMETRY_EXTERN_TEMPLATE(FourierDescriptors)

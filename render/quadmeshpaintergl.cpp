@@ -37,7 +37,7 @@ void copy3(const T* from, T* to)
 } // namespace
 
 template <class T>
-QuadMeshPainterGL<T>::QuadMeshPainterGL() : rowLength_(0)
+QuadMeshPainterGL<T>::QuadMeshPainterGL() : normalsStale_(false), rowLength_(0)
 {
     ShapePainterAttributesGL a = this->getAttributes();
     a.setDisplayMode(DisplaySurface);
@@ -59,11 +59,21 @@ void QuadMeshPainterGL<T>::setShape(const Shape<T>& shape)
     const QuadMesh<T>* mesh = dynamic_cast<const QuadMesh<T>*>(&shape);
     if (!mesh) raise<TypeError>("void QuadMeshPainterGL<T>::setShape(...)", "Non QuadMesh shape passed as function argument");
     ShapePainterGL<T>::setShape(shape);
-    normalMesh_ = QuadMesh<T>(3, mesh->getHeight(), mesh->getWidth(), 0, 0, false);
-    allocateNormalBuffer();
-    computeNormalBuffer();
-    computeNormals();
-    deleteNormalBuffer();
+    normalsStale_ = true;
+}
+
+template <class T>
+const QuadMesh<T>& QuadMeshPainterGL<T>::normalMesh() const
+{
+    if (normalsStale_ && this->hasShape()) {
+        normalMesh_ = QuadMesh<T>(3, mesh().getHeight(), mesh().getWidth(), 0, 0, false);
+        allocateNormalBuffer();
+        computeNormalBuffer();
+        computeNormals();
+        deleteNormalBuffer();
+        normalsStale_ = false;
+    }
+    return normalMesh_;
 }
 
 template <class T>
@@ -77,7 +87,7 @@ bool QuadMeshPainterGL<T>::isRegular() const
 }
 
 template <class T>
-void QuadMeshPainterGL<T>::allocateNormalBuffer()
+void QuadMeshPainterGL<T>::allocateNormalBuffer() const
 {
     const int n = mesh().getHeight();
     const int w = mesh().getWidth();
@@ -86,7 +96,7 @@ void QuadMeshPainterGL<T>::allocateNormalBuffer()
 }
 
 template <class T>
-void QuadMeshPainterGL<T>::computeNormalBuffer()
+void QuadMeshPainterGL<T>::computeNormalBuffer() const
 {
     const VertexStack<T>& m = mesh();
     const int n = m.getHeight();
@@ -113,7 +123,7 @@ void QuadMeshPainterGL<T>::computeNormalBuffer()
 }
 
 template <class T>
-void QuadMeshPainterGL<T>::computeNormals()
+void QuadMeshPainterGL<T>::computeNormals() const
 {
     const int n = normalMesh_.getHeight();
     const int w = normalMesh_.getWidth();
@@ -133,7 +143,7 @@ void QuadMeshPainterGL<T>::computeNormals()
 }
 
 template <class T>
-void QuadMeshPainterGL<T>::deleteNormalBuffer()
+void QuadMeshPainterGL<T>::deleteNormalBuffer() const
 {
     std::vector<T>().swap(normalBuffer_);
     rowLength_ = 0;
@@ -147,14 +157,15 @@ void QuadMeshPainterGL<T>::glDrawSurface() const
     const VertexStack<T>& m = mesh;
     const int n = m.getHeight();
     const int w = mesh.getWidth();
-    if (n < 2 || w < 1 || !isRegular() || normalMesh_.getHeight() != n || normalMesh_.getWidth() != w) return;
+    if (n < 2 || w < 1 || !isRegular()) return;
+    const VertexStack<T>& normals = normalMesh();
+    if (normals.getHeight() != n || normalMesh().getWidth() != w) return;
     const GLubyte alpha = this->alpha();
     // A colour mesh of other levels or width is ignored.
     const VertexStack<int>* colors = mesh.getVertexColors();
     if (colors && colors->getHeight() != n) colors = nullptr;
     for (int l = 0; colors && l < n; ++l)
         if ((*colors)[l].getSize() != w) colors = nullptr;
-    const VertexStack<T>& normals = normalMesh_;
     const bool closed = !mesh.isOpen();
     auto send = [&](int l, int j) {
         if (colors) vertexgl::color((*colors)[l].vertex(j), alpha);

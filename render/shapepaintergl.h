@@ -17,7 +17,8 @@ public:
     ShapePainterGL();
     ~ShapePainterGL() override;
 
-    // The shape's box; an empty box without shape.
+    // The shape's box; an empty box without shape. Computed on the first request
+    // after setShape and kept: set the shape again after moving its vertices.
     BoundingBox<T> boundingBox() const override;
     bool isOpaque() const override;
     // Nothing without shape or when not visible; else set-up, shape, take-down.
@@ -56,6 +57,8 @@ protected:
 private:
     const Shape<T>* shape_;
     ShapePainterAttributesGL attributes_;
+    mutable BoundingBox<T> box_;
+    mutable bool boxStale_;
 };
 
 extern template class ShapePainterGL<float>;

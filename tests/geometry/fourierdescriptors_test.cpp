@@ -151,6 +151,8 @@ TYPED_TEST(FourierDescriptorsTest, CoincidentAndTooShortCurves)
     for (Curve<T>* c : {&one, &empty}) {
         expectError<SizeError>([&] { FD::filter(*c, 1); }, "T Vector<T>::sum() const", "This vector is empty.");
         expectError<SizeError>([&] { FD::filter(*c, 0.5f); }, "T Vector<T>::sum() const", "This vector is empty.");
+        expectError<SizeError>([&] { typename FD::Spectrum spectrum(*c); }, "T Vector<T>::sum() const",
+                               "This vector is empty.");
     }
     EXPECT_EQ(coords(one.vertex(0)), (std::vector<long double>{3, 5}));
     EXPECT_EQ(empty.getNumVertices(), 0);
@@ -199,13 +201,11 @@ void expectSameBits(const Curve<T>& a, const Curve<T>& b)
         }
 }
 
-}  // namespace
-
-// Both filters give the bits of their steps on random contours of many lengths, on
-// integer contours with repeated values, on coincident vertices and on two vertices.
-TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
+// Random contours of many lengths, integer contours with repeated values, coincident
+// vertices, two vertices and, for integers, coordinates at the ends of the range.
+template <class T>
+std::vector<Curve<T>> sampleCurves()
 {
-    using T = TypeParam;
     std::mt19937 engine(3);
     std::uniform_real_distribution<double> noise(-3, 3);
     std::vector<Curve<T>> curves;
@@ -232,6 +232,16 @@ TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
             wide.append(vectorOf<T>({k % 2 ? 2147483647.0 : 2147483000.0, k % 3 ? -2147483647.0 - 1 : -2147482000.0}));
         curves.push_back(wide);
     }
+    return curves;
+}
+
+}  // namespace
+
+// Both filters give the bits of their steps on the sample contours.
+TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
+{
+    using T = TypeParam;
+    const std::vector<Curve<T>> curves = sampleCurves<T>();
     for (const Curve<T>& source : curves) {
         const int n = source.getNumVertices();
         SCOPED_TRACE(testing::Message() << n << " vertices");
@@ -294,5 +304,49 @@ TYPED_TEST(FourierDescriptorsTest, FiltersEqualTheirStepsBitForBit)
         Curve<T> into;
         FourierDescriptors<T>::filter(source, into, 0.5f);
         expectSameBits(source, kept);
+    }
+}
+
+// A kept spectrum smooths as the filters on its source, at every count and fidelity,
+// again and again, with transforms of other sizes on the thread in between, into
+// curves of any count; the source may change afterwards.
+TYPED_TEST(FourierDescriptorsTest, KeptSpectrumFiltersAsTheSource)
+{
+    using T = TypeParam;
+    using FD = FourierDescriptors<T>;
+    const Curve<T> between = polygon<T>(7, 30, 1, 2);
+    for (const Curve<T>& c : sampleCurves<T>()) {
+        Curve<T> source(c);
+        source.detach();
+        const int n = source.getNumVertices();
+        SCOPED_TRACE(testing::Message() << n << " vertices");
+        const typename FD::Spectrum spectrum(source);
+        EXPECT_EQ(spectrum.getSize(), n);
+        for (int round = 0; round < 2; ++round) {
+            for (int count : {n - 1, 0, 1, 2, n / 4, n / 2, n, -3}) {
+                Curve<T> expected, into(between);
+                into.detach();
+                const float fe = FD::filter(source, expected, count);
+                const float fs = spectrum.filter(into, count);
+                EXPECT_TRUE(fe == fs || (std::isnan(fe) && std::isnan(fs))) << "count " << count;
+                expectSameBits(into, expected);
+                Curve<T> other;
+                FD::filter(between, other, 2);
+            }
+            for (float fidelity : {1.0f, 0.0f, 0.3f, 0.9f, 0.999f, 1.5f}) {
+                // Into an empty curve, then in place into one of as many vertices.
+                Curve<T> expected, into = round ? Curve<T>(source) : Curve<T>();
+                into.detach();
+                EXPECT_EQ(spectrum.filter(into, fidelity), FD::filter(source, expected, fidelity))
+                    << "fidelity " << fidelity;
+                expectSameBits(into, expected);
+            }
+        }
+        // The spectrum keeps its values when the source changes.
+        Curve<T> expected, into;
+        FD::filter(source, expected, 0.5f);
+        for (int k = 0; k < n; ++k) source.vertex(k)[0] = T(1);
+        spectrum.filter(into, 0.5f);
+        expectSameBits(into, expected);
     }
 }

@@ -20,7 +20,7 @@ class NormalsPainter : public QuadMeshPainterGL<T>
 public:
     Vector<T> normal(int level, int column) const
     {
-        const VertexStack<T>& m = this->normalMesh_;
+        const VertexStack<T>& m = this->normalMesh();
         return m[level].vertex(column);
     }
 };
@@ -69,6 +69,43 @@ TYPED_TEST(QuadMeshPainterGLTest, ClosedCylinderNormalsPointToTheAxis)
             EXPECT_NEAR(double(nn[1]), -double(v[1]) / 2, 1e-5) << l << ',' << j;
             EXPECT_NEAR(double(nn[2]), 0.0, 1e-6) << l << ',' << j;
         }
+}
+
+TYPED_TEST(QuadMeshPainterGLTest, NormalsFollowTheMeshSetLast)
+{
+    using T = TypeParam;
+    QuadMesh<T> mesh = cylinder<T>(3, 8, false);
+    NormalsPainter<T> painter;
+    painter.setShape(mesh);
+    EXPECT_EQ(capture([&] { painter.glDraw(); }).size(), 2u * 2 * 8);
+    EXPECT_NEAR(double(painter.normal(1, 0)[0]), -1.0, 1e-5);
+
+    // The same mesh turned about the x axis, (x, y, z) -> (x, -z, y): the axis is
+    // now y and the normals -(x, 0, z) / 2.
+    VertexStack<T>& levels = mesh;
+    for (int l = 0; l < 3; ++l)
+        for (int j = 0; j < 8; ++j) {
+            Vector<T>& v = levels[l].vertex(j);
+            v = vec<T>(double(v[0]), -double(v[2]), double(v[1]));
+        }
+    painter.setShape(mesh);
+    EXPECT_EQ(capture([&] { painter.glDraw(); }).size(), 2u * 2 * 8);
+    for (int l = 0; l < 3; ++l)
+        for (int j = 0; j < 8; ++j) {
+            const Vector<T>& v = levels[l].vertex(j);
+            const Vector<T> nn = painter.normal(l, j);
+            EXPECT_NEAR(double(nn[0]), -double(v[0]) / 2, 1e-5) << l << ',' << j;
+            EXPECT_NEAR(double(nn[1]), 0.0, 1e-6) << l << ',' << j;
+            EXPECT_NEAR(double(nn[2]), -double(v[2]) / 2, 1e-5) << l << ',' << j;
+        }
+
+    // Another mesh of other levels and width: its own normals, all of its strips.
+    const QuadMesh<T> other = cylinder<T>(4, 5, false);
+    painter.setShape(other);
+    EXPECT_EQ(capture([&] { painter.glDraw(); }).size(), 3u * 2 * 5);
+    const VertexStack<T>& otherLevels = other;
+    EXPECT_NEAR(double(painter.normal(3, 4)[0]), -double(otherLevels[3].vertex(4)[0]) / 2, 1e-5);
+    EXPECT_NEAR(double(painter.normal(3, 4)[1]), -double(otherLevels[3].vertex(4)[1]) / 2, 1e-5);
 }
 
 TYPED_TEST(QuadMeshPainterGLTest, OpenMeshCornerNormalIsQuadOne)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/quadmesh.h"
+#include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
 #include "render/shapepaintergl.h"
 #include "rendertest.h"
@@ -245,4 +247,51 @@ TYPED_TEST(ShapePainterGLTest, DrawSymbolDispatchesOnTheSymbol)
     a.setVertexSymbol(SymbolSphere);
     painter.setAttributes(a);
     EXPECT_EQ(capture([&] { painter.glDrawSymbol(); }).size(), capture([&] { painter.glDrawSphere(); }).size());
+}
+
+TYPED_TEST(ShapePainterGLTest, BoxOfEachShapeKindFollowsSetShape)
+{
+    using T = TypeParam;
+    // A point list whose index list no longer covers its whole server.
+    Vertices<T> points(3, 4, 0, 0);
+    points[0] = vec<T>(1, 2, 3), points[1] = vec<T>(-5, 7, 0), points[2] = vec<T>(100, 100, 100), points[3] = vec<T>(0, -1, 9);
+    points.remove(2);
+    // A stack with an empty level between two others.
+    VertexStack<T> stack(3, 3, 2, 0, 0);
+    stack[0][0] = vec<T>(4, 4, 4), stack[0][1] = vec<T>(6, 3, 5);
+    stack[1].setSize(0, false);
+    stack[2][0] = vec<T>(5, 8, -2), stack[2][1] = vec<T>(5, 5, 5);
+    // Four points of the circle of radius 2 on each of three levels z = 0, 1, 2.
+    QuadMesh<T> mesh(3, 3, 4, 0, 0, false);
+    VertexStack<T>& levels = mesh;
+    for (int l = 0; l < 3; ++l)
+        levels[l][0] = vec<T>(2, 0, l), levels[l][1] = vec<T>(0, 2, l), levels[l][2] = vec<T>(-2, 0, l),
+        levels[l][3] = vec<T>(0, -2, l);
+    const Vertices<T> none(3, 0, 0, 0);
+    const struct {
+        const Shape<T>* shape;
+        Vector<T> low, high;
+    } cases[] = {
+        {&points, vec<T>(-5, -1, 0), vec<T>(1, 7, 9)},
+        {&stack, vec<T>(4, 3, -2), vec<T>(6, 8, 5)},
+        {&mesh, vec<T>(-2, -2, 0), vec<T>(2, 2, 2)},
+        {&none, vec<T>(0, 0, 0), vec<T>(0, 0, 0)},
+    };
+    ProbePainter<T> painter;
+    for (const auto& c : cases) {
+        painter.setShape(*c.shape);
+        const BoundingBox<T> box = painter.boundingBox();
+        EXPECT_EQ(box.getVertex1(), c.low) << c.shape->getShapeType();
+        EXPECT_EQ(box.getVertex2(), c.high) << c.shape->getShapeType();
+        EXPECT_EQ(box.getVertex1(), c.shape->boundingBox().getVertex1());
+        EXPECT_EQ(box.getVertex2(), c.shape->boundingBox().getVertex2());
+    }
+
+    // Moved vertices count once the shape is set again.
+    painter.setShape(points);
+    EXPECT_EQ(painter.boundingBox().getVertex2(), vec<T>(1, 7, 9));
+    points[0] = vec<T>(50, -20, 3);
+    painter.setShape(points);
+    EXPECT_EQ(painter.boundingBox().getVertex1(), vec<T>(-5, -20, 0));
+    EXPECT_EQ(painter.boundingBox().getVertex2(), vec<T>(50, 7, 9));
 }

@@ -25,6 +25,8 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "geometry/boundingbox.h"
+#include "geometry/shape.h"
 #include "gui/framework/svxstatusbar.h"
 #include "imaging/colormap.h"
 #include "render/shapepaintergl.h"
@@ -214,6 +216,12 @@ TEST_F(FusionWindowTest, RunGoesFromReadyThroughRunningToDisplayingItsShapes)
         }
     }
     EXPECT_EQ(w.canvas().getPainters().size(), 7u);
+    // The view is fitted to every shape shown.
+    BoundingBox<float> all = painters[0]->getProxy()->getShape()->boundingBox();
+    for (const SVXFusionShapeViewerPainterGL* p : painters) all = all.merge(p->getProxy()->getShape()->boundingBox());
+    ASSERT_EQ(w.canvas().getCenter().getSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(w.canvas().getCenter()[i], (all.getVertex1()[i] + all.getVertex2()[i]) / 2, 1e-3) << i;
 
     // Selecting a row enables the editor.
     table.selectRow(0);

@@ -7,6 +7,7 @@
 #include "geometry/curve.h"
 #include "geometry/fourierdescriptors.h"
 #include "gui/framework/qinputbox.h"
+#include "gui/framework/svxmovevertexaction.h"
 #include "gui/framework/svxcurveresamplingdialog.h"
 #include "gui/framework/svxfourierdialog.h"
 #include "gui/views/svxsliceeditwidgetmediatordouglaspeuckerdecimationdelegate.h"
@@ -205,6 +206,88 @@ TEST_F(ContourToolTest, FourierSlidersFollowEachOtherAndOkFiltersAtFullFidelity)
     EXPECT_FALSE(anySelected(*item));
     history().undo();
     EXPECT_EQ(pointsOf(*item), wobbly);
+}
+
+// The previews smooth the spectrum kept for the dialog: at every fidelity and count
+// they are the contour smoothed afresh, and a change of the contour, by an edit or by
+// a list put in its place, is smoothed from its new vertices.
+TEST_F(ContourToolTest, FourierPreviewsFromTheKeptSpectrumEqualSmoothingTheContour)
+{
+    Points star;
+    for (int i = 0; i < 64; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 64;
+        const double r = 70 + 12 * std::sin(5 * a) + (i % 3 ? 3 : -4);
+        star.emplace_back(100 + static_cast<int>(r * std::cos(a)), 100 + static_cast<int>(r * std::sin(a)));
+    }
+    ModelItem* item = selectContour(star);
+    using Delegate = SVXSliceEditWidgetMediatorFourierDelegate;
+    // The preview of a fidelity and of a count, each from the item's present vertices
+    // (a value the box shows already sends nothing, so another goes first).
+    auto expectFidelity = [&](SVXFourierDialog& dialog, int percent) {
+        SCOPED_TRACE(testing::Message() << "fidelity " << percent);
+        if (dialog.getFidelity() == percent) enter(dialog.fidelityBox(), percent - 1);
+        enter(dialog.fidelityBox(), percent);
+        Vertices<int> expected;
+        const int kept = Delegate::smooth(item->getVertices(), expected, static_cast<float>(percent) / 100.0f);
+        EXPECT_EQ(pointsOf(*extra()), listPoints(expected));
+        EXPECT_EQ(dialog.descriptorsBox().getValue(), kept);
+    };
+    auto expectCount = [&](SVXFourierDialog& dialog, int count) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        if (dialog.descriptorsBox().getValue() == count) enter(dialog.descriptorsBox(), count + 1);
+        enter(dialog.descriptorsBox(), count);
+        Vertices<int> expected;
+        const float fidelity = Delegate::smooth(item->getVertices(), expected, count);
+        EXPECT_EQ(pointsOf(*extra()), listPoints(expected));
+        EXPECT_EQ(dialog.getFidelity(), static_cast<int>(fidelity * 100.0f));
+    };
+    bool seen = false;
+    windowtest::answerModal<SVXFourierDialog>([&](SVXFourierDialog& dialog) {
+        seen = true;
+        ASSERT_NE(extra(), nullptr);
+        for (int percent : {90, 50, 99, 20, 75}) expectFidelity(dialog, percent);
+        for (int count : {1, 4, 31, 2, 12}) expectCount(dialog, count);
+
+        // A vertex moved in place by an edit.
+        const Points before = pointsOf(*extra());
+        Vector<int> far(2u);
+        far[0] = 190;
+        far[1] = 10;
+        SVXMoveVertexAction move(*item);
+        move.setIndex(7);
+        move.setPoint(far);
+        move.apply();
+        expectCount(dialog, 13);
+        expectCount(dialog, 12);
+        EXPECT_NE(pointsOf(*extra()), before);
+        expectFidelity(dialog, 80);
+
+        // Another list of another length in the item's place.
+        item->setVertices(toList(square8));
+        expectCount(dialog, 3);
+        expectFidelity(dialog, 60);
+        // ... and one of the same length.
+        item->setVertices(toList({{40, 40}, {120, 30}, {160, 90}, {150, 160}, {90, 150}, {60, 170}, {30, 120}, {45, 80}}));
+        expectFidelity(dialog, 60);
+        expectCount(dialog, 2);
+        dialog.reject();
+    });
+    mediator().fourierAction()->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(extra(), nullptr);
+
+    // The next run smooths the contour as it is then.
+    item->setVertices(toList(star));
+    item->selection.set(true);
+    seen = false;
+    windowtest::answerModal<SVXFourierDialog>([&](SVXFourierDialog& dialog) {
+        seen = true;
+        expectFidelity(dialog, 70);
+        expectCount(dialog, 6);
+        dialog.reject();
+    });
+    mediator().fourierAction()->trigger();
+    ASSERT_TRUE(seen);
 }
 
 TEST_F(ContourToolTest, FourierAppliedToAllFiltersEveryContourOfTheModel)

@@ -138,6 +138,38 @@ TEST_F(ViewerCanvas, FitCentresOnTheUnionOfTheBoxes)
     EXPECT_NEAR(canvas.getViewRadius(), 31.17691, 1e-4);
 }
 
+TEST_F(ViewerCanvas, RefitTakesInAddedShapesAndShapesSetAgain)
+{
+    ViewerCanvasGL canvas;
+    Vertices<float> first(3, 2, 0, 0), second(3, 1, 0, 0);
+    first[0] = vec<float>({0, 0, 0}), first[1] = vec<float>({10, 10, 10});
+    second[0] = vec<float>({30, 30, 30});
+    VerticesPainterGL<float> a, b;
+    a.setShape(first);
+    b.setShape(second);
+    canvas.setBoundingBoxScaling(100);
+    canvas.addPainter(a);
+    canvas.initializeGL();
+    expectBox(canvas.getBoundingBoxPainter().getBoundingBox(), 0, 10);
+    EXPECT_EQ(canvas.getCenter(), vec<float>({5, 5, 5}));
+
+    canvas.addPainter(b);
+    canvas.initializeGL();
+    expectBox(canvas.getBoundingBoxPainter().getBoundingBox(), 0, 30);
+    EXPECT_EQ(canvas.getCenter(), vec<float>({15, 15, 15}));
+
+    // The first shape grows below the origin and is set again.
+    first[0] = vec<float>({-10, -10, -10});
+    a.setShape(first);
+    canvas.initializeGL();
+    expectBox(canvas.getBoundingBoxPainter().getBoundingBox(), -10, 30);
+    EXPECT_NEAR(canvas.getViewRadius(), 0.6 * 40 * sqrt3, 1e-4);
+
+    canvas.removePainter(b);
+    canvas.initializeGL();
+    expectBox(canvas.getBoundingBoxPainter().getBoundingBox(), -10, 10);
+}
+
 TEST_F(ViewerCanvas, SceneWithoutExtentStillProjects)
 {
     struct Case {
