@@ -109,7 +109,11 @@ void readPairsFromChars(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(readStackFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(readPairsFromChars)->Unit(benchmark::kMillisecond);
+// Each side runs untimed first for a while, so that both are timed on memory the heap
+// already holds rather than on the first touches of fresh pages.
+constexpr double warmUp = 1.0;
+
+BENCHMARK(readStackFile)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(readPairsFromChars)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

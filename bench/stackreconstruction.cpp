@@ -170,8 +170,12 @@ void vertexStorageOnly(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(applyModel)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainAffineLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(vertexStorageOnly)->Unit(benchmark::kMillisecond);
+// Each side runs untimed first for a while, so that both are timed on memory the heap
+// already holds rather than on the first touches of fresh pages.
+constexpr double warmUp = 1.0;
+
+BENCHMARK(applyModel)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainAffineLoop)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(vertexStorageOnly)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

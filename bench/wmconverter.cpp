@@ -136,10 +136,14 @@ void newListStorage(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(toWorld)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainToWorld)->Unit(benchmark::kMillisecond);
-BENCHMARK(toModel)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainToModel)->Unit(benchmark::kMillisecond);
-BENCHMARK(newListStorage)->Unit(benchmark::kMillisecond);
+// Each side runs untimed first for a while, so that both are timed on memory the heap
+// already holds rather than on the first touches of fresh pages.
+constexpr double warmUp = 1.0;
+
+BENCHMARK(toWorld)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainToWorld)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(toModel)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainToModel)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(newListStorage)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

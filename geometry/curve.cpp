@@ -151,7 +151,11 @@ void Curve<T>::requireAxes(int i, int j, const char* where) const
     if (n == 0) return;
     const int top = i > j ? i : j;
     bool fits = i >= 0 && j >= 0;
-    for (int k = 0; fits && k < n; ++k) fits = this->vertex(k).getSize() > top;
+    // In place, every vertex has the server's dimension.
+    if (fits && n > 0 && this->getServer()->inPlace())
+        fits = this->getServer()->getSpace() > top;
+    else
+        for (int k = 0; fits && k < n; ++k) fits = this->vertex(k).getSize() > top;
     if (!fits) raise<SizeError>(where, axesWhat);
 }
 
@@ -192,6 +196,47 @@ T vertexDistance(const Vector<T>& a, const Vector<T>& b)
     return std::sqrt(s);
 }
 
+// The length of a curve on a server in place: the sums of the walk over the vertex
+// objects, read through the blocks.
+template <class T>
+T placedLength(const Curve<T>& curve, const VertexServer<T>& server)
+{
+    const int n = curve.getNumVertices();
+    const int d = server.getSpace();
+    typename VertexServer<T>::template Cursor<const T> at(server);
+    const T* previous = at(curve.getIndex(0));
+    auto distance = [d](const T* x, const T* y) {
+        T s = T(0);
+        for (int c = 0; c < d; ++c) {
+            const T e = y[c] - x[c];
+            s = s + e * e;
+        }
+        return std::sqrt(s);
+    };
+    T sum = curve.isOpen() ? T(0) : distance(previous, at(curve.getIndex(n - 1)));
+    if (d == 2) {
+        T px = previous[0];
+        T py = previous[1];
+        for (int k = 1; k < n; ++k) {
+            const T* next = at(curve.getIndex(k));
+            const T x = next[0];
+            const T y = next[1];
+            const T e0 = x - px;
+            const T e1 = y - py;
+            sum = sum + std::sqrt(e0 * e0 + e1 * e1);
+            px = x;
+            py = y;
+        }
+        return sum;
+    }
+    for (int k = 1; k < n; ++k) {
+        const T* next = at(curve.getIndex(k));
+        sum = sum + distance(previous, next);
+        previous = next;
+    }
+    return sum;
+}
+
 }  // namespace
 
 template <class T>
@@ -205,6 +250,7 @@ T Curve<T>::length() const
         return 0;
     } else {
         const VertexServer<T>& server = *this->getServer();
+        if (server.inPlace()) return placedLength(*this, server);
         const Vector<T>* previous = &server[this->getIndex(0)];
         T sum = open_ ? T(0) : vertexDistance(*previous, server[this->getIndex(n - 1)]);
         int k = 1;
@@ -243,21 +289,22 @@ T Curve<T>::twiceArea(int i, int j) const
     requireAxes(i, j, "T Curve<T>::twiceArea(int,int) const");
     const int n = this->getNumVertices();
     if (open_ || n < 3) return T(0);
-    const VertexServer<T>& server = *this->getServer();
-    const T* first = server[this->getIndex(0)].data();
-    const T* last = server[this->getIndex(n - 1)].data();
-    T sum = sub(mul(last[i], first[j]), mul(last[j], first[i]));
-    T px = first[i];
-    T py = first[j];
-    for (int k = 1; k < n; ++k) {
-        const T* p = server[this->getIndex(k)].data();
-        const T x = p[i];
-        const T y = p[j];
-        sum = add(sum, sub(mul(px, y), mul(py, x)));
-        px = x;
-        py = y;
-    }
-    return sum;
+    return this->getServer()->withCoordinates([&](auto at) {
+        const T* first = at(this->getIndex(0));
+        const T* last = at(this->getIndex(n - 1));
+        T sum = sub(mul(last[i], first[j]), mul(last[j], first[i]));
+        T px = first[i];
+        T py = first[j];
+        for (int k = 1; k < n; ++k) {
+            const T* p = at(this->getIndex(k));
+            const T x = p[i];
+            const T y = p[j];
+            sum = add(sum, sub(mul(px, y), mul(py, x)));
+            px = x;
+            py = y;
+        }
+        return sum;
+    });
 }
 
 template <class T>

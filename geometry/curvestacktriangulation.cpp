@@ -13,7 +13,6 @@
 #endif
 
 #include "foundation/exception.h"
-#include "geometry/coordinateruns.h"
 #include "geometry/curve.h"
 #include "geometry/curvestack.h"
 #include "geometry/triangle.h"
@@ -116,16 +115,7 @@ struct Layout
             total += static_cast<std::size_t>(sizes[static_cast<std::size_t>(l)]);
         }
         this->total = static_cast<int>(total);
-        const VertexServer<T>* server = mesh.getServer();
-        CoordinateRuns<const T> runs;
-        if (server && mesh.getNumVertices() == this->total && space > 0 &&
-            runs.build(
-                this->total, space, [&](int k) { return server->coordinates(mesh.getIndex(k)); },
-                [&](int k) { return mesh.vertex(k).getSize(); }) &&
-            runs.single()) {
-            base = runs.single();
-            return;
-        }
+        if ((base = inMesh(mesh))) return;
         coords.resize(total * static_cast<std::size_t>(space > 0 ? space : 0));
         T* out = coords.data();
         for (int l = 0; l < n; ++l) {
@@ -139,6 +129,21 @@ struct Layout
             }
         }
         base = coords.data();
+    }
+
+    // The coordinates of the mesh's vertex 0, when its vertices are positions 0 to
+    // total - 1 of one run of a server in place (so each has the stack's dimension).
+    const T* inMesh(const TriMesh<T>& mesh) const
+    {
+        const VertexServer<T>* server = mesh.getServer();
+        if (!server || total <= 0 || space <= 0 || mesh.getNumVertices() != total || server->getSpace() != space ||
+            !server->inPlace())
+            return nullptr;
+        for (int k = 0; k < total; ++k)
+            if (mesh.getIndex(k) != k) return nullptr;
+        int first, end;
+        const T* run = server->run(0, first, end);
+        return end >= total ? run : nullptr;
     }
 
     int numLevels() const { return static_cast<int>(sizes.size()); }
@@ -830,8 +835,8 @@ auto addTo(TriMesh<T>& mesh)
 
 // A vertex stack of the given level sizes over flat per-vertex entries of dimension
 // dim, for printing.
-template <class U>
-VertexStack<U> stackOf(const std::vector<U>& flat, int dim, const std::vector<int>& sizes)
+template <class U, class Array>
+VertexStack<U> stackOf(const Array& flat, int dim, const std::vector<int>& sizes)
 {
     VertexStack<U> out;
     int total = 0;
@@ -912,9 +917,10 @@ void CurveStackTriangulation<T>::initArrays(const CurveStack<T>& stack)
     triMesh_ = mesh;
     triMesh_.reserveTriangles(static_cast<std::size_t>(expected));
 
-    triangles_.assign(3 * static_cast<std::size_t>(expected), 0u);
-    normals_.assign(static_cast<std::size_t>(total) * static_cast<std::size_t>(d > 0 ? d : 0), T(0));
-    nFacets_.assign(static_cast<std::size_t>(total), 0);
+    // Fresh arrays of zeros.
+    triangles_ = ZeroedArray<unsigned int>(3 * static_cast<std::size_t>(expected));
+    normals_ = ZeroedArray<T>(static_cast<std::size_t>(total) * static_cast<std::size_t>(d > 0 ? d : 0));
+    nFacets_ = ZeroedArray<int>(static_cast<std::size_t>(total));
     levelSizes_ = sizes;
     space_ = d;
     nextTriangle_ = 0;
@@ -1079,9 +1085,9 @@ void CurveStackTriangulation<T>::print(const std::string& title) const
         triangle.print("", std::cout);
     }
     std::cerr << "Normals:" << std::endl;
-    stackOf(normals_, space_, levelSizes_).print("", std::cout);
+    stackOf<T>(normals_, space_, levelSizes_).print("", std::cout);
     std::cerr << "NFacets:" << std::endl;
-    stackOf(nFacets_, 1, levelSizes_).print("", std::cout);
+    stackOf<int>(nFacets_, 1, levelSizes_).print("", std::cout);
 }
 
 template class CurveStackTriangulation<float>;

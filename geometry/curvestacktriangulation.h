@@ -1,7 +1,10 @@
 #ifndef GEOMETRY_CURVESTACKTRIANGULATION_H
 #define GEOMETRY_CURVESTACKTRIANGULATION_H
 
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/trimesh.h"
@@ -71,14 +74,48 @@ protected:
     void triangulateClosedCurveStackMethod3(const CurveStack<T>& stack);
     void optimal(const CurveStack<T>& stack);
 
+    // Storage of arrays that start as zeros: the memory comes cleared from the system,
+    // and elements made without a value are left as they are, so that the pages of an
+    // array that is never written are never touched.
+    template <class U>
+    struct Zeroed
+    {
+        using value_type = U;
+        Zeroed() = default;
+        template <class V>
+        Zeroed(const Zeroed<V>&)
+        {
+        }
+        U* allocate(std::size_t n)
+        {
+            void* p = std::calloc(n > 0 ? n : 1, sizeof(U));
+            if (!p) throw std::bad_alloc();
+            return static_cast<U*>(p);
+        }
+        void deallocate(U* p, std::size_t) { std::free(p); }
+        template <class V>
+        void construct(V* p)
+        {
+            ::new (static_cast<void*>(p)) V;
+        }
+        template <class V, class... A>
+        void construct(V* p, A&&... a)
+        {
+            ::new (static_cast<void*>(p)) V(std::forward<A>(a)...);
+        }
+        friend bool operator==(const Zeroed&, const Zeroed&) { return true; }
+    };
+    template <class U>
+    using ZeroedArray = std::vector<U, Zeroed<U>>;
+
     int method_;
     TriMesh<T> triMesh_;
     // Pre-built triangles, three global indexes each; filled only by setTriangle.
-    std::vector<unsigned int> triangles_;
+    ZeroedArray<unsigned int> triangles_;
     // Per vertex (global index): the sum of the unit normals (dimension entries each)
     // and the number of triangles that setTriangle gave it.
-    std::vector<T> normals_;
-    std::vector<int> nFacets_;
+    ZeroedArray<T> normals_;
+    ZeroedArray<int> nFacets_;
     // The vertex counts of the levels, and the dimension of the vertices.
     std::vector<int> levelSizes_;
     int space_ = 0;

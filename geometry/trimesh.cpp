@@ -154,13 +154,12 @@ void TriMesh<T>::setTriangles(const std::vector<Vector<unsigned int>>& list)
 namespace {
 
 // The incidence lists index the vertices: numbers beyond them are refused.
-void checkNumbers(const unsigned int* corners, std::size_t count, unsigned int n)
+void checkNumbers(const unsigned int* corners, std::size_t count, unsigned int n, const char* where)
 {
     unsigned int largest = 0;
     for (std::size_t k = 0; k < count; ++k) largest = std::max(largest, corners[k]);
     if (count > 0 && largest >= n)
-        raise<ValueError>("void TriMesh<T>::setTriangles(const unsigned int*,std::size_t)",
-                          "A vertex number is not below the number of vertices");
+        raise<ValueError>(where, "A vertex number is not below the number of vertices");
 }
 
 }  // namespace
@@ -168,7 +167,8 @@ void checkNumbers(const unsigned int* corners, std::size_t count, unsigned int n
 template <class T>
 void TriMesh<T>::setTriangles(const unsigned int* corners, std::size_t count)
 {
-    checkNumbers(corners, 3 * count, static_cast<unsigned int>(this->getNumVertices()));
+    checkNumbers(corners, 3 * count, static_cast<unsigned int>(this->getNumVertices()),
+                 "void TriMesh<T>::setTriangles(const unsigned int*,std::size_t)");
     triangles_.assign(corners, count);
     buildIncidence();
 }
@@ -176,7 +176,8 @@ void TriMesh<T>::setTriangles(const unsigned int* corners, std::size_t count)
 template <class T>
 void TriMesh<T>::setTriangles(std::vector<unsigned int>&& corners)
 {
-    checkNumbers(corners.data(), corners.size() / 3 * 3, static_cast<unsigned int>(this->getNumVertices()));
+    checkNumbers(corners.data(), corners.size() / 3 * 3, static_cast<unsigned int>(this->getNumVertices()),
+                 "void TriMesh<T>::setTriangles(std::vector<unsigned int>&&)");
     triangles_.take(corners);
     buildIncidence();
 }

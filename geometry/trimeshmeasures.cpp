@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "foundation/exception.h"
-#include "geometry/coordinateruns.h"
 #include "geometry/trimesh.h"
 
 namespace {
@@ -57,9 +56,11 @@ void corners(const std::vector<const T*>& table, const unsigned int* numbers, co
     }
 }
 
-// The unit normal (p1 - p0) x (p2 - p1) of a triangle, zero for one without area.
+// The unit normal of the triangle of corners p (zero for a degenerate one), in T and,
+// where the sides or their cross product overflow T, from the same products in long
+// double.
 template <class T>
-void unitNormal(const T* const p[3], T& x, T& y, T& z)
+void faceNormal(const T* const p[3], T& x, T& y, T& z)
 {
     const T u0 = p[1][0] - p[0][0], u1 = p[1][1] - p[0][1], u2 = p[1][2] - p[0][2];
     const T w0 = p[2][0] - p[1][0], w1 = p[2][1] - p[1][1], w2 = p[2][2] - p[1][2];
@@ -73,18 +74,16 @@ void unitNormal(const T* const p[3], T& x, T& y, T& z)
             y = y / length;
             z = z / length;
         }
-    } else {
-        // The sides or their cross product overflow T: the unit normal from the same
-        // products in long double.
-        using W = long double;
-        const W a0 = W(p[1][0]) - W(p[0][0]), a1 = W(p[1][1]) - W(p[0][1]), a2 = W(p[1][2]) - W(p[0][2]);
-        const W b0 = W(p[2][0]) - W(p[1][0]), b1 = W(p[2][1]) - W(p[1][1]), b2 = W(p[2][2]) - W(p[1][2]);
-        const W cx = a1 * b2 - a2 * b1, cy = a2 * b0 - a0 * b2, cz = a0 * b1 - a1 * b0;
-        const W l = std::sqrt(cx * cx + cy * cy + cz * cz);
-        x = l > 0 ? static_cast<T>(cx / l) : T(0);
-        y = l > 0 ? static_cast<T>(cy / l) : T(0);
-        z = l > 0 ? static_cast<T>(cz / l) : T(0);
+        return;
     }
+    using W = long double;
+    const W a0 = W(p[1][0]) - W(p[0][0]), a1 = W(p[1][1]) - W(p[0][1]), a2 = W(p[1][2]) - W(p[0][2]);
+    const W b0 = W(p[2][0]) - W(p[1][0]), b1 = W(p[2][1]) - W(p[1][1]), b2 = W(p[2][2]) - W(p[1][2]);
+    const W cx = a1 * b2 - a2 * b1, cy = a2 * b0 - a0 * b2, cz = a0 * b1 - a1 * b0;
+    const W l = std::sqrt(cx * cx + cy * cy + cz * cz);
+    x = l > 0 ? static_cast<T>(cx / l) : T(0);
+    y = l > 0 ? static_cast<T>(cy / l) : T(0);
+    z = l > 0 ? static_cast<T>(cz / l) : T(0);
 }
 
 }  // namespace
@@ -97,53 +96,49 @@ void TriMesh<T>::computeNormals()
         const int n = this->getNumVertices();
         const int d = this->getSpace();
 
-        // A private server of the right shape is reused, any other replaced.
+        // A private server of the right shape is reused (cleared), any other replaced
+        // by one made as zeros.
         VertexServer<T>* own = normals_.getServer();
         bool reuse = own && own->getRefs() == 1 && own->getSpace() == d && own->getSize() == n &&
                      normals_.getNumVertices() == n;
         for (int k = 0; reuse && k < n; ++k) reuse = normals_.getIndex(k) == k && (*own)[k].getSize() == d;
-        if (!reuse) {
+        if (reuse) {
+            for (int k = 0; k < n; ++k) (*own)[k].setZeros();
+        } else {
             Vertices<T> fresh(d, n, 0, 0);
             normals_ = fresh;
         }
         VertexServer<T>& normals = *normals_.getServer();
-        for (int k = 0; k < n; ++k) normals[k].setZeros();
 
         const std::size_t t = triangles_.size();
         if (t == 0) return;
         const VertexServer<T>* server = this->getServer();
-        const unsigned int size = server ? static_cast<unsigned int>(server->getSize()) : 0u;
-        // Straight on the coordinates of both servers when they lie in runs; else over
-        // a table of the points and a buffer of sums.
-        // A number beyond either is left to the table path, which stops at it with
-        // the normals still zero.
         const unsigned int* numbers = triangles_.data();
-        unsigned int largest = 0;
-        for (std::size_t k = 0; k < 3 * t; ++k) largest = std::max(largest, numbers[k]);
-        CoordinateRuns<const T> points;
-        CoordinateRuns<T> sums;
-        const bool direct =
-            d == 3 && largest < size && largest < static_cast<unsigned int>(n) &&
-            points.build(static_cast<int>(size), 3, [&](int k) { return server->coordinates(k); },
-                         [&](int k) { return (*server)[k].getSize(); }) &&
-            sums.build(n, 3, [&](int k) { return normals[k].data(); }, [&](int k) { return normals[k].getSize(); });
+        // With three coordinates, every number below both counts and both servers in
+        // place, the corners are read and the sums kept in the servers' runs, and no
+        // step can fail half-way; otherwise through a table, with the checks.
+        bool direct = d == 3 && server && server->inPlace() && normals.inPlace();
+        const unsigned int limit = static_cast<unsigned int>(std::min(n, server ? server->getSize() : 0));
+        for (std::size_t k = 0; direct && k < 3 * t; ++k) direct = numbers[k] < limit;
         if (direct) {
+            typename VertexServer<T>::template Cursor<const T> at(*server);
+            typename VertexServer<T>::template Cursor<T> sums(normals);
             for (std::size_t f = 0; f < t; ++f, numbers += 3) {
-                const T* p[3] = {points.at(numbers[0]), points.at(numbers[1]), points.at(numbers[2])};
+                const T* const p[3] = {at(static_cast<int>(numbers[0])), at(static_cast<int>(numbers[1])),
+                                       at(static_cast<int>(numbers[2]))};
                 T x, y, z;
-                unitNormal(p, x, y, z);
+                faceNormal(p, x, y, z);
                 for (int k = 0; k < 3; ++k) {
-                    T* s = sums.at(numbers[k]);
+                    T* s = sums(static_cast<int>(numbers[k]));
                     s[0] += x;
                     s[1] += y;
                     s[2] += z;
                 }
             }
             for (int v = 0; v < n; ++v) {
-                T* s = sums.at(static_cast<std::size_t>(v));
+                T* s = sums(v);
                 const T length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-                if (length > 0)
-                    for (int k = 0; k < 3; ++k) s[k] = s[k] / length;
+                for (int k = 0; k < 3; ++k) s[k] = length > 0 ? s[k] / length : s[k];
             }
             return;
         }
@@ -156,7 +151,7 @@ void TriMesh<T>::computeNormals()
                 if (numbers[k] >= static_cast<unsigned int>(n)) raise<ValueError>(where, numberWhat);
             if (d != 3) raise<SizeError>("void Vector<T>::operator+=(const Vector&)", "Incompatible vector dimensions");
             T x, y, z;
-            unitNormal(p, x, y, z);
+            faceNormal(p, x, y, z);
             for (int k = 0; k < 3; ++k) {
                 T* s = sum.data() + 3 * static_cast<std::size_t>(numbers[k]);
                 s[0] += x;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <ostream>
 
 #include "foundation/exception.h"
+#include "geometry/blockcache.h"
 
 template <class T>
 VertexServer<T>::VertexServer(int space, int size, int capacity, int growth)
@@ -16,7 +18,9 @@ VertexServer<T>::VertexServer(int space, int size, int capacity, int growth)
     // has its vector.
     int c = capacity > 0 ? capacity : size;
     if (c < size) c = size;
+    const unsigned long long departures = Vector<T>::poolDepartures();
     setCapacity(c);
+    markPlaced(departures);
 }
 
 template <class T>
@@ -39,6 +43,10 @@ VertexServer<T>& VertexServer<T>::operator=(const VertexServer<T>& other)
     // Block by block, the coordinates copied whole; a vertex that took an array of
     // its own gets its own copy of it.
     const int dim = dimension();
+    const unsigned long long departures = Vector<T>::poolDepartures();
+    // The other's vertex objects are looked at only when some may have left its blocks.
+    const bool wholeBlocks = other.inPlace();
+    bool placed = true;
     try {
         vectors_.reserve(static_cast<std::size_t>(c));
         blocks_.reserve(other.blocks_.size());
@@ -49,19 +57,30 @@ VertexServer<T>& VertexServer<T>::operator=(const VertexServer<T>& other)
             if (dim > 0)
                 std::memcpy(static_cast<void*>(elements(block, from.first)), other.elements(from, from.first),
                             static_cast<std::size_t>(end - from.first) * static_cast<std::size_t>(dim) * sizeof(T));
+            if (wholeBlocks) {
+                for (int i = from.first; i < end; ++i)
+                    vectors_.push_back(new (object(block, i)) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
+                continue;
+            }
             for (int i = from.first; i < end; ++i) {
                 const Vector<T>& v = *other.vectors_[static_cast<std::size_t>(i)];
                 void* place = object(block, i);
-                if (dim > 0 && v.data() == other.elements(from, i))
+                if (dim > 0 && v.data() == other.elements(from, i)) {
                     vectors_.push_back(new (place) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
-                else
+                } else {
                     vectors_.push_back(new (place) Vector<T>(v));
+                    placed = false;
+                }
             }
         }
     } catch (...) {
         clear();
         throw;
     }
+    if (placed)
+        markPlaced(departures);
+    else
+        markScattered();
     return *this;
 }
 
@@ -94,6 +113,7 @@ void VertexServer<T>::clear()
     blocks_.clear();
     blocks_.shrink_to_fit();
     size_ = 0;
+    markPlaced(Vector<T>::poolDepartures());
 }
 
 template <class T>
@@ -116,18 +136,31 @@ int VertexServer<T>::blockCount(int first, int needed, bool exact) const
 }
 
 template <class T>
-typename VertexServer<T>::Block VertexServer<T>::allocateBlock(int first, int count) const
+std::size_t VertexServer<T>::blockBytes(int count) const
 {
-    static_assert(sizeof(Vector<T>) % alignof(T) == 0, "coordinates follow the vector objects");
-    const std::size_t bytes =
-        static_cast<std::size_t>(count) * (sizeof(Vector<T>) + static_cast<std::size_t>(dimension()) * sizeof(T));
-    return Block{::operator new(bytes), first, count};
+    return objectBytes(count) + static_cast<std::size_t>(count) * static_cast<std::size_t>(dimension()) * sizeof(T);
 }
 
 template <class T>
-void VertexServer<T>::freeBlock(const Block& block)
+typename VertexServer<T>::Block VertexServer<T>::allocateBlock(int first, int count) const
 {
-    ::operator delete(block.memory);
+    const std::size_t bytes = blockBytes(count);
+    return Block{BlockCache::allocate(bytes), first, count};
+}
+
+template <class T>
+std::size_t VertexServer<T>::objectBytes(int count)
+{
+    static_assert(alignof(Vector<T>) <= alignof(std::max_align_t) && alignof(T) <= alignof(std::max_align_t),
+                  "a block's memory suits the objects and the coordinates");
+    const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(Vector<T>);
+    return (bytes + alignof(T) - 1) / alignof(T) * alignof(T);
+}
+
+template <class T>
+void VertexServer<T>::freeBlock(const Block& block) const
+{
+    BlockCache::release(block.memory, blockBytes(block.count));
 }
 
 template <class T>
@@ -140,7 +173,7 @@ Vector<T>* VertexServer<T>::object(const Block& block, int i) const
 template <class T>
 T* VertexServer<T>::elements(const Block& block, int i) const
 {
-    const std::size_t offset = static_cast<std::size_t>(block.count) * sizeof(Vector<T>) +
+    const std::size_t offset = objectBytes(block.count) +
                                static_cast<std::size_t>(i - block.first) * static_cast<std::size_t>(dimension()) * sizeof(T);
     return reinterpret_cast<T*>(static_cast<unsigned char*>(block.memory) + offset);
 }
@@ -163,6 +196,8 @@ void VertexServer<T>::setCapacity(int c)
     if (c == capacity) return;
     if (c < 0) throw std::bad_alloc();
     if (c < capacity) {
+        // Vertices that left their blocks may go with the shrink.
+        if (placed_.load(std::memory_order_relaxed) == 1) forgetPlacement();
         destroyFrom(c);
         vectors_.resize(static_cast<std::size_t>(c));
         while (!blocks_.empty() && blocks_.back().first >= c) {
@@ -197,21 +232,63 @@ void VertexServer<T>::setCapacity(int c)
                 if (block.memory) freeBlock(block);
             throw;
         }
-        for (const Block& block : fresh) {
-            // New coordinates read as zeros until written.
-            std::memset(static_cast<void*>(elements(block, block.first)), 0,
-                        static_cast<std::size_t>(block.count) * static_cast<std::size_t>(dimension()) * sizeof(T));
-            blocks_.push_back(block);
-        }
+        for (const Block& block : fresh) blocks_.push_back(block);
     }
     std::size_t b = blocks_.size() - 1;
     while (b > 0 && blocks_[b].first > capacity) --b;
     const int dim = dimension();
-    for (int i = capacity; i < c; ++i) {
+    for (int i = capacity; i < c;) {
         if (i >= blocks_[b].first + blocks_[b].count) ++b;
         const Block& block = blocks_[b];
-        vectors_.push_back(new (object(block, i)) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
+        const int stop = std::min(c, block.first + block.count);
+        // New coordinates read as zeros until written; they are cleared as their
+        // vertices are made, so that they are still in the cache when filled.
+        std::memset(static_cast<void*>(elements(block, i)), 0,
+                    static_cast<std::size_t>(stop - i) * static_cast<std::size_t>(dim) * sizeof(T));
+        for (; i < stop; ++i)
+            vectors_.push_back(new (object(block, i)) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
     }
+}
+
+template <class T>
+bool VertexServer<T>::inPlace() const
+{
+    const unsigned long long departures = Vector<T>::poolDepartures();
+    const unsigned long long placed = placed_.load(std::memory_order_relaxed);
+    if (placed == departures + 2) return dimension() > 0;
+    if (placed == 1) return false;
+    // Look at every vertex once; the departures counted before the look stand for it.
+    const int dim = dimension();
+    bool all = dim > 0;
+    std::size_t b = 0;
+    for (int i = 0; all && i < getCapacity(); ++i) {
+        while (i >= blocks_[b].first + blocks_[b].count) ++b;
+        const Vector<T>& v = *vectors_[static_cast<std::size_t>(i)];
+        all = v.data() == elements(blocks_[b], i) && v.getSize() == dim;
+    }
+    if (all)
+        markPlaced(departures);
+    else
+        markScattered();
+    return all;
+}
+
+template <class T>
+T* VertexServer<T>::run(int i, int& first, int& end)
+{
+    // The last block whose first position is at most i.
+    auto it = std::upper_bound(blocks_.begin(), blocks_.end(), i,
+                               [](int position, const Block& block) { return position < block.first; });
+    const Block& block = *(it - 1);
+    first = block.first;
+    end = std::min(block.first + block.count, getCapacity());
+    return elements(block, first);
+}
+
+template <class T>
+const T* VertexServer<T>::run(int i, int& first, int& end) const
+{
+    return const_cast<VertexServer<T>*>(this)->run(i, first, end);
 }
 
 template <class T>

@@ -1,10 +1,13 @@
 #ifndef GEOMETRY_VERTEXSERVER_H
 #define GEOMETRY_VERTEXSERVER_H
 
+#include <atomic>
 #include <iosfwd>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "geometry/blockcache.h"
 #include "geometry/geometryinstantiate.h"
 #include "linalg/vorlavector.h"
 
@@ -32,6 +35,51 @@ public:
     const Vector<T>& vertex(int i) const { return *vectors_[static_cast<std::size_t>(i)]; }
     // The coordinates of vertex i, read-only.
     const T* coordinates(int i) const { return vectors_[static_cast<std::size_t>(i)]->data(); }
+
+    // Whether every vertex up to the capacity lies on its own coordinates in the blocks
+    // (none was resized to another dimension): then the coordinates of consecutive
+    // positions follow one another, getSpace() values each, in runs of a block. The
+    // answer is kept until a vertex of any server leaves its block or this one shrinks
+    // or is replaced.
+    bool inPlace() const;
+    // The coordinates of position i (0 to the capacity less 1) of a server in place,
+    // with the run of positions first to end - 1 that follow them in the same block.
+    const T* run(int i, int& first, int& end) const;
+    T* run(int i, int& first, int& end);
+
+    // Coordinates by position through the runs of a server in place, without the
+    // vertex objects; valid while the server does not change.
+    template <class P>
+    class Cursor
+    {
+    public:
+        using Server = std::conditional_t<std::is_const_v<P>, const VertexServer<T>, VertexServer<T>>;
+        explicit Cursor(Server& server) : server_(&server), space_(static_cast<std::size_t>(server.dimension())) {}
+        P* operator()(int i)
+        {
+            if (static_cast<unsigned>(i) - static_cast<unsigned>(first_) >=
+                static_cast<unsigned>(end_) - static_cast<unsigned>(first_))
+                base_ = server_->run(i, first_, end_);
+            return base_ + static_cast<std::size_t>(i - first_) * space_;
+        }
+
+    private:
+        Server* server_;
+        std::size_t space_;
+        P* base_ = nullptr;
+        int first_ = 0;
+        int end_ = 0;
+    };
+
+    // Calls f with an accessor from a server index to that vertex's coordinates: a
+    // cursor when the server is in place, else the vertex objects. Both give the same
+    // values, so that f's results do not depend on the path.
+    template <class F>
+    decltype(auto) withCoordinates(F&& f) const
+    {
+        if (inPlace()) return f(Cursor<const T>(*this));
+        return f([this](int i) { return coordinates(i); });
+    }
 
     int getSpace() const { return space_; }
     int getSize() const { return size_; }
@@ -69,13 +117,22 @@ private:
     // Destroys the vector objects from position from to the capacity.
     void destroyFrom(int from);
     // Vertices of a new block at position first, needed more to come: all of them
-    // for an exact fit, else a share of the capacity; at most a few megabytes.
+    // for an exact fit, else a share of the capacity; at most just below 32 MB a block.
     int blockCount(int first, int needed, bool exact) const;
     Block allocateBlock(int first, int count) const;
-    static void freeBlock(const Block& block);
+    void freeBlock(const Block& block) const;
+    std::size_t blockBytes(int count) const;
     Vector<T>* object(const Block& block, int i) const;
     T* elements(const Block& block, int i) const;
+    // The bytes of count vector objects, rounded up so that the coordinates after
+    // them are aligned.
+    static std::size_t objectBytes(int count);
     int dimension() const { return space_ > 0 ? space_ : 0; }
+    // Records that every vertex is in place (when the departures counted were
+    // departures), that some is not, or that nobody knows.
+    void markPlaced(unsigned long long departures) const { placed_.store(departures + 2, std::memory_order_relaxed); }
+    void markScattered() const { placed_.store(1, std::memory_order_relaxed); }
+    void forgetPlacement() const { placed_.store(0, std::memory_order_relaxed); }
 
     int space_;
     int size_;
@@ -83,10 +140,13 @@ private:
     int refs_;
     // The length of the list is the capacity; its own reserve grows geometrically,
     // so that a growth step of 1 still costs amortised constant time per vertex.
-    std::vector<Vector<T>*> vectors_;
+    std::vector<Vector<T>*, BlockCacheAllocator<Vector<T>*>> vectors_;
     // In position order; the last one holds position capacity-1 and may have room
     // above it.
     std::vector<Block> blocks_;
+    // 0: not known; 1: some vertex has left its block; else 2 more than the count of
+    // pool departures at which every vertex was last known to be in place.
+    mutable std::atomic<unsigned long long> placed_{0};
 };
 
 GEOMETRY_EXTERN_TEMPLATE(VertexServer)

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <iostream>
-#include <utility>
 
 #include "foundation/exception.h"
 #include "geometry/marchingcubestables.h"
@@ -113,14 +112,9 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
     high_.assign(3 * L, 0);
     auto diffLayer = [&](std::int64_t i) { return diff_.data() + static_cast<std::size_t>(i % 3) * L; };
 
-    // Counting pass, over the sign bytes only: the vertex numbers of the y and z edges
-    // start after all x edges, those of z after all y edges.
-    for (int a = 0; a < 3; ++a) count_[a] = 0;
-    fillDiffLayer(0, diffLayer(0), false);
-    for (std::int64_t i = 0; i <= lastLayer; ++i) {
-        if (i + 1 < g_[0]) fillDiffLayer(i + 1, diffLayer(i + 1), false);
-        computeLayerVertices(i, diffLayer(i), diffLayer(i + 1), true);
-    }
+    // The vertex numbers of the y and z edges start after all x edges, those of z after
+    // all y edges.
+    countVertices();
     numEdgeVertices_ = count_[0] + count_[1] + count_[2];
     if (numEdgeVertices_ > INT_MAX)
         raise<SizeError>("TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>&, T, bool)",
@@ -144,15 +138,15 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
 
     // Vertex and cube pass: the cubes of layer i once the vertices of layers i and
     // i + 1 are known.
-    fillDiffLayer(0, diffLayer(0), true);
-    if (g_[0] > 1) fillDiffLayer(1, diffLayer(1), true);
-    computeLayerVertices(0, diffLayer(0), diffLayer(1), false);
+    fillDiffLayer(0, diffLayer(0));
+    if (g_[0] > 1) fillDiffLayer(1, diffLayer(1));
+    computeLayerVertices(0, diffLayer(0), diffLayer(1));
     Value cube[8];
     std::vector<unsigned char> cases(static_cast<std::size_t>(g_[2]));
     for (std::int64_t i = 0; i + 1 < g_[0]; ++i) {
         if (i + 1 <= lastLayer) {
-            if (i + 2 < g_[0]) fillDiffLayer(i + 2, diffLayer(i + 2), true);
-            computeLayerVertices(i + 1, diffLayer(i + 1), diffLayer(i + 2), false);
+            if (i + 2 < g_[0]) fillDiffLayer(i + 2, diffLayer(i + 2));
+            computeLayerVertices(i + 1, diffLayer(i + 1), diffLayer(i + 2));
         }
         i_ = static_cast<int>(i - pad);
         slots_ = edgeSlot_[i & 1];
@@ -184,19 +178,26 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
 
     const std::size_t total = static_cast<std::size_t>(numEdgeVertices_) + inside_.size() / 3;
     mesh = TriMesh<float>(3, static_cast<int>(total), static_cast<int>(total), 100);
+    VertexServer<float>& server = *mesh.getServer();
     int v = 0;
-    auto put = [&](const std::vector<float>& list) {
+    auto put = [&](const std::vector<float>& list, auto&& at) {
         for (std::size_t n = 0; n < list.size(); n += 3, ++v) {
-            Vector<float>& x = mesh.vertex(v);
+            float* x = at(v);
             x[0] = list[n];
             x[1] = list[n + 1];
             x[2] = list[n + 2];
         }
     };
-    put(coords_[0]);
-    put(coords_[1]);
-    put(coords_[2]);
-    put(inside_);
+    auto putAll = [&](auto&& at) {
+        put(coords_[0], at);
+        put(coords_[1], at);
+        put(coords_[2], at);
+        put(inside_, at);
+    };
+    if (server.inPlace())
+        putAll(VertexServer<float>::Cursor<float>(server));
+    else
+        putAll([&](int n) { return server[n].data(); });
     mesh.setTriangles(std::move(triangles_));
     mesh.computeNormals();
 
@@ -211,7 +212,7 @@ TriMesh<float> MarchingCubes<T>::buildMesh(const VoxelMatrix<T>& volume, T level
 }
 
 template <class T>
-void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out, bool values)
+void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out)
 {
     const std::int64_t pad = closed_ ? 1 : 0;
     unsigned char* high = high_.data() + (out - diff_.data());
@@ -235,38 +236,86 @@ void MarchingCubes<T>::fillDiffLayer(std::int64_t i, Value* out, bool values)
             if constexpr (std::is_floating_point_v<Value>)
                 if (std::isnan(d)) d = Value(-1);
             h[j * gy] = d >= 0;
-            if (values) column[j * gy] = d;
+            column[j * gy] = d;
         }
     }
 }
 
+namespace {
+
+// The sum of n bytes of 0 or 1, and of the exclusive or of two such runs.
+std::uint64_t ones(const unsigned char* a, std::size_t n)
+{
+    std::uint64_t sum = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, a + k, sizeof w);
+        sum += (w * 0x0101010101010101ULL) >> 56;
+    }
+    for (; k < n; ++k) sum += a[k];
+    return sum;
+}
+
+std::uint64_t changes(const unsigned char* a, const unsigned char* b, std::size_t n)
+{
+    std::uint64_t sum = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t u, w;
+        std::memcpy(&u, a + k, sizeof u);
+        std::memcpy(&w, b + k, sizeof w);
+        sum += ((u ^ w) * 0x0101010101010101ULL) >> 56;
+    }
+    for (; k < n; ++k) sum += a[k] ^ b[k];
+    return sum;
+}
+
+}  // namespace
+
 template <class T>
-void MarchingCubes<T>::computeLayerVertices(std::int64_t i, const Value* cur, const Value* next, bool counting)
+void MarchingCubes<T>::countVertices()
+{
+    // A grid edge crosses the level where the sign bytes of its ends differ, outside
+    // points counting below it. Along each line of voxels these are the changes
+    // between neighbours, and in closed mode also its two ends when they are at or
+    // above the level (the edges to the outside points).
+    const std::size_t n1 = static_cast<std::size_t>(size_[0]);
+    const std::size_t n2 = static_cast<std::size_t>(size_[1]);
+    const int n3 = size_[2];
+    const std::size_t plane = n1 * n2;
+    const Value level = level_;
+    const bool closed = closed_;
+    std::vector<unsigned char> high(2 * plane);
+    std::uint64_t n[3] = {0, 0, 0};
+    for (int k = 0; k < n3; ++k) {
+        unsigned char* h = high.data() + static_cast<std::size_t>(k & 1) * plane;
+        const unsigned char* below = high.data() + static_cast<std::size_t>((k + 1) & 1) * plane;
+        for (std::size_t i = 0; i < n1; ++i) {
+            const T* in = &(*volume_)(static_cast<int>(i), 0, k);
+            unsigned char* row = h + i * n2;
+            // A difference that is not a number is below the level.
+            for (std::size_t j = 0; j < n2; ++j) row[j] = static_cast<Value>(in[j]) - level >= 0;
+            n[1] += changes(row, row + 1, n2 - 1);
+            if (closed) n[1] += row[0] + row[n2 - 1];
+            if (i > 0) n[0] += changes(row - n2, row, n2);
+            if (k > 0) n[2] += changes(below + i * n2, row, n2);
+        }
+        if (closed) {
+            n[0] += ones(h, n2) + ones(h + (n1 - 1) * n2, n2);
+            if (k == 0) n[2] += ones(h, plane);
+            if (k == n3 - 1) n[2] += ones(h, plane);
+        }
+    }
+    for (int a = 0; a < 3; ++a) count_[a] = static_cast<std::int64_t>(n[a]);
+}
+
+template <class T>
+void MarchingCubes<T>::computeLayerVertices(std::int64_t i, const Value* cur, const Value* next)
 {
     const std::int64_t pad = closed_ ? 1 : 0;
     const std::int64_t last[3] = {g_[0] - 1 - pad, g_[1] - 1 - pad, g_[2] - 1 - pad};
     const bool xEdges = i + 1 < g_[0];  // open mode: clamped, no crossing
-    if (counting) {
-        std::int64_t n[3] = {0, 0, 0};
-        for (std::int64_t j = 0; j <= last[1]; ++j) {
-            const unsigned char* h = highOf(cur) + j * g_[2];
-            const unsigned char* hx = highOf(next) + j * g_[2];
-            const unsigned char* hy = h + g_[2];
-            const std::int64_t m = last[2] + 1;
-            unsigned sx = 0, sy = 0, sz = 0;
-            if (xEdges)
-                for (std::int64_t k = 0; k < m; ++k) sx += h[k] ^ hx[k];
-            if (j + 1 < g_[1])
-                for (std::int64_t k = 0; k < m; ++k) sy += h[k] ^ hy[k];
-            const std::int64_t mz = m < g_[2] ? m : g_[2] - 1;
-            for (std::int64_t k = 0; k < mz; ++k) sz += h[k] ^ h[k + 1];
-            n[0] += sx;
-            n[1] += sy;
-            n[2] += sz;
-        }
-        for (int a = 0; a < 3; ++a) count_[a] += n[a];
-        return;
-    }
     int* edges = edges_.data() + (i & 1) * 3 * layer_;
     const std::int64_t gy = g_[2];
     std::int64_t idx[3];

@@ -39,12 +39,16 @@ private:
     // The walk over padded grid points (I, J, K), layer by layer along I: a layer holds
     // g2 * g3 points at in-layer offset r = J * g3 + K. Differences are kept for three
     // layers, edge vertex numbers for two.
-    // Layer i inside its padding: the sign bytes, and with values the differences.
-    void fillDiffLayer(std::int64_t i, Value* out, bool values);
+    // Layer i inside its padding: the differences and their sign bytes.
+    void fillDiffLayer(std::int64_t i, Value* out);
     const unsigned char* highOf(const Value* layer) const { return high_.data() + (layer - diff_.data()); }
+    // The crossing grid edges along each axis into count_, read in the volume's own
+    // order: the sign changes along every line of voxels, padded with outside points in
+    // closed mode.
+    void countVertices();
     // Vertices of the grid edges leaving layer i (x edges to layer i + 1, y and z edges
-    // within it), numbered per axis in walk order; with counting set only counted.
-    void computeLayerVertices(std::int64_t i, const Value* cur, const Value* next, bool counting);
+    // within it), numbered per axis in walk order.
+    void computeLayerVertices(std::int64_t i, const Value* cur, const Value* next);
     void caseRow(const unsigned char* lower, const unsigned char* upper, unsigned char* cases) const;
     void fillCube(const Value* lower, const Value* upper, std::int64_t r, Value* cube) const;
     void addTriangles(unsigned char caseIndex, const Value* cube, std::int64_t r);

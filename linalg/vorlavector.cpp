@@ -1,6 +1,7 @@
 #include "linalg/vorlavector.h"
 #include "linalg/vorlainstantiate.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 // Storage, views and element access
 
 template <class T>
-Vector<T>::Vector() : size_(0), data_(nullptr), storage_(Storage::owning)
+Vector<T>::Vector() : size_(0), storage_(Storage::owning), data_(nullptr)
 {
 }
 
@@ -33,12 +34,13 @@ int elementCount(unsigned int n)
 }  // namespace
 
 template <class T>
-Vector<T>::Vector(unsigned int n) : size_(elementCount(n)), data_(n ? new T[n] : nullptr), storage_(Storage::owning)
+Vector<T>::Vector(unsigned int n)
+    : size_(elementCount(n)), storage_(Storage::owning), data_(n ? new T[n] : nullptr)
 {
 }
 
 template <class T>
-Vector<T>::Vector(const Vector<T>& v) : size_(v.size_), data_(nullptr), storage_(Storage::owning)
+Vector<T>::Vector(const Vector<T>& v) : size_(v.size_), storage_(Storage::owning), data_(nullptr)
 {
     if (size_ >= 1) {
         data_ = new T[size_];
@@ -58,10 +60,24 @@ Vector<T> Vector<T>::view(T* elements, int n)
     return Vector<T>(elements, n, Storage::shallow);
 }
 
+namespace {
+
+template <class T>
+std::atomic<unsigned long long> departures{0};
+
+}  // namespace
+
+template <class T>
+unsigned long long Vector<T>::poolDepartures()
+{
+    return departures<T>.load(std::memory_order_relaxed);
+}
+
 template <class T>
 void Vector<T>::adopt(T* fresh, int n)
 {
     if (storage_ == Storage::owning) delete[] data_;
+    if (storage_ == Storage::pooled) departures<T>.fetch_add(1, std::memory_order_relaxed);
     data_ = fresh;
     size_ = n;
     storage_ = Storage::owning;

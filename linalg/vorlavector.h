@@ -40,6 +40,11 @@ public:
         return n > 0 ? Vector<T>(elements, n, Storage::pooled) : Vector<T>(nullptr, n, Storage::owning);
     }
 
+    // The number of pooled vectors of this element type that took an array of their
+    // own, over every thread since the start: a pool that counts the same before and
+    // after looking at its vectors knows that none of them has left it since.
+    static unsigned long long poolDepartures();
+
     void setSize(int n);
     Vector<T>& operator=(const Vector<T>& v);
     void swap(Vector<T>& v);
@@ -157,13 +162,14 @@ public:
 
 private:
     enum class Storage : unsigned char { owning, shallow, pooled };
-    Vector(T* elements, int n, Storage storage) : size_(n), data_(elements), storage_(storage) {}
+    Vector(T* elements, int n, Storage storage) : size_(n), storage_(storage), data_(elements) {}
     // Gives the vector the array fresh of n elements, releasing its own array.
     void adopt(T* fresh, int n);
 
+    // The tag beside the size, in the padding before the pointer: 24 bytes in all.
     int size_;
-    T* data_;
     Storage storage_;
+    T* data_;
 };
 
 template <class T>

@@ -36,6 +36,19 @@ BoundingBox<int> boxOf(const Vertices<int>& vs, std::initializer_list<int> index
     return BoundingBox<int>(point(lo[0], lo[1]), point(hi[0], hi[1]));
 }
 
+// Calls f with an accessor from a position in the list to that vertex's first two
+// coordinates: through the blocks of a server in place, else the vertex objects.
+template <class F>
+decltype(auto) withPositions(const Vertices<int>& vs, F&& f)
+{
+    const VertexServer<int>* server = vs.getServer();
+    if (server && server->getSpace() >= 2 && server->inPlace()) {
+        VertexServer<int>::Cursor<const int> at(*server);
+        return f([&vs, &at](int k) { return at(vs.getIndex(k)); });
+    }
+    return f([&vs](int k) { return vs.vertex(k).data(); });
+}
+
 // Segment proximity on plain coordinates; products in 64 bits.
 inline bool nearSegment(int ax, int ay, int bx, int by, int px, int py, Wide tol2, float tol2f, bool withEnds)
 {
@@ -291,18 +304,21 @@ int ModelItem::findNearestVertex(const Vector<int>& p, int tolerance) const
 {
     const Wide tol2 = Wide(tolerance) * tolerance;
     const int px = p[0], py = p[1];
-    int best = -1;
-    Wide bestDistance = 0;
-    for (int i = 0; i < getSize(); ++i) {
-        const Vector<int>& v = vertices_.vertex(i);
-        const Wide dx = Wide(v[0]) - px, dy = Wide(v[1]) - py;
-        const Wide d = dx * dx + dy * dy;
-        if (d <= tol2 && (best < 0 || d < bestDistance)) {
-            best = i;
-            bestDistance = d;
+    const int n = getSize();
+    return withPositions(vertices_, [&](auto at) {
+        int best = -1;
+        Wide bestDistance = 0;
+        for (int i = 0; i < n; ++i) {
+            const int* v = at(i);
+            const Wide dx = Wide(v[0]) - px, dy = Wide(v[1]) - py;
+            const Wide d = dx * dx + dy * dy;
+            if (d <= tol2 && (best < 0 || d < bestDistance)) {
+                best = i;
+                bestDistance = d;
+            }
         }
-    }
-    return best;
+        return best;
+    });
 }
 
 int ModelItem::findNearVertex(const Vector<int>& p, int tolerance) const
@@ -313,27 +329,31 @@ int ModelItem::findNearVertex(const Vector<int>& p, int tolerance) const
     const int n = getSize();
     switch (model_->getProperties().getGeometry()) {
     case Polypoint:
-        for (int i = 0; i < n; ++i) {
-            const Vector<int>& v = vertices_.vertex(i);
-            const Wide dx = Wide(v[0]) - px, dy = Wide(v[1]) - py;
-            if (dx * dx + dy * dy <= tol2) return i;
-        }
-        return -1;
+        return withPositions(vertices_, [&](auto at) {
+            for (int i = 0; i < n; ++i) {
+                const int* v = at(i);
+                const Wide dx = Wide(v[0]) - px, dy = Wide(v[1]) - py;
+                if (dx * dx + dy * dy <= tol2) return i;
+            }
+            return -1;
+        });
     case Polyline:
     case Polygon: {
         // Each segment starts where the previous one ended: one vertex read per step.
         const bool closed = model_->getProperties().getGeometry() == Polygon;
         if (n == 0 || (!closed && n < 2)) return -1;
-        const Vector<int>& first = vertices_.vertex(closed ? n - 1 : 0);
-        int ax = first[0], ay = first[1];
-        for (int i = closed ? 0 : 1; i < n; ++i) {
-            const Vector<int>& b = vertices_.vertex(i);
-            const int bx = b[0], by = b[1];
-            if (nearSegment(ax, ay, bx, by, px, py, tol2, tol2f, true)) return i;
-            ax = bx;
-            ay = by;
-        }
-        return -1;
+        return withPositions(vertices_, [&](auto at) {
+            const int* first = at(closed ? n - 1 : 0);
+            int ax = first[0], ay = first[1];
+            for (int i = closed ? 0 : 1; i < n; ++i) {
+                const int* b = at(i);
+                const int bx = b[0], by = b[1];
+                if (nearSegment(ax, ay, bx, by, px, py, tol2, tol2f, true)) return i;
+                ax = bx;
+                ay = by;
+            }
+            return -1;
+        });
     }
     default:
         return -1;
@@ -384,13 +404,19 @@ BoundingBox<int> ModelItem::boundingBox() const
     const int n = getSize();
     if (n == 0) return BoundingBox<int>();
     int lo[2], hi[2];
-    for (int i = 0; i < n; ++i) {
-        const Vector<int>& v = vertices_.vertex(i);
-        for (int a = 0; a < 2; ++a) {
-            if (i == 0 || v[a] < lo[a]) lo[a] = v[a];
-            if (i == 0 || v[a] > hi[a]) hi[a] = v[a];
+    withPositions(vertices_, [&](auto at) {
+        const int* v = at(0);
+        lo[0] = hi[0] = v[0];
+        lo[1] = hi[1] = v[1];
+        for (int i = 1; i < n; ++i) {
+            v = at(i);
+            lo[0] = std::min(lo[0], v[0]);
+            hi[0] = std::max(hi[0], v[0]);
+            lo[1] = std::min(lo[1], v[1]);
+            hi[1] = std::max(hi[1], v[1]);
         }
-    }
+        return 0;
+    });
     return rectifyBox(BoundingBox<int>(point(lo[0], lo[1]), point(hi[0], hi[1])));
 }
 

@@ -687,15 +687,23 @@ void StackReader::inputModelItemData(const Tokens& t, StackIOContext& c)
     ModelItem* item = require(c.getItem());
     const int n = static_cast<int>(t.size() - 1);
     Vertices<int> list(2, n, n, 0);
-    for (int i = 0; i < n; ++i) {
-        const std::string& token = t[static_cast<std::size_t>(i) + 1];
-        const std::size_t comma = token.find(',');
-        const int x = parseInteger(token);
-        const int y = comma == std::string::npos ? x : parseInteger(std::string_view(token).substr(comma + 1));
-        Vector<int>& v = list.vertex(i);
-        v[0] = x;
-        v[1] = y;
-    }
+    // A new list of its own: vertex i at server position i, written through the blocks.
+    VertexServer<int>& server = *list.getServer();
+    auto fill = [&](auto at) {
+        for (int i = 0; i < n; ++i) {
+            const std::string& token = t[static_cast<std::size_t>(i) + 1];
+            const std::size_t comma = token.find(',');
+            const int x = parseInteger(token);
+            const int y = comma == std::string::npos ? x : parseInteger(std::string_view(token).substr(comma + 1));
+            int* v = at(i);
+            v[0] = x;
+            v[1] = y;
+        }
+    };
+    if (server.inPlace())
+        fill(VertexServer<int>::Cursor<int>(server));
+    else
+        fill([&list](int i) { return list.vertex(i).data(); });
     item->setVertices(list);
     const Model* model = item->getModel();
     if (model && model->getProperties().definesGeometry() && model->getProperties().getGeometry() == Polygon &&

@@ -130,15 +130,24 @@ void StackReconstruction<T>::mapInto(VertexServer<T>& server, int offset, const 
     const int m = points.getNumVertices();
     if (m == 0) return;
     const VertexServer<int>& pixels = *points.getServer();
-    for (int k = 0; k < m; ++k) {
-        const int* p = pixels.coordinates(points.getIndex(k));
-        const T x = static_cast<T>(p[0]);
-        const T y = static_cast<T>(p[1]);
-        T* v = server[offset + k].data();
-        v[0] = a11 * x + a12 * y + b1;
-        v[1] = a21 * x + a22 * y + b2;
-        v[2] = z;
-    }
+    auto mapAll = [&](auto from, auto to) {
+        for (int k = 0; k < m; ++k) {
+            const int* p = from(points.getIndex(k));
+            const T x = static_cast<T>(p[0]);
+            const T y = static_cast<T>(p[1]);
+            T* v = to(offset + k);
+            v[0] = a11 * x + a12 * y + b1;
+            v[1] = a21 * x + a22 * y + b2;
+            v[2] = z;
+        }
+        return 0;
+    };
+    // Both sides through their blocks when they are in place.
+    if (pixels.getSpace() >= 2 && server.inPlace())
+        pixels.withCoordinates(
+            [&](auto from) { return mapAll(from, typename VertexServer<T>::template Cursor<T>(server)); });
+    else
+        mapAll([&pixels](int i) { return pixels.coordinates(i); }, [&server](int i) { return server[i].data(); });
 }
 
 template <class T>

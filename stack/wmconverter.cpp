@@ -88,22 +88,30 @@ Vertices<int> convertList(const Vertices<int>& list, const Axis& ax, const Axis&
     if (n == 0) return result;
     const VertexServer<int>& source = *list.getServer();
     VertexServer<int>& target = *result.getServer();
-    if (space == 2) {
-        for (int i = 0; i < n; ++i) {
-            const int* s = source.coordinates(list.getIndex(i));
-            int* d = target[i].data();
-            d[0] = ax(s[0]);
-            d[1] = ay(s[1]);
+    auto convert = [&](auto from, auto to) {
+        if (space == 2) {
+            for (int i = 0; i < n; ++i) {
+                const int* s = from(list.getIndex(i));
+                int* d = to(i);
+                d[0] = ax(s[0]);
+                d[1] = ay(s[1]);
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const int* s = from(list.getIndex(i));
+                int* d = to(i);
+                if (space > 0) d[0] = ax(s[0]);
+                if (space > 1) d[1] = ay(s[1]);
+                for (int k = 2; k < space; ++k) d[k] = s[k];
+            }
         }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            const int* s = source.coordinates(list.getIndex(i));
-            int* d = target[i].data();
-            if (space > 0) d[0] = ax(s[0]);
-            if (space > 1) d[1] = ay(s[1]);
-            for (int k = 2; k < space; ++k) d[k] = s[k];
-        }
-    }
+        return 0;
+    };
+    // The new server is in place: written through its blocks.
+    if (space > 0 && target.inPlace())
+        source.withCoordinates([&](auto from) { return convert(from, VertexServer<int>::Cursor<int>(target)); });
+    else
+        convert([&source](int i) { return source.coordinates(i); }, [&target](int i) { return target[i].data(); });
     return result;
 }
 

@@ -183,12 +183,21 @@ void SVXSliceEditWidgetMediatorSelectionDelegate::selectItemsWithinBox(const Bou
         const Vertices<int>& vertices = item.getVertices();
         std::unique_ptr<ModelItemSelection> selection;
         const int n = vertices.getNumVertices();
-        for (int k = 0; k < n; ++k) {
-            const Vector<int>& p = vertices.vertex(k);
-            if (p[0] < x0 || p[0] > x1 || p[1] < y0 || p[1] > y1) continue;
-            if (!selection) selection = std::make_unique<ModelItemSelection>(item.selection);
-            selection->set(!selection->isSelected(k), k, false);
-        }
+        if (n == 0) continue;
+        auto toggle = [&](auto at) {
+            for (int k = 0; k < n; ++k) {
+                const int* p = at(vertices.getIndex(k));
+                if (p[0] < x0 || p[0] > x1 || p[1] < y0 || p[1] > y1) continue;
+                if (!selection) selection = std::make_unique<ModelItemSelection>(item.selection);
+                selection->set(!selection->isSelected(k), k, false);
+            }
+            return 0;
+        };
+        const VertexServer<int>& server = *vertices.getServer();
+        if (server.getSpace() >= 2)
+            server.withCoordinates(toggle);
+        else
+            toggle([&vertices](int i) { return vertices.getServer()->vertex(i).data(); });
         if (!selection) continue;
         select(item, *selection);
         changed = true;

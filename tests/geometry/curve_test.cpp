@@ -484,6 +484,77 @@ TYPED_TEST(FloatingCurveTest, VerticesOfAnotherDimension)
     EXPECT_EQ(curveOf<T>(true, {{0, 0, 0}, {2, 3, 6}, {2, 3, 7}}, 3).length(), T(8));
 }
 
+// Area and length read the coordinates through the blocks when every vertex of the
+// server lies in place, else through the vertex objects: either way the same sums in
+// the same order as the plain loop over the vertices.
+TYPED_TEST(FloatingCurveTest, MeasuresEqualThePlainSumsOnEveryPath)
+{
+    using T = TypeParam;
+    constexpr int n = 5000;
+    for (const int space : {2, 3}) {
+        // Growth one at a time gives many blocks; the index list is scrambled across them.
+        Curve<T> curve(space, 0, 0, 1, false);
+        std::mt19937 rng(static_cast<unsigned>(space));
+        std::uniform_real_distribution<double> u(-1000.0, 1000.0);
+        Vector<T> p(static_cast<unsigned>(space));
+        for (int k = 0; k < n; ++k) {
+            for (int c = 0; c < space; ++c) p[c] = static_cast<T>(u(rng));
+            curve.append(p);
+        }
+        std::vector<int> order(n);
+        for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int k = 0; k < n; ++k) curve.setIndex(k, order[static_cast<std::size_t>(k)]);
+
+        auto plainArea = [&](int i, int j) {
+            const Vector<T>& first = curve.vertex(0);
+            const Vector<T>& last = curve.vertex(n - 1);
+            T sum = last[i] * first[j] - last[j] * first[i];
+            for (int k = 1; k < n; ++k) {
+                const Vector<T>& a = curve.vertex(k - 1);
+                const Vector<T>& b = curve.vertex(k);
+                sum = sum + (a[i] * b[j] - a[j] * b[i]);
+            }
+            return sum;
+        };
+        auto plainLength = [&](bool open) {
+            auto distance = [space](const Vector<T>& a, const Vector<T>& b) {
+                T s = 0;
+                for (int c = 0; c < space; ++c) {
+                    const T e = b[c] - a[c];
+                    s = s + e * e;
+                }
+                return std::sqrt(s);
+            };
+            T sum = open ? T(0) : distance(curve.vertex(0), curve.vertex(n - 1));
+            for (int k = 1; k < n; ++k) sum = sum + distance(curve.vertex(k - 1), curve.vertex(k));
+            return sum;
+        };
+        for (const bool scattered : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "space " << space << (scattered ? ", scattered" : ", in place"));
+            ASSERT_EQ(curve.getServer()->inPlace(), !scattered);
+            EXPECT_EQ(curve.twiceArea(0, 1), plainArea(0, 1));
+            EXPECT_EQ(curve.twiceArea(1, space - 1), plainArea(1, space - 1));
+            EXPECT_EQ(curve.length(), plainLength(false));
+            curve.setOpen(true);
+            EXPECT_EQ(curve.twiceArea(0, 1), T(0));
+            EXPECT_EQ(curve.length(), plainLength(true));
+            curve.setOpen(false);
+            // A vertex of the server outside the curve takes another dimension.
+            VertexServer<T>& server = *curve.getServer();
+            server.setSize(n + 1);
+            server[n] = Vector<T>(static_cast<unsigned>(space + 1));
+        }
+        // The axes are checked on either path.
+        expectError<SizeError>([&] { curve.twiceArea(0, space); }, "T Curve<T>::twiceArea(int,int) const",
+                               Curve<T>::axesWhat);
+        curve.getServer()->setCapacity(n);
+        ASSERT_TRUE(curve.getServer()->inPlace());
+        expectError<SizeError>([&] { curve.twiceArea(0, space); }, "T Curve<T>::twiceArea(int,int) const",
+                               Curve<T>::axesWhat);
+    }
+}
+
 // Operations in a plane read coordinates i and j of every vertex: a curve, a point
 // or axes that do not have them are refused before anything is read.
 TYPED_TEST(CurveTest, PlanarOperationsNeedBothAxes)

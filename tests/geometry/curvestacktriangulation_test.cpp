@@ -73,9 +73,9 @@ public:
     using CurveStackTriangulation<T>::CurveStackTriangulation;
     using CurveStackTriangulation<T>::initArrays;
     using CurveStackTriangulation<T>::triangulateOpenCurveStackMethod2;
-    const std::vector<unsigned int>& prebuilt() const { return this->triangles_; }
-    const std::vector<T>& normalSums() const { return this->normals_; }
-    const std::vector<int>& facets() const { return this->nFacets_; }
+    std::vector<unsigned int> prebuilt() const { return {this->triangles_.begin(), this->triangles_.end()}; }
+    std::vector<T> normalSums() const { return {this->normals_.begin(), this->normals_.end()}; }
+    std::vector<int> facets() const { return {this->nFacets_.begin(), this->nFacets_.end()}; }
 };
 
 // E = 2N - s_0 - s_(n-1), less 2 per pair when open.
@@ -727,6 +727,48 @@ TYPED_TEST(CurveStackTriangulationTest, EveryMethodAgreesWithThePlainFormBitForB
                     const CurveStackTriangulation<T> tiler(stack, method);
                     EXPECT_EQ(trianglesOf(tiler.getTriMesh()), PlainTiling<T>(stack, method).triangles);
                 }
+            }
+        }
+}
+
+// Stacks whose levels lie in order on the stack's one server (read there in place),
+// and the same with a level reversed (indexes no longer in order) or on a server that
+// is not in place: the plain form's triangles, and the mesh has the stack's
+// coordinates in global order.
+TYPED_TEST(CurveStackTriangulationTest, StacksOnOneServerAgreeWithThePlainForm)
+{
+    using T = TypeParam;
+    std::mt19937 g(7);
+    for (int variant = 0; variant < 3; ++variant)
+        for (bool open : {false, true}) {
+            const int height = 4, width = 40 + variant;
+            CurveStack<T> stack(3, height, width, 0, 0, open);
+            for (int l = 0; l < height; ++l)
+                for (int k = 0; k < width; ++k) {
+                    const long double a = 6.283185307179586L * k / width + 0.3L * l;
+                    const long double r = 5 + (g() % 4) * 0.25L;
+                    stack[l].vertex(k)[0] = static_cast<T>(r * std::cos(a));
+                    stack[l].vertex(k)[1] = static_cast<T>(r * std::sin(a));
+                    stack[l].vertex(k)[2] = static_cast<T>(l);
+                }
+            if (variant == 1) stack[2].reverse();
+            if (variant == 2) {
+                // Vertex 0 leaves its block, with the same coordinates.
+                Vector<T> kept = stack[0].vertex(0);
+                stack[0].vertex(0).setSize(4);
+                stack[0].vertex(0).setSize(3);
+                stack[0].vertex(0) = kept;
+                ASSERT_FALSE(stack.getServer()->inPlace());
+            }
+            for (int method = 1; method <= 4; ++method) {
+                SCOPED_TRACE(testing::Message() << "variant " << variant << " open " << open << " method " << method);
+                const CurveStackTriangulation<T> tiler(stack, method);
+                EXPECT_EQ(trianglesOf(tiler.getTriMesh()), PlainTiling<T>(stack, method).triangles);
+                const TriMesh<T>& mesh = tiler.getTriMesh();
+                ASSERT_EQ(mesh.getNumVertices(), height * width);
+                for (int l = 0, v = 0; l < height; ++l)
+                    for (int k = 0; k < width; ++k, ++v)
+                        for (int c = 0; c < 3; ++c) ASSERT_EQ(mesh.vertex(v)[c], stack[l].vertex(k)[c]) << v;
             }
         }
 }

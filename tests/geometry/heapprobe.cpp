@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "geometry/blockcache.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator interface (GCC ships no header for it).
 extern "C" {
@@ -131,6 +133,9 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 HeapProbe::HeapProbe()
 {
+    // Every request goes to the heap while a probe lives: none is served by blocks
+    // kept from earlier code, so counts and failures do not depend on what ran before.
+    cacheWasOn_ = BlockCache::setEnabled(false);
     install();
     live = 0;
     highest = 0;
@@ -144,6 +149,7 @@ HeapProbe::~HeapProbe()
 {
     tracking = false;
     failIn = 0;
+    BlockCache::setEnabled(cacheWasOn_);
 }
 
 void HeapProbe::failAt(int n)

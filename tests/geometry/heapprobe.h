@@ -3,7 +3,7 @@
 
 // Heap use of the code run while a probe lives: the peak of the bytes allocated
 // since it started and not yet freed, the sum of every allocation made and their
-// number. One probe at a time, on one thread.
+// number. One probe at a time, on one thread. The block cache is off while it lives.
 class HeapProbe
 {
 public:
@@ -18,6 +18,9 @@ public:
     // The n-th allocation by operator new from now on fails (std::bad_alloc, or null
     // for the nothrow forms), once; 0 or less fails none.
     void failAt(int n);
+
+private:
+    bool cacheWasOn_;
 };
 
 #endif

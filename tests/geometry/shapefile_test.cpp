@@ -437,7 +437,7 @@ TYPED_TEST(ShapeFileTest, SavesCutShortKeepThePreviousFileAndNoTemporary)
         names.insert(row.file);
         const LimitedCall call = callUnderFileSizeLimit(4096, [&] { row.shape->save(file, true); });
         EXPECT_TRUE(call.returned) << row.file;
-        EXPECT_EQ(call.outcome, "FileWriteError") << row.file;
+        EXPECT_EQ(call.outcome, "FileWriteError") << row.file << ": " << call.where << ": " << call.what;
         EXPECT_EQ(call.file, file);
         EXPECT_EQ(contentOf(file), "previous") << row.file;
         EXPECT_EQ(namesIn(this->dir.path()), names) << row.file;
@@ -452,7 +452,7 @@ TYPED_TEST(ShapeFileTest, SavesCutShortKeepThePreviousFileAndNoTemporary)
     const LimitedCall call =
         callUnderFileSizeLimit(4096, [&] { points.saveDeformations(moved, deformations, true); });
     EXPECT_TRUE(call.returned);
-    EXPECT_EQ(call.outcome, "FileWriteError");
+    EXPECT_EQ(call.outcome, "FileWriteError") << call.where << ": " << call.what;
     EXPECT_EQ(call.file, deformations);
     EXPECT_EQ(contentOf(deformations), "previous");
     EXPECT_EQ(namesIn(this->dir.path()), names);

@@ -1,6 +1,7 @@
 #include "geometry/trimesh.h"
 
 #include <memory>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -188,6 +189,56 @@ TYPED_TEST(TriMeshTest, ManyTrianglesKeepTheirViews)
     EXPECT_EQ(copy.getNumTriangles(), 1000u);
     EXPECT_EQ(copy.getTriangleIndexes(999), corners(0, 1, 2));
     EXPECT_EQ(copy.star(1).size(), 1000u);
+}
+
+// The views of the triangles, made when first asked for, and kept in step with every
+// change after that: each view holds the numbers of the flat array and sits on them.
+TYPED_TEST(TriMeshTest, ViewsMadeOnFirstUseFollowTheList)
+{
+    using T = TypeParam;
+    auto expectViews = [](const TriMesh<T>& mesh) {
+        for (unsigned int t = 0; t < mesh.getNumTriangles(); ++t) {
+            const Vector<unsigned int>& v = mesh.getTriangleIndexes(t);
+            ASSERT_EQ(v.getSize(), 3) << t;
+            ASSERT_EQ(v.data(), mesh.getTriangleData() + 3 * t) << t;
+        }
+    };
+    TriMesh<T> mesh(3, 4, 0, 0);
+    for (unsigned int k = 0; k < 40; ++k) mesh.addTriangle(k % 4, (k + 1) % 4, (k + 2) % 4);
+    expectViews(mesh);
+    // Added once the views exist, past their room, removed and replaced.
+    for (unsigned int k = 0; k < 100; ++k) mesh.addTriangle(k % 4, (k + 3) % 4, (k + 2) % 4);
+    expectViews(mesh);
+    mesh.removeTriangle(5);
+    expectViews(mesh);
+    const std::vector<unsigned int> flat{0, 1, 2, 2, 3, 0, 1, 3, 2};
+    mesh.setTriangles(flat.data(), 3);
+    expectViews(mesh);
+    EXPECT_EQ(mesh.getTriangleIndexes(2), corners(1, 3, 2));
+    std::vector<unsigned int> taken(flat.begin(), flat.end());
+    mesh.setTriangles(std::move(taken));
+    expectViews(mesh);
+    EXPECT_EQ(mesh.getTriangleIndexes(1), corners(2, 3, 0));
+    EXPECT_EQ(mesh.star(2).size(), 3u);
+    // A copy makes views of its own; numbers beyond the vertices are refused.
+    TriMesh<T> copy(mesh);
+    expectViews(copy);
+    std::vector<unsigned int> beyond{0, 1, 4};
+    expectError<ValueError>([&] { mesh.setTriangles(std::move(beyond)); },
+                            "void TriMesh<T>::setTriangles(std::vector<unsigned int>&&)",
+                            "A vertex number is not below the number of vertices");
+
+    // Readers on several threads asking first at once all see the same views.
+    TriMesh<T> shared(3, 4, 0, 0);
+    for (unsigned int k = 0; k < 5000; ++k) shared.addTriangle(k % 4, (k + 1) % 4, (k + 2) % 4);
+    const TriMesh<T>& reader = shared;
+    std::vector<const Vector<unsigned int>*> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t n = 0; n < seen.size(); ++n)
+        threads.emplace_back([&, n] { seen[n] = &reader.getTriangleIndexes(4999); });
+    for (std::thread& t : threads) t.join();
+    for (const Vector<unsigned int>* v : seen) EXPECT_EQ(v, &reader.getTriangleIndexes(4999));
+    expectViews(shared);
 }
 
 TYPED_TEST(TriMeshTest, VertexColoursAreShared)

@@ -200,6 +200,51 @@ TEST(TriMeshNormals, OverflowingCrossProductStillGivesTheUnitNormal)
 
 namespace {
 
+// Normals read through the server's runs (every vertex in place) and through the
+// vertex objects (one vertex moved to an array of its own): the same bits, on random
+// meshes with coincident corners and degenerate faces, and a mesh reused.
+TYPED_TEST(FloatingMeasuresTest, NormalsAgreeOnServersInPlaceOrNot)
+{
+    using T = TypeParam;
+    std::mt19937 g(67);
+    for (int run = 0; run < 6; ++run) {
+        const int n = 5 + run * 40;
+        TriMesh<T> placed(3, n, 0, 0);
+        TriMesh<T> moved(3, n, 0, 0);
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < 3; ++c) {
+                const T x = run % 2 ? T(static_cast<int>(g() % 3)) : T(static_cast<long double>(g()) / 4294967296.0L - 0.5L);
+                placed.vertex(k)[c] = x;
+                moved.vertex(k)[c] = x;
+            }
+        moved.vertex(0).setSize(4);
+        moved.vertex(0).setSize(3);
+        for (int c = 0; c < 3; ++c) moved.vertex(0)[c] = placed.vertex(0)[c];
+        ASSERT_TRUE(placed.getServer()->inPlace());
+        ASSERT_FALSE(moved.getServer()->inPlace());
+        std::vector<unsigned int> flat;
+        for (int t = 0; t < 3 * n; ++t)
+            flat.insert(flat.end(), {static_cast<unsigned int>(g() % n), static_cast<unsigned int>(g() % n),
+                                     static_cast<unsigned int>(g() % n)});
+        placed.setTriangles(flat.data(), flat.size() / 3);
+        moved.setTriangles(flat.data(), flat.size() / 3);
+        for (int pass = 0; pass < 2; ++pass) {
+            placed.computeNormals();
+            moved.computeNormals();
+            ASSERT_EQ(placed.getNumNormals(), n);
+            ASSERT_EQ(moved.getNumNormals(), n);
+            // The same values and signs (no coordinate is a NaN).
+            for (int k = 0; k < n; ++k)
+                for (int c = 0; c < 3; ++c) {
+                    const T a = placed.getNormal(static_cast<unsigned int>(k))[c];
+                    const T b = moved.getNormal(static_cast<unsigned int>(k))[c];
+                    ASSERT_TRUE(a == b && std::signbit(a) == std::signbit(b))
+                        << "run " << run << " pass " << pass << " vertex " << k << " coordinate " << c;
+                }
+        }
+    }
+}
+
 // A mesh of n random points and about 2n random triangles, some of them degenerate.
 template <class T>
 TriMesh<T> randomMesh(int n, unsigned seed)

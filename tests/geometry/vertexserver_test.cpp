@@ -251,6 +251,135 @@ TYPED_TEST(VertexServerTest, CopiesShareNothing)
     EXPECT_EQ(coords(s[199]), (std::vector<long double>{200, 200, 200}));
 }
 
+// Positions made again in the room of a block, after a shrink or in a copy's last
+// block, read as zeros like every new position, not as what lay there before.
+TYPED_TEST(VertexServerTest, PositionsMadeAgainReadAsZeros)
+{
+    using T = TypeParam;
+    VertexServer<T> s(3, 100, 0, 0);
+    for (int i = 0; i < 100; ++i) s[i] = vectorOf<T>({i + 1, i + 2, i + 3});
+    s.setCapacity(50);
+    s.setSize(100);
+    for (int i = 50; i < 100; ++i) ASSERT_EQ(coords(s[i]), (std::vector<long double>{0, 0, 0})) << i;
+    VertexServer<T> grown(3, 0, 0, 1);
+    for (int n = 1; n <= 1000; ++n) {
+        grown.setSize(n);
+        grown[n - 1] = vectorOf<T>({-1, -1, -1});
+    }
+    VertexServer<T> copy(grown);
+    copy.setSize(1100);
+    for (int i = 1000; i < 1100; ++i) ASSERT_EQ(coords(copy[i]), (std::vector<long double>{0, 0, 0})) << i;
+}
+
+// Large storages freed and made again, of the same size and of somewhat less, read as
+// zeros, whatever their memory held before.
+TYPED_TEST(VertexServerTest, LargeStoragesMadeAgainReadAsZeros)
+{
+    using T = TypeParam;
+    for (int size : {40000, 40000, 30000}) {
+        auto s = std::make_unique<VertexServer<T>>(3, size, 0, 0);
+        for (int i = 0; i < size; ++i) ASSERT_EQ(coords((*s)[i]), (std::vector<long double>{0, 0, 0})) << i;
+        ASSERT_TRUE(s->inPlace());
+        for (int i = 0; i < size; ++i) (*s)[i] = vectorOf<T>({i + 1, -1, 7});
+    }
+}
+
+// Every position read through the cursor: the very coordinates of its vertex.
+template <class T>
+void expectCursorMatchesVertices(const VertexServer<T>& s)
+{
+    typename VertexServer<T>::template Cursor<const T> at(s);
+    // Out of order, so that the cursor moves between blocks both ways.
+    for (int step : {1, 7919}) {
+        for (int k = 0; k < s.getCapacity(); ++k) {
+            const int i = static_cast<int>((static_cast<long long>(k) * step) % s.getCapacity());
+            ASSERT_EQ(at(i), s[i].data()) << i;
+        }
+    }
+}
+
+TYPED_TEST(VertexServerTest, CursorReadsEveryVertexInPlace)
+{
+    using T = TypeParam;
+    // Many blocks: growth one at a time, then a copy of them, then a shrink.
+    VertexServer<T> s(3, 0, 0, 1);
+    for (int n = 1; n <= 20000; ++n) {
+        s.setSize(n);
+        s[n - 1] = vectorOf<T>({n, -n, 2 * n});
+    }
+    ASSERT_TRUE(s.inPlace());
+    expectCursorMatchesVertices(s);
+    const VertexServer<T> copy(s);
+    ASSERT_TRUE(copy.inPlace());
+    expectCursorMatchesVertices(copy);
+    s.setCapacity(12345);
+    ASSERT_TRUE(s.inPlace());
+    expectCursorMatchesVertices(s);
+    // Written through the cursor, read through the objects.
+    typename VertexServer<T>::template Cursor<T> to(s);
+    to(12344)[2] = T(5);
+    EXPECT_EQ(s[12344][2], T(5));
+    // Equal sizes keep a slot in place, whether assigned or swapped.
+    Vector<T> other = vectorOf<T>({9, 9, 9});
+    s[3] = other;
+    s[4].swap(other);
+    EXPECT_TRUE(s.inPlace());
+    // Without a dimension there is nothing in place.
+    EXPECT_FALSE((VertexServer<T>(0, 3, 0, 0).inPlace()));
+}
+
+TYPED_TEST(VertexServerTest, ResizedSlotTakesTheServerOutOfPlace)
+{
+    using T = TypeParam;
+    VertexServer<T> s(2, 300, 0, 0);
+    VertexServer<T> bystander(2, 10, 0, 0);
+    ASSERT_TRUE(s.inPlace());
+    ASSERT_TRUE(bystander.inPlace());
+    // Resized by assignment, by setSize, by a swap of other sizes.
+    const auto resizes = {+[](Vector<T>& v) { v = vectorOf<T>({1, 2, 3}); }, +[](Vector<T>& v) { v.setSize(1); },
+                          +[](Vector<T>& v) {
+                              Vector<T> w(4u);
+                              v.swap(w);
+                          }};
+    for (const auto& resize : resizes) {
+        VertexServer<T> t(s);
+        ASSERT_TRUE(t.inPlace());
+        resize(t[150]);
+        EXPECT_FALSE(t.inPlace());
+        // A copy takes the slot's own array along: not in place either.
+        EXPECT_FALSE(VertexServer<T>(t).inPlace());
+        // Growth keeps the answer; a shrink below the slot brings the server back.
+        t.setCapacity(400);
+        EXPECT_FALSE(t.inPlace());
+        t.setCapacity(150);
+        EXPECT_TRUE(t.inPlace());
+        expectCursorMatchesVertices(t);
+    }
+    // The other servers' vertices stayed where they were.
+    EXPECT_TRUE(s.inPlace());
+    EXPECT_TRUE(bystander.inPlace());
+    s.clear();
+    EXPECT_TRUE(s.inPlace());
+}
+
+// Whatever the path, the accessor of withCoordinates gives each vertex's own data.
+TYPED_TEST(VertexServerTest, WithCoordinatesGivesEachVertexData)
+{
+    using T = TypeParam;
+    VertexServer<T> s(2, 100, 0, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool placed = s.inPlace();
+        EXPECT_EQ(placed, pass == 0);
+        const int same = s.withCoordinates([&](auto at) {
+            int count = 0;
+            for (int i = 0; i < 100; ++i) count += at(i) == s.coordinates(i);
+            return count;
+        });
+        EXPECT_EQ(same, 100);
+        s[40] = vectorOf<T>({1, 2, 3});
+    }
+}
+
 TEST(VertexServerAllocation, StepOfOneMakesFewAllocations)
 {
     HeapProbe probe;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,60 @@ TEST(ModelItem, Searches)
     Fixture empty(Polygon);
     EXPECT_EQ(empty.item.findNearVertex(pt(0, 0), 5), -1);
     EXPECT_EQ(empty.item.findNearestVertex(pt(0, 0), 5), -1);
+}
+
+// The searches and the box read the coordinates through the blocks of a server in
+// place, or through the vertex objects: the same answers, those of a plain scan.
+TEST(ModelItem, SearchesAndBoxOnEveryPath)
+{
+    std::vector<std::pair<int, int>> points;
+    unsigned seed = 3;
+    for (int k = 0; k < 3000; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        points.emplace_back(static_cast<int>((seed >> 8) % 200u), static_cast<int>((seed >> 18) % 150u));
+    }
+    const Vector<int> probe = pt(100, 70);
+    long long best = -1;
+    int nearest = -1, first = -1;
+    int lo[2] = {1000, 1000}, hi[2] = {-1, -1};
+    for (int k = 0; k < 3000; ++k) {
+        const auto [x, y] = points[static_cast<std::size_t>(k)];
+        const long long d = (x - 100LL) * (x - 100) + (y - 70LL) * (y - 70);
+        if (d <= 9 && (nearest < 0 || d < best)) {
+            nearest = k;
+            best = d;
+        }
+        if (d <= 9 && first < 0) first = k;
+        lo[0] = std::min(lo[0], x);
+        lo[1] = std::min(lo[1], y);
+        hi[0] = std::max(hi[0], x);
+        hi[1] = std::max(hi[1], y);
+    }
+    ASSERT_GE(nearest, 0);
+    std::vector<int> onSegments[2];
+    for (const bool scattered : {false, true}) {
+        SCOPED_TRACE(scattered ? "scattered" : "in place");
+        // Growth one at a time (many blocks), the list in reverse server order.
+        Vertices<int> vs(2, 0, 0, 1);
+        for (auto it = points.rbegin(); it != points.rend(); ++it) vs.append(pt(it->first, it->second));
+        vs.reverse();
+        if (scattered) {
+            vs.getServer()->setSize(3001);
+            (*vs.getServer())[3000] = Vector<int>(3u);
+        }
+        Fixture f(Polypoint);
+        f.item.setVertices(vs);
+        ASSERT_EQ(f.item.getVertices().getServer()->inPlace(), !scattered);
+        EXPECT_EQ(f.item.findNearestVertex(probe, 3), nearest);
+        EXPECT_EQ(f.item.findNearVertex(probe, 3), first);
+        expectBox(f.item.boundingBox(), lo[0] - 3, lo[1] - 3, hi[0] + 4, hi[1] + 4);
+        for (const MPrimitive geometry : {Polygon, Polyline}) {
+            Fixture g(geometry);
+            g.item.setVertices(vs);
+            for (int x = 0; x < 200; x += 7) onSegments[scattered].push_back(g.item.findNearVertex(pt(x, 2 * x % 150), 1));
+        }
+    }
+    EXPECT_EQ(onSegments[0], onSegments[1]);
 }
 
 TEST(ModelItem, OrientationContainmentShapes)
