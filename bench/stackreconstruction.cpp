@@ -5,6 +5,8 @@
 // storage sets (one vector object per vertex), making and releasing a storage of as
 // many vertices alone.
 
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -178,4 +180,16 @@ BENCHMARK(applyModel)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainAffineLoop)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(vertexStorageOnly)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Both sides free megabytes per run. Left to itself the heap gives freed memory back
+    // to the system or maps it afresh, so that a side would be timed on the page faults
+    // of its first touches as much as on its work: keep freed memory in the heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
