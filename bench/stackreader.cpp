@@ -3,6 +3,7 @@
 // same file line by line and converts the same x,y pairs with std::from_chars.
 // The slices are empty mosaics, so that no image header is read: both sides parse.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -116,4 +117,17 @@ constexpr double warmUp = 1.0;
 BENCHMARK(readStackFile)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(readPairsFromChars)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Both sides free megabytes per run. Left to itself the heap gives freed memory back
+    // to the system or maps it afresh depending on what the process did before, so that
+    // a side's time would move by a factor of 3 to 5 with the page faults of its first
+    // touches: keep freed memory in the heap, and both are timed on the parsing.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
