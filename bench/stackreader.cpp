@@ -20,6 +20,12 @@
 
 namespace {
 
+// Both sides free megabytes per run. Left to itself the heap gives freed memory back
+// to the system or maps it afresh depending on what the process did before, so that a
+// side's time would move by a factor of 3 to 5 with the page faults of its first
+// touches: freed memory stays in the heap, and both are timed on the parsing.
+const bool keepFreedMemory = mallopt(M_MMAP_THRESHOLD, 1 << 30) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
+
 constexpr int numSlices = 1000;
 constexpr int numItems = 1000;
 constexpr int numVertices = 1000;
@@ -117,17 +123,4 @@ constexpr double warmUp = 1.0;
 BENCHMARK(readStackFile)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(readPairsFromChars)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    // Both sides free megabytes per run. Left to itself the heap gives freed memory back
-    // to the system or maps it afresh depending on what the process did before, so that
-    // a side's time would move by a factor of 3 to 5 with the page faults of its first
-    // touches: keep freed memory in the heap, and both are timed on the parsing.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -29,6 +29,11 @@
 
 namespace {
 
+// Both sides free megabytes per run. Left to itself the heap gives freed memory back
+// to the system or maps it afresh, so that a side would be timed on the page faults of
+// its first touches as much as on its work: freed memory stays in the heap.
+const bool keepFreedMemory = mallopt(M_MMAP_THRESHOLD, 1 << 30) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
+
 constexpr int numSlices = 100;
 constexpr int itemsPerSlice = 10;
 constexpr int itemSize = 1000;
@@ -180,16 +185,4 @@ BENCHMARK(applyModel)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainAffineLoop)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(vertexStorageOnly)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    // Both sides free megabytes per run. Left to itself the heap gives freed memory back
-    // to the system or maps it afresh, so that a side would be timed on the page faults
-    // of its first touches as much as on its work: keep freed memory in the heap.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

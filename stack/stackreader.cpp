@@ -87,6 +87,27 @@ const char* vertexOf(const char* p, const char* last, int& x, int& y)
     return p;
 }
 
+// The length of the longest prefix of d[0, n) in which every blank is a space that
+// neither starts the text nor follows another blank, looked at in pieces of 32.
+std::size_t single(const char* d, std::size_t n)
+{
+    if (n == 0 || isBlank(d[0])) return 0;
+    constexpr std::size_t piece = 32;
+    std::size_t i = 1;
+    for (; i + piece <= n; i += piece) {
+        // Without branches, so that the piece is looked at as a whole.
+        unsigned char bad = 0;
+        for (std::size_t j = 0; j < piece; ++j) {
+            const auto c = static_cast<unsigned char>(d[i + j]);
+            const auto before = static_cast<unsigned char>(d[i + j - 1]);
+            bad |= static_cast<unsigned char>(static_cast<unsigned char>(c - '\t') <= '\r' - '\t') |
+                   static_cast<unsigned char>((c == ' ') & (before == ' '));
+        }
+        if (bad) break;
+    }
+    return i;
+}
+
 // Statement assembly over lines: next(line, good) gives the next line without its
 // line feed, good false when the input ended it; false when no line is left. Lines
 // starting with "#" are skipped, the rest of a line from a "#" dropped, and lines are
@@ -125,7 +146,13 @@ void assembleStatement(NextLine&& next, std::string& statement)
     const std::size_t n = statement.size();
     std::size_t out = 0;
     bool previous = true;
-    for (std::size_t i = 0; i < n; ++i) {
+    // Text that is collapsed already (single spaces, none first) is left as it is.
+    std::size_t i = single(d, n);
+    if (i > 0) {
+        out = i;
+        previous = d[i - 1] == ' ';
+    }
+    for (; i < n; ++i) {
         const char c = d[i];
         const bool blank = isBlank(c);
         d[out] = blank ? ' ' : c;
