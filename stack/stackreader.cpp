@@ -52,7 +52,8 @@ inline const char* integerPrefix(const char* p, const char* last, int& value)
     // Up to nine digits cannot leave the int range.
     const char* nineDigits = last - p > 9 ? p + 9 : last;
     std::uint32_t u = 0;
-    for (; p < nineDigits && static_cast<unsigned char>(*p - '0') <= 9; ++p) u = u * 10 + static_cast<std::uint32_t>(*p - '0');
+    for (; p < nineDigits && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+        u = u * 10 + static_cast<std::uint32_t>(*p - '0');
     if (p == last || static_cast<unsigned char>(*p - '0') > 9) {
         value = negative ? -static_cast<int>(u) : static_cast<int>(u);
         return p;

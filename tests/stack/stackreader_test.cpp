@@ -775,8 +775,8 @@ TEST(StackReaderValues, IntegersAgreeWithThePlainDigitLoop)
         ASSERT_EQ(StackReader::parseInteger(t), plainInteger(t)) << t;
         const std::size_t comma = t.find(',');
         if (comma != std::string::npos) {
-            ASSERT_EQ(StackReader::parseInteger(std::string_view(t).substr(comma + 1)), plainInteger(t.substr(comma + 1)))
-                << t;
+            const std::string after = t.substr(comma + 1);
+            ASSERT_EQ(StackReader::parseInteger(after), plainInteger(after)) << t;
         }
     }
 }
