@@ -3,6 +3,7 @@
 // same file line by line and converts the same x,y pairs with std::from_chars.
 // The slices are empty mosaics, so that no image header is read: both sides parse.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -18,6 +19,12 @@
 #include "stack/stackreader.h"
 
 namespace {
+
+// Both sides free megabytes per run. Left to itself the heap gives freed memory back
+// to the system or maps it afresh depending on what the process did before, so that a
+// side's time would move by a factor of 3 to 5 with the page faults of its first
+// touches: freed memory stays in the heap, and both are timed on the parsing.
+const bool keepFreedMemory = mallopt(M_MMAP_THRESHOLD, 1 << 30) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 
 constexpr int numSlices = 1000;
 constexpr int numItems = 1000;

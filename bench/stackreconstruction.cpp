@@ -5,6 +5,8 @@
 // storage sets (one vector object per vertex), making and releasing a storage of as
 // many vertices alone.
 
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -26,6 +28,11 @@
 #include "stack/stackslice.h"
 
 namespace {
+
+// Both sides free megabytes per run. Left to itself the heap gives freed memory back
+// to the system or maps it afresh, so that a side would be timed on the page faults of
+// its first touches as much as on its work: freed memory stays in the heap.
+const bool keepFreedMemory = mallopt(M_MMAP_THRESHOLD, 1 << 30) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 
 constexpr int numSlices = 100;
 constexpr int itemsPerSlice = 10;

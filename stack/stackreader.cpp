@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <locale>
@@ -37,8 +38,195 @@ namespace {
 
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    // A space, or one of tab, line feed, vertical tab, form feed and carriage return.
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= static_cast<unsigned char>('\r' - '\t');
 }
+
+// The decimal integer prefix of [p, last) as parseInteger reads it: an optional sign
+// and the digits after it, saturated at the int limits, 0 without digits. Returns
+// the end of what was read.
+inline const char* integerPrefix(const char* p, const char* last, int& value)
+{
+    bool negative = false;
+    if (p < last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // Up to nine digits cannot leave the int range.
+    const char* nineDigits = last - p > 9 ? p + 9 : last;
+    std::uint32_t u = 0;
+    for (; p < nineDigits && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+        u = u * 10 + static_cast<std::uint32_t>(*p - '0');
+    if (p == last || static_cast<unsigned char>(*p - '0') > 9) {
+        value = negative ? -static_cast<int>(u) : static_cast<int>(u);
+        return p;
+    }
+    // Accumulated on as a negative number, whose range holds INT_MIN.
+    std::int64_t v = -static_cast<std::int64_t>(u);
+    for (; p < last && static_cast<unsigned char>(*p - '0') <= 9; ++p) {
+        v = v * 10 - (*p - '0');
+        if (v < INT_MIN) v = static_cast<std::int64_t>(INT_MIN) - 1;
+    }
+    if (negative)
+        value = v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    else
+        value = -v > INT_MAX ? INT_MAX : static_cast<int>(-v);
+    return p;
+}
+
+// The vertex of one data token in [p, last): x from its integer prefix, y from the
+// prefix after its first comma, or x again without a comma. With WordEnds the token
+// ends at the first space too. Returns where the token ends.
+template <bool WordEnds>
+const char* vertexOf(const char* p, const char* last, int& x, int& y)
+{
+    p = integerPrefix(p, last, x);
+    while (p < last && *p != ',' && !(WordEnds && *p == ' ')) ++p;
+    if (p == last || *p != ',') {
+        y = x;
+        return p;
+    }
+    p = integerPrefix(p + 1, last, y);
+    while (p < last && !(WordEnds && *p == ' ')) ++p;
+    return p;
+}
+
+// The length of the longest prefix of d[0, n) in which every blank is a space that
+// neither starts the text nor follows another blank, looked at in pieces of 32.
+std::size_t single(const char* d, std::size_t n)
+{
+    if (n == 0 || isBlank(d[0])) return 0;
+    constexpr std::size_t piece = 32;
+    std::size_t i = 1;
+    for (; i + piece <= n; i += piece) {
+        // Without branches, so that the piece is looked at as a whole.
+        unsigned char bad = 0;
+        for (std::size_t j = 0; j < piece; ++j) {
+            const auto c = static_cast<unsigned char>(d[i + j]);
+            const auto before = static_cast<unsigned char>(d[i + j - 1]);
+            bad |= static_cast<unsigned char>(static_cast<unsigned char>(c - '\t') <= '\r' - '\t') |
+                   static_cast<unsigned char>((c == ' ') & (before == ' '));
+        }
+        if (bad) break;
+    }
+    return i;
+}
+
+// Statement assembly over lines: next(line, good) gives the next line without its
+// line feed, good false when the input ended it; false when no line is left. Lines
+// starting with "#" are skipped, the rest of a line from a "#" dropped, and lines are
+// joined as they are until one holds a ";". Then leading blanks are dropped, every
+// run of blanks becomes one space, a trailing one goes, and so does the last
+// character, the statement end. Input ending first gives an empty statement.
+template <class NextLine>
+void assembleStatement(NextLine&& next, std::string& statement)
+{
+    statement.clear();
+    std::string_view line;
+    bool good = true;
+    for (;;) {
+        if (!next(line, good)) {
+            statement.clear();
+            return;
+        }
+        const std::size_t hash = line.find('#');
+        if (hash == 0) {
+            if (!good) {
+                statement.clear();
+                return;
+            }
+            continue;
+        }
+        if (hash != std::string_view::npos) line = line.substr(0, hash);
+        const bool end = line.find(';') != std::string_view::npos;
+        statement.append(line);
+        if (end) break;
+        if (!good) {
+            statement.clear();
+            return;
+        }
+    }
+    char* d = statement.data();
+    const std::size_t n = statement.size();
+    std::size_t out = 0;
+    bool previous = true;
+    // Text that is collapsed already (single spaces, none first) is left as it is.
+    std::size_t i = single(d, n);
+    if (i > 0) {
+        out = i;
+        previous = d[i - 1] == ' ';
+    }
+    for (; i < n; ++i) {
+        const char c = d[i];
+        const bool blank = isBlank(c);
+        d[out] = blank ? ' ' : c;
+        out += !(blank && previous);
+        previous = blank;
+    }
+    statement.resize(out);
+    if (!statement.empty() && statement.back() == ' ') statement.pop_back();
+    if (!statement.empty()) statement.pop_back();
+}
+
+// Lines of a stream read in large pieces, as getline would give them.
+class InputLines
+{
+public:
+    explicit InputLines(std::streambuf& in) : in_(in), buffer_(1u << 18) {}
+
+    bool operator()(std::string_view& line, bool& good)
+    {
+        std::size_t scanned = begin_;
+        for (;;) {
+            const void* found = scanned < end_ ? std::memchr(&buffer_[scanned], '\n', end_ - scanned) : nullptr;
+            if (found) {
+                const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+                line = std::string_view(&buffer_[begin_], at - begin_);
+                consumed_ += at + 1 - begin_;
+                begin_ = at + 1;
+                good = true;
+                return true;
+            }
+            scanned = end_;
+            if (!more(scanned)) break;
+        }
+        ended_ = true;
+        if (begin_ == end_) return false;
+        line = std::string_view(&buffer_[begin_], end_ - begin_);
+        consumed_ += end_ - begin_;
+        begin_ = end_;
+        good = false;
+        return true;
+    }
+
+    // Whether a line was ended by the input, or none was left (the stream's eof).
+    bool ended() const { return ended_; }
+    // Bytes of the input taken by the lines given so far.
+    std::uint64_t consumed() const { return consumed_; }
+
+private:
+    // Reads on behind the unread bytes; scanned moves with them. False when nothing
+    // more came.
+    bool more(std::size_t& scanned)
+    {
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), &buffer_[begin_], end_ - begin_);
+            end_ -= begin_;
+            scanned -= begin_;
+            begin_ = 0;
+        }
+        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        const std::streamsize got =
+            in_.sgetn(&buffer_[end_], static_cast<std::streamsize>(buffer_.size() - end_));
+        if (got <= 0) return false;
+        end_ += static_cast<std::size_t>(got);
+        return true;
+    }
+
+    std::streambuf& in_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t consumed_ = 0;
+    bool ended_ = false;
+};
 
 // Whether the path names a regular file (links followed); opening anything else
 // (a FIFO, a device, a directory) could block or read without end.
@@ -153,17 +341,9 @@ StackReader::~StackReader() = default;
 
 int StackReader::parseInteger(std::string_view token)
 {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
-    // Accumulated as a negative number, whose range holds INT_MIN.
-    std::int64_t value = 0;
-    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-        value = value * 10 - (token[i] - '0');
-        if (value < INT_MIN) value = static_cast<std::int64_t>(INT_MIN) - 1;
-    }
-    if (negative) return value < INT_MIN ? INT_MIN : static_cast<int>(value);
-    return -value > INT_MAX ? INT_MAX : static_cast<int>(-value);
+    int value;
+    integerPrefix(token.data(), token.data() + token.size(), value);
+    return value;
 }
 
 double StackReader::parseReal(std::string_view token)
@@ -226,34 +406,26 @@ bool StackReader::read(Stack& stack, const std::string& filename)
     context.setImagesPath(stack.getImagesPath());
     setFileFormatVersion(1.0f);
 
+    InputLines lines(*in.rdbuf());
+    std::string statement;
     Tokens tokens;
     std::uint64_t done = 0;
     unsigned int percent = 0;
-    while (in.good()) {
-        const std::string statement = readItemString(in);
+    while (!lines.ended()) {
+        assembleStatement(lines, statement);
         if (statement.empty()) break;
-        splitItemString(tokens, statement);
-        const std::string& k = tokens.front();
         bytesLeft_ = 0;
-        if (!in.eof()) {
-            const std::streamoff at = in.tellg();
-            if (at >= 0 && static_cast<std::uint64_t>(at) < total) bytesLeft_ = static_cast<long long>(total - at);
-        }
-        try {
-            parseTokens(tokens, context);
-        } catch (const KeywordError&) {
-            addLog("Error on " + k + ": unknown keyword (ignored).");
-        } catch (const NumArgsError&) {
-            addLog("Error on " + k + ": invalid number of arguments.");
-        } catch (const ContextError&) {
-            addLog("Error: " + k + " is invalid in this context.");
-        } catch (const ArgValueError&) {
-            addLog("Error on " + k + ": invalid argument.");
-        } catch (const FileError& e) {
-            addLog("Error: " + e.getFile() + ": " + e.getWhat() + ".");
-            addFatalError();
-        } catch (const Exception& e) {
-            addLog("Error on " + k + ": " + e.getWhat() + ".");
+        if (!lines.ended() && lines.consumed() < total) bytesLeft_ = static_cast<long long>(total - lines.consumed());
+        // Vertex data without quotes is read in place; everything else as tokens.
+        const std::size_t space = statement.find(' ');
+        const std::string_view first = std::string_view(statement).substr(0, space);
+        if (getKeyword(first) == KeywordModelItemData && statement.find('"') == std::string::npos) {
+            const std::string_view data =
+                space == std::string::npos ? std::string_view() : std::string_view(statement).substr(space + 1);
+            handleStatement(std::string(first), [&] { inputModelItemData(data, context); });
+        } else {
+            splitItemString(tokens, statement);
+            handleStatement(tokens.front(), [&] { parseTokens(tokens, context); });
         }
         done += statement.size() + 1;
         const std::uint64_t p = done * 100 / total;
@@ -279,47 +451,41 @@ bool StackReader::read(Stack& stack, const std::string& filename)
     return true;
 }
 
+template <class Parse>
+void StackReader::handleStatement(const std::string& k, Parse&& parse)
+{
+    try {
+        parse();
+    } catch (const KeywordError&) {
+        addLog("Error on " + k + ": unknown keyword (ignored).");
+    } catch (const NumArgsError&) {
+        addLog("Error on " + k + ": invalid number of arguments.");
+    } catch (const ContextError&) {
+        addLog("Error: " + k + " is invalid in this context.");
+    } catch (const ArgValueError&) {
+        addLog("Error on " + k + ": invalid argument.");
+    } catch (const FileError& e) {
+        addLog("Error: " + e.getFile() + ": " + e.getWhat() + ".");
+        addFatalError();
+    } catch (const Exception& e) {
+        addLog("Error on " + k + ": " + e.getWhat() + ".");
+    }
+}
+
 std::string StackReader::readItemString(std::istream& in)
 {
-    std::string result;
-    std::string line;
-    for (;;) {
-        std::getline(in, line);
-        if (in.fail()) return std::string();
-        const std::size_t hash = line.find('#');
-        if (hash == 0) {
-            if (!in.good()) return std::string();
-            continue;
-        }
-        if (hash != std::string::npos) line.resize(hash);
-        const bool end = line.find(';') != std::string::npos;
-        result += line;
-        if (!end) {
-            if (!in.good()) return std::string();
-            continue;
-        }
-        break;
-    }
-    // Leading blanks dropped, every run of blanks one space, in place.
-    std::size_t out = 0;
-    std::size_t i = 0;
-    while (i < result.size() && isBlank(result[i])) ++i;
-    bool blank = false;
-    for (; i < result.size(); ++i) {
-        if (isBlank(result[i])) {
-            blank = true;
-            continue;
-        }
-        if (blank) result[out++] = ' ';
-        blank = false;
-        result[out++] = result[i];
-    }
-    if (blank) result[out++] = ' ';
-    result.resize(out);
-    // The statement end is the last non-blank character.
-    if (!result.empty() && result.back() == ' ') result.pop_back();
-    if (!result.empty()) result.pop_back();
-    return result;
+    std::string statement;
+    std::string text;
+    assembleStatement(
+        [&](std::string_view& line, bool& good) {
+            std::getline(in, text);
+            if (in.fail()) return false;
+            line = text;
+            good = in.good();
+            return true;
+        },
+        statement);
+    return statement;
 }
 
 void StackReader::splitItemString(Tokens& tokens, const std::string& statement)
@@ -681,35 +847,60 @@ void StackReader::inputModelItem(const Tokens& t, StackIOContext& c)
     c.setItem(item);
 }
 
-void StackReader::inputModelItemData(const Tokens& t, StackIOContext& c)
+template <class Pairs>
+void StackReader::setItemData(std::size_t n, const Pairs& pair, StackIOContext& c)
 {
-    if (t.size() < 2) throw NumArgsError();
+    if (n < 1) throw NumArgsError();
     ModelItem* item = require(c.getItem());
-    const int n = static_cast<int>(t.size() - 1);
-    Vertices<int> list(2, n, n, 0);
+    if (n > static_cast<std::size_t>(INT_MAX)) throw ArgValueError();
+    const int size = static_cast<int>(n);
+    Vertices<int> list(2, size, size, 0);
     // A new list of its own: vertex i at server position i, written through the blocks.
     VertexServer<int>& server = *list.getServer();
     auto fill = [&](auto at) {
-        for (int i = 0; i < n; ++i) {
-            const std::string& token = t[static_cast<std::size_t>(i) + 1];
-            const std::size_t comma = token.find(',');
-            const int x = parseInteger(token);
-            const int y = comma == std::string::npos ? x : parseInteger(std::string_view(token).substr(comma + 1));
+        for (int i = 0; i < size; ++i) {
             int* v = at(i);
-            v[0] = x;
-            v[1] = y;
+            pair(i, v[0], v[1]);
         }
     };
     if (server.inPlace())
         fill(VertexServer<int>::Cursor<int>(server));
     else
         fill([&list](int i) { return list.vertex(i).data(); });
-    item->setVertices(list);
+    item->exchangeVertices(list);
     const Model* model = item->getModel();
     if (model && model->getProperties().definesGeometry() && model->getProperties().getGeometry() == Polygon &&
         item->isClockwise()) {
         item->setClockwise(false);
     }
+}
+
+void StackReader::inputModelItemData(const Tokens& t, StackIOContext& c)
+{
+    setItemData(
+        t.empty() ? 0 : t.size() - 1,
+        [&t](int i, int& x, int& y) {
+            const std::string& token = t[static_cast<std::size_t>(i) + 1];
+            vertexOf<false>(token.data(), token.data() + token.size(), x, y);
+        },
+        c);
+}
+
+void StackReader::inputModelItemData(std::string_view data, StackIOContext& c)
+{
+    // Words are single-space separated; a trailing space ends the last one.
+    std::size_t n = static_cast<std::size_t>(std::count(data.begin(), data.end(), ' '));
+    if (!data.empty() && data.back() != ' ') ++n;
+    const char* p = data.data();
+    const char* last = p + data.size();
+    // The words are read in order, each once.
+    setItemData(
+        n,
+        [&](int, int& x, int& y) {
+            p = vertexOf<true>(p, last, x, y);
+            if (p < last) ++p;
+        },
+        c);
 }
 
 void StackReader::inputPixelAspect(const Tokens& t, StackIOContext& c)

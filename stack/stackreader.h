@@ -1,6 +1,7 @@
 #ifndef STACK_STACKREADER_H
 #define STACK_STACKREADER_H
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -70,6 +71,16 @@ private:
     // Bytes of the file after the statement being parsed.
     long long bytesLeft_ = 0;
     static const Handler handlers[NumKeywords];
+
+    // The statement's tokens handled, a failure logged under the keyword k.
+    template <class Parse>
+    void handleStatement(const std::string& k, Parse&& parse);
+    // The current item's vertices from n words; pair(i, x, y) reads word i.
+    template <class Pairs>
+    void setItemData(std::size_t n, const Pairs& pair, StackIOContext& c);
+    // MODELITEMDATA whose words, after the keyword, are data: single spaces between
+    // them and no double quote, so that each word is a token as it stands.
+    void inputModelItemData(std::string_view data, StackIOContext& c);
 
     std::string resolveImageFile(const std::string& file, const StackIOContext& context) const;
     void newSlice(const Tokens& tokens, StackIOContext& context, int kind);

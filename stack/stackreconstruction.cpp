@@ -1,5 +1,6 @@
 #include "stack/stackreconstruction.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <iostream>
@@ -130,24 +131,34 @@ void StackReconstruction<T>::mapInto(VertexServer<T>& server, int offset, const 
     const int m = points.getNumVertices();
     if (m == 0) return;
     const VertexServer<int>& pixels = *points.getServer();
-    auto mapAll = [&](auto from, auto to) {
-        for (int k = 0; k < m; ++k) {
-            const int* p = from(points.getIndex(k));
-            const T x = static_cast<T>(p[0]);
-            const T y = static_cast<T>(p[1]);
-            T* v = to(offset + k);
-            v[0] = a11 * x + a12 * y + b1;
-            v[1] = a21 * x + a22 * y + b2;
-            v[2] = z;
-        }
-        return 0;
+    auto mapOne = [&](const int* p, T* v) {
+        const T x = static_cast<T>(p[0]);
+        const T y = static_cast<T>(p[1]);
+        v[0] = a11 * x + a12 * y + b1;
+        v[1] = a21 * x + a22 * y + b2;
+        v[2] = z;
     };
-    // Both sides through their blocks when they are in place.
-    if (pixels.getSpace() >= 2 && server.inPlace())
-        pixels.withCoordinates(
-            [&](auto from) { return mapAll(from, typename VertexServer<T>::template Cursor<T>(server)); });
-    else
-        mapAll([&pixels](int i) { return pixels.coordinates(i); }, [&server](int i) { return server[i].data(); });
+    if (pixels.getSpace() < 2 || !pixels.inPlace() || !server.inPlace()) {
+        for (int k = 0; k < m; ++k) mapOne(pixels.coordinates(points.getIndex(k)), server[offset + k].data());
+        return;
+    }
+    // Runs of consecutive positions on both sides, each one block of coordinates.
+    const std::size_t space = static_cast<std::size_t>(pixels.getSpace());
+    for (int k = 0; k < m;) {
+        int first, end;
+        T* v = server.run(offset + k, first, end) + static_cast<std::size_t>(offset + k - first) * 3;
+        int stop = std::min(m, end - offset);
+        const int start = points.getIndex(k);
+        const int* p = pixels.run(start, first, end) + static_cast<std::size_t>(start - first) * space;
+        stop = std::min(stop, k + (end - start));
+        mapOne(p, v);
+        const int from = k;
+        for (++k; k < stop && points.getIndex(k) == start + (k - from); ++k) {
+            p += space;
+            v += 3;
+            mapOne(p, v);
+        }
+    }
 }
 
 template <class T>
@@ -204,26 +215,25 @@ Shape<T>* StackReconstruction<T>::apply(const Model& model) const
         raise<SizeError>("Shape<T>* StackReconstruction<T>::apply(const Model&) const", "Too many vertices");
     const int size = static_cast<int>(total);
 
-    // Every vertex goes straight into the result's one storage, reserved once.
+    // Every vertex goes straight into the result's one storage, reserved once, and
+    // every level is made in place on it.
+    const int height = static_cast<int>(items.size());
     std::unique_ptr<VertexStack<T>> result;
     if (geometry == Polypoint)
-        result = std::make_unique<VertexStack<T>>(3, 0, 0, size, size);
+        result = std::make_unique<VertexStack<T>>(3, height, 0, size, size);
     else
-        result = std::make_unique<CurveStack<T>>(3, 0, 0, size, size, geometry == Polyline);
+        result = std::make_unique<CurveStack<T>>(3, height, 0, size, size, geometry == Polyline);
     VertexServer<T>& server = *result->getServer();
     server.setSize(size);
-    {
-        std::unique_ptr<Vertices<T>> level(result->newLevel());
-        level->setServer(server);
-        int offset = 0;
-        for (const auto& [item, i] : items) {
-            const int m = item->getSize();
-            mapInto(server, offset, *item, i);
-            level->setSize(m, false);
-            for (int k = 0; k < m; ++k) level->setIndex(k, offset + k);
-            result->append(*level);
-            offset += m;
-        }
+    int offset = 0;
+    for (int j = 0; j < height; ++j) {
+        const auto& [item, i] = items[static_cast<std::size_t>(j)];
+        const int m = item->getSize();
+        Vertices<T>& level = (*result)[j];
+        level.setSize(m, false);
+        for (int k = 0; k < m; ++k) level.setIndex(k, offset + k);
+        mapInto(server, offset, *item, i);
+        offset += m;
     }
     // All levels already share the result's storage: nothing is copied.
     result->detach();

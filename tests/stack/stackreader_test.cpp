@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -681,4 +682,182 @@ TEST_F(StackReaderFile, ItemsGoToTheMostRecentModelOfTheirName)
     // The open contour keeps its order; the closed one is turned counterclockwise.
     EXPECT_EQ(stack.getModel(1)->getItem(0)->getVertices().vertex(1)[0], 0);
     EXPECT_EQ(stack.getModel(0)->getItem(0)->getVertices().vertex(1)[0], 4);
+}
+
+namespace {
+
+// The plain forms the reader must agree with: a decimal integer prefix accumulated
+// digit by digit, saturated at the int limits; statements read line by line with
+// getline, lines starting with "#" skipped, the rest of a line from a "#" dropped,
+// lines joined until one holds ";", blanks collapsed and the end mark dropped.
+int plainInteger(const std::string& token)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    long long value = 0;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+        value = value * 10 + (token[i] - '0');
+        if (value > 1LL << 40) value = 1LL << 40;
+    }
+    if (negative) value = -value;
+    return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
+}
+
+std::string plainStatement(std::istream& in)
+{
+    std::string result;
+    std::string line;
+    for (;;) {
+        std::getline(in, line);
+        if (in.fail()) return "";
+        const std::size_t hash = line.find('#');
+        if (hash == 0) {
+            if (!in.good()) return "";
+            continue;
+        }
+        if (hash != std::string::npos) line.resize(hash);
+        result += line;
+        if (line.find(';') != std::string::npos) break;
+        if (!in.good()) return "";
+    }
+    std::string out;
+    bool blank = false;
+    for (char c : result) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+// A data token of every shape the reader meets: plain pairs, signs, leading zeros,
+// numbers at and beyond the int limits, lone numbers, junk around and between.
+std::string randomToken(std::mt19937& g)
+{
+    auto number = [&g] {
+        static const char* const edges[] = {"2147483647", "2147483648", "-2147483648", "-2147483649",
+                                            "999999999",  "1000000000", "0000000002147483648", "-0",
+                                            "+",          "-",          "99999999999999999999"};
+        if (g() % 6 == 0) return std::string(edges[g() % 11]);
+        std::string s;
+        const int sign = static_cast<int>(g() % 4);
+        if (sign == 1) s += '-';
+        if (sign == 2) s += '+';
+        const int digits = static_cast<int>(g() % 5 == 0 ? g() % 22 : g() % 5);
+        for (int i = 0; i < digits; ++i) s += static_cast<char>('0' + g() % 10);
+        return s;
+    };
+    std::string t = number();
+    switch (g() % 8) {
+    case 0: break;
+    case 1: t += 'x'; break;
+    case 2: t += "," + number() + "," + number(); break;
+    case 3: t += ".5," + number() + "e3"; break;
+    default: t += "," + number(); break;
+    }
+    if (t.empty()) t = "z";
+    return t;
+}
+
+} // namespace
+
+TEST(StackReaderValues, IntegersAgreeWithThePlainDigitLoop)
+{
+    std::mt19937 g(41);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string t = randomToken(g);
+        ASSERT_EQ(StackReader::parseInteger(t), plainInteger(t)) << t;
+        const std::size_t comma = t.find(',');
+        if (comma != std::string::npos) {
+            const std::string after = t.substr(comma + 1);
+            ASSERT_EQ(StackReader::parseInteger(after), plainInteger(after)) << t;
+        }
+    }
+}
+
+TEST(StackReaderLexing, StatementsAgreeWithThePlainLineReader)
+{
+    std::mt19937 g(43);
+    const char* const pieces[] = {" ", "  ", "\t", "\n", "\r\n", "\n# whole line; with an end\n", " # to the end;\n",
+                                  ";", "\"", "a", "\v\f", "#\n", "MODEL x", " ;"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = static_cast<int>(g() % 40);
+        for (int i = 0; i < n; ++i) text += g() % 3 ? randomToken(g) : std::string(pieces[g() % 14]);
+        std::istringstream plain(text);
+        std::istringstream in(text);
+        StackReader reader;
+        for (;;) {
+            const std::string want = plainStatement(plain);
+            ASSERT_EQ(reader.readItemString(in), want) << text;
+            if (want.empty()) break;
+        }
+    }
+}
+
+// Item data read from files in pieces of every size, with and without double quotes,
+// statements across lines and lines longer than any read ahead, against the plain
+// line reader, tokens and the plain digit loop.
+TEST_F(StackReaderFile, ItemDataAgreesWithThePlainForm)
+{
+    for (unsigned seed : {5u, 6u, 7u, 8u}) {
+        std::mt19937 g(seed);
+        std::string text = "SLICE s 0 0;\nMODEL m;\nPRIMITIVE Polyline;\n";
+        for (int s = 0; s < 60; ++s) {
+            if (g() % 6) text += g() % 2 ? "MODELITEM m s;\n" : "MODELITEM m s;";
+            text += g() % 2 ? "MODELITEMDATA" : "KRVDATA";
+            // Some statements on one line of hundreds of kilobytes.
+            const int words = g() % 10 == 0 ? 60000 : static_cast<int>(g() % 40);
+            for (int w = 0; w < words; ++w) {
+                const unsigned r = g() % 100;
+                text += r < 3 ? "\n" : (r < 5 ? "\t" : (r < 6 ? " # dropped ; \n" : " "));
+                if (r == 7 && seed % 2) text += '"';
+                text += randomToken(g);
+            }
+            text += g() % 4 ? ";\n" : " ;";
+        }
+        if (seed == 8u) text += "MODELITEM m s;\nMODELITEMDATA 1,2";
+        writeFile(path("items.sdf"), text);
+        Stack stack;
+        ASSERT_TRUE(StackReader().read(stack, path("items.sdf")));
+
+        // The plain form: statements, tokens, and the items they make.
+        std::vector<std::vector<std::pair<int, int>>> items;
+        bool current = false;
+        std::istringstream in(text);
+        StackReader::Tokens tokens;
+        for (std::string st = plainStatement(in); !st.empty(); st = plainStatement(in)) {
+            StackReader::splitItemString(tokens, st);
+            const StackIO::Keyword k = StackIO::getKeyword(tokens.front());
+            if (k == StackIO::KeywordModelItem) {
+                current = tokens.size() == 3 && tokens[1] == "m" && tokens[2] == "s";
+                if (current) items.emplace_back();
+            } else if (k == StackIO::KeywordModelItemData && current && tokens.size() > 1) {
+                std::vector<std::pair<int, int>>& v = items.back();
+                v.clear();
+                for (std::size_t i = 1; i < tokens.size(); ++i) {
+                    const std::size_t comma = tokens[i].find(',');
+                    const int x = plainInteger(tokens[i]);
+                    v.emplace_back(x, comma == std::string::npos ? x : plainInteger(tokens[i].substr(comma + 1)));
+                }
+            }
+        }
+        const Model& m = *stack.getModel(0);
+        ASSERT_EQ(m.getNumItems(), static_cast<int>(items.size())) << seed;
+        for (int i = 0; i < m.getNumItems(); ++i) {
+            const Vertices<int>& got = m.getItem(i)->getVertices();
+            const auto& want = items[static_cast<std::size_t>(i)];
+            ASSERT_EQ(got.getNumVertices(), static_cast<int>(want.size())) << seed << " item " << i;
+            for (int k = 0; k < got.getNumVertices(); ++k) {
+                ASSERT_EQ(got.vertex(k)[0], want[static_cast<std::size_t>(k)].first) << seed << " item " << i;
+                ASSERT_EQ(got.vertex(k)[1], want[static_cast<std::size_t>(k)].second) << seed << " item " << i;
+            }
+        }
+    }
 }

@@ -1,9 +1,14 @@
+#include <array>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -431,4 +436,195 @@ TEST(StackReconstruction, FloatAndLongDoubleAgreeToFloatPrecision)
         for (int k = 0; k < 3; ++k)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(ca.level(i).vertex(k)[c], static_cast<double>(cb.level(i).vertex(k)[c]), 1e-3);
+}
+
+namespace {
+
+// The rows and depths of the maps, step by step in T as the construction defines
+// them, and each vertex mapped alone through its vector: the reference every path of
+// the reconstruction must give bit for bit.
+template <class T>
+struct PlainMaps {
+    std::vector<std::array<T, 6>> rows;
+    std::vector<T> z;
+
+    explicit PlainMaps(const Stack& stack)
+    {
+        T theta = 0, C = 1, S = 0, tx = 0, ty = 0;
+        for (int i = 0; i < stack.getNumSlices(); ++i) {
+            const StackSlice& s = *stack.getSlice(i);
+            const T pw = static_cast<T>(s.getPixelCalibration().getPixelWidth());
+            const T ph = static_cast<T>(s.getPixelCalibration().getPixelHeight());
+            const T cx = static_cast<T>(s.getImageSource().getSize2()) / T(2);
+            const T cy = static_cast<T>(s.getImageSource().getSize1()) / T(2);
+            const T H = static_cast<T>(s.getRegistration().getHorShift());
+            const T V = static_cast<T>(s.getRegistration().getVerShift());
+            tx = tx + C * (H * pw) - S * (-V * ph);
+            ty = ty + S * (H * pw) + C * (-V * ph);
+            theta = theta - static_cast<T>(static_cast<double>(s.getRegistration().getRotationAngle()) *
+                                           std::numbers::pi / 180.0);
+            C = std::cos(theta);
+            S = std::sin(theta);
+            const T depth = static_cast<T>(s.getAbsolutePosition());
+            z.push_back(stack.hasInvertedZAxis() ? -depth : depth);
+            rows.push_back({pw * C, ph * S, tx - pw * cx * C - ph * cy * S, pw * S, -ph * C,
+                            ty - pw * cx * S + ph * cy * C});
+        }
+    }
+
+    std::array<T, 3> map(int slice, const Vector<int>& p) const
+    {
+        const std::array<T, 6>& a = rows[static_cast<std::size_t>(slice)];
+        const T x = static_cast<T>(p[0]);
+        const T y = static_cast<T>(p[1]);
+        return {a[0] * x + a[1] * y + a[2], a[3] * x + a[4] * y + a[5], z[static_cast<std::size_t>(slice)]};
+    }
+};
+
+template <class T>
+bool sameBits(T a, T b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// The item's vertices mapped alone, against the list given, vertex by vertex.
+template <class T>
+void expectMappedBitForBit(const PlainMaps<T>& plain, int slice, const ModelItem& item, const Vertices<T>& got,
+                           const std::string& what)
+{
+    const Vertices<int>& pixels = item.getVertices();
+    ASSERT_EQ(got.getNumVertices(), pixels.getNumVertices()) << what;
+    for (int k = 0; k < pixels.getNumVertices(); ++k) {
+        const std::array<T, 3> want = plain.map(slice, pixels.vertex(k));
+        ASSERT_EQ(got.vertex(k).getSize(), 3) << what;
+        for (int c = 0; c < 3; ++c)
+            ASSERT_TRUE(sameBits(got.vertex(k)[c], want[static_cast<std::size_t>(c)]))
+                << what << " vertex " << k << " coordinate " << c << ": " << static_cast<double>(got.vertex(k)[c])
+                << " against " << static_cast<double>(want[static_cast<std::size_t>(c)]);
+    }
+}
+
+} // namespace
+
+// Random stacks with rotations, shifts and calibrations; items of random, tie-heavy and
+// extreme pixels, empty items, items whose lists skip, repeat and reorder storage
+// positions, and items of which a vertex left its storage block.
+TYPED_TEST(StackReconstructionTest, EveryPathGivesThePlainPerVertexMapBitForBit)
+{
+    using T = TypeParam;
+    for (unsigned seed : {3u, 11u, 29u}) {
+        Stack stack;
+        std::mt19937 g(seed);
+        std::uniform_int_distribution<int> shift(-30, 30), size(1, 900), count(0, 300), pick(0, 9);
+        std::uniform_real_distribution<float> angle(-180.0f, 180.0f), pw(0.05f, 4.0f);
+        stack.setInvertedZAxis(seed == 11u);
+        const int n = 9;
+        for (int i = 0; i < n; ++i) {
+            SliceSpec spec;
+            spec.width = size(g);
+            spec.height = size(g);
+            spec.pixelWidth = pw(g);
+            spec.pixelHeight = i % 3 == 0 ? spec.pixelWidth : pw(g);
+            spec.z = static_cast<float>(i) * 0.7f - 2.0f;
+            spec.registration = Registration(shift(g), shift(g), i % 4 == 1 ? 0.0f : angle(g));
+            addSlice(stack, spec);
+        }
+        const MPrimitive geometry = seed == 3u ? Polygon : (seed == 11u ? Polyline : Polypoint);
+        Model* m = addModel(stack, "m", geometry);
+        std::vector<std::pair<ModelItem*, int>> items;
+        for (int j = 0; j < 40; ++j) {
+            const int slice = static_cast<int>(g() % n);
+            Points points;
+            const int kind = pick(g);
+            const int c = kind == 0 ? 0 : count(g);
+            for (int k = 0; k < c; ++k) {
+                if (kind == 1) {
+                    // Ties: few distinct pixels, zeros among them.
+                    points.emplace_back(static_cast<int>(g() % 3), static_cast<int>(g() % 2));
+                } else if (kind == 2) {
+                    // Extremes, and integers that the type cannot hold exactly.
+                    const int extreme[] = {INT_MIN, INT_MAX, -1, 0, 16777217, -16777217, 1 << 30};
+                    points.emplace_back(extreme[g() % 7], extreme[g() % 7]);
+                } else {
+                    points.emplace_back(static_cast<int>(g() % 2000) - 500, static_cast<int>(g() % 2000) - 500);
+                }
+            }
+            ModelItem* item = addItem(m, stack.getSlice(slice), points);
+            if (kind == 3 && c > 4) {
+                // The list skips, repeats and reorders positions of its storage.
+                Vertices<int> list = item->getVertices();
+                list.remove(1);
+                Vector<int> p(2);
+                p[0] = -7;
+                p[1] = 9;
+                list.insert(0, p);
+                list.setIndex(2, list.getIndex(3));
+                item->setVertices(list);
+            } else if (kind == 4 && c > 2) {
+                // One vertex of the storage takes a coordinate more, out of its block.
+                Vertices<int> list = item->getVertices();
+                list.vertex(1).setSize(3);
+                list.vertex(1)[2] = 5;
+                item->setVertices(list);
+            }
+            items.emplace_back(item, slice);
+        }
+        StackReconstruction<T> r(stack);
+        const PlainMaps<T> plain(stack);
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(sameBits(r.getZMap()[i], plain.z[static_cast<std::size_t>(i)]));
+
+        // One item at a time, through apply and through map.
+        for (const auto& [item, slice] : items) {
+            std::unique_ptr<Shape<T>> one(r.apply(*item));
+            expectMappedBitForBit(plain, slice, *item, dynamic_cast<const Vertices<T>&>(*one), "apply(item)");
+            Curve<T> out;
+            r.map(out, *item);
+            expectMappedBitForBit(plain, slice, *item, out, "map");
+        }
+
+        // The whole model: slices in stack order, items in each slice's order.
+        std::unique_ptr<Shape<T>> all(r.apply(*m));
+        const auto& levels = dynamic_cast<const VertexStack<T>&>(*all);
+        int level = 0;
+        for (int i = 0; i < n; ++i) {
+            const StackSlice& s = *stack.getSlice(i);
+            for (int j = 0; j < s.getNumItems(); ++j) {
+                ASSERT_LT(level, levels.getHeight());
+                expectMappedBitForBit(plain, i, *s.getItem(j), levels[level], "apply(model)");
+                EXPECT_EQ(levels[level].getServer(), levels.getServer());
+                ++level;
+            }
+        }
+        EXPECT_EQ(level, levels.getHeight());
+        EXPECT_EQ(levels.getServer()->getSize(), levels.getNumVertices());
+    }
+}
+
+// A model larger than one block of the result's storage: runs cross from block to block.
+TYPED_TEST(StackReconstructionTest, ModelsBeyondOneStorageBlockMapBitForBit)
+{
+    using T = TypeParam;
+    Stack stack;
+    Model* m = addModel(stack, "m", Polyline);
+    std::mt19937 g(17);
+    for (int i = 0; i < 2; ++i) {
+        SliceSpec spec;
+        spec.pixelWidth = 0.3f + static_cast<float>(i);
+        spec.pixelHeight = 0.45f;
+        spec.z = static_cast<float>(i) * 2.5f;
+        spec.registration = Registration(7 - 3 * i, 2 + i, 33.3f * static_cast<float>(i + 1));
+        StackSlice* s = addSlice(stack, spec);
+        Points points(600000);
+        for (auto& [x, y] : points) {
+            x = static_cast<int>(g() % 4096) - 1000;
+            y = static_cast<int>(g() % 4096) - 1000;
+        }
+        addItem(m, s, points);
+    }
+    StackReconstruction<T> r(stack);
+    const PlainMaps<T> plain(stack);
+    std::unique_ptr<Shape<T>> all(r.apply(*m));
+    const auto& levels = dynamic_cast<const CurveStack<T>&>(*all);
+    ASSERT_EQ(levels.getHeight(), 2);
+    for (int i = 0; i < 2; ++i) expectMappedBitForBit(plain, i, *stack.getSlice(i)->getItem(0), levels[i], "level");
 }
