@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iostream>
+#include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -191,183 +192,190 @@ Pair<T> rotated(const Pair<T>& base, int i0, int j0, std::vector<T>& lower, std:
     return result;
 }
 
-// A tree of boxes over the points of one contour: leaves of a few points, each node
-// with the smallest box (per coordinate, the least and the greatest value) of its
-// points. The nearest-point query computes each squared distance as sdistance does
-// and prunes by a bound from the same operations on the box: rounding is monotone,
-// so no point of a box lies nearer than the bound, and the answer is the exact one.
+// Boxes over runs of consecutive points of one contour: leaves of kLeaf points in
+// contour order, inner nodes in heap order (root 1, children 2k and 2k + 1) with the
+// smallest box (per coordinate, the least and the greatest value) of their children.
+// A contour is smooth at its vertex spacing, so its runs have small boxes, and the
+// tree is built in one linear pass. Leaves past the last point have empty boxes.
 template <class T>
-class PointTree
+class RunTree
 {
 public:
-    // Points with a coordinate that is not finite are not to be built into a tree.
-    void build(const T* points, int n, int d)
+    static constexpr int kLeaf = 8;
+
+    void build(const T* points, int n, int d, unsigned int key)
     {
+        points_ = points;
+        n_ = n;
         d_ = d;
+        key_ = key;
+        built_ = true;
         const std::size_t step = static_cast<std::size_t>(d);
-        index_.resize(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) index_[static_cast<std::size_t>(k)] = k;
-        nodes_.clear();
-        boxes_.clear();
-        source_ = points;
-        split(0, n);
-        coords_.resize(static_cast<std::size_t>(n) * step);
-        for (std::size_t k = 0; k < index_.size(); ++k)
-            std::copy(points + static_cast<std::size_t>(index_[k]) * step, points + (static_cast<std::size_t>(index_[k]) + 1) * step,
-                      coords_.begin() + static_cast<std::ptrdiff_t>(k * step));
+        finite_ = true;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(n) * step; ++k)
+            if (!std::isfinite(points[k])) finite_ = false;
+        leaves_ = (n + kLeaf - 1) / kLeaf;
+        first_ = 1;
+        while (first_ < leaves_) first_ *= 2;
+        boxes_.assign(2 * step * 2 * static_cast<std::size_t>(first_), T(0));
+        for (int leaf = 0; leaf < first_; ++leaf) {
+            T* lo = box(first_ + leaf);
+            T* hi = lo + step;
+            const int begin = leaf * kLeaf;
+            const int end = std::min(n, begin + kLeaf);
+            if (begin >= end) {
+                for (int c = 0; c < d; ++c) {
+                    lo[c] = std::numeric_limits<T>::infinity();
+                    hi[c] = -std::numeric_limits<T>::infinity();
+                }
+                continue;
+            }
+            const T* x = points + static_cast<std::size_t>(begin) * step;
+            for (int c = 0; c < d; ++c) lo[c] = hi[c] = x[c];
+            for (int k = begin + 1; k < end; ++k) {
+                x += step;
+                for (int c = 0; c < d; ++c) {
+                    lo[c] = std::min(lo[c], x[c]);
+                    hi[c] = std::max(hi[c], x[c]);
+                }
+            }
+        }
+        for (int node = first_ - 1; node >= 1; --node) {
+            T* lo = box(node);
+            const T* a = box(2 * node);
+            const T* b = box(2 * node + 1);
+            for (int c = 0; c < d; ++c) {
+                lo[c] = std::min(a[c], b[c]);
+                lo[step + static_cast<std::size_t>(c)] =
+                    std::max(a[step + static_cast<std::size_t>(c)], b[step + static_cast<std::size_t>(c)]);
+            }
+        }
     }
 
-    // Among the points whose squared distance from x is below best, the smallest one
-    // of lowest index: its index and distance, or false when there is none.
-    bool nearest(const T* x, T best, T& value, int& index) const
-    {
-        bool found = false;
-        // Nodes to visit with their bounds, the nearer child on top.
-        int stack[128];
-        T bounds[128];
+    bool holds(unsigned int key, const T* points, int n) const { return named(key) && points == points_ && n == n_; }
+    bool named(unsigned int key) const { return built_ && key == key_; }
+    bool finite() const { return finite_; }
+    int numLeaves() const { return leaves_; }
+    int firstLeaf() const { return first_; }
+    int size() const { return n_; }
+    const T* point(int k) const { return points_ + static_cast<std::size_t>(k) * static_cast<std::size_t>(d_); }
+    // The least corner of node k's box, the greatest corner d values on.
+    const T* box(int node) const { return boxes_.data() + 2 * static_cast<std::size_t>(d_) * static_cast<std::size_t>(node); }
+
+private:
+    T* box(int node) { return boxes_.data() + 2 * static_cast<std::size_t>(d_) * static_cast<std::size_t>(node); }
+
+    const T* points_ = nullptr;
+    int n_ = 0;
+    int d_ = 0;
+    unsigned int key_ = 0;
+    bool built_ = false;
+    bool finite_ = true;
+    int leaves_ = 0;
+    int first_ = 1;
+    std::vector<T> boxes_;
+};
+
+// The squared distance between two boxes (a point being a box of no extent), summed
+// as sdistance sums, from each coordinate's gap: for points x and y of the boxes the
+// difference y - x is at least the gap, rounding is monotone, so no pair of points of
+// the boxes has a squared distance below the bound. Empty boxes are infinitely far.
+template <int D, class T>
+T boxBound(const T* alo, const T* ahi, const T* blo, const T* bhi, int d)
+{
+    const int n = D > 0 ? D : d;
+    T s = T(0);
+    for (int c = 0; c < n; ++c) {
+        const T e = blo[c] > ahi[c] ? blo[c] - ahi[c] : alo[c] > bhi[c] ? alo[c] - bhi[c] : T(0);
+        s = s + e * e;
+    }
+    return s;
+}
+
+// The least (s, a, b) in lexicographic order, s the squared distance of outer point a
+// and inner point b, given the value of (0, 0): the first strict minimum of the
+// double loop, a outside, b inside. Every outer leaf walks the inner tree, nearer
+// child first, and skips nodes whose bound exceeds the best value, which cannot hold
+// a better pair; so the visiting order does not change the answer.
+template <int D, class T>
+void treeClosest(const RunTree<T>& outer, const RunTree<T>& inner, int d, T& best, int& bestA, int& bestB)
+{
+    const int dim = D > 0 ? D : d;
+    const std::size_t step = static_cast<std::size_t>(dim);
+    const int innerFirst = inner.firstLeaf();
+    const int leafSize = RunTree<T>::kLeaf;
+    int nodes[80];
+    T bounds[80];
+    for (int leaf = 0; leaf < outer.numLeaves(); ++leaf) {
+        const T* alo = outer.box(outer.firstLeaf() + leaf);
+        const T* ahi = alo + step;
+        const int aBegin = leaf * leafSize;
+        const int aEnd = std::min(outer.size(), aBegin + leafSize);
         int top = 0;
-        stack[top] = 0;
-        bounds[top++] = lowerBound(0, x);
+        nodes[top] = 1;
+        bounds[top++] = boxBound<D>(alo, ahi, inner.box(1), inner.box(1) + step, dim);
         while (top > 0) {
             --top;
-            const T bound = bounds[top];
-            if (!(bound < best) || (found && bound > value)) continue;
-            const Node& node = nodes_[static_cast<std::size_t>(stack[top])];
-            if (node.right < 0) {
-                const T* y = coords_.data() + static_cast<std::size_t>(node.begin) * static_cast<std::size_t>(d_);
-                for (int k = node.begin; k < node.end; ++k, y += d_) {
-                    const T s = sdistance(x, y, d_);
-                    const int j = index_[static_cast<std::size_t>(k)];
-                    if (found ? (s < value || (s == value && j < index)) : s < best) {
-                        found = true;
-                        value = s;
-                        index = j;
+            if (bounds[top] > best) continue;
+            const int node = nodes[top];
+            if (node >= innerFirst) {
+                const T* blo = inner.box(node);
+                const T* bhi = blo + step;
+                const int bBegin = (node - innerFirst) * leafSize;
+                const int bEnd = std::min(inner.size(), bBegin + leafSize);
+                for (int a = aBegin; a < aEnd; ++a) {
+                    const T* x = outer.point(a);
+                    if (boxBound<D>(x, x, blo, bhi, dim) > best) continue;
+                    for (int b = bBegin; b < bEnd; ++b) {
+                        const T s = sdistance(x, inner.point(b), dim);
+                        if (s < best || (s == best && (a < bestA || (a == bestA && b < bestB)))) {
+                            best = s;
+                            bestA = a;
+                            bestB = b;
+                        }
                     }
                 }
                 continue;
             }
-            const int left = stack[top] + 1;
-            const T boundLeft = lowerBound(left, x);
-            const T boundRight = lowerBound(node.right, x);
+            const T* left = inner.box(2 * node);
+            const T* right = inner.box(2 * node + 1);
+            const T boundLeft = boxBound<D>(alo, ahi, left, left + step, dim);
+            const T boundRight = boxBound<D>(alo, ahi, right, right + step, dim);
             const bool leftFirst = !(boundRight < boundLeft);
-            stack[top] = leftFirst ? node.right : left;
+            nodes[top] = leftFirst ? 2 * node + 1 : 2 * node;
             bounds[top++] = leftFirst ? boundRight : boundLeft;
-            stack[top] = leftFirst ? left : node.right;
+            nodes[top] = leftFirst ? 2 * node : 2 * node + 1;
             bounds[top++] = leftFirst ? boundLeft : boundRight;
         }
-        return found;
     }
-
-private:
-    static constexpr int kLeaf = 8;
-
-    // Preorder: the left child follows its parent, right names the other (-1: leaf).
-    struct Node
-    {
-        int begin, end, right;
-    };
-
-    // Node of the points index_[begin, end): its box the smallest over its points
-    // (the union of its children's boxes).
-    void split(int begin, int end)
-    {
-        const std::size_t at = nodes_.size();
-        nodes_.push_back({begin, end, -1});
-        const std::size_t step = static_cast<std::size_t>(d_);
-        boxes_.resize(boxes_.size() + 2 * step);
-        auto point = [&](int k) { return source_ + static_cast<std::size_t>(index_[static_cast<std::size_t>(k)]) * step; };
-        if (end - begin <= kLeaf) {
-            std::sort(index_.begin() + begin, index_.begin() + end);
-            T* lo = boxes_.data() + 2 * step * at;
-            T* hi = lo + step;
-            for (int c = 0; c < d_; ++c) lo[c] = hi[c] = point(begin)[c];
-            for (int k = begin + 1; k < end; ++k)
-                for (int c = 0; c < d_; ++c) {
-                    lo[c] = std::min(lo[c], point(k)[c]);
-                    hi[c] = std::max(hi[c], point(k)[c]);
-                }
-            return;
-        }
-        // Split at the median along the axis of widest spread.
-        int axis = 0;
-        T widest = T(0);
-        for (int c = 0; c < d_; ++c) {
-            T low = point(begin)[c], high = low;
-            for (int k = begin + 1; k < end; ++k) {
-                low = std::min(low, point(k)[c]);
-                high = std::max(high, point(k)[c]);
-            }
-            if (c == 0 || high - low > widest) {
-                axis = c;
-                widest = high - low;
-            }
-        }
-        const int middle = begin + (end - begin) / 2;
-        std::nth_element(index_.begin() + begin, index_.begin() + middle, index_.begin() + end, [&](int a, int b) {
-            const T u = source_[static_cast<std::size_t>(a) * step + static_cast<std::size_t>(axis)];
-            const T v = source_[static_cast<std::size_t>(b) * step + static_cast<std::size_t>(axis)];
-            return u < v || (u == v && a < b);
-        });
-        split(begin, middle);
-        const std::size_t left = at + 1;
-        const std::size_t right = nodes_.size();
-        nodes_[at].right = static_cast<int>(right);
-        split(middle, end);
-        T* lo = boxes_.data() + 2 * step * at;
-        T* hi = lo + step;
-        const T* lo1 = boxes_.data() + 2 * step * left;
-        const T* lo2 = boxes_.data() + 2 * step * right;
-        for (int c = 0; c < d_; ++c) {
-            lo[c] = std::min(lo1[c], lo2[c]);
-            hi[c] = std::max(lo1[step + static_cast<std::size_t>(c)], lo2[step + static_cast<std::size_t>(c)]);
-        }
-    }
-
-    // The squared distance from x to the box of a node, summed as sdistance sums.
-    T lowerBound(int node, const T* x) const
-    {
-        const std::size_t step = static_cast<std::size_t>(d_);
-        const T* lo = boxes_.data() + 2 * step * static_cast<std::size_t>(node);
-        const T* hi = lo + step;
-        T s = T(0);
-        for (int c = 0; c < d_; ++c) {
-            const T e = x[c] < lo[c] ? lo[c] - x[c] : x[c] > hi[c] ? hi[c] - x[c] : T(0);
-            s = s + e * e;
-        }
-        return s;
-    }
-
-    int d_ = 0;
-    const T* source_ = nullptr;
-    std::vector<int> index_;
-    std::vector<Node> nodes_;
-    std::vector<T> boxes_;
-    std::vector<T> coords_;
-};
+}
 
 // Room for the closest-pair search: the inner contour's coordinates one array per
-// axis, one row of squared distances, and the tree.
+// axis, one row of squared distances, and the trees of the last two contours
+// searched, so that a level's tree serves both of its pairs.
 template <class T>
 struct Search
 {
     std::vector<T> x, y, z, row;
-    PointTree<T> tree;
-};
+    RunTree<T> trees[2];
 
-template <class T>
-bool allFinite(const T* v, std::size_t n)
-{
-    for (std::size_t k = 0; k < n; ++k)
-        if (!std::isfinite(v[k])) return false;
-    return true;
-}
+    // The tree of the contour of n points at points, key its global offset; built
+    // into the slot that does not hold the contour named by keep.
+    const RunTree<T>& tree(const T* points, int n, int d, unsigned int key, unsigned int keep)
+    {
+        for (const RunTree<T>& t : trees)
+            if (t.holds(key, points, n)) return t;
+        RunTree<T>& slot = trees[0].named(keep) ? trees[1] : trees[0];
+        slot.build(points, n, d, key);
+        return slot;
+    }
+};
 
 // The closest pair (i over L outside, j over U inside, or the other way round with
 // upperOuter), the first strict minimum in that order. Large contours are searched
-// through a tree over the inner contour, one query per outer point for the first
-// smallest distance below the best so far; small ones (and those with coordinates
-// that are not finite) by the double loop, in three dimensions with each row of
-// squared distances computed over separate coordinate arrays.
+// through the trees of both; small ones (and those with coordinates that are not
+// finite) by the double loop, in three dimensions with each row of squared distances
+// computed over separate coordinate arrays.
 template <class T>
 void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0, Search<T>& room)
 {
@@ -384,18 +392,20 @@ void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0, Search<
         i0 = upperOuter ? b : a;
         j0 = upperOuter ? a : b;
     };
-    if (inner >= 32 && outer >= 8 && d > 0 && allFinite(outerBase, static_cast<std::size_t>(outer) * step) &&
-        allFinite(innerBase, static_cast<std::size_t>(inner) * step)) {
-        room.tree.build(innerBase, inner, d);
-        for (int a = 0; a < outer; ++a) {
-            T value;
-            int b;
-            if (room.tree.nearest(outerBase + static_cast<std::size_t>(a) * step, best, value, b)) {
-                best = value;
-                take(a, b);
-            }
+    if (inner >= 32 && outer >= 8 && d > 0) {
+        const unsigned int outerKey = upperOuter ? pair.offsetU : pair.offsetL;
+        const unsigned int innerKey = upperOuter ? pair.offsetL : pair.offsetU;
+        const RunTree<T>& outerTree = room.tree(outerBase, outer, d, outerKey, innerKey);
+        const RunTree<T>& innerTree = room.tree(innerBase, inner, d, innerKey, outerKey);
+        if (outerTree.finite() && innerTree.finite()) {
+            int a = 0, b = 0;
+            if (d == 3)
+                treeClosest<3>(outerTree, innerTree, d, best, a, b);
+            else
+                treeClosest<0>(outerTree, innerTree, d, best, a, b);
+            take(a, b);
+            return;
         }
-        return;
     }
     if (d == 3) {
         const std::size_t m = static_cast<std::size_t>(inner);

@@ -1,5 +1,6 @@
 #include "geometry/curvestacktriangulation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -731,6 +732,55 @@ TYPED_TEST(CurveStackTriangulationTest, EveryMethodAgreesWithThePlainFormBitForB
         }
 }
 
+// Contours large enough for the searches over boxes of vertex runs, where equal
+// distances abound: the starts and triangles of the double loops, with L outside
+// (method 1) and U outside (method 4), and whole tilings by the other methods.
+TYPED_TEST(CurveStackTriangulationTest, LargeTieHeavyContoursStartAtTheDoubleLoopsPair)
+{
+    using T = TypeParam;
+    std::mt19937 g(1215);
+    auto level = [&](int kind, int size, int l) {
+        Level out;
+        for (int k = 0; k < size; ++k) {
+            const long double z = l;
+            switch (kind) {
+            case 0:  // small integers: most distances shared by many pairs
+                out.push_back({static_cast<long double>(g() % 4), static_cast<long double>(g() % 4), z});
+                break;
+            case 1:  // one ring repeated on every level: equal contours
+                out.push_back({static_cast<long double>(k % 7), static_cast<long double>((k * 3) % 5), 0});
+                break;
+            case 2:  // collinear, running back and forth over the same integers
+                out.push_back({static_cast<long double>(k % 9 < 5 ? k % 9 : 9 - k % 9), 0, z});
+                break;
+            default:  // an integer square ring, every level shifted by one
+                const int side = std::max(1, size / 4), m = k % (4 * side), s = m / side, t = m % side;
+                out.push_back({static_cast<long double>((s == 0 ? t : s == 1 ? side : s == 2 ? side - t : 0) + l),
+                               static_cast<long double>(s == 0 ? 0 : s == 1 ? t : s == 2 ? side : side - t), z});
+            }
+        }
+        return out;
+    };
+    for (int kind = 0; kind < 4; ++kind)
+        for (int trial = 0; trial < 3; ++trial) {
+            std::vector<Level> levels;
+            for (int l = 0; l < 4; ++l) {
+                // Sizes about the leaf size and far above it, with a single vertex and
+                // a pair of vertices now and then.
+                const int choice = static_cast<int>(g() % 8);
+                const int size = choice == 0 ? 1 : choice == 1 ? 2 : 32 + static_cast<int>(g() % (trial == 2 ? 500 : 60));
+                levels.push_back(level(kind, size, l));
+            }
+            const CurveStack<T> stack = stackOf<T>(levels, false);
+            for (int method = 1; method <= 4; ++method) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " trial " << trial << " method " << method);
+                const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
+                EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
+                expectClosestStarts(triangles, stack, method == 4);
+            }
+        }
+}
+
 // Stacks whose levels lie in order on the stack's one server (read there in place),
 // and the same with a level reversed (indexes no longer in order) or on a server that
 // is not in place: the plain form's triangles, and the mesh has the stack's
@@ -790,6 +840,39 @@ TYPED_TEST(CurveStackTriangulationTest, MirroredTiesGoToTheFirstIndex)
     for (int k = 0; k < 64; ++k) ring.push_back(mirrored(k, 64, 1));
     for (int k = 0; k < 12; ++k) onAxisAbove.push_back(Point{0, 0, static_cast<long double>(2 + k)});
     for (const std::vector<Level>& levels : {std::vector<Level>{onAxis, ring}, std::vector<Level>{ring, onAxisAbove}}) {
+        const CurveStack<T> stack = stackOf<T>(levels, false);
+        for (int method = 1; method <= 4; ++method) {
+            SCOPED_TRACE(method);
+            const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
+            EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
+            expectClosestStarts(triangles, stack, method == 4);
+        }
+    }
+}
+
+// One vertex of the small contour at the origin, equally far (squared distance 2)
+// from vertex 0 and vertex 56 of the large one, whose run of vertices 56 to 63 has a
+// box nearer the origin than the run of vertex 0 (one of them is far up in z); the
+// other runs lie far away. A search that looks into the nearer box first must still
+// name vertex 0, as the double loop does, whichever contour is searched outside.
+TYPED_TEST(CurveStackTriangulationTest, EqualDistancesInRunsSearchedOutOfOrderGoToTheFirstIndex)
+{
+    using T = TypeParam;
+    Level small, large;
+    for (int k = 0; k < 8; ++k) small.push_back(k == 3 ? Point{0, 0, 0} : Point{0, -100.0L - k, 0});
+    for (int k = 0; k < 64; ++k) {
+        if (k == 0)
+            large.push_back({-1, 0, 1});
+        else if (k < 8)
+            large.push_back({-10.0L - k, 0, 1});
+        else if (k < 56)
+            large.push_back({k < 32 ? -1.0L : 1.0L, 50.0L + k, 1});
+        else
+            large.push_back(k == 56 ? Point{1, 0, 1} : Point{0.5L, 0, 5});
+    }
+    Level largeBelow = large;
+    for (Point& v : largeBelow) v[2] = -v[2];
+    for (const std::vector<Level>& levels : {std::vector<Level>{small, large}, std::vector<Level>{largeBelow, small}}) {
         const CurveStack<T> stack = stackOf<T>(levels, false);
         for (int method = 1; method <= 4; ++method) {
             SCOPED_TRACE(method);
