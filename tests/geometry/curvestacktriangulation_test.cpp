@@ -781,6 +781,45 @@ TYPED_TEST(CurveStackTriangulationTest, LargeTieHeavyContoursStartAtTheDoubleLoo
         }
 }
 
+// The least-area table for pairs of every shape against a few rows or columns at a
+// time: a contour of one or two vertices against a long one, sizes about and between
+// the block heights, on random rings, small integers (equal costs), equal contours
+// and nearly flat bands whose area terms round to undefined values.
+TYPED_TEST(CurveStackTriangulationTest, LeastAreaTablesOfEveryShapeAgreeWithThePlainForm)
+{
+    using T = TypeParam;
+    std::mt19937 g(4);
+    const std::vector<std::pair<int, int>> shapes{{1, 50}, {50, 1}, {2, 9}, {9, 2}, {7, 8}, {8, 7}, {9, 17},
+                                                  {3, 200}, {200, 3}, {16, 16}, {15, 31}, {33, 65}, {1, 1}};
+    auto ring = [&](int kind, int size, int l) {
+        Level out;
+        for (int k = 0; k < size; ++k) {
+            const long double a = 6.283185307179586L * k / size;
+            switch (kind) {
+            case 0:
+                out.push_back({(3 + (g() % 100) / 200.0L) * std::cos(a + 0.2L * l), (3 + (g() % 100) / 200.0L) * std::sin(a), 0.5L * l});
+                break;
+            case 1:
+                out.push_back({static_cast<long double>(g() % 3), static_cast<long double>(g() % 3), static_cast<long double>(l)});
+                break;
+            case 2:
+                out.push_back({static_cast<long double>(k % 5), static_cast<long double>(k % 3), 0});
+                break;
+            default:
+                // Two nearly collinear lines a hair apart.
+                out.push_back({static_cast<long double>(k) / size, 1e-7L * l * (k % 2), 1e-9L * l});
+            }
+        }
+        return out;
+    };
+    for (int kind = 0; kind < 4; ++kind)
+        for (const auto& [p, q] : shapes) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " sizes " << p << ", " << q);
+            const CurveStack<T> stack = stackOf<T>({ring(kind, p, 0), ring(kind, q, 1), ring(kind, p, 2)}, false);
+            EXPECT_EQ(trianglesOf(CurveStackTriangulation<T>(stack, 4).getTriMesh()), PlainTiling<T>(stack, 4).triangles);
+        }
+}
+
 // Stacks whose levels lie in order on the stack's one server (read there in place),
 // and the same with a level reversed (indexes no longer in order) or on a server that
 // is not in place: the plain form's triangles, and the mesh has the stack's
