@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <new>
+
+#include <sys/mman.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -1118,6 +1122,32 @@ CurveStackTriangulation<T>::CurveStackTriangulation(const CurveStack<T>& stack, 
 
 template <class T>
 CurveStackTriangulation<T>::~CurveStackTriangulation() = default;
+
+namespace {
+constexpr std::size_t kOwnPages = std::size_t(1) << 18;
+}
+
+template <class T>
+void* CurveStackTriangulation<T>::zeroedMemory(std::size_t bytes)
+{
+    if (bytes >= kOwnPages) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return p;
+    }
+    void* p = std::calloc(bytes > 0 ? bytes : 1, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+template <class T>
+void CurveStackTriangulation<T>::releaseZeroed(void* p, std::size_t bytes)
+{
+    if (bytes >= kOwnPages)
+        ::munmap(p, bytes);
+    else
+        std::free(p);
+}
 
 template <class T>
 bool CurveStackTriangulation<T>::check(const CurveStack<T>& stack)
