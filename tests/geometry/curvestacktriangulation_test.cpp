@@ -480,6 +480,39 @@ TYPED_TEST(CurveStackTriangulationTest, ArcLengthWalkFillsThePrebuiltTriangles)
     EXPECT_FALSE(out.empty());
 }
 
+// Pre-built arrays large enough for storage of their own: zeros after the
+// constructor and after every preparation, and the arc-length walk's triangles and
+// counts once written.
+TYPED_TEST(CurveStackTriangulationTest, LargePrebuiltArraysStartAsZerosAndTakeTheWalk)
+{
+    using T = TypeParam;
+    const int n = 20000;
+    Level lower, upper;
+    for (int k = 0; k < n; ++k) {
+        lower.push_back({static_cast<long double>(k), 0, 0});
+        upper.push_back({static_cast<long double>(k) + 0.5L, 0, 1});
+    }
+    const CurveStack<T> stack = stackOf<T>({lower, upper}, true);
+    const std::size_t expected = 2 * static_cast<std::size_t>(n) - 2;
+    Probe<T> probe(stack, 2);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(probe.prebuilt(), std::vector<unsigned int>(3 * expected, 0));
+        EXPECT_EQ(probe.normalSums(), std::vector<T>(3 * 2 * static_cast<std::size_t>(n), T(0)));
+        EXPECT_EQ(probe.facets(), std::vector<int>(2 * static_cast<std::size_t>(n), 0));
+        probe.initArrays(stack);
+        probe.triangulateOpenCurveStackMethod2(stack);
+        std::vector<unsigned int> flat;
+        for (const Tri& t : trianglesOf(probe.getTriMesh())) flat.insert(flat.end(), t.begin(), t.end());
+        EXPECT_EQ(flat.size(), 3 * expected);
+        EXPECT_EQ(probe.prebuilt(), flat);
+        long long facets = 0;
+        for (int f : probe.facets()) facets += f;
+        EXPECT_EQ(facets, 3LL * static_cast<long long>(expected));
+        probe.initArrays(stack);
+    }
+}
+
 TYPED_TEST(CurveStackTriangulationTest, SettingTheMethodTilesNothingAgain)
 {
     using T = TypeParam;
