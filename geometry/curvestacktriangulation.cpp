@@ -30,7 +30,7 @@ namespace tiling {
 // Squared and plain Euclidean distances, summed coordinate by coordinate from 0 as the
 // vector distances do.
 template <class T>
-T sdistance(const T* a, const T* b, int d)
+__attribute__((always_inline)) inline T sdistance(const T* a, const T* b, int d)
 {
     // A square is never -0, so 0 + e0^2 is e0^2: the loop's sum.
     if (d == 3) {
@@ -244,6 +244,17 @@ public:
                 }
             }
         }
+        // In three dimensions the leaves' coordinates one array per axis, kLeaf
+        // entries per leaf, past the last point infinite.
+        if (d == 3) {
+            for (std::vector<T>* axis : {&xs_, &ys_, &zs_})
+                axis->assign(static_cast<std::size_t>(leaves_) * kLeaf, std::numeric_limits<T>::infinity());
+            for (int k = 0; k < n; ++k) {
+                xs_[static_cast<std::size_t>(k)] = points[3 * static_cast<std::size_t>(k)];
+                ys_[static_cast<std::size_t>(k)] = points[3 * static_cast<std::size_t>(k) + 1];
+                zs_[static_cast<std::size_t>(k)] = points[3 * static_cast<std::size_t>(k) + 2];
+            }
+        }
         for (int node = first_ - 1; node >= 1; --node) {
             T* lo = box(node);
             const T* a = box(2 * node);
@@ -263,6 +274,11 @@ public:
     int firstLeaf() const { return first_; }
     int size() const { return n_; }
     const T* point(int k) const { return points_ + static_cast<std::size_t>(k) * static_cast<std::size_t>(d_); }
+    // Three dimensions: the coordinates of the points of leaf k along one axis.
+    const T* axis(int c, int leaf) const
+    {
+        return (c == 0 ? xs_ : c == 1 ? ys_ : zs_).data() + static_cast<std::size_t>(leaf) * kLeaf;
+    }
     // The least corner of node k's box, the greatest corner d values on.
     const T* box(int node) const { return boxes_.data() + 2 * static_cast<std::size_t>(d_) * static_cast<std::size_t>(node); }
 
@@ -278,6 +294,7 @@ private:
     int leaves_ = 0;
     int first_ = 1;
     std::vector<T> boxes_;
+    std::vector<T> xs_, ys_, zs_;
 };
 
 // The squared distance between two boxes (a point being a box of no extent), summed
@@ -285,12 +302,13 @@ private:
 // difference y - x is at least the gap, rounding is monotone, so no pair of points of
 // the boxes has a squared distance below the bound. Empty boxes are infinitely far.
 template <int D, class T>
-T boxBound(const T* alo, const T* ahi, const T* blo, const T* bhi, int d)
+__attribute__((always_inline)) inline T boxBound(const T* alo, const T* ahi, const T* blo, const T* bhi, int d)
 {
     const int n = D > 0 ? D : d;
     T s = T(0);
     for (int c = 0; c < n; ++c) {
-        const T e = blo[c] > ahi[c] ? blo[c] - ahi[c] : alo[c] > bhi[c] ? alo[c] - bhi[c] : T(0);
+        // The gap, or a difference of at most 0 where the boxes overlap in c.
+        const T e = std::max(std::max(blo[c] - ahi[c], alo[c] - bhi[c]), T(0));
         s = s + e * e;
     }
     return s;
@@ -330,6 +348,30 @@ void treeClosest(const RunTree<T>& outer, const RunTree<T>& inner, int d, T& bes
                 for (int a = aBegin; a < aEnd; ++a) {
                     const T* x = outer.point(a);
                     if (boxBound<D>(x, x, blo, bhi, dim) > best) continue;
+                    if constexpr (D == 3) {
+                        // The leaf's squared distances at once, each summed as sdistance sums.
+                        const T* X = inner.axis(0, node - innerFirst);
+                        const T* Y = inner.axis(1, node - innerFirst);
+                        const T* Z = inner.axis(2, node - innerFirst);
+                        const T x0 = x[0], x1 = x[1], x2 = x[2];
+                        T row[RunTree<T>::kLeaf];
+                        for (int k = 0; k < RunTree<T>::kLeaf; ++k) {
+                            const T e0 = X[k] - x0;
+                            const T e1 = Y[k] - x1;
+                            const T e2 = Z[k] - x2;
+                            row[k] = e0 * e0 + e1 * e1 + e2 * e2;
+                        }
+                        for (int k = 0; k < RunTree<T>::kLeaf; ++k) {
+                            const T s = row[k];
+                            const int b = bBegin + k;
+                            if (s <= best && (s < best || a < bestA || (a == bestA && b < bestB))) {
+                                best = s;
+                                bestA = a;
+                                bestB = b;
+                            }
+                        }
+                        continue;
+                    }
                     for (int b = bBegin; b < bEnd; ++b) {
                         const T s = sdistance(x, inner.point(b), dim);
                         if (s < best || (s == best && (a < bestA || (a == bestA && b < bestB)))) {
