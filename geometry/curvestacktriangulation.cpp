@@ -720,6 +720,14 @@ struct ArrayLanes
 // instruction sets, so the note on passing them elsewhere does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// Loads, broadcasts and the arithmetic of the intrinsics of prefix P.
+#define SERIVO_LANE_ARITHMETIC(P)                                 \
+    static R load(const double* p) { return P##_loadu_pd(p); }    \
+    static R set1(double v) { return P##_set1_pd(v); }            \
+    static R add(R a, R b) { return P##_add_pd(a, b); }           \
+    static R sub(R a, R b) { return P##_sub_pd(a, b); }           \
+    static R mul(R a, R b) { return P##_mul_pd(a, b); }
+
 // Lanes are masked (blended) by compares that are false for undefined values, as the
 // table's c_U <= c_L is.
 struct Sse2Lanes
@@ -727,11 +735,7 @@ struct Sse2Lanes
     static constexpr int W = 2;
     using R = __m128d;
     using M = __m128d;
-    static R load(const double* p) { return _mm_loadu_pd(p); }
-    static R set1(double v) { return _mm_set1_pd(v); }
-    static R add(R a, R b) { return _mm_add_pd(a, b); }
-    static R sub(R a, R b) { return _mm_sub_pd(a, b); }
-    static R mul(R a, R b) { return _mm_mul_pd(a, b); }
+    SERIVO_LANE_ARITHMETIC(_mm)
     static R sqrt(R a) { return _mm_sqrt_pd(a); }
     static M le(R a, R b) { return _mm_cmple_pd(a, b); }
     static R blend(M m, R a, R b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
@@ -752,11 +756,7 @@ struct Avx2Lanes
     static constexpr int W = 4;
     using R = __m256d;
     using M = __m256d;
-    static R load(const double* p) { return _mm256_loadu_pd(p); }
-    static R set1(double v) { return _mm256_set1_pd(v); }
-    static R add(R a, R b) { return _mm256_add_pd(a, b); }
-    static R sub(R a, R b) { return _mm256_sub_pd(a, b); }
-    static R mul(R a, R b) { return _mm256_mul_pd(a, b); }
+    SERIVO_LANE_ARITHMETIC(_mm256)
     static R sqrt(R a) { return _mm256_sqrt_pd(a); }
     static M le(R a, R b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
     static R blend(M m, R a, R b) { return _mm256_blendv_pd(b, a, m); }
@@ -782,11 +782,7 @@ struct Avx512Lanes
     static constexpr int W = 8;
     using R = __m512d;
     using M = __mmask8;
-    static R load(const double* p) { return _mm512_loadu_pd(p); }
-    static R set1(double v) { return _mm512_set1_pd(v); }
-    static R add(R a, R b) { return _mm512_add_pd(a, b); }
-    static R sub(R a, R b) { return _mm512_sub_pd(a, b); }
-    static R mul(R a, R b) { return _mm512_mul_pd(a, b); }
+    SERIVO_LANE_ARITHMETIC(_mm512)
     // The masked forms, all lanes kept: the plain ones start from undefined registers
     // that the compiler warns about.
     static R sqrt(R a) { return _mm512_maskz_sqrt_pd(0xFF, a); }
@@ -807,6 +803,7 @@ struct Avx512Lanes
     static void storeLast(double* p, R a) { _mm_storeh_pd(p, _mm256_extractf128_pd(_mm512_maskz_extractf64x4_pd(0xF, a, 1), 1)); }
 };
 #pragma GCC pop_options
+#undef SERIVO_LANE_ARITHMETIC
 #endif
 
 // The vertices and edges of one rotated pair in three dimensions as the wavefront

@@ -709,6 +709,19 @@ CurveStack<T> generated(int dim, const std::vector<int>& sizes, bool open, Point
     return stack;
 }
 
+// A closed stack by every method: the plain form's triangles, each pair starting at
+// the double loop's closest pair.
+template <class T>
+void expectEveryMethodAsPlain(const CurveStack<T>& stack)
+{
+    for (int method = 1; method <= 4; ++method) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
+        EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
+        expectClosestStarts(triangles, stack, method == 4);
+    }
+}
+
 TYPED_TEST(CurveStackTriangulationTest, EveryMethodAgreesWithThePlainFormBitForBit)
 {
     using T = TypeParam;
@@ -805,12 +818,8 @@ TYPED_TEST(CurveStackTriangulationTest, LargeTieHeavyContoursStartAtTheDoubleLoo
                 levels.push_back(level(kind, size, l));
             }
             const CurveStack<T> stack = stackOf<T>(levels, false);
-            for (int method = 1; method <= 4; ++method) {
-                SCOPED_TRACE(testing::Message() << "kind " << kind << " trial " << trial << " method " << method);
-                const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
-                EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
-                expectClosestStarts(triangles, stack, method == 4);
-            }
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " trial " << trial);
+            expectEveryMethodAsPlain(stack);
         }
 }
 
@@ -913,12 +922,7 @@ TYPED_TEST(CurveStackTriangulationTest, MirroredTiesGoToTheFirstIndex)
     for (int k = 0; k < 12; ++k) onAxisAbove.push_back(Point{0, 0, static_cast<long double>(2 + k)});
     for (const std::vector<Level>& levels : {std::vector<Level>{onAxis, ring}, std::vector<Level>{ring, onAxisAbove}}) {
         const CurveStack<T> stack = stackOf<T>(levels, false);
-        for (int method = 1; method <= 4; ++method) {
-            SCOPED_TRACE(method);
-            const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
-            EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
-            expectClosestStarts(triangles, stack, method == 4);
-        }
+        expectEveryMethodAsPlain(stack);
     }
 }
 
@@ -946,12 +950,7 @@ TYPED_TEST(CurveStackTriangulationTest, EqualDistancesInRunsSearchedOutOfOrderGo
     for (Point& v : largeBelow) v[2] = -v[2];
     for (const std::vector<Level>& levels : {std::vector<Level>{small, large}, std::vector<Level>{largeBelow, small}}) {
         const CurveStack<T> stack = stackOf<T>(levels, false);
-        for (int method = 1; method <= 4; ++method) {
-            SCOPED_TRACE(method);
-            const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
-            EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
-            expectClosestStarts(triangles, stack, method == 4);
-        }
+        expectEveryMethodAsPlain(stack);
     }
 }
 
