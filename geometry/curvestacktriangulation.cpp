@@ -48,7 +48,7 @@ __attribute__((always_inline)) inline T sdistance(const T* a, const T* b, int d)
 }
 
 template <class T>
-T distance(const T* a, const T* b, int d)
+__attribute__((always_inline)) inline T distance(const T* a, const T* b, int d)
 {
     return std::sqrt(sdistance(a, b, d));
 }
