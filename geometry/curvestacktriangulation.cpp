@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <new>
+
+#include <sys/mman.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -25,7 +30,7 @@ namespace tiling {
 // Squared and plain Euclidean distances, summed coordinate by coordinate from 0 as the
 // vector distances do.
 template <class T>
-T sdistance(const T* a, const T* b, int d)
+__attribute__((always_inline)) inline T sdistance(const T* a, const T* b, int d)
 {
     // A square is never -0, so 0 + e0^2 is e0^2: the loop's sum.
     if (d == 3) {
@@ -43,7 +48,7 @@ T sdistance(const T* a, const T* b, int d)
 }
 
 template <class T>
-T distance(const T* a, const T* b, int d)
+__attribute__((always_inline)) inline T distance(const T* a, const T* b, int d)
 {
     return std::sqrt(sdistance(a, b, d));
 }
@@ -191,183 +196,232 @@ Pair<T> rotated(const Pair<T>& base, int i0, int j0, std::vector<T>& lower, std:
     return result;
 }
 
-// A tree of boxes over the points of one contour: leaves of a few points, each node
-// with the smallest box (per coordinate, the least and the greatest value) of its
-// points. The nearest-point query computes each squared distance as sdistance does
-// and prunes by a bound from the same operations on the box: rounding is monotone,
-// so no point of a box lies nearer than the bound, and the answer is the exact one.
+// Boxes over runs of consecutive points of one contour: leaves of kLeaf points in
+// contour order, inner nodes in heap order (root 1, children 2k and 2k + 1) with the
+// smallest box (per coordinate, the least and the greatest value) of their children.
+// A contour is smooth at its vertex spacing, so its runs have small boxes, and the
+// tree is built in one linear pass. Leaves past the last point have empty boxes.
 template <class T>
-class PointTree
+class RunTree
 {
 public:
-    // Points with a coordinate that is not finite are not to be built into a tree.
-    void build(const T* points, int n, int d)
+    static constexpr int kLeaf = 8;
+
+    void build(const T* points, int n, int d, unsigned int key)
     {
+        points_ = points;
+        n_ = n;
         d_ = d;
+        key_ = key;
+        built_ = true;
         const std::size_t step = static_cast<std::size_t>(d);
-        index_.resize(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) index_[static_cast<std::size_t>(k)] = k;
-        nodes_.clear();
-        boxes_.clear();
-        source_ = points;
-        split(0, n);
-        coords_.resize(static_cast<std::size_t>(n) * step);
-        for (std::size_t k = 0; k < index_.size(); ++k)
-            std::copy(points + static_cast<std::size_t>(index_[k]) * step, points + (static_cast<std::size_t>(index_[k]) + 1) * step,
-                      coords_.begin() + static_cast<std::ptrdiff_t>(k * step));
+        finite_ = true;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(n) * step; ++k)
+            if (!std::isfinite(points[k])) finite_ = false;
+        leaves_ = (n + kLeaf - 1) / kLeaf;
+        first_ = 1;
+        while (first_ < leaves_) first_ *= 2;
+        boxes_.assign(2 * step * 2 * static_cast<std::size_t>(first_), T(0));
+        for (int leaf = 0; leaf < first_; ++leaf) {
+            T* lo = box(first_ + leaf);
+            T* hi = lo + step;
+            const int begin = leaf * kLeaf;
+            const int end = std::min(n, begin + kLeaf);
+            if (begin >= end) {
+                for (int c = 0; c < d; ++c) {
+                    lo[c] = std::numeric_limits<T>::infinity();
+                    hi[c] = -std::numeric_limits<T>::infinity();
+                }
+                continue;
+            }
+            const T* x = points + static_cast<std::size_t>(begin) * step;
+            for (int c = 0; c < d; ++c) lo[c] = hi[c] = x[c];
+            for (int k = begin + 1; k < end; ++k) {
+                x += step;
+                for (int c = 0; c < d; ++c) {
+                    lo[c] = std::min(lo[c], x[c]);
+                    hi[c] = std::max(hi[c], x[c]);
+                }
+            }
+        }
+        // In three dimensions the leaves' coordinates one array per axis, kLeaf
+        // entries per leaf, past the last point infinite.
+        if (d == 3) {
+            for (std::vector<T>* axis : {&xs_, &ys_, &zs_})
+                axis->assign(static_cast<std::size_t>(leaves_) * kLeaf, std::numeric_limits<T>::infinity());
+            for (int k = 0; k < n; ++k) {
+                xs_[static_cast<std::size_t>(k)] = points[3 * static_cast<std::size_t>(k)];
+                ys_[static_cast<std::size_t>(k)] = points[3 * static_cast<std::size_t>(k) + 1];
+                zs_[static_cast<std::size_t>(k)] = points[3 * static_cast<std::size_t>(k) + 2];
+            }
+        }
+        for (int node = first_ - 1; node >= 1; --node) {
+            T* lo = box(node);
+            const T* a = box(2 * node);
+            const T* b = box(2 * node + 1);
+            for (int c = 0; c < d; ++c) {
+                lo[c] = std::min(a[c], b[c]);
+                lo[step + static_cast<std::size_t>(c)] =
+                    std::max(a[step + static_cast<std::size_t>(c)], b[step + static_cast<std::size_t>(c)]);
+            }
+        }
     }
 
-    // Among the points whose squared distance from x is below best, the smallest one
-    // of lowest index: its index and distance, or false when there is none.
-    bool nearest(const T* x, T best, T& value, int& index) const
+    bool holds(unsigned int key, const T* points, int n) const { return named(key) && points == points_ && n == n_; }
+    bool named(unsigned int key) const { return built_ && key == key_; }
+    bool finite() const { return finite_; }
+    int numLeaves() const { return leaves_; }
+    int firstLeaf() const { return first_; }
+    int size() const { return n_; }
+    const T* point(int k) const { return points_ + static_cast<std::size_t>(k) * static_cast<std::size_t>(d_); }
+    // Three dimensions: the coordinates of the points of leaf k along one axis.
+    const T* axis(int c, int leaf) const
     {
-        bool found = false;
-        // Nodes to visit with their bounds, the nearer child on top.
-        int stack[128];
-        T bounds[128];
+        return (c == 0 ? xs_ : c == 1 ? ys_ : zs_).data() + static_cast<std::size_t>(leaf) * kLeaf;
+    }
+    // The least corner of node k's box, the greatest corner d values on.
+    const T* box(int node) const { return boxes_.data() + 2 * static_cast<std::size_t>(d_) * static_cast<std::size_t>(node); }
+
+private:
+    T* box(int node) { return boxes_.data() + 2 * static_cast<std::size_t>(d_) * static_cast<std::size_t>(node); }
+
+    const T* points_ = nullptr;
+    int n_ = 0;
+    int d_ = 0;
+    unsigned int key_ = 0;
+    bool built_ = false;
+    bool finite_ = true;
+    int leaves_ = 0;
+    int first_ = 1;
+    std::vector<T> boxes_;
+    std::vector<T> xs_, ys_, zs_;
+};
+
+// The squared distance between two boxes (a point being a box of no extent), summed
+// as sdistance sums, from each coordinate's gap: for points x and y of the boxes the
+// difference y - x is at least the gap, rounding is monotone, so no pair of points of
+// the boxes has a squared distance below the bound. Empty boxes are infinitely far.
+template <int D, class T>
+__attribute__((always_inline)) inline T boxBound(const T* alo, const T* ahi, const T* blo, const T* bhi, int d)
+{
+    const int n = D > 0 ? D : d;
+    T s = T(0);
+    for (int c = 0; c < n; ++c) {
+        // The gap, or a difference of at most 0 where the boxes overlap in c.
+        const T e = std::max(std::max(blo[c] - ahi[c], alo[c] - bhi[c]), T(0));
+        s = s + e * e;
+    }
+    return s;
+}
+
+// The least (s, a, b) in lexicographic order, s the squared distance of outer point a
+// and inner point b, given the value of (0, 0): the first strict minimum of the
+// double loop, a outside, b inside. Every outer leaf walks the inner tree, nearer
+// child first, and skips nodes whose bound exceeds the best value, which cannot hold
+// a better pair; so the visiting order does not change the answer.
+template <int D, class T>
+void treeClosest(const RunTree<T>& outer, const RunTree<T>& inner, int d, T& best, int& bestA, int& bestB)
+{
+    const int dim = D > 0 ? D : d;
+    const std::size_t step = static_cast<std::size_t>(dim);
+    const int innerFirst = inner.firstLeaf();
+    const int leafSize = RunTree<T>::kLeaf;
+    int nodes[80];
+    T bounds[80];
+    for (int leaf = 0; leaf < outer.numLeaves(); ++leaf) {
+        const T* alo = outer.box(outer.firstLeaf() + leaf);
+        const T* ahi = alo + step;
+        const int aBegin = leaf * leafSize;
+        const int aEnd = std::min(outer.size(), aBegin + leafSize);
         int top = 0;
-        stack[top] = 0;
-        bounds[top++] = lowerBound(0, x);
+        nodes[top] = 1;
+        bounds[top++] = boxBound<D>(alo, ahi, inner.box(1), inner.box(1) + step, dim);
         while (top > 0) {
             --top;
-            const T bound = bounds[top];
-            if (!(bound < best) || (found && bound > value)) continue;
-            const Node& node = nodes_[static_cast<std::size_t>(stack[top])];
-            if (node.right < 0) {
-                const T* y = coords_.data() + static_cast<std::size_t>(node.begin) * static_cast<std::size_t>(d_);
-                for (int k = node.begin; k < node.end; ++k, y += d_) {
-                    const T s = sdistance(x, y, d_);
-                    const int j = index_[static_cast<std::size_t>(k)];
-                    if (found ? (s < value || (s == value && j < index)) : s < best) {
-                        found = true;
-                        value = s;
-                        index = j;
+            if (bounds[top] > best) continue;
+            const int node = nodes[top];
+            if (node >= innerFirst) {
+                const T* blo = inner.box(node);
+                const T* bhi = blo + step;
+                const int bBegin = (node - innerFirst) * leafSize;
+                const int bEnd = std::min(inner.size(), bBegin + leafSize);
+                for (int a = aBegin; a < aEnd; ++a) {
+                    const T* x = outer.point(a);
+                    if (boxBound<D>(x, x, blo, bhi, dim) > best) continue;
+                    if constexpr (D == 3) {
+                        // The leaf's squared distances at once, each summed as sdistance sums.
+                        const T* X = inner.axis(0, node - innerFirst);
+                        const T* Y = inner.axis(1, node - innerFirst);
+                        const T* Z = inner.axis(2, node - innerFirst);
+                        const T x0 = x[0], x1 = x[1], x2 = x[2];
+                        T row[RunTree<T>::kLeaf];
+                        for (int k = 0; k < RunTree<T>::kLeaf; ++k) {
+                            const T e0 = X[k] - x0;
+                            const T e1 = Y[k] - x1;
+                            const T e2 = Z[k] - x2;
+                            row[k] = e0 * e0 + e1 * e1 + e2 * e2;
+                        }
+                        for (int k = 0; k < RunTree<T>::kLeaf; ++k) {
+                            const T s = row[k];
+                            const int b = bBegin + k;
+                            if (s <= best && (s < best || a < bestA || (a == bestA && b < bestB))) {
+                                best = s;
+                                bestA = a;
+                                bestB = b;
+                            }
+                        }
+                        continue;
+                    }
+                    for (int b = bBegin; b < bEnd; ++b) {
+                        const T s = sdistance(x, inner.point(b), dim);
+                        if (s < best || (s == best && (a < bestA || (a == bestA && b < bestB)))) {
+                            best = s;
+                            bestA = a;
+                            bestB = b;
+                        }
                     }
                 }
                 continue;
             }
-            const int left = stack[top] + 1;
-            const T boundLeft = lowerBound(left, x);
-            const T boundRight = lowerBound(node.right, x);
+            const T* left = inner.box(2 * node);
+            const T* right = inner.box(2 * node + 1);
+            const T boundLeft = boxBound<D>(alo, ahi, left, left + step, dim);
+            const T boundRight = boxBound<D>(alo, ahi, right, right + step, dim);
             const bool leftFirst = !(boundRight < boundLeft);
-            stack[top] = leftFirst ? node.right : left;
+            nodes[top] = leftFirst ? 2 * node + 1 : 2 * node;
             bounds[top++] = leftFirst ? boundRight : boundLeft;
-            stack[top] = leftFirst ? left : node.right;
+            nodes[top] = leftFirst ? 2 * node : 2 * node + 1;
             bounds[top++] = leftFirst ? boundLeft : boundRight;
         }
-        return found;
     }
-
-private:
-    static constexpr int kLeaf = 8;
-
-    // Preorder: the left child follows its parent, right names the other (-1: leaf).
-    struct Node
-    {
-        int begin, end, right;
-    };
-
-    // Node of the points index_[begin, end): its box the smallest over its points
-    // (the union of its children's boxes).
-    void split(int begin, int end)
-    {
-        const std::size_t at = nodes_.size();
-        nodes_.push_back({begin, end, -1});
-        const std::size_t step = static_cast<std::size_t>(d_);
-        boxes_.resize(boxes_.size() + 2 * step);
-        auto point = [&](int k) { return source_ + static_cast<std::size_t>(index_[static_cast<std::size_t>(k)]) * step; };
-        if (end - begin <= kLeaf) {
-            std::sort(index_.begin() + begin, index_.begin() + end);
-            T* lo = boxes_.data() + 2 * step * at;
-            T* hi = lo + step;
-            for (int c = 0; c < d_; ++c) lo[c] = hi[c] = point(begin)[c];
-            for (int k = begin + 1; k < end; ++k)
-                for (int c = 0; c < d_; ++c) {
-                    lo[c] = std::min(lo[c], point(k)[c]);
-                    hi[c] = std::max(hi[c], point(k)[c]);
-                }
-            return;
-        }
-        // Split at the median along the axis of widest spread.
-        int axis = 0;
-        T widest = T(0);
-        for (int c = 0; c < d_; ++c) {
-            T low = point(begin)[c], high = low;
-            for (int k = begin + 1; k < end; ++k) {
-                low = std::min(low, point(k)[c]);
-                high = std::max(high, point(k)[c]);
-            }
-            if (c == 0 || high - low > widest) {
-                axis = c;
-                widest = high - low;
-            }
-        }
-        const int middle = begin + (end - begin) / 2;
-        std::nth_element(index_.begin() + begin, index_.begin() + middle, index_.begin() + end, [&](int a, int b) {
-            const T u = source_[static_cast<std::size_t>(a) * step + static_cast<std::size_t>(axis)];
-            const T v = source_[static_cast<std::size_t>(b) * step + static_cast<std::size_t>(axis)];
-            return u < v || (u == v && a < b);
-        });
-        split(begin, middle);
-        const std::size_t left = at + 1;
-        const std::size_t right = nodes_.size();
-        nodes_[at].right = static_cast<int>(right);
-        split(middle, end);
-        T* lo = boxes_.data() + 2 * step * at;
-        T* hi = lo + step;
-        const T* lo1 = boxes_.data() + 2 * step * left;
-        const T* lo2 = boxes_.data() + 2 * step * right;
-        for (int c = 0; c < d_; ++c) {
-            lo[c] = std::min(lo1[c], lo2[c]);
-            hi[c] = std::max(lo1[step + static_cast<std::size_t>(c)], lo2[step + static_cast<std::size_t>(c)]);
-        }
-    }
-
-    // The squared distance from x to the box of a node, summed as sdistance sums.
-    T lowerBound(int node, const T* x) const
-    {
-        const std::size_t step = static_cast<std::size_t>(d_);
-        const T* lo = boxes_.data() + 2 * step * static_cast<std::size_t>(node);
-        const T* hi = lo + step;
-        T s = T(0);
-        for (int c = 0; c < d_; ++c) {
-            const T e = x[c] < lo[c] ? lo[c] - x[c] : x[c] > hi[c] ? hi[c] - x[c] : T(0);
-            s = s + e * e;
-        }
-        return s;
-    }
-
-    int d_ = 0;
-    const T* source_ = nullptr;
-    std::vector<int> index_;
-    std::vector<Node> nodes_;
-    std::vector<T> boxes_;
-    std::vector<T> coords_;
-};
+}
 
 // Room for the closest-pair search: the inner contour's coordinates one array per
-// axis, one row of squared distances, and the tree.
+// axis, one row of squared distances, and the trees of the last two contours
+// searched, so that a level's tree serves both of its pairs.
 template <class T>
 struct Search
 {
     std::vector<T> x, y, z, row;
-    PointTree<T> tree;
-};
+    RunTree<T> trees[2];
 
-template <class T>
-bool allFinite(const T* v, std::size_t n)
-{
-    for (std::size_t k = 0; k < n; ++k)
-        if (!std::isfinite(v[k])) return false;
-    return true;
-}
+    // The tree of the contour of n points at points, key its global offset; built
+    // into the slot that does not hold the contour named by keep.
+    const RunTree<T>& tree(const T* points, int n, int d, unsigned int key, unsigned int keep)
+    {
+        for (const RunTree<T>& t : trees)
+            if (t.holds(key, points, n)) return t;
+        RunTree<T>& slot = trees[0].named(keep) ? trees[1] : trees[0];
+        slot.build(points, n, d, key);
+        return slot;
+    }
+};
 
 // The closest pair (i over L outside, j over U inside, or the other way round with
 // upperOuter), the first strict minimum in that order. Large contours are searched
-// through a tree over the inner contour, one query per outer point for the first
-// smallest distance below the best so far; small ones (and those with coordinates
-// that are not finite) by the double loop, in three dimensions with each row of
-// squared distances computed over separate coordinate arrays.
+// through the trees of both; small ones (and those with coordinates that are not
+// finite) by the double loop, in three dimensions with each row of squared distances
+// computed over separate coordinate arrays.
 template <class T>
 void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0, Search<T>& room)
 {
@@ -384,18 +438,20 @@ void closestPair(const Pair<T>& pair, bool upperOuter, int& i0, int& j0, Search<
         i0 = upperOuter ? b : a;
         j0 = upperOuter ? a : b;
     };
-    if (inner >= 32 && outer >= 8 && d > 0 && allFinite(outerBase, static_cast<std::size_t>(outer) * step) &&
-        allFinite(innerBase, static_cast<std::size_t>(inner) * step)) {
-        room.tree.build(innerBase, inner, d);
-        for (int a = 0; a < outer; ++a) {
-            T value;
-            int b;
-            if (room.tree.nearest(outerBase + static_cast<std::size_t>(a) * step, best, value, b)) {
-                best = value;
-                take(a, b);
-            }
+    if (inner >= 32 && outer >= 8 && d > 0) {
+        const unsigned int outerKey = upperOuter ? pair.offsetU : pair.offsetL;
+        const unsigned int innerKey = upperOuter ? pair.offsetL : pair.offsetU;
+        const RunTree<T>& outerTree = room.tree(outerBase, outer, d, outerKey, innerKey);
+        const RunTree<T>& innerTree = room.tree(innerBase, inner, d, innerKey, outerKey);
+        if (outerTree.finite() && innerTree.finite()) {
+            int a = 0, b = 0;
+            if (d == 3)
+                treeClosest<3>(outerTree, innerTree, d, best, a, b);
+            else
+                treeClosest<0>(outerTree, innerTree, d, best, a, b);
+            take(a, b);
+            return;
         }
-        return;
     }
     if (d == 3) {
         const std::size_t m = static_cast<std::size_t>(inner);
@@ -606,221 +662,448 @@ void tilePairs(const Layout<T>& layout, bool closed, Rule& rule, Emit&& emit)
     }
 }
 
-// Four times the area of a triangle of squared sides a, b and contour edge c, for n
-// triangles: out[k] = sqrt(c[k] (2 (a[k] + b[k]) - c[k]) - (a[k] - b[k])^2), c[k] being
-// c[0] throughout when cStep is 0. Undefined where rounding makes the radicand
-// negative. The vector forms make the same correctly rounded operations.
-template <class T>
-void areaRowPlain(const T* a, const T* b, const T* c, std::size_t cStep, T* out, std::size_t n)
+// The least-area table is filled by blocks of W rows, lane s of a block on row u0 + s
+// and step t on column v = t - s of that lane: the cells of one step depend only on
+// those of the step before (to the left in the own lane, above in the lane before),
+// so each step is one operation per quantity over all lanes. Every lane computes the
+// operations of the table's cell in the same order, each correctly rounded, so the
+// costs and choices are those of the row-by-row table. Lane sets: W plain values
+// (any type), or the vector registers of doubles.
+template <class T, int N>
+struct ArrayLanes
 {
-    for (std::size_t k = 0; k < n; ++k) {
-        const T e = c[k * cStep];
-        out[k] = (e * (T(2) * (a[k] + b[k]) - e) - (a[k] - b[k]) * (a[k] - b[k]));
+    static constexpr int W = N;
+    struct R
+    {
+        T x[N];
+    };
+    struct M
+    {
+        bool x[N];
+    };
+#define SERIVO_LANES_EACH(EXPR)            \
+    R r;                                   \
+    for (int s = 0; s < N; ++s) r.x[s] = EXPR; \
+    return r
+    static R load(const T* p) { SERIVO_LANES_EACH(p[s]); }
+    static R set1(T v) { SERIVO_LANES_EACH(v); }
+    static R add(R a, R b) { SERIVO_LANES_EACH(a.x[s] + b.x[s]); }
+    static R sub(R a, R b) { SERIVO_LANES_EACH(a.x[s] - b.x[s]); }
+    static R mul(R a, R b) { SERIVO_LANES_EACH(a.x[s] * b.x[s]); }
+    static R sqrt(R a) { SERIVO_LANES_EACH(std::sqrt(a.x[s])); }
+    static R blend(M m, R a, R b) { SERIVO_LANES_EACH(m.x[s] ? a.x[s] : b.x[s]); }
+    static R shiftIn(R a, const T* first) { SERIVO_LANES_EACH(s == 0 ? *first : a.x[s - 1]); }
+#undef SERIVO_LANES_EACH
+    static M le(R a, R b)
+    {
+        M m;
+        for (int s = 0; s < N; ++s) m.x[s] = a.x[s] <= b.x[s];
+        return m;
     }
-    for (std::size_t k = 0; k < n; ++k) out[k] = std::sqrt(out[k]);
-}
-
-template <class T>
-void areaRow(const T* a, const T* b, const T* c, std::size_t cStep, T* out, std::size_t n)
-{
-    areaRowPlain(a, b, c, cStep, out, n);
-}
+    static M ramp(int t, int p)
+    {
+        M m;
+        for (int s = 0; s < N; ++s) m.x[s] = t - s >= 1 && t - s <= p;
+        return m;
+    }
+    static unsigned int bits(M m)
+    {
+        unsigned int b = 0;
+        for (int s = 0; s < N; ++s) b |= static_cast<unsigned int>(m.x[s]) << s;
+        return b;
+    }
+    static void storeLast(T* p, R a) { *p = a.x[N - 1]; }
+};
 
 #if defined(__x86_64__)
-// The body of areaRow in vectors of W doubles, the intrinsics of prefix P; the rest
-// of the row in the plain form.
-#define SERIVO_AREA_ROW(VEC, W, P, SQRT)                                                                       \
-    const VEC two = P##_set1_pd(2.0);                                                                         \
-    std::size_t k = 0;                                                                                        \
-    for (; k + W <= n; k += W) {                                                                              \
-        const VEC x = P##_loadu_pd(a + k);                                                                    \
-        const VEC y = P##_loadu_pd(b + k);                                                                    \
-        const VEC e = cStep ? P##_loadu_pd(c + k) : P##_set1_pd(c[0]);                                        \
-        const VEC w = P##_sub_pd(x, y);                                                                       \
-        const VEC r = P##_sub_pd(P##_mul_pd(e, P##_sub_pd(P##_mul_pd(two, P##_add_pd(x, y)), e)), P##_mul_pd(w, w)); \
-        P##_storeu_pd(out + k, SQRT);                                                                         \
-    }                                                                                                         \
-    areaRowPlain(a + k, b + k, c + k * cStep, cStep, out + k, n - k)
+// The generic steps take the wider registers only inlined into functions of their
+// instruction sets, so the note on passing them elsewhere does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-__attribute__((target("avx"))) void areaRowAvx(const double* a, const double* b, const double* c, std::size_t cStep,
-                                                double* out, std::size_t n)
+// Loads, broadcasts and the arithmetic of the intrinsics of prefix P.
+#define SERIVO_LANE_ARITHMETIC(P)                                 \
+    static R load(const double* p) { return P##_loadu_pd(p); }    \
+    static R set1(double v) { return P##_set1_pd(v); }            \
+    static R add(R a, R b) { return P##_add_pd(a, b); }           \
+    static R sub(R a, R b) { return P##_sub_pd(a, b); }           \
+    static R mul(R a, R b) { return P##_mul_pd(a, b); }
+
+// Lanes are masked (blended) by compares that are false for undefined values, as the
+// table's c_U <= c_L is.
+struct Sse2Lanes
 {
-    SERIVO_AREA_ROW(__m256d, 4, _mm256, _mm256_sqrt_pd(r));
+    static constexpr int W = 2;
+    using R = __m128d;
+    using M = __m128d;
+    SERIVO_LANE_ARITHMETIC(_mm)
+    static R sqrt(R a) { return _mm_sqrt_pd(a); }
+    static M le(R a, R b) { return _mm_cmple_pd(a, b); }
+    static R blend(M m, R a, R b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    static R shiftIn(R a, const double* first) { return _mm_shuffle_pd(_mm_load_sd(first), a, 0); }
+    static M ramp(int t, int p)
+    {
+        const R lane = _mm_set_pd(1, 0);
+        return _mm_and_pd(_mm_cmple_pd(lane, _mm_set1_pd(t - 1)), _mm_cmpge_pd(lane, _mm_set1_pd(t - p)));
+    }
+    static unsigned int bits(M m) { return static_cast<unsigned int>(_mm_movemask_pd(m)); }
+    static void storeLast(double* p, R a) { _mm_storeh_pd(p, a); }
+};
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+struct Avx2Lanes
+{
+    static constexpr int W = 4;
+    using R = __m256d;
+    using M = __m256d;
+    SERIVO_LANE_ARITHMETIC(_mm256)
+    static R sqrt(R a) { return _mm256_sqrt_pd(a); }
+    static M le(R a, R b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static R blend(M m, R a, R b) { return _mm256_blendv_pd(b, a, m); }
+    static R shiftIn(R a, const double* first)
+    {
+        return _mm256_blend_pd(_mm256_permute4x64_pd(a, 0x90), _mm256_broadcast_sd(first), 1);
+    }
+    static M ramp(int t, int p)
+    {
+        const R lane = _mm256_set_pd(3, 2, 1, 0);
+        return _mm256_and_pd(_mm256_cmp_pd(lane, _mm256_set1_pd(t - 1), _CMP_LE_OQ),
+                             _mm256_cmp_pd(lane, _mm256_set1_pd(t - p), _CMP_GE_OQ));
+    }
+    static unsigned int bits(M m) { return static_cast<unsigned int>(_mm256_movemask_pd(m)); }
+    static void storeLast(double* p, R a) { _mm_storeh_pd(p, _mm256_extractf128_pd(a, 1)); }
+};
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+struct Avx512Lanes
+{
+    static constexpr int W = 8;
+    using R = __m512d;
+    using M = __mmask8;
+    SERIVO_LANE_ARITHMETIC(_mm512)
+    // The masked forms, all lanes kept: the plain ones start from undefined registers
+    // that the compiler warns about.
+    static R sqrt(R a) { return _mm512_maskz_sqrt_pd(0xFF, a); }
+    static M le(R a, R b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
+    static R blend(M m, R a, R b) { return _mm512_mask_blend_pd(m, b, a); }
+    static R shiftIn(R a, const double* first)
+    {
+        return _mm512_castsi512_pd(
+            _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(a), _mm512_castpd_si512(_mm512_set1_pd(*first)), 7));
+    }
+    static M ramp(int t, int p)
+    {
+        const unsigned int started = t >= 8 ? 0xFFu : (1u << t) - 1;
+        const unsigned int finished = t - p <= 0 ? 0u : t - p >= 8 ? 0xFFu : (1u << (t - p)) - 1;
+        return static_cast<M>(started & ~finished);
+    }
+    static unsigned int bits(M m) { return m; }
+    static void storeLast(double* p, R a) { _mm_storeh_pd(p, _mm256_extractf128_pd(_mm512_maskz_extractf64x4_pd(0xF, a, 1), 1)); }
+};
+#pragma GCC pop_options
+#undef SERIVO_LANE_ARITHMETIC
+#endif
+
+// The vertices and edges of one rotated pair in three dimensions as the wavefront
+// reads them: L' reversed (entry k is position v = top - k, zero where v is not in
+// 0 .. p), so that the lanes of a step read ascending entries; per row u the upper
+// vertex, E_U(u), and the table's column 0 (cost and squared distance to L'_0).
+template <class T>
+struct WaveInput
+{
+    static constexpr int kMaxLanes = 8;
+    int p = 0;
+    int top = 0;
+    const T *lx, *ly, *lz, *edgeL;
+    const T *ux, *uy, *uz, *edgeU;
+    const T *costColumn, *distColumn;
+};
+
+// Four times the area of a triangle of squared sides a, b and contour edge e:
+// sqrt(e (2 (a + b) - e) - (a - b)^2), undefined where rounding makes the radicand
+// negative.
+template <class V>
+__attribute__((always_inline)) inline typename V::R quadArea(typename V::R a, typename V::R b, typename V::R e)
+{
+    const typename V::R w = V::sub(a, b);
+    return V::sqrt(V::sub(V::mul(e, V::sub(V::mul(V::set1(2), V::add(a, b)), e)), V::mul(w, w)));
 }
 
-__attribute__((target("avx512f"))) void areaRowAvx512(const double* a, const double* b, const double* c,
-                                                      std::size_t cStep, double* out, std::size_t n)
+// One step of a block: the cells (u0 + s, t - s) of its lanes from the costs c and
+// squared distances dist of the step before, kept where a lane has no cell (masked).
+template <class V, bool masked, class T>
+__attribute__((always_inline)) inline void waveStep(const WaveInput<T>& in, int t, typename V::R ux, typename V::R uy,
+                                                    typename V::R uz, typename V::R edgeU, typename V::R& c,
+                                                    typename V::R& dist, const T* aboveCost, const T* aboveDist,
+                                                    unsigned char* choice)
 {
-    SERIVO_AREA_ROW(__m512d, 8, _mm512, _mm512_maskz_sqrt_pd(0xFF, r));
+    using R = typename V::R;
+    const std::size_t k = static_cast<std::size_t>(in.top - t);
+    const R e0 = V::sub(V::load(in.lx + k), ux);
+    const R e1 = V::sub(V::load(in.ly + k), uy);
+    const R e2 = V::sub(V::load(in.lz + k), uz);
+    const R now = V::add(V::add(V::mul(e0, e0), V::mul(e1, e1)), V::mul(e2, e2));
+    const R costU = V::add(V::shiftIn(c, aboveCost + t), quadArea<V>(V::shiftIn(dist, aboveDist + t), now, edgeU));
+    const R costL = V::add(c, quadArea<V>(dist, now, V::load(in.edgeL + k)));
+    const typename V::M up = V::le(costU, costL);
+    const R best = V::blend(up, costU, costL);
+    if (masked) {
+        const typename V::M live = V::ramp(t, in.p);
+        c = V::blend(live, best, c);
+        dist = V::blend(live, now, dist);
+    } else {
+        c = best;
+        dist = now;
+    }
+    choice[t] = static_cast<unsigned char>(V::bits(up));
 }
 
+// Rows u0 .. u0 + W - 1 below the row whose costs and squared distances are above
+// (entries 0 .. p, room to p + 7): the choices of step t in bit s of choice[t], the
+// last row's costs and squared distances into below.
+template <class V, class T>
+__attribute__((always_inline)) inline void waveBlock(const WaveInput<T>& input, int u0, const T* aboveCost,
+                                                     const T* aboveDist, T* belowCost, T* belowDist, unsigned char* choice)
+{
+    // A copy that the stores of the block cannot alias, so that its pointers stay in registers.
+    const WaveInput<T> in = input;
+    using R = typename V::R;
+    constexpr int W = V::W;
+    const std::size_t at = static_cast<std::size_t>(u0);
+    const R ux = V::load(in.ux + at), uy = V::load(in.uy + at), uz = V::load(in.uz + at);
+    const R edgeU = V::load(in.edgeU + at);
+    R c = V::load(in.costColumn + at);
+    R dist = V::load(in.distColumn + at);
+    belowCost[0] = in.costColumn[at + W - 1];
+    belowDist[0] = in.distColumn[at + W - 1];
+    const int p = in.p;
+    const int last = p + W - 1;
+    int t = 1;
+    for (; t <= last && (t < W || t > p); ++t) {
+        waveStep<V, true>(in, t, ux, uy, uz, edgeU, c, dist, aboveCost, aboveDist, choice);
+        if (t >= W) {
+            V::storeLast(belowCost + (t - W + 1), c);
+            V::storeLast(belowDist + (t - W + 1), dist);
+        }
+    }
+    for (; t <= p; ++t) {
+        waveStep<V, false>(in, t, ux, uy, uz, edgeU, c, dist, aboveCost, aboveDist, choice);
+        V::storeLast(belowCost + (t - W + 1), c);
+        V::storeLast(belowDist + (t - W + 1), dist);
+    }
+    for (; t <= last; ++t) {
+        waveStep<V, true>(in, t, ux, uy, uz, edgeU, c, dist, aboveCost, aboveDist, choice);
+        V::storeLast(belowCost + (t - W + 1), c);
+        V::storeLast(belowDist + (t - W + 1), dist);
+    }
+}
+
+using BlockFunction = void (*)(const WaveInput<double>&, int, const double*, const double*, double*, double*,
+                               unsigned char*);
+
+#if defined(__x86_64__)
+void waveBlockSse2(const WaveInput<double>& in, int u0, const double* ac, const double* ad, double* bc, double* bd,
+                   unsigned char* choice)
+{
+    waveBlock<Sse2Lanes>(in, u0, ac, ad, bc, bd, choice);
+}
+
+__attribute__((target("avx2"))) void waveBlockAvx2(const WaveInput<double>& in, int u0, const double* ac,
+                                                   const double* ad, double* bc, double* bd, unsigned char* choice)
+{
+    waveBlock<Avx2Lanes>(in, u0, ac, ad, bc, bd, choice);
+}
+
+__attribute__((target("avx512f"))) void waveBlockAvx512(const WaveInput<double>& in, int u0, const double* ac,
+                                                        const double* ad, double* bc, double* bd, unsigned char* choice)
+{
+    waveBlock<Avx512Lanes>(in, u0, ac, ad, bc, bd, choice);
+}
+#endif
+
+// The block functions of T, widest first, with their widths; rows left over by one
+// width go to the next, down to single rows.
+template <class T>
+struct WaveBlocks
+{
+    static int get(int (&widths)[4], void (*(&blocks)[4])(const WaveInput<T>&, int, const T*, const T*, T*, T*, unsigned char*))
+    {
+        widths[0] = 4;
+        blocks[0] = [](const WaveInput<T>& in, int u0, const T* ac, const T* ad, T* bc, T* bd, unsigned char* choice) {
+            waveBlock<ArrayLanes<T, 4>>(in, u0, ac, ad, bc, bd, choice);
+        };
+        widths[1] = 1;
+        blocks[1] = [](const WaveInput<T>& in, int u0, const T* ac, const T* ad, T* bc, T* bd, unsigned char* choice) {
+            waveBlock<ArrayLanes<T, 1>>(in, u0, ac, ad, bc, bd, choice);
+        };
+        return 2;
+    }
+};
+
+#if defined(__x86_64__)
 template <>
-void areaRow<double>(const double* a, const double* b, const double* c, std::size_t cStep, double* out, std::size_t n)
+struct WaveBlocks<double>
 {
-    static const int width = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx") ? 4 : 2;
-    if (width == 8) return areaRowAvx512(a, b, c, cStep, out, n);
-    if (width == 4) return areaRowAvx(a, b, c, cStep, out, n);
-    SERIVO_AREA_ROW(__m128d, 2, _mm, _mm_sqrt_pd(r));
-}
-#undef SERIVO_AREA_ROW
+    static int get(int (&widths)[4], BlockFunction (&blocks)[4])
+    {
+        int n = 0;
+        if (__builtin_cpu_supports("avx512f")) {
+            widths[n] = 8;
+            blocks[n++] = waveBlockAvx512;
+        }
+        if (__builtin_cpu_supports("avx2")) {
+            widths[n] = 4;
+            blocks[n++] = waveBlockAvx2;
+        }
+        widths[n] = 2;
+        blocks[n++] = waveBlockSse2;
+        widths[n] = 1;
+        blocks[n++] = [](const WaveInput<double>& in, int u0, const double* ac, const double* ad, double* bc, double* bd,
+                         unsigned char* choice) { waveBlock<ArrayLanes<double, 1>>(in, u0, ac, ad, bc, bd, choice); };
+        return n;
+    }
+};
 #endif
 
 // The least-area table of one rotated pair: cost C[u][v] of the cheapest tiling of
 // U'_0..U'_u against L'_0..L'_v and whether its last step is an upper one (ties take
-// the upper step, undefined costs the lower one). Rows come in blocks: the squared
-// distances and area terms of a block's rows first, over flat arrays, then the costs
-// of its rows interleaved a column apart, so that their chains of additions overlap.
+// the upper step, undefined costs the lower one). Row 0 and column 0 first, then in
+// three dimensions the rest by wavefront blocks; in any other dimension row by row.
 template <class T>
 struct LeastArea
 {
-    static constexpr int kRows = 4;
+    static constexpr int kPad = WaveInput<T>::kMaxLanes;
 
-    std::vector<unsigned char> upperStep;  // (q + 1) x (p + 1), row u at u (p + 1)
-    std::vector<T> edgeU, edgeL;
-    // kRows + 1 rows each: slot 0 is the row before the block.
-    std::vector<T> dist, cost, areaU, areaL;
-    std::vector<T> lx, ly, lz;
+    int p = 0, q = 0;
+    // Three dimensions: the choices of row u's block at choice[rowAt[u] + t], bit
+    // rowLane[u]; otherwise row by row, (p + 1) per row.
+    std::vector<unsigned char> choice;
+    std::vector<std::size_t> rowAt;
+    std::vector<int> rowLane;
+    std::vector<T> lx, ly, lz, edgeLr, ux, uy, uz, edgeU, edgeL, costColumn, distColumn;
+    std::vector<T> costs[2], dists[2];
+
+    static T quad(T a, T b, T e) { return std::sqrt(e * (T(2) * (a + b) - e) - (a - b) * (a - b)); }
+
+    bool upper(int u, int v) const
+    {
+        if (rowLane.empty()) return choice[static_cast<std::size_t>(u) * (static_cast<std::size_t>(p) + 1) + static_cast<std::size_t>(v)];
+        const int s = rowLane[static_cast<std::size_t>(u)];
+        return (choice[rowAt[static_cast<std::size_t>(u)] + static_cast<std::size_t>(v + s)] >> s) & 1;
+    }
 
     void fill(const Pair<T>& pair)
     {
-        const int p = pair.p;
-        const int q = pair.q;
+        p = pair.p;
+        q = pair.q;
         const int d = pair.d;
         const std::size_t width = static_cast<std::size_t>(p) + 1;
-        upperStep.resize((static_cast<std::size_t>(q) + 1) * width);
-        edgeU.resize(static_cast<std::size_t>(q) + 1);
-        edgeL.resize(width);
+        const std::size_t rows = static_cast<std::size_t>(q) + 1;
+        edgeU.assign(rows + kPad, T(0));
+        edgeL.assign(width, T(0));
         for (int u = 1; u <= q; ++u) edgeU[static_cast<std::size_t>(u)] = sdistance(pair.u(u % q), pair.u(u - 1), d);
         for (int v = 1; v <= p; ++v) edgeL[static_cast<std::size_t>(v)] = sdistance(pair.l(v % p), pair.l(v - 1), d);
-        const std::size_t slots = static_cast<std::size_t>(kRows) + 1;
-        dist.resize(slots * width);
-        cost.resize(slots * width);
-        areaU.resize(slots * width);
-        areaL.resize(slots * width);
-        auto row = [&](std::vector<T>& table, int slot) { return table.data() + static_cast<std::size_t>(slot) * width; };
-        // |U'_(u mod q) - L'_(v mod p)|^2 for v = 0 .. p.
-        // In three dimensions over separate coordinate arrays of L'.
-        if (d == 3) {
-            lx.resize(width);
-            ly.resize(width);
-            lz.resize(width);
-            for (int v = 0; v < p; ++v) {
-                lx[static_cast<std::size_t>(v)] = pair.l(v)[0];
-                ly[static_cast<std::size_t>(v)] = pair.l(v)[1];
-                lz[static_cast<std::size_t>(v)] = pair.l(v)[2];
+        for (std::vector<T>* row : {&costs[0], &costs[1], &dists[0], &dists[1]}) row->assign(width + kPad, T(0));
+        costColumn.assign(rows + kPad, T(0));
+        distColumn.assign(rows + kPad, T(0));
+        // Row 0 and column 0; |U'_(u mod q) - L'_(v mod p)|^2 summed as sdistance(U, L).
+        T* cost = costs[0].data();
+        T* dist = dists[0].data();
+        for (int v = 0; v <= p; ++v) dist[v] = sdistance(pair.u(0), pair.l(v % p), d);
+        cost[0] = T(0);
+        for (int v = 1; v <= p; ++v) cost[v] = cost[v - 1] + quad(dist[v - 1], dist[v], edgeL[static_cast<std::size_t>(v)]);
+        distColumn[0] = dist[0];
+        for (int u = 1; u <= q; ++u) {
+            const std::size_t k = static_cast<std::size_t>(u);
+            distColumn[k] = sdistance(pair.u(u % q), pair.l(0), d);
+            costColumn[k] = costColumn[k - 1] + quad(distColumn[k - 1], distColumn[k], edgeU[k]);
+        }
+        if (d == 3)
+            fillWave(pair);
+        else
+            fillRows(pair);
+    }
+
+    void fillRows(const Pair<T>& pair)
+    {
+        const int d = pair.d;
+        const std::size_t width = static_cast<std::size_t>(p) + 1;
+        rowLane.clear();
+        choice.assign((static_cast<std::size_t>(q) + 1) * width, 0);
+        for (int u = 1; u <= q; ++u) {
+            const T* aboveCost = costs[(u - 1) % 2].data();
+            const T* aboveDist = dists[(u - 1) % 2].data();
+            T* cost = costs[u % 2].data();
+            T* dist = dists[u % 2].data();
+            cost[0] = costColumn[static_cast<std::size_t>(u)];
+            dist[0] = distColumn[static_cast<std::size_t>(u)];
+            unsigned char* up = choice.data() + static_cast<std::size_t>(u) * width;
+            for (int v = 1; v <= p; ++v) {
+                dist[v] = sdistance(pair.u(u % q), pair.l(v % p), d);
+                const T costU = aboveCost[v] + quad(aboveDist[v], dist[v], edgeU[static_cast<std::size_t>(u)]);
+                const T costL = cost[v - 1] + quad(dist[v - 1], dist[v], edgeL[static_cast<std::size_t>(v)]);
+                up[v] = costU <= costL;
+                cost[v] = up[v] ? costU : costL;
             }
         }
-        auto distances = [&](T* out, int u) {
+    }
+
+    void fillWave(const Pair<T>& pair)
+    {
+        const int top = p + kPad - 1;
+        const std::size_t length = static_cast<std::size_t>(top) + kPad;
+        for (std::vector<T>* a : {&lx, &ly, &lz, &edgeLr}) a->assign(length, T(0));
+        for (int v = 0; v <= p; ++v) {
+            const std::size_t k = static_cast<std::size_t>(top - v);
+            const T* x = pair.l(v % p);
+            lx[k] = x[0];
+            ly[k] = x[1];
+            lz[k] = x[2];
+            if (v > 0) edgeLr[k] = edgeL[static_cast<std::size_t>(v)];
+        }
+        const std::size_t rows = static_cast<std::size_t>(q) + 1;
+        for (std::vector<T>* a : {&ux, &uy, &uz}) a->assign(rows + kPad, T(0));
+        for (int u = 0; u <= q; ++u) {
             const T* x = pair.u(u % q);
-            if (d == 3) {
-                const T x0 = x[0], x1 = x[1], x2 = x[2];
-                const T* X = lx.data();
-                const T* Y = ly.data();
-                const T* Z = lz.data();
-                for (int v = 0; v < p; ++v) {
-                    const T e0 = X[v] - x0;
-                    const T e1 = Y[v] - x1;
-                    const T e2 = Z[v] - x2;
-                    out[v] = e0 * e0 + e1 * e1 + e2 * e2;
-                }
-            } else {
-                for (int v = 0; v < p; ++v) out[v] = sdistance(x, pair.l(v), d);
-            }
-            out[p] = out[0];
-        };
-
-        distances(row(dist, 0), 0);
-        T* c0 = row(cost, 0);
-        T* a0 = row(areaL, 0);
-        const T* d0 = row(dist, 0);
-        if (p > 0) areaRow(d0, d0 + 1, edgeL.data() + 1, 1, a0 + 1, static_cast<std::size_t>(p));
-        c0[0] = T(0);
-        upperStep[0] = 0;
-        for (int v = 1; v <= p; ++v) {
-            c0[v] = c0[v - 1] + a0[v];
-            upperStep[static_cast<std::size_t>(v)] = 0;
+            ux[static_cast<std::size_t>(u)] = x[0];
+            uy[static_cast<std::size_t>(u)] = x[1];
+            uz[static_cast<std::size_t>(u)] = x[2];
         }
+        WaveInput<T> in;
+        in.p = p;
+        in.top = top;
+        in.lx = lx.data();
+        in.ly = ly.data();
+        in.lz = lz.data();
+        in.edgeL = edgeLr.data();
+        in.ux = ux.data();
+        in.uy = uy.data();
+        in.uz = uz.data();
+        in.edgeU = edgeU.data();
+        in.costColumn = costColumn.data();
+        in.distColumn = distColumn.data();
 
-        for (int u0 = 1; u0 <= q; u0 += kRows) {
-            const int n = std::min(kRows, q - u0 + 1);
-            for (int r = 1; r <= n; ++r) {
-                const int u = u0 + r - 1;
-                T* x = row(dist, r);
-                distances(x, u);
-                areaRow(row(dist, r - 1), x, edgeU.data() + u, 0, row(areaU, r), width);
-                if (p > 0) areaRow(x, x + 1, edgeL.data() + 1, 1, row(areaL, r) + 1, static_cast<std::size_t>(p));
-                T* c = row(cost, r);
-                c[0] = row(cost, r - 1)[0] + row(areaU, r)[0];
-                upperStep[static_cast<std::size_t>(u) * width] = 1;
-            }
-            // Cell (r, v) at step t = v + r - 1: its neighbours above and to the left
-            // are from step t - 1. The rows' pointers are local, so that the choice
-            // stores (bytes, which may alias anything) do not make them reloaded.
-            T* C[kRows + 1];
-            const T* AU[kRows + 1];
-            const T* AL[kRows + 1];
-            unsigned char* D[kRows + 1];
-            for (int r = 0; r <= kRows; ++r) {
-                C[r] = row(cost, r);
-                AU[r] = row(areaU, r);
-                AL[r] = row(areaL, r);
-                D[r] = upperStep.data() + static_cast<std::size_t>(u0 + r - 1) * width;
-            }
-            auto cell = [&](int r, int v) {
-                const T costU = C[r - 1][v] + AU[r][v];
-                const T costL = C[r][v - 1] + AL[r][v];
-                const bool up = costU <= costL;
-                C[r][v] = up ? costU : costL;
-                D[r][v] = up;
-            };
-            int t = 1;
-            for (; t <= p + n - 1 && !(n == kRows && t >= kRows); ++t)
-                for (int r = 1; r <= n; ++r) {
-                    const int v = t - r + 1;
-                    if (v >= 1 && v <= p) cell(r, v);
+        int widths[4];
+        void (*blocks[4])(const WaveInput<T>&, int, const T*, const T*, T*, T*, unsigned char*);
+        const int kinds = WaveBlocks<T>::get(widths, blocks);
+        const std::size_t stride = static_cast<std::size_t>(p) + kPad;
+        rowAt.assign(rows, 0);
+        rowLane.assign(rows, 0);
+        choice.resize(rows * stride);
+        int side = 0;
+        int u0 = 1;
+        std::size_t at = 0;
+        for (int kind = 0; kind < kinds; ++kind)
+            for (const int w = widths[kind]; q - u0 + 1 >= w; u0 += w, at += stride, side = 1 - side) {
+                for (int s = 0; s < w; ++s) {
+                    rowAt[static_cast<std::size_t>(u0 + s)] = at;
+                    rowLane[static_cast<std::size_t>(u0 + s)] = s;
                 }
-            if (n == kRows && t <= p) {
-                T* const C0 = C[0];
-                T* const C1 = C[1];
-                T* const C2 = C[2];
-                T* const C3 = C[3];
-                T* const C4 = C[4];
-                const T *const U1 = AU[1], *const U2 = AU[2], *const U3 = AU[3], *const U4 = AU[4];
-                const T *const L1 = AL[1], *const L2 = AL[2], *const L3 = AL[3], *const L4 = AL[4];
-                unsigned char *const D1 = D[1], *const D2 = D[2], *const D3 = D[3], *const D4 = D[4];
-                // The costs to the left, carried along each row.
-                T left1 = C1[t - 1], left2 = C2[t - 2], left3 = C3[t - 3], left4 = C4[t - 4];
-                for (; t <= p; ++t) {
-                    // Row 1 at t, row 2 at t - 1, row 3 at t - 2, row 4 at t - 3; each
-                    // reads the row above at the column it finished one step before.
-                    const T above2 = left1, above3 = left2, above4 = left3;
-                    const T u1 = C0[t] + U1[t], l1 = left1 + L1[t];
-                    const T u2 = above2 + U2[t - 1], l2 = left2 + L2[t - 1];
-                    const T u3 = above3 + U3[t - 2], l3 = left3 + L3[t - 2];
-                    const T u4 = above4 + U4[t - 3], l4 = left4 + L4[t - 3];
-                    const bool b1 = u1 <= l1, b2 = u2 <= l2, b3 = u3 <= l3, b4 = u4 <= l4;
-                    left1 = b1 ? u1 : l1;
-                    left2 = b2 ? u2 : l2;
-                    left3 = b3 ? u3 : l3;
-                    left4 = b4 ? u4 : l4;
-                    C1[t] = left1;
-                    C2[t - 1] = left2;
-                    C3[t - 2] = left3;
-                    C4[t - 3] = left4;
-                    D1[t] = b1;
-                    D2[t - 1] = b2;
-                    D3[t - 2] = b3;
-                    D4[t - 3] = b4;
-                }
+                blocks[kind](in, u0, costs[side].data(), dists[side].data(), costs[1 - side].data(), dists[1 - side].data(),
+                             choice.data() + at);
             }
-            for (; t <= p + n - 1; ++t)
-                for (int r = 1; r <= n; ++r) {
-                    const int v = t - r + 1;
-                    if (v >= 1 && v <= p) cell(r, v);
-                }
-            std::copy(row(dist, n), row(dist, n) + width, row(dist, 0));
-            std::copy(row(cost, n), row(cost, n) + width, row(cost, 0));
-        }
     }
 };
 
@@ -878,6 +1161,32 @@ CurveStackTriangulation<T>::CurveStackTriangulation(const CurveStack<T>& stack, 
 
 template <class T>
 CurveStackTriangulation<T>::~CurveStackTriangulation() = default;
+
+namespace {
+constexpr std::size_t kOwnPages = std::size_t(1) << 18;
+}
+
+template <class T>
+void* CurveStackTriangulation<T>::zeroedMemory(std::size_t bytes)
+{
+    if (bytes >= kOwnPages) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return p;
+    }
+    void* p = std::calloc(bytes > 0 ? bytes : 1, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+template <class T>
+void CurveStackTriangulation<T>::releaseZeroed(void* p, std::size_t bytes)
+{
+    if (bytes >= kOwnPages)
+        ::munmap(p, bytes);
+    else
+        std::free(p);
+}
 
 template <class T>
 bool CurveStackTriangulation<T>::check(const CurveStack<T>& stack)
@@ -1026,7 +1335,6 @@ void CurveStackTriangulation<T>::optimal(const CurveStack<T>& stack)
         table.fill(pair);
         const int p = pair.p;
         const int q = pair.q;
-        const std::size_t width = static_cast<std::size_t>(p) + 1;
 
         // Back from the closing edge (U'_0, L'_0), winding against the walk's triangles.
         int u = q;
@@ -1034,7 +1342,7 @@ void CurveStackTriangulation<T>::optimal(const CurveStack<T>& stack)
         unsigned int currentU = pair.upper(0);
         unsigned int currentL = pair.lower(0);
         while (u > 0 || v > 0) {
-            const bool stepUp = v == 0 || (u > 0 && table.upperStep[static_cast<std::size_t>(u) * width + static_cast<std::size_t>(v)]);
+            const bool stepUp = v == 0 || (u > 0 && table.upper(u, v));
             if (stepUp) {
                 const unsigned int next = pair.upper(u - 1);
                 triMesh_.addTriangle(currentU, currentL, next);

@@ -1,7 +1,7 @@
 #ifndef GEOMETRY_CURVESTACKTRIANGULATION_H
 #define GEOMETRY_CURVESTACKTRIANGULATION_H
 
-#include <cstdlib>
+#include <cstddef>
 #include <new>
 #include <string>
 #include <utility>
@@ -74,6 +74,12 @@ protected:
     void triangulateClosedCurveStackMethod3(const CurveStack<T>& stack);
     void optimal(const CurveStack<T>& stack);
 
+    // Cleared memory of the given size, and its release: large blocks as fresh pages of
+    // their own, which the system gives cleared and which stay untouched until written
+    // (a block from the heap would be cleared by writing), small ones from the heap.
+    static void* zeroedMemory(std::size_t bytes);
+    static void releaseZeroed(void* p, std::size_t bytes);
+
     // Storage of arrays that start as zeros: the memory comes cleared from the system,
     // and elements made without a value are left as they are, so that the pages of an
     // array that is never written are never touched.
@@ -86,13 +92,8 @@ protected:
         Zeroed(const Zeroed<V>&)
         {
         }
-        U* allocate(std::size_t n)
-        {
-            void* p = std::calloc(n > 0 ? n : 1, sizeof(U));
-            if (!p) throw std::bad_alloc();
-            return static_cast<U*>(p);
-        }
-        void deallocate(U* p, std::size_t) { std::free(p); }
+        U* allocate(std::size_t n) { return static_cast<U*>(zeroedMemory(n * sizeof(U))); }
+        void deallocate(U* p, std::size_t n) { releaseZeroed(p, n * sizeof(U)); }
         template <class V>
         void construct(V* p)
         {

@@ -105,8 +105,9 @@ void TriMesh<T>::computeNormals()
         if (reuse) {
             for (int k = 0; k < n; ++k) (*own)[k].setZeros();
         } else {
+            // The fresh list takes the place of the old one, which leaves with it.
             Vertices<T> fresh(d, n, 0, 0);
-            normals_ = fresh;
+            normals_.swapVertices(fresh);
         }
         VertexServer<T>& normals = *normals_.getServer();
 

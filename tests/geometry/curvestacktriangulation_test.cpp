@@ -1,5 +1,6 @@
 #include "geometry/curvestacktriangulation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -479,6 +480,39 @@ TYPED_TEST(CurveStackTriangulationTest, ArcLengthWalkFillsThePrebuiltTriangles)
     EXPECT_FALSE(out.empty());
 }
 
+// Pre-built arrays large enough for storage of their own: zeros after the
+// constructor and after every preparation, and the arc-length walk's triangles and
+// counts once written.
+TYPED_TEST(CurveStackTriangulationTest, LargePrebuiltArraysStartAsZerosAndTakeTheWalk)
+{
+    using T = TypeParam;
+    const int n = 20000;
+    Level lower, upper;
+    for (int k = 0; k < n; ++k) {
+        lower.push_back({static_cast<long double>(k), 0, 0});
+        upper.push_back({static_cast<long double>(k) + 0.5L, 0, 1});
+    }
+    const CurveStack<T> stack = stackOf<T>({lower, upper}, true);
+    const std::size_t expected = 2 * static_cast<std::size_t>(n) - 2;
+    Probe<T> probe(stack, 2);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(probe.prebuilt(), std::vector<unsigned int>(3 * expected, 0));
+        EXPECT_EQ(probe.normalSums(), std::vector<T>(3 * 2 * static_cast<std::size_t>(n), T(0)));
+        EXPECT_EQ(probe.facets(), std::vector<int>(2 * static_cast<std::size_t>(n), 0));
+        probe.initArrays(stack);
+        probe.triangulateOpenCurveStackMethod2(stack);
+        std::vector<unsigned int> flat;
+        for (const Tri& t : trianglesOf(probe.getTriMesh())) flat.insert(flat.end(), t.begin(), t.end());
+        EXPECT_EQ(flat.size(), 3 * expected);
+        EXPECT_EQ(probe.prebuilt(), flat);
+        long long facets = 0;
+        for (int f : probe.facets()) facets += f;
+        EXPECT_EQ(facets, 3LL * static_cast<long long>(expected));
+        probe.initArrays(stack);
+    }
+}
+
 TYPED_TEST(CurveStackTriangulationTest, SettingTheMethodTilesNothingAgain)
 {
     using T = TypeParam;
@@ -675,6 +709,19 @@ CurveStack<T> generated(int dim, const std::vector<int>& sizes, bool open, Point
     return stack;
 }
 
+// A closed stack by every method: the plain form's triangles, each pair starting at
+// the double loop's closest pair.
+template <class T>
+void expectEveryMethodAsPlain(const CurveStack<T>& stack)
+{
+    for (int method = 1; method <= 4; ++method) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
+        EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
+        expectClosestStarts(triangles, stack, method == 4);
+    }
+}
+
 TYPED_TEST(CurveStackTriangulationTest, EveryMethodAgreesWithThePlainFormBitForBit)
 {
     using T = TypeParam;
@@ -728,6 +775,90 @@ TYPED_TEST(CurveStackTriangulationTest, EveryMethodAgreesWithThePlainFormBitForB
                     EXPECT_EQ(trianglesOf(tiler.getTriMesh()), PlainTiling<T>(stack, method).triangles);
                 }
             }
+        }
+}
+
+// Contours large enough for the searches over boxes of vertex runs, where equal
+// distances abound: the starts and triangles of the double loops, with L outside
+// (method 1) and U outside (method 4), and whole tilings by the other methods.
+TYPED_TEST(CurveStackTriangulationTest, LargeTieHeavyContoursStartAtTheDoubleLoopsPair)
+{
+    using T = TypeParam;
+    std::mt19937 g(1215);
+    auto level = [&](int kind, int size, int l) {
+        Level out;
+        for (int k = 0; k < size; ++k) {
+            const long double z = l;
+            switch (kind) {
+            case 0:  // small integers: most distances shared by many pairs
+                out.push_back({static_cast<long double>(g() % 4), static_cast<long double>(g() % 4), z});
+                break;
+            case 1:  // one ring repeated on every level: equal contours
+                out.push_back({static_cast<long double>(k % 7), static_cast<long double>((k * 3) % 5), 0});
+                break;
+            case 2:  // collinear, running back and forth over the same integers
+                out.push_back({static_cast<long double>(k % 9 < 5 ? k % 9 : 9 - k % 9), 0, z});
+                break;
+            default:  // an integer square ring, every level shifted by one
+                const int side = std::max(1, size / 4), m = k % (4 * side), s = m / side, t = m % side;
+                out.push_back({static_cast<long double>((s == 0 ? t : s == 1 ? side : s == 2 ? side - t : 0) + l),
+                               static_cast<long double>(s == 0 ? 0 : s == 1 ? t : s == 2 ? side : side - t), z});
+            }
+        }
+        return out;
+    };
+    for (int kind = 0; kind < 4; ++kind)
+        for (int trial = 0; trial < 3; ++trial) {
+            std::vector<Level> levels;
+            for (int l = 0; l < 4; ++l) {
+                // Sizes about the leaf size and far above it, with a single vertex and
+                // a pair of vertices now and then.
+                const int choice = static_cast<int>(g() % 8);
+                const int size = choice == 0 ? 1 : choice == 1 ? 2 : 32 + static_cast<int>(g() % (trial == 2 ? 500 : 60));
+                levels.push_back(level(kind, size, l));
+            }
+            const CurveStack<T> stack = stackOf<T>(levels, false);
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " trial " << trial);
+            expectEveryMethodAsPlain(stack);
+        }
+}
+
+// The least-area table for pairs of every shape against a few rows or columns at a
+// time: a contour of one or two vertices against a long one, sizes about and between
+// the block heights, on random rings, small integers (equal costs), equal contours
+// and nearly flat bands whose area terms round to undefined values.
+TYPED_TEST(CurveStackTriangulationTest, LeastAreaTablesOfEveryShapeAgreeWithThePlainForm)
+{
+    using T = TypeParam;
+    std::mt19937 g(4);
+    const std::vector<std::pair<int, int>> shapes{{1, 50}, {50, 1}, {2, 9}, {9, 2}, {7, 8}, {8, 7}, {9, 17},
+                                                  {3, 200}, {200, 3}, {16, 16}, {15, 31}, {33, 65}, {1, 1}};
+    auto ring = [&](int kind, int size, int l) {
+        Level out;
+        for (int k = 0; k < size; ++k) {
+            const long double a = 6.283185307179586L * k / size;
+            switch (kind) {
+            case 0:
+                out.push_back({(3 + (g() % 100) / 200.0L) * std::cos(a + 0.2L * l), (3 + (g() % 100) / 200.0L) * std::sin(a), 0.5L * l});
+                break;
+            case 1:
+                out.push_back({static_cast<long double>(g() % 3), static_cast<long double>(g() % 3), static_cast<long double>(l)});
+                break;
+            case 2:
+                out.push_back({static_cast<long double>(k % 5), static_cast<long double>(k % 3), 0});
+                break;
+            default:
+                // Two nearly collinear lines a hair apart.
+                out.push_back({static_cast<long double>(k) / size, 1e-7L * l * (k % 2), 1e-9L * l});
+            }
+        }
+        return out;
+    };
+    for (int kind = 0; kind < 4; ++kind)
+        for (const auto& [p, q] : shapes) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " sizes " << p << ", " << q);
+            const CurveStack<T> stack = stackOf<T>({ring(kind, p, 0), ring(kind, q, 1), ring(kind, p, 2)}, false);
+            EXPECT_EQ(trianglesOf(CurveStackTriangulation<T>(stack, 4).getTriMesh()), PlainTiling<T>(stack, 4).triangles);
         }
 }
 
@@ -791,12 +922,35 @@ TYPED_TEST(CurveStackTriangulationTest, MirroredTiesGoToTheFirstIndex)
     for (int k = 0; k < 12; ++k) onAxisAbove.push_back(Point{0, 0, static_cast<long double>(2 + k)});
     for (const std::vector<Level>& levels : {std::vector<Level>{onAxis, ring}, std::vector<Level>{ring, onAxisAbove}}) {
         const CurveStack<T> stack = stackOf<T>(levels, false);
-        for (int method = 1; method <= 4; ++method) {
-            SCOPED_TRACE(method);
-            const std::vector<Tri> triangles = trianglesOf(CurveStackTriangulation<T>(stack, method).getTriMesh());
-            EXPECT_EQ(triangles, PlainTiling<T>(stack, method).triangles);
-            expectClosestStarts(triangles, stack, method == 4);
-        }
+        expectEveryMethodAsPlain(stack);
+    }
+}
+
+// One vertex of the small contour at the origin, equally far (squared distance 2)
+// from vertex 0 and vertex 56 of the large one, whose run of vertices 56 to 63 has a
+// box nearer the origin than the run of vertex 0 (one of them is far up in z); the
+// other runs lie far away. A search that looks into the nearer box first must still
+// name vertex 0, as the double loop does, whichever contour is searched outside.
+TYPED_TEST(CurveStackTriangulationTest, EqualDistancesInRunsSearchedOutOfOrderGoToTheFirstIndex)
+{
+    using T = TypeParam;
+    Level small, large;
+    for (int k = 0; k < 8; ++k) small.push_back(k == 3 ? Point{0, 0, 0} : Point{0, -100.0L - k, 0});
+    for (int k = 0; k < 64; ++k) {
+        if (k == 0)
+            large.push_back({-1, 0, 1});
+        else if (k < 8)
+            large.push_back({-10.0L - k, 0, 1});
+        else if (k < 56)
+            large.push_back({k < 32 ? -1.0L : 1.0L, 50.0L + k, 1});
+        else
+            large.push_back(k == 56 ? Point{1, 0, 1} : Point{0.5L, 0, 5});
+    }
+    Level largeBelow = large;
+    for (Point& v : largeBelow) v[2] = -v[2];
+    for (const std::vector<Level>& levels : {std::vector<Level>{small, large}, std::vector<Level>{largeBelow, small}}) {
+        const CurveStack<T> stack = stackOf<T>(levels, false);
+        expectEveryMethodAsPlain(stack);
     }
 }
 
