@@ -18,11 +18,28 @@ public:
     ConstVertexIterator<T>& operator=(const ConstVertexIterator<T>& other);
     ~ConstVertexIterator() { delete it_; }
 
-    const Vector<T>* current() const { return static_cast<const ConcreteVertexIterator<T>*>(it_)->current(); }
+    const Vector<T>* current() const
+    {
+        if (it_->indexes_) [[likely]]
+            return it_->current_;
+        return static_cast<const ConcreteVertexIterator<T>*>(it_)->current();
+    }
     const Vector<unsigned int>& locator() const { return it_->locator(); }
     int currentServerIndex() const { return it_->currentServerIndex(); }
-    void operator++(int) { (*it_)++; }
-    void operator++() { ++(*it_); }
+    void operator++(int)
+    {
+        if (it_->indexes_) [[likely]]
+            it_->stepIndexes();
+        else
+            (*it_)++;
+    }
+    void operator++()
+    {
+        if (it_->indexes_) [[likely]]
+            it_->stepIndexes();
+        else
+            ++(*it_);
+    }
     void rewind() { it_->rewind(); }
 
 private:

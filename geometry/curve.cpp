@@ -237,6 +237,77 @@ T placedLength(const Curve<T>& curve, const VertexServer<T>& server)
     return sum;
 }
 
+// The coordinates of server positions through the runs of a server in place, D of
+// them a vertex.
+template <class T, int D>
+class PlacedCoordinates
+{
+public:
+    explicit PlacedCoordinates(const VertexServer<T>& server) : server_(server) {}
+    [[gnu::always_inline]] const T* operator()(int i)
+    {
+        unsigned r = static_cast<unsigned>(i) - static_cast<unsigned>(first_);
+        if (r >= count_) [[unlikely]] {
+            int first = 0, end = 0;
+            base_ = server_.run(i, first, end);
+            first_ = first;
+            count_ = static_cast<unsigned>(end - first);
+            r = static_cast<unsigned>(i) - static_cast<unsigned>(first_);
+        }
+        return base_ + static_cast<std::size_t>(r) * D;
+    }
+
+private:
+    const VertexServer<T>& server_;
+    const T* base_ = nullptr;
+    int first_ = 0;
+    unsigned count_ = 0;
+};
+
+// The two axes of a plane measure: given at run time, or the first two.
+struct Axes
+{
+    int i, j;
+};
+struct FirstAxes
+{
+    static constexpr int i = 0, j = 1;
+};
+
+// Twice the signed area of the closed curve of the n server positions at indexes on a
+// plane server in place: the sums of the walk over the vertex objects, two edges a step.
+template <class T, class A>
+T placedTwiceArea(const VertexServer<T>& server, const int* indexes, int n, A axes)
+{
+    using vorla::add;
+    using vorla::mul;
+    using vorla::sub;
+    const int i = axes.i;
+    const int j = axes.j;
+    PlacedCoordinates<T, 2> at(server);
+    const T* first = at(indexes[0]);
+    const T* last = at(indexes[n - 1]);
+    T sum = sub(mul(last[i], first[j]), mul(last[j], first[i]));
+    T px = first[i];
+    T py = first[j];
+    int k = 1;
+    for (; k + 1 < n; k += 2) {
+        const T* p = at(indexes[k]);
+        const T* q = at(indexes[k + 1]);
+        const T x = p[i];
+        const T y = p[j];
+        sum = add(sum, sub(mul(px, y), mul(py, x)));
+        px = q[i];
+        py = q[j];
+        sum = add(sum, sub(mul(x, py), mul(y, px)));
+    }
+    if (k < n) {
+        const T* p = at(indexes[k]);
+        sum = add(sum, sub(mul(px, p[j]), mul(py, p[i])));
+    }
+    return sum;
+}
+
 }  // namespace
 
 template <class T>
@@ -289,7 +360,12 @@ T Curve<T>::twiceArea(int i, int j) const
     requireAxes(i, j, "T Curve<T>::twiceArea(int,int) const");
     const int n = this->getNumVertices();
     if (open_ || n < 3) return T(0);
-    return this->getServer()->withCoordinates([&](auto at) {
+    const VertexServer<T>& server = *this->getServer();
+    if (server.getSpace() == 2 && server.inPlace()) {
+        if (i == 0 && j == 1) return placedTwiceArea(server, this->indexData(), n, FirstAxes());
+        return placedTwiceArea(server, this->indexData(), n, Axes{i, j});
+    }
+    return server.withCoordinates([&](auto at) {
         const T* first = at(this->getIndex(0));
         const T* last = at(this->getIndex(n - 1));
         T sum = sub(mul(last[i], first[j]), mul(last[j], first[i]));

@@ -86,6 +86,71 @@ void faceNormal(const T* const p[3], T& x, T& y, T& z)
     z = l > 0 ? static_cast<T>(cz / l) : T(0);
 }
 
+// The volume of the faces on a server in place, the sums of TriMesh::volume in the
+// same order; complete is set only when every number of a face was below the server's
+// size, else the caller takes the checked path, which raises the error.
+template <class T>
+T placedVolume(const VertexServer<T>& server, const int* indexes, int n, const unsigned int* numbers,
+               std::size_t t, bool& complete)
+{
+    using vorla::add;
+    using vorla::mul;
+    using vorla::sub;
+    typename VertexServer<T>::template Cursor<const T> at(server);
+    T cx = 0, cy = 0, cz = 0;
+    for (int k = 0; k < n; ++k) {
+        const T* v = at(indexes[k]);
+        cx = add(cx, v[0]);
+        cy = add(cy, v[1]);
+        cz = add(cz, v[2]);
+    }
+    cx = static_cast<T>(cx / static_cast<T>(n));
+    cy = static_cast<T>(cy / static_cast<T>(n));
+    cz = static_cast<T>(cz / static_cast<T>(n));
+    const unsigned int size = static_cast<unsigned int>(server.getSize());
+    T sum = 0;
+    for (std::size_t f = 0; f < t; ++f, numbers += 3) {
+        if ((numbers[0] >= size) | (numbers[1] >= size) | (numbers[2] >= size)) return T(0);
+        const T* p0 = at(static_cast<int>(numbers[0]));
+        const T* p1 = at(static_cast<int>(numbers[1]));
+        const T* p2 = at(static_cast<int>(numbers[2]));
+        const T ax = sub(p0[0], cx), ay = sub(p0[1], cy), az = sub(p0[2], cz);
+        const T bx = sub(p1[0], cx), by = sub(p1[1], cy), bz = sub(p1[2], cz);
+        const T ex = sub(p2[0], cx), ey = sub(p2[1], cy), ez = sub(p2[2], cz);
+        const T term = add(add(mul(ax, sub(mul(by, ez), mul(bz, ey))), mul(ay, sub(mul(bz, ex), mul(bx, ez)))),
+                           mul(az, sub(mul(bx, ey), mul(by, ex))));
+        sum = add(sum, term);
+    }
+    complete = true;
+    return vorla::div(sum, T(6));
+}
+
+// The area of the faces of a mesh of three dimensions on a server in place, the sums of
+// TriMesh::area in the same order; complete as for placedVolume, with the numbers
+// counting the n vertices of the list.
+template <class T>
+T placedArea(const VertexServer<T>& server, const int* indexes, int n, const unsigned int* numbers, std::size_t t,
+             bool& complete)
+{
+    typename VertexServer<T>::template Cursor<const T> at(server);
+    const unsigned int size = static_cast<unsigned int>(n);
+    T sum = 0;
+    for (std::size_t f = 0; f < t; ++f, numbers += 3) {
+        if ((numbers[0] >= size) | (numbers[1] >= size) | (numbers[2] >= size)) return T(0);
+        const T* p0 = at(indexes[numbers[0]]);
+        const T* p1 = at(indexes[numbers[1]]);
+        const T* p2 = at(indexes[numbers[2]]);
+        const T a0 = p1[0] - p0[0], a1 = p1[1] - p0[1], a2 = p1[2] - p0[2];
+        const T b0 = p2[0] - p0[0], b1 = p2[1] - p0[1], b2 = p2[2] - p0[2];
+        const T x = a1 * b2 - a2 * b1;
+        const T y = a2 * b0 - a0 * b2;
+        const T z = a0 * b1 - a1 * b0;
+        sum += std::sqrt(x * x + y * y + z * z);
+    }
+    complete = true;
+    return sum / 2;
+}
+
 }  // namespace
 
 template <class T>
@@ -246,6 +311,14 @@ T TriMesh<T>::area() const
     const char* where = "T TriMesh<T>::area() const";
     const std::size_t t = triangles_.size();
     if (t == 0) return T(0);
+    if constexpr (!std::is_same_v<T, int>) {
+        const VertexServer<T>* server = this->getServer();
+        if (this->getSpace() == 3 && server->inPlace()) {
+            bool complete = false;
+            const T result = placedArea(*server, this->indexData(), this->getNumVertices(), triangles_.data(), t, complete);
+            if (complete) return result;
+        }
+    }
     const std::vector<const T*> table = listTable(*this);
     const unsigned int* numbers = triangles_.data();
     T sum = 0;
@@ -275,6 +348,14 @@ T TriMesh<T>::volume() const
     // for the cases it refuses.
     const int n = this->getNumVertices();
     const int space = this->getSpace();
+    const VertexServer<T>* server = this->getServer();
+    // In place, every vertex has the server's dimension and the numbers are checked as
+    // the faces are read: the same sums without the tables.
+    if (n > 0 && space >= 3 && server->inPlace()) {
+        bool complete = false;
+        const T result = placedVolume(*server, this->indexData(), n, triangles_.data(), triangles_.size(), complete);
+        if (complete) return result;
+    }
     bool plain = n > 0 && space >= 3;
     for (int k = 0; plain && k < n; ++k) plain = this->vertex(k).getSize() == space;
     const Vector<T> centre = plain ? Vector<T>() : this->cog();

@@ -19,10 +19,21 @@ public:
     VertexIterator<T>& operator=(const VertexIterator<T>&) = delete;
     ~VertexIterator() { delete it_; }
 
-    Vector<T>* current() { return it_->current(); }
+    Vector<T>* current()
+    {
+        if (it_->indexes_) [[likely]]
+            return it_->current_;
+        return it_->current();
+    }
     const Vector<unsigned int>& locator() const { return it_->locator(); }
     int currentServerIndex() const { return it_->currentServerIndex(); }
-    void operator++(int) { (*it_)++; }
+    void operator++(int)
+    {
+        if (it_->indexes_) [[likely]]
+            it_->stepIndexes();
+        else
+            (*it_)++;
+    }
     void rewind() { it_->rewind(); }
 
 private:

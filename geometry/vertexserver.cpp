@@ -43,34 +43,42 @@ VertexServer<T>& VertexServer<T>::operator=(const VertexServer<T>& other)
     // Block by block, the coordinates copied whole; a vertex that took an array of
     // its own gets its own copy of it.
     const int dim = dimension();
+    const std::size_t space = static_cast<std::size_t>(dim);
     const unsigned long long departures = Vector<T>::poolDepartures();
     // The other's vertex objects are looked at only when some may have left its blocks.
     const bool wholeBlocks = other.inPlace();
     bool placed = true;
+    // Until the copy is done its vertices are not known to be in place: a failure
+    // half-way destroys the arrays copied so far.
+    forgetPlacement();
     try {
-        vectors_.reserve(static_cast<std::size_t>(c));
+        reserveTable(static_cast<std::size_t>(c));
         blocks_.reserve(other.blocks_.size());
         for (const Block& from : other.blocks_) {
             const int end = std::min(from.first + from.count, c);
             blocks_.push_back(allocateBlock(from.first, from.count));
             const Block& block = blocks_.back();
+            T* x = elements(block, from.first);
+            Vector<T>* o = object(block, from.first);
+            Vector<T>** slot = table_ + from.first;
             if (dim > 0)
-                std::memcpy(static_cast<void*>(elements(block, from.first)), other.elements(from, from.first),
-                            static_cast<std::size_t>(end - from.first) * static_cast<std::size_t>(dim) * sizeof(T));
+                std::memcpy(static_cast<void*>(x), other.elements(from, from.first),
+                            static_cast<std::size_t>(end - from.first) * space * sizeof(T));
             if (wholeBlocks) {
-                for (int i = from.first; i < end; ++i)
-                    vectors_.push_back(new (object(block, i)) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
+                for (int i = from.first; i < end; ++i, ++o, x += space)
+                    *slot++ = new (o) Vector<T>(Vector<T>::pooled(x, dim));
+                capacity_ = end;
                 continue;
             }
-            for (int i = from.first; i < end; ++i) {
-                const Vector<T>& v = *other.vectors_[static_cast<std::size_t>(i)];
-                void* place = object(block, i);
+            for (int i = from.first; i < end; ++i, ++o, x += space) {
+                const Vector<T>& v = *other.table_[static_cast<std::size_t>(i)];
                 if (dim > 0 && v.data() == other.elements(from, i)) {
-                    vectors_.push_back(new (place) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
+                    *slot++ = new (o) Vector<T>(Vector<T>::pooled(x, dim));
                 } else {
-                    vectors_.push_back(new (place) Vector<T>(v));
+                    *slot++ = new (o) Vector<T>(v);
                     placed = false;
                 }
+                capacity_ = i + 1;
             }
         }
     } catch (...) {
@@ -94,11 +102,12 @@ template <class T>
 void VertexServer<T>::destroyFrom(int from)
 {
     // A vector still on its coordinates in the block owns nothing: only the others
-    // have a destructor to run.
+    // have a destructor to run, and there are none while all are known in place.
+    if (knownInPlace()) return;
     std::size_t b = blocks_.size();
     for (int i = getCapacity() - 1; i >= from; --i) {
         while (blocks_[b - 1].first > i) --b;
-        Vector<T>* v = vectors_[static_cast<std::size_t>(i)];
+        Vector<T>* v = table_[static_cast<std::size_t>(i)];
         if (v->data() != elements(blocks_[b - 1], i)) v->~Vector<T>();
     }
 }
@@ -107,13 +116,33 @@ template <class T>
 void VertexServer<T>::clear()
 {
     destroyFrom(0);
-    vectors_.clear();
-    vectors_.shrink_to_fit();
+    releaseTable();
     for (const Block& block : blocks_) freeBlock(block);
     blocks_.clear();
     blocks_.shrink_to_fit();
     size_ = 0;
     markPlaced(Vector<T>::poolDepartures());
+}
+
+template <class T>
+void VertexServer<T>::reserveTable(std::size_t n)
+{
+    if (n <= reserved_) return;
+    Vector<T>** fresh = static_cast<Vector<T>**>(BlockCache::allocate(n * sizeof(Vector<T>*)));
+    if (capacity_ > 0)
+        std::memcpy(static_cast<void*>(fresh), table_, static_cast<std::size_t>(capacity_) * sizeof(Vector<T>*));
+    if (table_) BlockCache::release(table_, reserved_ * sizeof(Vector<T>*));
+    table_ = fresh;
+    reserved_ = n;
+}
+
+template <class T>
+void VertexServer<T>::releaseTable()
+{
+    if (table_) BlockCache::release(table_, reserved_ * sizeof(Vector<T>*));
+    table_ = nullptr;
+    capacity_ = 0;
+    reserved_ = 0;
 }
 
 template <class T>
@@ -179,6 +208,52 @@ T* VertexServer<T>::elements(const Block& block, int i) const
 }
 
 template <class T>
+inline void VertexServer<T>::build(const Block& block, int from, int to)
+{
+    const int dim = dimension();
+    const std::size_t space = static_cast<std::size_t>(dim);
+    T* x = elements(block, from);
+    Vector<T>* o = object(block, from);
+    Vector<T>** slot = table_ + from;
+    // New coordinates read as zeros until written; they are cleared as their vertices
+    // are made, so that they are still in the cache when filled: by one call for many,
+    // beside each object for a few.
+    const std::size_t values = static_cast<std::size_t>(to - from) * space;
+    if (values > 64) {
+        std::memset(static_cast<void*>(x), 0, values * sizeof(T));
+        for (int i = from; i < to; ++i, ++o, x += space) *slot++ = new (o) Vector<T>(Vector<T>::pooled(x, dim));
+        return;
+    }
+    for (int i = from; i < to; ++i, ++o) {
+        // Plain stores for the usual dimensions, where a loop would become a call.
+        if (space == 3) {
+            x[0] = T(0);
+            x[1] = T(0);
+            x[2] = T(0);
+        } else if (space == 2) {
+            x[0] = T(0);
+            x[1] = T(0);
+        } else {
+            for (std::size_t k = 0; k < space; ++k) x[k] = T(0);
+        }
+        *slot++ = new (o) Vector<T>(Vector<T>::pooled(x, dim));
+        x += space;
+    }
+}
+
+template <class T>
+inline bool VertexServer<T>::extendInPlace(int c)
+{
+    // Growth within the table's reserve and the last block's room, the usual step.
+    if (c <= capacity_ || static_cast<std::size_t>(c) > reserved_ || blocks_.empty() ||
+        c > blocks_.back().first + blocks_.back().count)
+        return false;
+    build(blocks_.back(), capacity_, c);
+    capacity_ = c;
+    return true;
+}
+
+template <class T>
 void VertexServer<T>::grow(int n)
 {
     const int capacity = getCapacity();
@@ -186,7 +261,7 @@ void VertexServer<T>::grow(int n)
     long long c = static_cast<long long>(capacity) + step;
     if (c < n) c += ((n - c + step - 1) / step) * step;
     if (c > 0x7fffffffLL) throw std::bad_alloc();
-    setCapacity(static_cast<int>(c));
+    if (!extendInPlace(static_cast<int>(c))) setCapacity(static_cast<int>(c));
 }
 
 template <class T>
@@ -194,12 +269,13 @@ void VertexServer<T>::setCapacity(int c)
 {
     const int capacity = getCapacity();
     if (c == capacity) return;
+    if (extendInPlace(c)) return;
     if (c < 0) throw std::bad_alloc();
     if (c < capacity) {
         // Vertices that left their blocks may go with the shrink.
         if (placed_.load(std::memory_order_relaxed) == 1) forgetPlacement();
         destroyFrom(c);
-        vectors_.resize(static_cast<std::size_t>(c));
+        capacity_ = c;
         while (!blocks_.empty() && blocks_.back().first >= c) {
             freeBlock(blocks_.back());
             blocks_.pop_back();
@@ -207,13 +283,9 @@ void VertexServer<T>::setCapacity(int c)
         if (size_ > c) size_ = c;
         return;
     }
-    // Reserve the list and allocate the block first: a failure leaves the server as
+    // Reserve the table and allocate the blocks first: a failure leaves the server as
     // it was. Nothing below allocates.
-    if (static_cast<std::size_t>(c) > vectors_.capacity()) {
-        std::size_t reserve = vectors_.capacity() * 2;
-        if (reserve < static_cast<std::size_t>(c)) reserve = static_cast<std::size_t>(c);
-        vectors_.reserve(reserve);
-    }
+    if (static_cast<std::size_t>(c) > reserved_) reserveTable(std::max(reserved_ * 2, static_cast<std::size_t>(c)));
     const int end = blocks_.empty() ? 0 : blocks_.back().first + blocks_.back().count;
     if (c > end) {
         // The runs of the new blocks, then their memory, then the list of blocks.
@@ -236,18 +308,13 @@ void VertexServer<T>::setCapacity(int c)
     }
     std::size_t b = blocks_.size() - 1;
     while (b > 0 && blocks_[b].first > capacity) --b;
-    const int dim = dimension();
     for (int i = capacity; i < c;) {
         if (i >= blocks_[b].first + blocks_[b].count) ++b;
-        const Block& block = blocks_[b];
-        const int stop = std::min(c, block.first + block.count);
-        // New coordinates read as zeros until written; they are cleared as their
-        // vertices are made, so that they are still in the cache when filled.
-        std::memset(static_cast<void*>(elements(block, i)), 0,
-                    static_cast<std::size_t>(stop - i) * static_cast<std::size_t>(dim) * sizeof(T));
-        for (; i < stop; ++i)
-            vectors_.push_back(new (object(block, i)) Vector<T>(Vector<T>::pooled(elements(block, i), dim)));
+        const int stop = std::min(c, blocks_[b].first + blocks_[b].count);
+        build(blocks_[b], i, stop);
+        i = stop;
     }
+    capacity_ = c;
 }
 
 template <class T>
@@ -263,7 +330,7 @@ bool VertexServer<T>::inPlace() const
     std::size_t b = 0;
     for (int i = 0; all && i < getCapacity(); ++i) {
         while (i >= blocks_[b].first + blocks_[b].count) ++b;
-        const Vector<T>& v = *vectors_[static_cast<std::size_t>(i)];
+        const Vector<T>& v = *table_[static_cast<std::size_t>(i)];
         all = v.data() == elements(blocks_[b], i) && v.getSize() == dim;
     }
     if (all)
@@ -274,21 +341,31 @@ bool VertexServer<T>::inPlace() const
 }
 
 template <class T>
-T* VertexServer<T>::run(int i, int& first, int& end)
+typename VertexServer<T>::Run VertexServer<T>::runAt(int i) const
 {
     // The last block whose first position is at most i.
     auto it = std::upper_bound(blocks_.begin(), blocks_.end(), i,
                                [](int position, const Block& block) { return position < block.first; });
     const Block& block = *(it - 1);
-    first = block.first;
-    end = std::min(block.first + block.count, getCapacity());
-    return elements(block, first);
+    return Run{elements(block, block.first), block.first, std::min(block.first + block.count, getCapacity())};
+}
+
+template <class T>
+T* VertexServer<T>::run(int i, int& first, int& end)
+{
+    const Run r = runAt(i);
+    first = r.first;
+    end = r.end;
+    return r.base;
 }
 
 template <class T>
 const T* VertexServer<T>::run(int i, int& first, int& end) const
 {
-    return const_cast<VertexServer<T>*>(this)->run(i, first, end);
+    const Run r = runAt(i);
+    first = r.first;
+    end = r.end;
+    return r.base;
 }
 
 template <class T>

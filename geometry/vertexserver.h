@@ -29,12 +29,12 @@ public:
 
     void clear();
 
-    Vector<T>& operator[](int i) { return *vectors_[static_cast<std::size_t>(i)]; }
-    const Vector<T>& operator[](int i) const { return *vectors_[static_cast<std::size_t>(i)]; }
-    Vector<T>& vertex(int i) { return *vectors_[static_cast<std::size_t>(i)]; }
-    const Vector<T>& vertex(int i) const { return *vectors_[static_cast<std::size_t>(i)]; }
+    Vector<T>& operator[](int i) { return *table_[static_cast<std::size_t>(i)]; }
+    const Vector<T>& operator[](int i) const { return *table_[static_cast<std::size_t>(i)]; }
+    Vector<T>& vertex(int i) { return *table_[static_cast<std::size_t>(i)]; }
+    const Vector<T>& vertex(int i) const { return *table_[static_cast<std::size_t>(i)]; }
     // The coordinates of vertex i, read-only.
-    const T* coordinates(int i) const { return vectors_[static_cast<std::size_t>(i)]->data(); }
+    const T* coordinates(int i) const { return table_[static_cast<std::size_t>(i)]->data(); }
 
     // Whether every vertex up to the capacity lies on its own coordinates in the blocks
     // (none was resized to another dimension): then the coordinates of consecutive
@@ -57,10 +57,16 @@ public:
         explicit Cursor(Server& server) : server_(&server), space_(static_cast<std::size_t>(server.dimension())) {}
         P* operator()(int i)
         {
-            if (static_cast<unsigned>(i) - static_cast<unsigned>(first_) >=
-                static_cast<unsigned>(end_) - static_cast<unsigned>(first_))
-                base_ = server_->run(i, first_, end_);
-            return base_ + static_cast<std::size_t>(i - first_) * space_;
+            unsigned d = static_cast<unsigned>(i) - static_cast<unsigned>(first_);
+            if (d >= count_) [[unlikely]] {
+                // Taken by value, so that a cursor in a loop stays in registers.
+                const Run r = server_->runAt(i);
+                base_ = r.base;
+                first_ = r.first;
+                count_ = static_cast<unsigned>(r.end - r.first);
+                d = static_cast<unsigned>(i) - static_cast<unsigned>(first_);
+            }
+            return base_ + static_cast<std::size_t>(d) * space_;
         }
 
     private:
@@ -68,7 +74,7 @@ public:
         std::size_t space_;
         P* base_ = nullptr;
         int first_ = 0;
-        int end_ = 0;
+        unsigned count_ = 0;
     };
 
     // Calls f with an accessor from a server index to that vertex's coordinates: a
@@ -83,7 +89,7 @@ public:
 
     int getSpace() const { return space_; }
     int getSize() const { return size_; }
-    int getCapacity() const { return static_cast<int>(vectors_.size()); }
+    int getCapacity() const { return capacity_; }
     int getGrowth() const { return growth_; }
     int getRefs() const { return refs_; }
 
@@ -111,7 +117,29 @@ private:
         int first;
         int count;
     };
+    // The coordinates of the positions first to end - 1 of one block, from base.
+    struct Run
+    {
+        T* base;
+        int first;
+        int end;
+    };
+    Run runAt(int i) const;
+    // Whether every vertex is known to lie on its coordinates in the blocks without a
+    // look at them: then none owns an array of its own.
+    bool knownInPlace() const
+    {
+        return dimension() > 0 && placed_.load(std::memory_order_relaxed) == Vector<T>::poolDepartures() + 2;
+    }
+    // Makes the table hold at least n entries, its first capacity_ kept.
+    void reserveTable(std::size_t n);
+    void releaseTable();
 
+    // Makes the vertices from to to - 1 of the block, on zeroed coordinates.
+    void build(const Block& block, int from, int to);
+    // Builds positions capacity to c - 1 when they fit in the table's reserve and the
+    // last block; whether it did.
+    bool extendInPlace(int c);
     // Raises the capacity by whole growth steps to at least n.
     void grow(int n);
     // Destroys the vector objects from position from to the capacity.
@@ -138,9 +166,12 @@ private:
     int size_;
     int growth_;
     int refs_;
-    // The length of the list is the capacity; its own reserve grows geometrically,
-    // so that a growth step of 1 still costs amortised constant time per vertex.
-    std::vector<Vector<T>*, BlockCacheAllocator<Vector<T>*>> vectors_;
+    // The table of the vertex objects: capacity_ entries in use of reserved_; the
+    // reserve grows geometrically, so that a growth step of 1 still costs amortised
+    // constant time per vertex.
+    Vector<T>** table_ = nullptr;
+    int capacity_ = 0;
+    std::size_t reserved_ = 0;
     // In position order; the last one holds position capacity-1 and may have room
     // above it.
     std::vector<Block> blocks_;

@@ -16,16 +16,19 @@
 // Walk.
 
 template <class T>
-Vertices<T>::__ConcreteVertexIterator::__ConcreteVertexIterator(Vertices<T>& list) : list_(&list), position_(0)
+Vertices<T>::__ConcreteVertexIterator::__ConcreteVertexIterator(Vertices<T>& list) : list_(&list)
 {
     this->locator_.setSize(1);
     this->locator_[0] = 0;
+    this->client_ = &list;
+    this->indexes_ = &list.indexes_;
+    this->position_ = 0;
     this->current_ = list_->getNumVertices() > 0 ? &list_->vertex(0) : nullptr;
 }
 
 template <class T>
 Vertices<T>::__ConcreteVertexIterator::__ConcreteVertexIterator(const __ConcreteVertexIterator& other)
-    : ConcreteVertexIterator<T>(other), list_(other.list_), position_(other.position_)
+    : ConcreteVertexIterator<T>(other), list_(other.list_)
 {
 }
 
@@ -41,27 +44,20 @@ ConcreteVertexIterator<T>* Vertices<T>::__ConcreteVertexIterator::clone() const
 template <class T>
 const Vector<unsigned int>& Vertices<T>::__ConcreteVertexIterator::locator() const
 {
-    this->locator_[0] = static_cast<unsigned int>(position_);
+    this->locator_[0] = static_cast<unsigned int>(this->position_);
     return this->locator_;
 }
 
 template <class T>
 int Vertices<T>::__ConcreteVertexIterator::currentServerIndex() const
 {
-    return this->current_ ? list_->getIndex(position_) : -1;
-}
-
-template <class T>
-void Vertices<T>::__ConcreteVertexIterator::advance()
-{
-    ++position_;
-    this->current_ = position_ < list_->getNumVertices() ? &list_->vertex(position_) : nullptr;
+    return this->current_ ? list_->getIndex(this->position_) : -1;
 }
 
 template <class T>
 void Vertices<T>::__ConcreteVertexIterator::rewind()
 {
-    position_ = 0;
+    this->position_ = 0;
     this->current_ = list_->getNumVertices() > 0 ? &list_->vertex(0) : nullptr;
 }
 
@@ -184,14 +180,9 @@ void Vertices<T>::print(const std::string& title, std::ostream& os) const
 // Editing.
 
 template <class T>
-int Vertices<T>::addSlot(const Vector<T>& v)
+void Vertices<T>::noServer()
 {
-    VertexServer<T>* server = this->getServer();
-    if (!server) raise<ProgramError>("int Vertices<T>::addSlot(const Vector<T>&)", "This point list has no vertex server");
-    const int k = server->getSize();
-    server->setSize(k + 1);
-    (*server)[k] = v;
-    return k;
+    raise<ProgramError>("int Vertices<T>::addSlot(const Vector<T>&)", "This point list has no vertex server");
 }
 
 template <class T>
@@ -203,12 +194,6 @@ void Vertices<T>::setSize(int size, bool fill)
     indexes_.resize(n, 0);
     if (fill)
         for (int k = m; k < size; ++k) indexes_[static_cast<std::size_t>(k)] = next + (k - m);
-}
-
-template <class T>
-void Vertices<T>::append(const Vector<T>& v)
-{
-    indexes_.push_back(addSlot(v));
 }
 
 template <class T>

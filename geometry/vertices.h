@@ -16,7 +16,8 @@ template <class T>
 class Vertices : public Shape<T>
 {
 public:
-    // Walk over a point list in index-list order, reading the count at each step.
+    // Walk over a point list in index-list order, reading the count at each step;
+    // its steps are the base's index-list steps.
     class __ConcreteVertexIterator : public ConcreteVertexIterator<T>
     {
     public:
@@ -26,15 +27,12 @@ public:
         ConcreteVertexIterator<T>* clone() const override;
         const Vector<unsigned int>& locator() const override;
         int currentServerIndex() const override;
-        void operator++(int) override { advance(); }
-        void operator++() override { advance(); }
+        void operator++(int) override { this->stepIndexes(); }
+        void operator++() override { this->stepIndexes(); }
         void rewind() override;
 
     private:
-        void advance();
-
         Vertices<T>* list_;
-        int position_;
     };
 
     Vertices() = default;
@@ -84,7 +82,7 @@ public:
 
     // Editing.
     void setSize(int size, bool fill);
-    void append(const Vector<T>& v);
+    void append(const Vector<T>& v) { indexes_.push_back(addSlot(v)); }
     void prepend(const Vector<T>& v);
     void insert(int position, const Vector<T>& v);
     void remove(int position);
@@ -103,9 +101,37 @@ public:
     Vector<T> meanDirection(const Vector<T>& centre, bool weighted) const;
     Vector<T> meanDirection(bool weighted) const;
 
+protected:
+    // The index list, getNumVertices() entries, for loops over many vertices.
+    const int* indexData() const { return indexes_.data(); }
+
 private:
     // Grows the server by one slot holding a copy of v; returns its index.
-    int addSlot(const Vector<T>& v);
+    int addSlot(const Vector<T>& v)
+    {
+        VertexServer<T>* server = this->getServer();
+        if (!server) noServer();
+        const int k = server->getSize();
+        server->setSize(k + 1);
+        Vector<T>& slot = (*server)[k];
+        const int n = v.getSize();
+        if (n != slot.getSize()) {
+            slot = v;
+            return k;
+        }
+        // The elements copied in order, as the assignment of equal sizes does.
+        T* to = slot.data();
+        const T* from = v.data();
+        if (n == 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        } else {
+            for (int i = 0; i < n; ++i) to[i] = from[i];
+        }
+        return k;
+    }
+    [[noreturn]] static void noServer();
 
     std::vector<int> indexes_;
 };

@@ -16,6 +16,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/edge.h"
+#include "linalg/vorlaarithmetic.h"
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
@@ -552,6 +553,43 @@ TYPED_TEST(FloatingCurveTest, MeasuresEqualThePlainSumsOnEveryPath)
         ASSERT_TRUE(curve.getServer()->inPlace());
         expectError<SizeError>([&] { curve.twiceArea(0, space); }, "T Curve<T>::twiceArea(int,int) const",
                                Curve<T>::axesWhat);
+    }
+}
+
+// Twice the area of plane curves in place, read two edges a step through the runs:
+// the plain sum of the vector arithmetic bit for bit, for even and odd counts, both
+// orders of the axes, random and tie-heavy coordinates (repeated and collinear
+// vertices), index lists that repeat and jump between blocks.
+TYPED_TEST(CurveTest, PlaneAreaInPlaceEqualsThePlainSum)
+{
+    using T = TypeParam;
+    using vorla::add;
+    using vorla::mul;
+    using vorla::sub;
+    struct Case {
+        int n;
+        bool ties;
+    };
+    for (const Case c : {Case{3, false}, Case{4, true}, Case{2001, false}, Case{2000, true}, Case{2001, true}}) {
+        Curve<T> curve(2, 0, 0, 1, false);
+        std::mt19937 rng(static_cast<unsigned>(c.n));
+        std::uniform_real_distribution<double> u(-1000.0, 1000.0);
+        Vector<T> p(2u);
+        for (int k = 0; k < c.n; ++k) {
+            for (int a = 0; a < 2; ++a) p[a] = c.ties ? static_cast<T>(static_cast<int>(rng() % 3)) : static_cast<T>(u(rng));
+            curve.append(p);
+        }
+        for (int k = 0; k < c.n; ++k) curve.setIndex(k, static_cast<int>(rng() % static_cast<unsigned>(c.n)));
+        ASSERT_TRUE(curve.getServer()->inPlace());
+        for (const auto& [i, j] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}}) {
+            T sum = sub(mul(curve.vertex(c.n - 1)[i], curve.vertex(0)[j]), mul(curve.vertex(c.n - 1)[j], curve.vertex(0)[i]));
+            for (int k = 1; k < c.n; ++k) {
+                const Vector<T>& a = curve.vertex(k - 1);
+                const Vector<T>& b = curve.vertex(k);
+                sum = add(sum, sub(mul(a[i], b[j]), mul(a[j], b[i])));
+            }
+            EXPECT_EQ(curve.twiceArea(i, j), sum) << c.n << (c.ties ? " ties" : "") << ", axes " << i << j;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -7,6 +8,7 @@
 
 #include "foundation/exception.h"
 #include "geometry/trimesh.h"
+#include "linalg/vorlaarithmetic.h"
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
@@ -316,4 +318,119 @@ TEST(TriMeshNormals, StorageOfSeveralBlocksGivesTheSameNormals)
     TriMesh<long double> direct = mesh;
     direct.computeNormals();
     expectSameNormals(direct, scatteredNormals(mesh, 7));
+}
+
+namespace {
+
+// The volume as the vector operations give it: the centroid of the list's vertices in
+// list order, then per face (server positions) the triple product about it.
+template <class T>
+T plainVolume(const TriMesh<T>& mesh)
+{
+    using vorla::add;
+    using vorla::mul;
+    using vorla::sub;
+    const int n = mesh.getNumVertices();
+    T cx = 0, cy = 0, cz = 0;
+    for (int k = 0; k < n; ++k) {
+        cx = add(cx, mesh.vertex(k)[0]);
+        cy = add(cy, mesh.vertex(k)[1]);
+        cz = add(cz, mesh.vertex(k)[2]);
+    }
+    cx = static_cast<T>(cx / static_cast<T>(n));
+    cy = static_cast<T>(cy / static_cast<T>(n));
+    cz = static_cast<T>(cz / static_cast<T>(n));
+    const VertexServer<T>& server = *mesh.getServer();
+    const unsigned int* numbers = mesh.getTriangleData();
+    T sum = 0;
+    for (unsigned int f = 0; f < mesh.getNumTriangles(); ++f, numbers += 3) {
+        const Vector<T>& a = server[static_cast<int>(numbers[0])];
+        const Vector<T>& b = server[static_cast<int>(numbers[1])];
+        const Vector<T>& e = server[static_cast<int>(numbers[2])];
+        const T ax = sub(a[0], cx), ay = sub(a[1], cy), az = sub(a[2], cz);
+        const T bx = sub(b[0], cx), by = sub(b[1], cy), bz = sub(b[2], cz);
+        const T ex = sub(e[0], cx), ey = sub(e[1], cy), ez = sub(e[2], cz);
+        sum = add(sum, add(add(mul(ax, sub(mul(by, ez), mul(bz, ey))), mul(ay, sub(mul(bz, ex), mul(bx, ez)))),
+                           mul(az, sub(mul(bx, ey), mul(by, ex)))));
+    }
+    return vorla::div(sum, T(6));
+}
+
+// The area as half the sum of the cross-product norms, corners by list position.
+template <class T>
+T plainArea(const TriMesh<T>& mesh)
+{
+    const unsigned int* numbers = mesh.getTriangleData();
+    T sum = 0;
+    for (unsigned int f = 0; f < mesh.getNumTriangles(); ++f, numbers += 3) {
+        const Vector<T>& p = mesh.vertex(static_cast<int>(numbers[0]));
+        const Vector<T>& q = mesh.vertex(static_cast<int>(numbers[1]));
+        const Vector<T>& r = mesh.vertex(static_cast<int>(numbers[2]));
+        const T a0 = q[0] - p[0], a1 = q[1] - p[1], a2 = q[2] - p[2];
+        const T b0 = r[0] - p[0], b1 = r[1] - p[1], b2 = r[2] - p[2];
+        const T x = a1 * b2 - a2 * b1, y = a2 * b0 - a0 * b2, z = a0 * b1 - a1 * b0;
+        sum += std::sqrt(x * x + y * y + z * z);
+    }
+    return sum / 2;
+}
+
+}  // namespace
+
+// Volume and area read the coordinates through the blocks when the server is in place,
+// else through the vertex objects: either way the sums of the vector operations, bit
+// for bit, on random and on tie-heavy coordinates (repeated and degenerate faces).
+TYPED_TEST(TriMeshMeasuresTest, VolumeAndAreaEqualThePlainSumsOnEveryPath)
+{
+    using T = TypeParam;
+    for (const bool ties : {false, true}) {
+        constexpr int n = 3000;
+        // Growth one at a time gives many blocks; the list order is scrambled across them.
+        TriMesh<T> mesh(3, 0, 0, 1);
+        std::mt19937 rng(ties ? 5u : 6u);
+        std::uniform_real_distribution<double> u(-50.0, 50.0);
+        Vector<T> p(3u);
+        for (int k = 0; k < n; ++k) {
+            for (int c = 0; c < 3; ++c) p[c] = ties ? static_cast<T>(static_cast<int>(rng() % 3)) : static_cast<T>(u(rng));
+            mesh.append(p);
+        }
+        std::vector<int> order(n);
+        for (int k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int k = 0; k < n; ++k) mesh.setIndex(k, order[static_cast<std::size_t>(k)]);
+        std::vector<unsigned int> flat;
+        for (int f = 0; f < 2 * n; ++f) {
+            const unsigned int a = static_cast<unsigned int>(rng() % n);
+            flat.insert(flat.end(), {a, f % 5 == 0 ? a : static_cast<unsigned int>(rng() % n),
+                                     static_cast<unsigned int>(rng() % n)});
+        }
+        mesh.setTriangles(flat.data(), flat.size() / 3);
+        for (const bool scattered : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (ties ? "ties" : "random") << (scattered ? ", scattered" : ", in place"));
+            ASSERT_EQ(mesh.getServer()->inPlace(), !scattered);
+            EXPECT_EQ(mesh.volume(), plainVolume(mesh));
+            if constexpr (!std::is_same_v<T, int>) {
+                EXPECT_EQ(mesh.area(), plainArea(mesh));
+            }
+            // A vertex of the server outside the mesh takes another dimension.
+            VertexServer<T>& server = *mesh.getServer();
+            server.setSize(n + 1);
+            server[n] = Vector<T>(4u);
+        }
+    }
+}
+
+// A number beyond the vertices, left by editing the server behind the mesh, is still
+// refused on a server in place.
+TYPED_TEST(TriMeshMeasuresTest, NumbersBeyondTheVerticesAreRefusedInPlace)
+{
+    using T = TypeParam;
+    TriMesh<T> mesh = cube<T>(false, false);
+    mesh.getServer()->setSize(6);
+    mesh.setSize(6u);
+    ASSERT_TRUE(mesh.getServer()->inPlace());
+    expectError<ValueError>([&] { mesh.volume(); }, "T TriMesh<T>::volume() const",
+                            "A vertex number is not below the number of vertices");
+    if constexpr (!std::is_same_v<T, int>)
+        expectError<ValueError>([&] { mesh.area(); }, "T TriMesh<T>::area() const",
+                                "A vertex number is not below the number of vertices");
 }

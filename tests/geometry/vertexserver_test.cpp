@@ -426,6 +426,28 @@ TYPED_TEST(VertexServerTest, ExhaustedMemoryLeavesTheServerAsItWas)
     EXPECT_EQ(addressesOf(s, 70), before);
 }
 
+// A copy of a server whose slots took arrays of their own fails at each of its
+// allocations in turn: what it made is freed (the sanitizer sees any leak), the
+// original stays as it was.
+TYPED_TEST(VertexServerTest, CopyOfResizedSlotsFailingHalfWayFreesWhatItMade)
+{
+    using T = TypeParam;
+    VertexServer<T> s(2, 300, 0, 0);
+    for (int i = 0; i < 300; i += 50) s[i] = vectorOf<T>({i, 1, 2});
+    ASSERT_FALSE(s.inPlace());
+    for (int failing = 1; failing <= 8; ++failing) {
+        HeapProbe probe;
+        probe.failAt(failing);
+        EXPECT_THROW(VertexServer<T> copy(s), std::bad_alloc) << failing;
+    }
+    const VertexServer<T> copy(s);
+    for (int i = 0; i < 300; ++i) {
+        const std::vector<long double> expected =
+            i % 50 ? std::vector<long double>{0, 0} : std::vector<long double>{i + 0.0L, 1, 2};
+        EXPECT_EQ(coords(copy[i]), expected) << i;
+    }
+}
+
 TEST(VertexServerPrint, DumpsFieldsInOrder)
 {
     VertexServer<int> s(2, 0, 3, 4);

@@ -377,3 +377,34 @@ TYPED_TEST(VerticesTest, PointListHasNoEdges)
     std::unique_ptr<ConcreteEdgeIterator<TypeParam>> edges(v.edgeIterator());
     EXPECT_EQ(edges->current(), nullptr);
 }
+
+// An appended vector is copied into the new slot whatever it is: one of the list's own
+// vertices (the server grows under it), a view of other storage, or a vector of another
+// dimension, which the slot takes as its own array.
+TYPED_TEST(VerticesTest, AppendCopiesTheGivenVectorWhateverItsDimension)
+{
+    using T = TypeParam;
+    Vertices<T> list(3, 0, 0, 1);
+    for (int k = 0; k < 70; ++k) list.append(vectorOf<T>({k, -k, 2 * k}));
+    T outside[3] = {T(7), T(8), T(9)};
+    const struct {
+        const char* name;
+        Vector<T> given;
+        bool inPlace;
+    } cases[] = {
+        {"own vertex", Vector<T>::view(list[69].data(), 3), true},
+        {"view", Vector<T>::view(outside, 3), true},
+        {"other dimension", vectorOf<T>({1, 2, 3, 4}), false},
+        {"empty", Vector<T>(), false},
+    };
+    for (const auto& c : cases) {
+        Vertices<T> copy(list);
+        copy.detach();
+        const std::vector<long double> expected = coords(c.given);
+        copy.append(c.given.data() == list[69].data() ? copy[69] : c.given);
+        EXPECT_EQ(copy.getNumVertices(), 71) << c.name;
+        EXPECT_EQ(coords(copy[70]), expected) << c.name;
+        EXPECT_EQ(copy.getServer()->inPlace(), c.inPlace) << c.name;
+        EXPECT_EQ(coords(copy[69]), (std::vector<long double>{69, -69, 138})) << c.name;
+    }
+}
