@@ -718,7 +718,9 @@ struct ArrayLanes
 #if defined(__x86_64__)
 // The generic steps take the wider registers only inlined into functions of their
 // instruction sets, so the note on passing them elsewhere does not apply.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 // Loads, broadcasts and the arithmetic of the intrinsics of prefix P.
 #define SERIVO_LANE_ARITHMETIC(P)                                 \
@@ -749,6 +751,10 @@ struct Sse2Lanes
     static void storeLast(double* p, R a) { _mm_storeh_pd(p, a); }
 };
 
+// The wide lanes rely on GCC inlining the generic steps into functions of their own
+// instruction set; other compilers (the fuzzing builds) take the SSE2 lanes.
+#if !defined(__clang__)
+#define SERIVO_WIDE_LANES 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
 struct Avx2Lanes
@@ -803,6 +809,7 @@ struct Avx512Lanes
     static void storeLast(double* p, R a) { _mm_storeh_pd(p, _mm256_extractf128_pd(_mm512_maskz_extractf64x4_pd(0xF, a, 1), 1)); }
 };
 #pragma GCC pop_options
+#endif
 #undef SERIVO_LANE_ARITHMETIC
 #endif
 
@@ -910,6 +917,7 @@ void waveBlockSse2(const WaveInput<double>& in, int u0, const double* ac, const 
     waveBlock<Sse2Lanes>(in, u0, ac, ad, bc, bd, choice);
 }
 
+#if defined(SERIVO_WIDE_LANES)
 __attribute__((target("avx2"))) void waveBlockAvx2(const WaveInput<double>& in, int u0, const double* ac,
                                                    const double* ad, double* bc, double* bd, unsigned char* choice)
 {
@@ -921,6 +929,7 @@ __attribute__((target("avx512f"))) void waveBlockAvx512(const WaveInput<double>&
 {
     waveBlock<Avx512Lanes>(in, u0, ac, ad, bc, bd, choice);
 }
+#endif
 #endif
 
 // The block functions of T, widest first, with their widths; rows left over by one
@@ -949,6 +958,7 @@ struct WaveBlocks<double>
     static int get(int (&widths)[4], BlockFunction (&blocks)[4])
     {
         int n = 0;
+#if defined(SERIVO_WIDE_LANES)
         if (__builtin_cpu_supports("avx512f")) {
             widths[n] = 8;
             blocks[n++] = waveBlockAvx512;
@@ -957,6 +967,7 @@ struct WaveBlocks<double>
             widths[n] = 4;
             blocks[n++] = waveBlockAvx2;
         }
+#endif
         widths[n] = 2;
         blocks[n++] = waveBlockSse2;
         widths[n] = 1;
