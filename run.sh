@@ -22,9 +22,5 @@ if [ $# -eq 0 ]; then
   files=("$PWD/build/examples/sample/sample.sdf")
 fi
 scripts/install-deps.sh
-scripts/build.sh
-if [ -x build/serivo ]; then
-  exec build/serivo "${files[@]}"
-else
-  echo "Build complete. There is no application yet: the libraries and their tests are built."
-fi
+scripts/build.sh --app
+exec build/serivo "${files[@]}"

@@ -86,6 +86,7 @@ BoundingBox<float> unitBox()
     return BoundingBox<float>(lo, hi);
 }
 
+#ifdef SERIVO_HAVE_NANOFLANN
 // The cell centres of the unit box cut into n cells per axis, as the estimators take them.
 Vector<float> centres(int n)
 {
@@ -101,6 +102,7 @@ unsigned int threadCount()
 {
     return std::max(1u, std::thread::hardware_concurrency());
 }
+#endif
 
 void PoissonMap(benchmark::State& state)
 {

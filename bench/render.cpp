@@ -4,6 +4,7 @@
 // closed quadrangular mesh. Needs a display (run under xvfb-run); without one the
 // benchmarks report an error and skip.
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <random>

@@ -70,6 +70,7 @@ const Pattern& pattern(int which)
     return p;
 }
 
+#ifdef SERIVO_HAVE_NANOFLANN
 // The sorted distances and their cumulative values, as the descriptors give them.
 void finish(std::vector<float>& values, std::vector<float>& cdf)
 {
@@ -77,6 +78,7 @@ void finish(std::vector<float>& values, std::vector<float>& cdf)
     cdf.resize(values.size());
     for (std::size_t k = 0; k < values.size(); ++k) cdf[k] = float(k + 1) / float(values.size());
 }
+#endif
 
 void GFunction(benchmark::State& state)
 {
