@@ -202,7 +202,8 @@ TEST_F(StackCommands, AFailedWriteSaysSoAndKeepsTheStackModified)
     });
     EXPECT_FALSE(io.writeStack(stack, file("missing/dir/x.sdf")));
     EXPECT_EQ(title, "Error");
-    EXPECT_EQ(text, "Error: cannot write to " + path("missing/dir/x.sdf"));
+    // The system's reason follows the file.
+    EXPECT_EQ(text, "Error: cannot write to " + path("missing/dir/x.sdf") + "\n\nNo such file or directory");
     EXPECT_TRUE(stack.isModified());
     EXPECT_TRUE(stack.getFilename().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
