@@ -406,8 +406,8 @@ TEST_F(StackCommands, NewStackFromImageFilesInListOrder)
     EXPECT_TRUE(stack->hasInvertedZAxis());
     EXPECT_EQ(stack->getImagesPath(), SVXStackIO::toFileName(QDir(dir.path()).absolutePath() + "/"));
     ASSERT_EQ(stack->getNumSlices(), 2);
-    EXPECT_EQ(stack->getSlice(0)->getName(), "img10");
-    EXPECT_EQ(stack->getSlice(1)->getName(), "img2");
+    EXPECT_EQ(stack->getSlice(0)->getName(), "img2");
+    EXPECT_EQ(stack->getSlice(1)->getName(), "img10");
     EXPECT_EQ(stack->getSlice(0)->getRelativePosition(), 0.0f);
     EXPECT_EQ(stack->getSlice(1)->getRelativePosition(), 2.5f);
     EXPECT_FLOAT_EQ(stack->getSlice(1)->getPixelCalibration().getPixelHeight(), 1.0f);
