@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
@@ -79,6 +80,29 @@ std::string uniqueSliceName(const Stack& stack, const std::string& name)
         const std::string candidate = name + "-" + std::to_string(k);
         if (!taken(candidate)) return candidate;
     }
+}
+
+// One line per slice whose image could not be read: its name and the full path of
+// the file it was looked for in.
+std::vector<std::string> unreadImages(Stack& stack)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < stack.getNumSlices(); ++i) {
+        StackSlice& slice = *stack.getSlice(i);
+        const ImageSource* source = slice.getModifiableImageSource();
+        if (!source || (source->getSize1() > 0 && source->getSize2() > 0)) continue;
+        std::string image;
+        if (const auto* file = dynamic_cast<const ImageSourceFile*>(source))
+            image = file->getFilename();
+        else if (const auto* plane = dynamic_cast<const ImageSourceVoxelMatrixPlane*>(source))
+            image = plane->getVoxelMatrixFilename();
+        if (image.empty()) continue;
+        const QFileInfo info(SVXStackIO::fromFileName(image));
+        const std::string path = SVXStackIO::toFileName(QDir::cleanPath(info.absoluteFilePath()));
+        lines.push_back("Slice \"" + slice.getName() + "\": " +
+                        (info.exists() ? "cannot read its image file " : "its image file does not exist: ") + path);
+    }
+    return lines;
 }
 
 std::string backupName(const std::string& file, int i)
@@ -231,12 +255,17 @@ SVXStack* SVXStackIO::openStack(const std::string& file)
         showFailure(parent_, file, e);
         return nullptr;
     }
+    // The reader's "Reading ..." is over, whatever becomes of the stack.
+    notifyFinished(" ");
     const std::string name = withSuffix(file);
     stack->setFilename(name);
     if (!reader.getLog().empty()) {
+        std::vector<std::string> log = reader.getLog();
+        for (std::string& line : unreadImages(*stack)) log.push_back(std::move(line));
+        if (reader.getNumFatalErrors() > 0) log.push_back("The stack is not opened.");
         SVXStackErrorDialog dialog(parent_);
         dialog.setBanner(QStringLiteral("In ") + fromFileName(file) + QStringLiteral(":"));
-        dialog.setLog(reader.getLog());
+        dialog.setLog(log);
         dialog.exec();
     }
     if (reader.getNumFatalErrors() > 0)
