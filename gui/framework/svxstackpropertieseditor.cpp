@@ -20,7 +20,8 @@ SVXStackPropertiesEditor::SVXStackPropertiesEditor(QWidget* parent, bool sliceMo
     grid->setContentsMargins(5, 5, 5, 5);
     grid->setSpacing(5);
 
-    absolutePath_ = new QCheckBox(QStringLiteral("Store absolute path to images"), group);
+    // Created in the order of the form, which is the order the focus follows.
+    name_ = new QLineEdit(group);
     unit_ = new QComboBox(group);
     std::vector<int> scales = LengthUnit::availableScales();
     std::sort(scales.begin(), scales.end());
@@ -34,10 +35,10 @@ SVXStackPropertiesEditor::SVXStackPropertiesEditor(QWidget* parent, bool sliceMo
     const int micrometre = unit_->findData(-6);
     if (micrometre >= 0)
         unit_->setCurrentIndex(micrometre);
-    name_ = new QLineEdit(group);
     spacing_ = new QLineEdit(QStringLiteral("1.0"), group);
     invertZ_ = new QCheckBox(QStringLiteral("Invert Z axis"), group);
     calibration_ = new SVXPixelCalibrationEditor(group);
+    absolutePath_ = new QCheckBox(QStringLiteral("Store absolute path to images"), group);
 
     grid->addWidget(new QLabel(sliceMode ? QStringLiteral("Slice name") : QStringLiteral("Stack name"), group), 0, 0);
     grid->addWidget(name_, 0, 1);
@@ -69,8 +70,11 @@ SVXStackPropertiesEditor::SVXStackPropertiesEditor(QWidget* parent, bool sliceMo
 void SVXStackPropertiesEditor::setName(const std::string& name, bool select)
 {
     name_->setText(QString::fromStdString(name));
-    if (select)
+    if (select) {
+        // Typing replaces the proposed name.
         name_->selectAll();
+        name_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 std::string SVXStackPropertiesEditor::getName() const

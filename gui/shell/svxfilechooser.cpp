@@ -43,7 +43,7 @@ SVXFileChooser::Choice SVXFileChooser::chooseSaveName(QWidget* parent, const QSt
 QStringList SVXFileChooser::chooseImages(QWidget* parent)
 {
     const Choice choice = chooseExisting(parent, QStringLiteral("Select image files"),
-                                         QStringLiteral("*.tif *.TIF *.img"), SVXSettings::settings.getInputDirectory(),
+                                         QStringLiteral("*.tif *.TIF *.tiff *.TIFF *.img"), SVXSettings::settings.getInputDirectory(),
                                          QSize(400, 300));
     if (!choice.accepted || choice.files.isEmpty())
         return {};

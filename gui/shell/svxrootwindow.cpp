@@ -15,6 +15,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "gui/framework/svxguard.h"
 #include "gui/framework/svxsplitter.h"
 #include "gui/shell/svxaboutwidget.h"
+#include "gui/shell/svxdocuments.h"
 #include "gui/shell/svxpanorama.h"
 #include "gui/shell/svxrootbrowser.h"
 #include "gui/shell/svxrooticons.h"
@@ -35,9 +37,6 @@ int SVXRootWindow::__numRootWindows = 0;
 bool SVXRootWindow::__uponQuitting = false;
 int SVXRootWindow::__numLongOperations = 0;
 
-const QString SVXRootWindow::homepageAddress = QStringLiteral("https://serivo.example.org/");
-const QString SVXRootWindow::manualAddress = QStringLiteral("https://serivo.example.org/manual.pdf");
-const QString SVXRootWindow::mailingListAddress = QStringLiteral("https://serivo.example.org/mailing-list");
 
 namespace {
 
@@ -253,19 +252,38 @@ void SVXRootWindow::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
+void SVXRootWindow::openReadme()
+{
+    // The program has no pages on the web: every Help entry opens its README.
+    const QUrl readme = SVXDocuments::readmeUrl();
+    if (readme.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Help"),
+                        QStringLiteral("The README of Serivo is not found beside the program."), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+    if (!QDesktopServices::openUrl(readme)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Help"),
+                        QStringLiteral("No program opens ") + SVXDocuments::readmePath(), QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+}
+
 void SVXRootWindow::openHomepage()
 {
-    QDesktopServices::openUrl(QUrl(homepageAddress));
+    openReadme();
 }
 
 void SVXRootWindow::openPDFManual()
 {
-    QDesktopServices::openUrl(QUrl(manualAddress));
+    openReadme();
 }
 
 void SVXRootWindow::subscribeMailingList()
 {
-    QDesktopServices::openUrl(QUrl(mailingListAddress));
+    openReadme();
 }
 
 void SVXRootWindow::about()

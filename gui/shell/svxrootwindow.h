@@ -61,9 +61,6 @@ public:
     QAction* browserAction() const { return browserEntry_; }
     QAction* statusBarAction() const { return statusBarEntry_; }
 
-    static const QString homepageAddress;
-    static const QString manualAddress;
-    static const QString mailingListAddress;
 
 public slots:
     void newWindow();
@@ -85,6 +82,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Opens the README through the desktop, or says why it cannot.
+    void openReadme();
     QAction* addShowEntry(QMenu& menu, const QString& text, const QString& key, QWidget& part,
                           void (SVXRootWindow::*slot)());
     void toggle(QWidget& part, const QString& key);

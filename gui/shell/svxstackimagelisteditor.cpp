@@ -1,5 +1,7 @@
 #include "gui/shell/svxstackimagelisteditor.h"
 
+#include <QtCore/QCollator>
+#include <QtCore/QLocale>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -8,6 +10,38 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "gui/shell/svxfilechooser.h"
+
+namespace {
+
+// Natural order: runs of digits compare as numbers, so img2 comes before img10.
+// The "C" locale compares code points only, so it gives way to English there.
+const QCollator& naturalOrder()
+{
+    static const QCollator collator = [] {
+        QLocale locale;
+        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    return collator;
+}
+
+class ImageFileItem : public QListWidgetItem
+{
+public:
+    explicit ImageFileItem(const QString& file) : QListWidgetItem(file) {}
+
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const int order = naturalOrder().compare(text(), other.text());
+        // Names the collator takes as equal (img01, img1) still have one order.
+        return order != 0 ? order < 0 : text() < other.text();
+    }
+};
+
+} // namespace
 
 SVXStackImageListEditor::SVXStackImageListEditor(QWidget* parent) : QFrame(parent)
 {
@@ -51,8 +85,8 @@ bool SVXStackImageListEditor::useImageFileCalibration() const
 void SVXStackImageListEditor::addImages()
 {
     const QStringList files = SVXFileChooser::chooseImages(this);
-    if (!files.isEmpty())
-        list_->addItems(files);
+    for (const QString& file : files)
+        list_->addItem(new ImageFileItem(file));
 }
 
 void SVXStackImageListEditor::removeSelection()

@@ -1,8 +1,11 @@
 #include "gui/shell/svxstackio.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
@@ -24,6 +27,7 @@
 #include "imaging/imagesourcefile.h"
 #include "imaging/imagesourcevoxelmatrixplane.h"
 #include "imaging/voxelmatrix.h"
+#include "stack/stack.h"
 #include "stack/stackreader.h"
 #include "stack/stackslice.h"
 #include "stack/stackwriter.h"
@@ -60,6 +64,45 @@ std::unique_ptr<ImageSourceFile> imageSource(const QString& file)
     auto source = std::make_unique<ImageSourceFile>();
     source->setFilename(SVXStackIO::toFileName(info.absolutePath() + QStringLiteral("/") + info.fileName()));
     return source;
+}
+
+// The name itself when no slice of the stack has it, else the first free one of
+// name-2, name-3, ...: the writer refuses a stack whose slices share a name.
+std::string uniqueSliceName(const Stack& stack, const std::string& name)
+{
+    const auto taken = [&stack](const std::string& candidate) {
+        for (int i = 0; i < stack.getNumSlices(); ++i)
+            if (stack.getSlice(i)->getName() == candidate) return true;
+        return false;
+    };
+    if (!taken(name)) return name;
+    for (int k = 2;; ++k) {
+        const std::string candidate = name + "-" + std::to_string(k);
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+// One line per slice whose image could not be read: its name and the full path of
+// the file it was looked for in.
+std::vector<std::string> unreadImages(Stack& stack)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < stack.getNumSlices(); ++i) {
+        StackSlice& slice = *stack.getSlice(i);
+        const ImageSource* source = slice.getModifiableImageSource();
+        if (!source || (source->getSize1() > 0 && source->getSize2() > 0)) continue;
+        std::string image;
+        if (const auto* file = dynamic_cast<const ImageSourceFile*>(source))
+            image = file->getFilename();
+        else if (const auto* plane = dynamic_cast<const ImageSourceVoxelMatrixPlane*>(source))
+            image = plane->getVoxelMatrixFilename();
+        if (image.empty()) continue;
+        const QFileInfo info(SVXStackIO::fromFileName(image));
+        const std::string path = SVXStackIO::toFileName(QDir::cleanPath(info.absoluteFilePath()));
+        lines.push_back("Slice \"" + slice.getName() + "\": " +
+                        (info.exists() ? "cannot read its image file " : "its image file does not exist: ") + path);
+    }
+    return lines;
 }
 
 std::string backupName(const std::string& file, int i)
@@ -112,7 +155,7 @@ SVXStack* SVXStackIO::newStack()
             return nullptr;
         }
         auto* slice = new StackSlice;
-        slice->setName(toFileName(QFileInfo(files[i]).completeBaseName()));
+        slice->setName(uniqueSliceName(*stack, toFileName(QFileInfo(files[i]).completeBaseName())));
         slice->setPixelCalibration(dialog.useImageFileCalibration() ? source->getPixelCalibration()
                                                                     : stack->getDefaultPixelCalibration());
         slice->setImageSource(std::move(source));
@@ -212,12 +255,17 @@ SVXStack* SVXStackIO::openStack(const std::string& file)
         showFailure(parent_, file, e);
         return nullptr;
     }
+    // The reader's "Reading ..." is over, whatever becomes of the stack.
+    notifyFinished(" ");
     const std::string name = withSuffix(file);
     stack->setFilename(name);
     if (!reader.getLog().empty()) {
+        std::vector<std::string> log = reader.getLog();
+        for (std::string& line : unreadImages(*stack)) log.push_back(std::move(line));
+        if (reader.getNumFatalErrors() > 0) log.push_back("The stack is not opened.");
         SVXStackErrorDialog dialog(parent_);
         dialog.setBanner(QStringLiteral("In ") + fromFileName(file) + QStringLiteral(":"));
-        dialog.setLog(reader.getLog());
+        dialog.setLog(log);
         dialog.exec();
     }
     if (reader.getNumFatalErrors() > 0)
@@ -267,15 +315,28 @@ bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
 {
     makeBackups(file);
     bool written = false;
+    // Why the stack was not saved: the library's refusal, or the system's reason
+    // for the write that failed.
+    QString text;
     {
         const SVXWaitCursor cursor;
         notifyStarted("Saving " + file + "...");
         try {
             StackWriter writer;
             writer.addMonitor(*this);
+            errno = 0;
             written = writer.write(stack, file);
-        } catch (const Exception&) {
-        } catch (const std::exception&) {
+            const int error = errno;
+            if (!written) {
+                text = QStringLiteral("Error: cannot write to ") + fromFileName(file);
+                if (error != 0) text += QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(error));
+            }
+        } catch (const Exception& e) {
+            text = QStringLiteral("Error: cannot save to ") + fromFileName(file) + QStringLiteral("\n\n") +
+                   QString::fromStdString(e.getWhat());
+        } catch (const std::exception& e) {
+            text = QStringLiteral("Error: cannot save to ") + fromFileName(file) + QStringLiteral("\n\n") +
+                   QString::fromLocal8Bit(e.what());
         }
         notifyFinished(" ");
     }
@@ -284,8 +345,7 @@ bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
         stack.setFilename(file);
         return true;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
-                    QStringLiteral("Error: cannot write to ") + fromFileName(file), QMessageBox::NoButton, parent_);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::NoButton, parent_);
     box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
@@ -369,7 +429,7 @@ bool SVXStackIO::insertSlice(SVXStack& stack, int position)
         for (int i = 0; i < files.size(); ++i) {
             auto slice = std::make_unique<StackSlice>();
             slice->setImageSource(std::move(sources[static_cast<std::size_t>(i)]));
-            slice->setName(FileInfo::baseName(toFileName(files[i])));
+            slice->setName(uniqueSliceName(stack, FileInfo::baseName(toFileName(files[i]))));
             slice->setStack(&stack);
             auto action = std::make_unique<SVXSliceInsertionDeletionAction>(*slice);
             slice.release();

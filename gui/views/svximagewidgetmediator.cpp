@@ -60,6 +60,8 @@ QAction* SVXImageWidgetMediator::newAction(const QString& text, const char* icon
     auto* action = new QAction(text, this);
     if (icon) action->setIcon(SVXViewIcons::icon(QLatin1String(icon)));
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    // The keys act on the view that has the focus, not on every widget of its window.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     if (slot) connect(action, &QAction::triggered, this, slot);
     return action;
 }

@@ -56,6 +56,8 @@ SVXSliceEditWidgetMediator::SVXSliceEditWidgetMediator(SVXSliceEditWidget& widge
     const auto action = [this](const char* text, const QKeySequence& shortcut, bool enabled) {
         auto* a = new QAction(QString::fromLatin1(text), this);
         a->setShortcut(shortcut);
+        // Lists and fields of the window keep their own keys.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         a->setEnabled(enabled);
         return a;
     };

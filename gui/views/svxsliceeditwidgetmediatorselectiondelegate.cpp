@@ -22,6 +22,7 @@
 #include "gui/framework/svxselectionaction.h"
 #include "gui/framework/svxsliceevent.h"
 #include "gui/framework/svxstack.h"
+#include "gui/views/svximagewidgetmediatorpandelegate.h"
 #include "gui/views/svxsliceeditwidgetcanvas.h"
 #include "gui/views/svxsliceeditwidgetmediator.h"
 #include "stack/model.h"
@@ -125,6 +126,10 @@ void SVXSliceEditWidgetMediatorSelectionDelegate::mouseReleaseEvent(QMouseEvent*
 
 void SVXSliceEditWidgetMediatorSelectionDelegate::paint()
 {
+    // A pan begun during the drag takes the rest of the gesture, release included:
+    // the box ends unused and is not drawn.
+    const SVXImageWidgetMediatorPanDelegate* pan = getMediator()->getPanDelegate();
+    if (box_ && pan && pan->isActive()) box_.reset();
     if (!box_) return;
     SVXImageWidgetCanvas& canvas = getCanvas();
     QPainter painter(canvas.paintDevice());

@@ -367,17 +367,27 @@ TEST_F(RootWindowTest, VisibilityTogglesAreRememberedByTheNextWindow)
     EXPECT_TRUE(second->toolBar().isVisible());
 }
 
-TEST_F(RootWindowTest, HelpEntriesHandTheirAddressesToTheDesktop)
+TEST_F(RootWindowTest, HelpEntriesHandTheReadmeToTheDesktop)
 {
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "record");
+    UrlRecorder web;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "record");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &web, "record");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &web, "record");
     SVXRootWindow& window = open();
-    window.openHomepage();
-    window.openPDFManual();
-    window.subscribeMailingList();
+    QMenu* help = nullptr;
+    for (QAction* a : window.menuBar().actions())
+        if (a->text() == QStringLiteral("Help")) help = a->menu();
+    ASSERT_NE(help, nullptr);
+    for (QAction* a : help->actions())
+        if (!a->isSeparator() && a->text() != QStringLiteral("About Serivo")) a->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    EXPECT_EQ(recorder.urls, (QList<QUrl>{QUrl(SVXRootWindow::homepageAddress), QUrl(SVXRootWindow::manualAddress),
-                                          QUrl(SVXRootWindow::mailingListAddress)}));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    // The README of the sources this program was built from, through a file URL.
+    const QUrl readme = QUrl::fromLocalFile(QDir::cleanPath(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../README.md")));
+    EXPECT_EQ(recorder.urls, (QList<QUrl>{readme, readme, readme}));
+    EXPECT_TRUE(web.urls.isEmpty());
 }
 
 TEST_F(RootWindowTest, AboutBoxShowsTheVersionAndIsAcceptedByOk)
@@ -403,6 +413,11 @@ TEST_F(RootWindowTest, AboutBoxShowsTheVersionAndIsAcceptedByOk)
     EXPECT_TRUE(text.contains(QStringLiteral("<p><b>Contact:</b><br>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<p><b>Reference:</b><br>") + SVXAboutWidget::referenceFirstLine));
     EXPECT_TRUE(fixed);
+    // No web or mail address: the installation's README names where the documents are.
+    for (const char* absent : {"http", "www.", "@", "example.org"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(absent))) << absent;
+    EXPECT_TRUE(text.contains(QStringLiteral("Documentation: file://"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("README.md"))) << text.toStdString();
 }
 
 TEST_F(RootWindowTest, StatusBarShowsRoundedPercentages)

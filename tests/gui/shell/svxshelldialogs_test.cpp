@@ -60,7 +60,8 @@ TEST_F(ImageListEditor, AddsSortedRemovesSelectionAndStoresTheDirectory)
     answerFiles({path("img2.tif"), path("img10.tif")}, [&](QFileDialog& d) { title = d.windowTitle(); });
     QTest::mouseClick(&editor.addButton(), Qt::LeftButton);
     EXPECT_EQ(title, "Select image files");
-    EXPECT_EQ(editor.getImageList(), QStringList({path("img10.tif"), path("img2.tif")}));
+    // Natural order: 2 before 10.
+    EXPECT_EQ(editor.getImageList(), QStringList({path("img2.tif"), path("img10.tif")}));
     EXPECT_EQ(SVXSettings::settings.getInputDirectory().absolutePath(), QDir(dir.path()).absolutePath());
 
     // Again: the same file twice; a cancelled dialog adds nothing.

@@ -202,7 +202,8 @@ TEST_F(StackCommands, AFailedWriteSaysSoAndKeepsTheStackModified)
     });
     EXPECT_FALSE(io.writeStack(stack, file("missing/dir/x.sdf")));
     EXPECT_EQ(title, "Error");
-    EXPECT_EQ(text, "Error: cannot write to " + path("missing/dir/x.sdf"));
+    // The system's reason follows the file.
+    EXPECT_EQ(text, "Error: cannot write to " + path("missing/dir/x.sdf") + "\n\nNo such file or directory");
     EXPECT_TRUE(stack.isModified());
     EXPECT_TRUE(stack.getFilename().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -405,8 +406,8 @@ TEST_F(StackCommands, NewStackFromImageFilesInListOrder)
     EXPECT_TRUE(stack->hasInvertedZAxis());
     EXPECT_EQ(stack->getImagesPath(), SVXStackIO::toFileName(QDir(dir.path()).absolutePath() + "/"));
     ASSERT_EQ(stack->getNumSlices(), 2);
-    EXPECT_EQ(stack->getSlice(0)->getName(), "img10");
-    EXPECT_EQ(stack->getSlice(1)->getName(), "img2");
+    EXPECT_EQ(stack->getSlice(0)->getName(), "img2");
+    EXPECT_EQ(stack->getSlice(1)->getName(), "img10");
     EXPECT_EQ(stack->getSlice(0)->getRelativePosition(), 0.0f);
     EXPECT_EQ(stack->getSlice(1)->getRelativePosition(), 2.5f);
     EXPECT_FLOAT_EQ(stack->getSlice(1)->getPixelCalibration().getPixelHeight(), 1.0f);
