@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QString>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QWidget>
 
 #include "foundation/exception.h"
 #include "foundation/progresschain.h"
@@ -36,6 +40,7 @@
 #include "stack/modelitem.h"
 #include "stack/modelitemproperties.h"
 #include "stack/modelproperties.h"
+#include "stack/registration.h"
 #include "stack/stack.h"
 #include "stack/stackslice.h"
 
@@ -48,6 +53,25 @@ PixelCalibration computed(PixelCalibration calibration)
 {
     calibration.compute();
     return calibration;
+}
+
+// Why spots cannot be found in the stack's volume, in the order the stack's regularity
+// test checks it.
+QString whyNotRegular(const Stack& stack)
+{
+    const QString lead = QStringLiteral("Find spots cannot run on this stack: ");
+    if (stack.getSize() <= 1) return lead + QStringLiteral("it needs at least two slices.");
+    const StackSlice& first = *stack.getSlice(0);
+    for (int i = 1; i < stack.getNumSlices(); ++i)
+        if (stack.getSlice(i)->height() != first.height() || stack.getSlice(i)->width() != first.width())
+            return lead + QStringLiteral("its slices differ in size.");
+    for (int i = 1; i < stack.getNumSlices(); ++i) {
+        const Registration& r = stack.getSlice(i)->getRegistration();
+        if (r.getHorShift() != 0 || r.getVerShift() != 0 || r.getRotationAngle() != 0.0f)
+            return lead + QStringLiteral("its slices are registered (shifted or rotated). "
+                                         "Find spots needs an unregistered stack.");
+    }
+    return lead + QStringLiteral("its slices are not equally spaced.");
 }
 
 // A monitor of a subject for the lifetime of the object.
@@ -105,7 +129,14 @@ void SVXSpotExtractionProcess::dynamicExpansion()
 
 void SVXSpotExtractionProcess::run(Stack& stack)
 {
-    if (stack.getSize() <= 1 || !stack.isRegular()) return;
+    if (stack.getSize() <= 1 || !stack.isRegular()) {
+        QWidget* parent = canvas_ ? canvas_->window() : QApplication::activeWindow();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Find spots"), whyNotRegular(stack), QMessageBox::Ok,
+                        parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
     const StackSlice& first = *stack.getFirstSlice();
     sourceSize_ = Vector<int>(3);
     sourceSize_[0] = first.height();

@@ -233,9 +233,14 @@ TEST_F(SpotRunTest, CancelDuringTheMedianStopsBeforeTheTopHat)
     EXPECT_TRUE(events.events.empty());
 }
 
-// A stack of one slice, or one whose later slice is shifted: no dialog, nothing changed.
-TEST_F(SpotRunTest, OneSliceOrShiftedStackShowsNoDialog)
+// A stack of one slice, or one whose later slice is shifted or rotated: no settings
+// dialog and nothing changed, but a box that tells why.
+TEST_F(SpotRunTest, OneSliceOrShiftedStackTellsWhyItCannotRun)
 {
+    const char* const lead = "Find spots cannot run on this stack: ";
+    const std::string registered = std::string(lead) +
+                                   "its slices are registered (shifted or rotated). Find spots needs an unregistered stack.";
+    const std::string expected[] = {std::string(lead) + "it needs at least two slices.", registered, registered};
     for (int variant = 0; variant < 3; ++variant) {
         SCOPED_TRACE(variant);
         SpotStack tiffs(variant == 0 ? 1 : 3, 40, 32, threeSquares());
@@ -249,9 +254,20 @@ TEST_F(SpotRunTest, OneSliceOrShiftedStackShowsNoDialog)
         }
         SVXSpotExtractionProcess process;
         ModalAnswers answers;
+        QString title, text;
+        answers.then<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            if (variant == 1) windowtest::screenshot(box, QStringLiteral("find-spots-refused"));
+            box.accept();
+        });
         process.run(tiffs.stack);
         QApplication::processEvents();
+        EXPECT_TRUE(answers.done());
         EXPECT_EQ(answers.unexpected, 0);
+        EXPECT_EQ(title, QStringLiteral("Find spots"));
+        EXPECT_EQ(text.toStdString(), expected[variant]);
         EXPECT_EQ(tiffs.stack.getNumModels(), 0);
         EXPECT_EQ(SVXSpotExtractionProcess::config.getVolumeSize().getSize(), 0);
     }
