@@ -188,6 +188,7 @@ void DensityEstimator<T>::applyMasks(VoxelMatrix<T>& map, const BoundingBox<T>& 
             }
         }
         notifyProgressed(static_cast<unsigned int>(i), static_cast<unsigned int>(nx));
+        if (this->isCanceled()) return;
     }
     notifyFinished("");
 }
