@@ -24,6 +24,10 @@
 #include "imaging/colormap.h"
 #include "imaging/componentlabelling.h"
 #include "imaging/gaussianfilter.h"
+#include "imaging/image.h"
+#include "imaging/imagereader.h"
+#include "imaging/imagesource.h"
+#include "imaging/imagetypes.h"
 #include "imaging/isotropyfilter.h"
 #include "imaging/maxfilter.h"
 #include "imaging/medianfilter.h"
@@ -33,6 +37,7 @@
 #include "imaging/thresholding.h"
 #include "imaging/volumehistogramexpansion.h"
 #include "imaging/volumeresize.h"
+#include "imaging/voxelmatrix.h"
 #include "imaging/voxelmatrixdilatation.h"
 #include "imaging/voxelmatrixerosion.h"
 #include "linalg/maths.h"
@@ -72,6 +77,39 @@ QString whyNotRegular(const Stack& stack)
                                          "Find spots needs an unregistered stack.");
     }
     return lead + QStringLiteral("its slices are not equally spaced.");
+}
+
+// One channel of every slice's image, at the image's own size (no resampling to the
+// size corrected by the pixels' aspect ratio), one plane per slice.
+VoxelMatrix<double> imageVolume(const Stack& stack, ImageColorContent content)
+{
+    const char* where = "VoxelMatrix<double> imageVolume(const Stack&, ImageColorContent)";
+    const int n = stack.getNumSlices();
+    if (n == 0) ::raise<SizeError>(where, "The stack has no slices");
+    const int rows = stack.getSlice(0)->getImageSource().getSize1();
+    const int columns = stack.getSlice(0)->getImageSource().getSize2();
+    VoxelMatrix<double> volume(rows, columns, n);
+    for (int k = 0; k < n; ++k) {
+        Image image;
+        ImageReader().read(image, stack.getSlice(k)->getImageSource());
+        if (image.getHeight() != rows || image.getWidth() != columns)
+            ::raise<SizeError>(where, "The slices differ in size");
+        switch (content) {
+        case COLOR_CONTENT_GRAY:
+            image.make8bitsGrayscale();
+            volume[k].convertFromImage(image);
+            break;
+        case COLOR_CONTENT_RED:
+        case COLOR_CONTENT_GREEN:
+        case COLOR_CONTENT_BLUE:
+            volume[k].convertFromImage(image, static_cast<ImageChannel>(static_cast<int>(content) - 1));
+            break;
+        default:
+            volume[k].fill(0.0);
+            break;
+        }
+    }
+    return volume;
 }
 
 // A monitor of a subject for the lifetime of the object.
@@ -138,9 +176,11 @@ void SVXSpotExtractionProcess::run(Stack& stack)
         return;
     }
     const StackSlice& first = *stack.getFirstSlice();
+    // The images at their own size, in the frame of the slices' items, whatever the
+    // pixels' aspect ratio: the resolution then holds along each axis.
     sourceSize_ = Vector<int>(3);
-    sourceSize_[0] = first.height();
-    sourceSize_[1] = first.width();
+    sourceSize_[0] = first.getImageSource().getSize1();
+    sourceSize_[1] = first.getImageSource().getSize2();
     sourceSize_[2] = stack.getSize();
     config.setVolumeSize(sourceSize_);
     const PixelCalibration calibration = computed(first.getPixelCalibration());
@@ -157,7 +197,7 @@ void SVXSpotExtractionProcess::run(Stack& stack)
     if (dialog.exec() != QDialog::Accepted) return;
     config = dialog.getConfig();
     channel_ = static_cast<ImageColorContent>(dialog.getChannel());
-    volume_ = stack.toVoxelMatrix<double>(channel_);
+    volume_ = imageVolume(stack, channel_);
     apply(stack);
 }
 
