@@ -78,6 +78,7 @@ struct Recorder {
             if (QFileInfo::exists(withVideoSuffix(file)))
                 windowtest::answerModal<QMessageBox>([this, replace, question](QMessageBox& box) {
                     if (question) *question = box.windowTitle() + QStringLiteral("|") + box.text();
+                    windowtest::screenshot(box, QStringLiteral("video-confirm-overwrite"));
                     if (!replace)
                         windowtest::answerModal<QFileDialog>([](QFileDialog& again) { again.reject(); });
                     box.button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
