@@ -1,6 +1,9 @@
 #include "analysis/densityestimator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "geometry/boundingbox.h"
@@ -153,6 +156,23 @@ void DensityEstimator<T>::applyMasks(VoxelMatrix<T>& map, const BoundingBox<T>& 
                               "A mask surface has no triangle mesh");
         queries[m].setTriMesh(*mesh);
     }
+    // A centre on a mask's surface counts as inside, on every face alike: the inside
+    // test leaves the faces whose minimum equals the point's coordinate outside, so
+    // the surface itself is tested by its distance, zero within rounding.
+    std::vector<BoundingBox<T>> boxes;
+    for (std::size_t m = 0; m < maskSurfaces.size(); ++m) boxes.push_back(maskSurfaces[m]->getTriMesh()->boundingBox());
+    Vector<T> nearest(3);
+    auto inside = [&](std::size_t m, const Vector<T>& point) {
+        if (queries[m].contains(point)) return true;
+        T scale = T(1);
+        for (int a = 0; a < 3; ++a) scale = std::max(scale, T(std::fabs(point[a])));
+        const T tolerance = T(16) * std::numeric_limits<T>::epsilon() * scale;
+        const Vector<T>& lo = boxes[m].getVertex1();
+        const Vector<T>& hi = boxes[m].getVertex2();
+        for (int a = 0; a < 3; ++a)
+            if (!(point[a] >= lo[a] - tolerance && point[a] <= hi[a] + tolerance)) return false;
+        return queries[m].closestPoint(point, nearest) <= tolerance;
+    };
     Vector<T> p(3);
     for (int i = 0; i < nx; ++i) {
         p[0] = cx[i];
@@ -161,13 +181,14 @@ void DensityEstimator<T>::applyMasks(VoxelMatrix<T>& map, const BoundingBox<T>& 
             for (int k = 0; k < nz; ++k) {
                 p[2] = cz[k];
                 for (std::size_t m = 0; m < queries.size(); ++m)
-                    if (queries[m].contains(p) != maskSurfaces[m]->isInsideMask()) {
+                    if (inside(m, p) != maskSurfaces[m]->isInsideMask()) {
                         map(i, j, k) = T(0);
                         break;
                     }
             }
         }
         notifyProgressed(static_cast<unsigned int>(i), static_cast<unsigned int>(nx));
+        if (this->isCanceled()) return;
     }
     notifyFinished("");
 }

@@ -39,9 +39,12 @@ public:
     virtual void removeShape(Shape<T>& shape);
     // Fills every cell with the estimate over the box, then applies the masks. The
     // map must have a cell and the box a positive width on each of three axes, else
-    // SizeError before anything is written.
+    // SizeError before anything is written. Once the cancel flag is raised the
+    // kernel and nearest-neighbour estimates stop at their next progress report and
+    // leave the map incomplete.
     virtual void compute(VoxelMatrix<T>& map, const BoundingBox<T>& box) = 0;
-    // Sets to 0 every cell whose centre a mask surface rejects, with progress per row.
+    // Sets to 0 every cell whose centre a mask surface rejects (a centre on a surface
+    // counts as inside), with progress per row; a raised cancel flag stops it.
     virtual void applyMasks(VoxelMatrix<T>& map, const BoundingBox<T>& box);
 
     // The virtual removeShape on each shape, from the last to the first.

@@ -31,6 +31,8 @@ void KernelDensityEstimator<T>::compute(VoxelMatrix<T>& map, const BoundingBox<T
         compute(work, box, *list[t - 1]);
         map += work;
         this->notifyProgressed(t, n);
+        // A cancelled estimate stops between shapes; the map is then incomplete.
+        if (this->isCanceled()) return;
     }
     if (n > 0) map /= static_cast<T>(n);
     this->notifyFinished("");

@@ -186,6 +186,8 @@ void PoissonDensityEstimator<T>::compute(VoxelMatrix<T>& map, const BoundingBox<
                 map(i, j, z) = estimate(c, sum);
             }
         this->notifyProgressed(static_cast<unsigned int>(z), static_cast<unsigned int>(nz));
+        // A cancelled estimate stops between planes; the map is then incomplete.
+        if (this->isCanceled()) return;
     }
     this->notifyFinished("");
     if (samples > 0) {

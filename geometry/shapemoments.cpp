@@ -314,6 +314,13 @@ void Shape<T>::computeLSRegistration(Vector<T>& t, SquareMatrix<T>& R, const Sha
     const int n = getNumVertices();
     if (correspondences.size() < static_cast<std::size_t>(n))
         raise<SizeError>(where, "The correspondence list is shorter than this shape");
+    // A vertex list is addressed by one index, a vertex stack by a level and an index.
+    const auto* targetStack = dynamic_cast<const VertexStack<T>*>(&target);
+    const int addressSize = !target.isComposite() ? 1 : (targetStack ? 2 : 0);
+    if (addressSize > 0)
+        for (int k = 0; k < n; ++k)
+            if (correspondences[static_cast<std::size_t>(k)].getSize() != addressSize)
+                raise<SizeError>(where, "The correspondence list holds an address of the wrong size");
     for (int k = 0; k < n; ++k)
         if (!locates(target, correspondences[static_cast<std::size_t>(k)]))
             raise<RangeError>(where, "The correspondence list names a vertex outside the target");

@@ -9,6 +9,7 @@
 #include "geometry/shapeset.h"
 #include "geometry/shapesetgroup.h"
 #include "registration/shapesetregistration.h"
+#include "registration/shapesetsnapshot.h"
 
 namespace {
 
@@ -75,17 +76,39 @@ void GlobalShapeSetGroupRegistration<T>::applyQuadMeshCase(ShapeSetGroup<T>& gro
         this->translations_[static_cast<std::size_t>(g)].setZeros(d);
     }
     const T eps = Vector<T>::epsilon();
-    auto record = [&] {
-        const Vector<T> errors = this->errorType1(workGroup);
-        this->recordErrors(errors, errors.getSize() > 1);
-    };
+    std::vector<const ShapeSet<T>*> referenceSets;
+    std::vector<const ShapeSet<T>*> constSets;
+    std::vector<ShapeSet<T>*> sets;
+    for (int g = 0; g < n; ++g) {
+        referenceSets.push_back(&work[static_cast<std::size_t>(g)]);
+        constSets.push_back(&group[g]);
+        sets.push_back(&group[g]);
+    }
+    const T noise = roundingNoise<T>(referenceSets);
     this->means_.clear();
     this->standardErrors_.clear();
-    record();
+    this->canceled_ = false;
+    this->reachedPassLimit_ = false;
+    {
+        const Vector<T> errors = this->errorType1(workGroup);
+        this->recordErrors(errors, errors.getSize() > 1);
+    }
 
+    ShapeSetSnapshot<T> before;
     for (int completed = 0;;) {
+        if (this->cancelRequested()) {
+            this->canceled_ = true;
+            break;
+        }
         if (completed == planned) planned = base + completed;
-        for (int g = 0; g < n; ++g) {
+        before.take(constSets);
+        const std::vector<SquareMatrix<T>> rotationsBefore = this->rotations_;
+        const std::vector<Vector<T>> translationsBefore = this->translations_;
+        for (int g = 0; g < n && !this->canceled_; ++g) {
+            if (this->cancelRequested()) {
+                this->canceled_ = true;
+                break;
+            }
             const std::size_t gi = static_cast<std::size_t>(g);
             ShapeSetGroup<T> others = workGroup;
             others.removeShapeSet(work[gi]);
@@ -106,13 +129,22 @@ void GlobalShapeSetGroupRegistration<T>::applyQuadMeshCase(ShapeSetGroup<T>& gro
             this->notifyProgressed(static_cast<unsigned int>(completed * n + g),
                                    static_cast<unsigned int>(n * planned));
         }
-        ++completed;
+        if (this->canceled_) break;
         const T old = this->means_.back();
-        record();
-        const T e = this->means_.back();
-        // A quotient that is not a number fails the comparison and ends the loop too.
-        if (!(std::fabs(old - e) / (old + eps) > eps)) break;
+        const Vector<T> errors = this->errorType1(workGroup);
+        const T e = errors.mean();
+        if (e > old) {
+            // A pass that raises the group error is taken back: the error has settled.
+            before.restore(sets);
+            this->rotations_ = rotationsBefore;
+            this->translations_ = translationsBefore;
+            break;
+        }
+        ++completed;
+        this->recordErrors(errors, errors.getSize() > 1);
+        if (settled(old, e, eps, noise)) break;
         if (completed >= maxPasses_) {
+            this->reachedPassLimit_ = true;
             this->notifyWarning("Global registration stopped after " + std::to_string(maxPasses_) + " passes");
             break;
         }

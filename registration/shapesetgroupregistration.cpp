@@ -270,7 +270,9 @@ void ShapeSetGroupRegistration<T>::registerShapeSet(ShapeSetRegistration<T>& reg
                                                     const ShapeSet<T>& target, int i)
 {
     registration.setMaxIterations(maxShapeSetIterations_);
+    registration.setCancelCheck([this] { return cancelRequested(); });
     registration.apply(moving, target);
+    if (registration.wasCanceled()) canceled_ = true;
     if (registration.reachedIterationLimit())
         notifyWarning("Shape-set registration of set " + std::to_string(i) + " stopped after " +
                       std::to_string(maxShapeSetIterations_) + " iterations");

@@ -18,7 +18,8 @@ class ShapeSetRegistration;
 // Base of the rigid registrations of a whole group of shape sets. apply moves every
 // set in place and keeps, per set, the map p -> R p + t that moved it since apply
 // began, and per evaluation of the group error its mean and standard error (the
-// dynamics). No cancel flag is polled.
+// dynamics). The cancel flags of the registration and of its cancel source are read
+// between the steps and iterations; a cancelled apply keeps the moves done.
 template <class T>
 class ShapeSetGroupRegistration : public ProgressSubject
 {
@@ -44,6 +45,15 @@ public:
     void setMaxShapeSetIterations(int n);
     int getMaxShapeSetIterations() const { return maxShapeSetIterations_; }
 
+    // Another subject whose cancel flag stops the registration too (not owned; null
+    // for none).
+    void setCancelSource(const ProgressSubject* source) { cancelSource_ = source; }
+    bool cancelRequested() const { return this->isCanceled() || (cancelSource_ && cancelSource_->isCanceled()); }
+    // Whether the last apply ended on a cancel request, and whether it ended on its
+    // bound of passes rather than on a settled error.
+    bool wasCanceled() const { return canceled_; }
+    bool reachedPassLimit() const { return reachedPassLimit_; }
+
 protected:
     // SizeError unless every set of the group, and the extra set when given, holds
     // as many reference shapes as the first and no empty reference slot.
@@ -58,9 +68,12 @@ protected:
     std::vector<Vector<T>> translations_;
     std::vector<T> means_;
     std::vector<T> standardErrors_;
+    bool canceled_ = false;
+    bool reachedPassLimit_ = false;
 
 private:
     int maxShapeSetIterations_;
+    const ProgressSubject* cancelSource_ = nullptr;
 };
 
 REGISTRATION_FOR_REAL_TYPES(extern template, ShapeSetGroupRegistration)

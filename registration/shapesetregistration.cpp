@@ -7,6 +7,7 @@
 #include "geometry/shapeset.h"
 #include "geometry/vertexstack.h"
 #include "registration/leastsquaresrigidshaperegistration.h"
+#include "registration/shapesetsnapshot.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void ShapeSetRegistration<T>::apply(ShapeSet<T>& moving, const ShapeSet<T>& targ
 {
     static const char* const where = "void ShapeSetRegistration<T>::apply(ShapeSet<T>&, const ShapeSet<T>&)";
     reachedIterationLimit_ = false;
+    canceled_ = false;
     int d = 0;
     for (int i = moving.getSize() - 1; i >= 0; --i)
         if (const Shape<T>* s = moving[i]) {
@@ -59,11 +61,21 @@ void ShapeSetRegistration<T>::apply(ShapeSet<T>& moving, const ShapeSet<T>& targ
         if (!movingReferences[i] || !targetReferences[i]) raise<SizeError>(where, "A reference slot holds no shape");
     const VertexStack<T> targetStack = targetReferences.asVertexStack();
     const T eps = Vector<T>::epsilon();
+    const T noise = roundingNoise<T>({&targetReferences});
 
     movingReferences.matchSurfaces(targetReferences);
     T e = registrationError(movingReferences, targetReferences);
     dynamics_.push_back(e);
+    ShapeSetSnapshot<T> before;
     for (int iteration = 1;; ++iteration) {
+        if (cancelCheck_ && cancelCheck_()) {
+            canceled_ = true;
+            break;
+        }
+        before.take({&moving});
+        const SquareMatrix<T> rotationBefore = rotation_;
+        const Vector<T> translationBefore = translation_;
+
         LeastSquaresRigidShapeRegistration<T> fit;
         fit.fit(movingReferences.asVertexStack(), targetStack);
         fit.apply(moving);
@@ -76,10 +88,16 @@ void ShapeSetRegistration<T>::apply(ShapeSet<T>& moving, const ShapeSet<T>& targ
         const T previous = e;
         movingReferences.matchSurfaces(targetReferences);
         e = registrationError(movingReferences, targetReferences);
+        if (e > previous) {
+            // An iteration that raises the error is taken back, and the error has settled.
+            before.restore({&moving});
+            rotation_ = rotationBefore;
+            translation_ = translationBefore;
+            e = previous;
+            break;
+        }
         dynamics_.push_back(e);
-        // A quotient that is not a number fails the comparison and stops as well.
-        const T change = std::fabs((e - previous) / (previous + eps));
-        if (!(change > eps)) break;
+        if (settled(previous, e, eps, noise)) break;
         if (iteration >= maxIterations_) {
             reachedIterationLimit_ = true;
             break;

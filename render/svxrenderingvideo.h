@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -17,6 +18,9 @@ class SVXCreateVideoDialog;
 // The encoder's arguments for the numbered PNG frames of a directory at the given
 // rate, written to output. A "%" in the directory is doubled in the frame pattern.
 QStringList videoEncoderArguments(int framesPerSecond, const QString& frameDirectory, const QString& output);
+
+// The output name with ".mp4" added when it has no suffix.
+QString withVideoSuffix(const QString& file);
 
 // The video encoder found on the search path, or an empty text.
 QString videoEncoderProgram();
@@ -40,9 +44,11 @@ public:
     void setFileName(QString& name) { fileName_ = name; }
     void setFrameRecord(int framesPerSecond) { frameRecord_ = framesPerSecond; }
 
-    // Runs the encoder on the frames and waits for it; an empty text on success,
-    // otherwise what went wrong.
-    QString makeVideo();
+    // Runs the encoder on the frames and waits for it; an empty text on success (or
+    // when cancelled), otherwise what went wrong. With a parent, the wait shows a
+    // progress dialog over it, counting the given number of frames, whose Cancel
+    // stops the encoder and removes its file; events are processed meanwhile.
+    QString makeVideo(QWidget* progressParent = nullptr, int frames = 0);
     // Deletes the frames and the frame directory.
     void cleanTempDirectory();
 
@@ -96,6 +102,9 @@ private:
     QString homeDir_;
     int counter_;
     int frameRate_;
+    // The rate of the recording under way, and its clock.
+    int recordingRate_;
+    QElapsedTimer clock_;
 };
 
 #endif

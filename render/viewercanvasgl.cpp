@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 #include <QtGui/QColor>
@@ -349,9 +350,16 @@ void ViewerCanvasGL::croppedSnapshot()
 
 void ViewerCanvasGL::snapshot(bool crop)
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Enter output filename"), QString(),
-                                                      QStringLiteral("Portable Network Graphics (*.png)"));
+    QFileDialog chooser(this, QStringLiteral("Enter output filename"), QString(),
+                        QStringLiteral("Portable Network Graphics (*.png)"));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the suffix before it asks about replacing a file.
+    chooser.setDefaultSuffix(QStringLiteral("png"));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+    QString name = chooser.selectedFiles().first();
     if (name.isEmpty()) return;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".png");
     QImage frame = grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     if (crop) cropImage(frame);
     // Written beside the old file and renamed over it: a failed write keeps the old one.

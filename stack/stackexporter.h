@@ -2,6 +2,7 @@
 #define STACK_STACKEXPORTER_H
 
 #include <string>
+#include <vector>
 
 class Model;
 class Stack;
@@ -11,23 +12,26 @@ class StackReconstruction;
 // Writes the reconstructed surface of each contour model of a stack as an ASCII STL
 // file, with the model's quad mesh beside it: D/S-M.stl and D/S-M.qm for a model M of
 // a stack S exported into the directory D. Stack and model names are made safe as
-// file-name components, so every file stays in D. Point models, branching models
-// (two contours at one depth), models without contours or with an empty contour, and
-// unknown geometries are passed over.
+// file-name components, so every file stays in D. A model of closed contours on at
+// least two slices gives a closed solid with outward facets, its ends capped half a
+// slice beyond the end contours; open contours give their open strip. Point models,
+// branching models (two contours at one depth), models without contours or with an
+// empty contour, and unknown geometries are passed over.
 class StackExporter
 {
 public:
     StackExporter() = default;
 
     // Every model in the stack's order; the first error ends the export, the files
-    // written before it stay.
-    void export2AsciiSTL(const Stack& stack, const std::string& directory, bool overwrite) const;
+    // written before it stay. Returns the names of the models passed over, point
+    // models excepted.
+    std::vector<std::string> export2AsciiSTL(const Stack& stack, const std::string& directory, bool overwrite) const;
     // One model, with a reconstruction bound to its stack and up to date. Without
     // overwrite an existing STL file raises FileWriteError " : file exists" and the
     // new file is put in place without replacing anything; with overwrite both files
     // are replaced whole. A file that cannot be written raises FileWriteError and
-    // leaves no partial file.
-    void export2AsciiSTL(const Model& model, const StackReconstruction<float>& reconstruction,
+    // leaves no partial file. False when the model is passed over.
+    bool export2AsciiSTL(const Model& model, const StackReconstruction<float>& reconstruction,
                          const std::string& directory, const std::string& prefix, bool overwrite) const;
 };
 

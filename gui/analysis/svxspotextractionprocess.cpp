@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QString>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QWidget>
 
 #include "foundation/exception.h"
 #include "foundation/progresschain.h"
@@ -20,6 +24,10 @@
 #include "imaging/colormap.h"
 #include "imaging/componentlabelling.h"
 #include "imaging/gaussianfilter.h"
+#include "imaging/image.h"
+#include "imaging/imagereader.h"
+#include "imaging/imagesource.h"
+#include "imaging/imagetypes.h"
 #include "imaging/isotropyfilter.h"
 #include "imaging/maxfilter.h"
 #include "imaging/medianfilter.h"
@@ -29,6 +37,7 @@
 #include "imaging/thresholding.h"
 #include "imaging/volumehistogramexpansion.h"
 #include "imaging/volumeresize.h"
+#include "imaging/voxelmatrix.h"
 #include "imaging/voxelmatrixdilatation.h"
 #include "imaging/voxelmatrixerosion.h"
 #include "linalg/maths.h"
@@ -36,6 +45,7 @@
 #include "stack/modelitem.h"
 #include "stack/modelitemproperties.h"
 #include "stack/modelproperties.h"
+#include "stack/registration.h"
 #include "stack/stack.h"
 #include "stack/stackslice.h"
 
@@ -48,6 +58,58 @@ PixelCalibration computed(PixelCalibration calibration)
 {
     calibration.compute();
     return calibration;
+}
+
+// Why spots cannot be found in the stack's volume, in the order the stack's regularity
+// test checks it.
+QString whyNotRegular(const Stack& stack)
+{
+    const QString lead = QStringLiteral("Find spots cannot run on this stack: ");
+    if (stack.getSize() <= 1) return lead + QStringLiteral("it needs at least two slices.");
+    const StackSlice& first = *stack.getSlice(0);
+    for (int i = 1; i < stack.getNumSlices(); ++i)
+        if (stack.getSlice(i)->height() != first.height() || stack.getSlice(i)->width() != first.width())
+            return lead + QStringLiteral("its slices differ in size.");
+    for (int i = 1; i < stack.getNumSlices(); ++i) {
+        const Registration& r = stack.getSlice(i)->getRegistration();
+        if (r.getHorShift() != 0 || r.getVerShift() != 0 || r.getRotationAngle() != 0.0f)
+            return lead + QStringLiteral("its slices are registered (shifted or rotated). "
+                                         "Find spots needs an unregistered stack.");
+    }
+    return lead + QStringLiteral("its slices are not equally spaced.");
+}
+
+// One channel of every slice's image, at the image's own size (no resampling to the
+// size corrected by the pixels' aspect ratio), one plane per slice.
+VoxelMatrix<double> imageVolume(const Stack& stack, ImageColorContent content)
+{
+    const char* where = "VoxelMatrix<double> imageVolume(const Stack&, ImageColorContent)";
+    const int n = stack.getNumSlices();
+    if (n == 0) ::raise<SizeError>(where, "The stack has no slices");
+    const int rows = stack.getSlice(0)->getImageSource().getSize1();
+    const int columns = stack.getSlice(0)->getImageSource().getSize2();
+    VoxelMatrix<double> volume(rows, columns, n);
+    for (int k = 0; k < n; ++k) {
+        Image image;
+        ImageReader().read(image, stack.getSlice(k)->getImageSource());
+        if (image.getHeight() != rows || image.getWidth() != columns)
+            ::raise<SizeError>(where, "The slices differ in size");
+        switch (content) {
+        case COLOR_CONTENT_GRAY:
+            image.make8bitsGrayscale();
+            volume[k].convertFromImage(image);
+            break;
+        case COLOR_CONTENT_RED:
+        case COLOR_CONTENT_GREEN:
+        case COLOR_CONTENT_BLUE:
+            volume[k].convertFromImage(image, static_cast<ImageChannel>(static_cast<int>(content) - 1));
+            break;
+        default:
+            volume[k].fill(0.0);
+            break;
+        }
+    }
+    return volume;
 }
 
 // A monitor of a subject for the lifetime of the object.
@@ -105,11 +167,20 @@ void SVXSpotExtractionProcess::dynamicExpansion()
 
 void SVXSpotExtractionProcess::run(Stack& stack)
 {
-    if (stack.getSize() <= 1 || !stack.isRegular()) return;
+    if (stack.getSize() <= 1 || !stack.isRegular()) {
+        QWidget* parent = canvas_ ? canvas_->window() : QApplication::activeWindow();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Find spots"), whyNotRegular(stack), QMessageBox::Ok,
+                        parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
     const StackSlice& first = *stack.getFirstSlice();
+    // The images at their own size, in the frame of the slices' items, whatever the
+    // pixels' aspect ratio: the resolution then holds along each axis.
     sourceSize_ = Vector<int>(3);
-    sourceSize_[0] = first.height();
-    sourceSize_[1] = first.width();
+    sourceSize_[0] = first.getImageSource().getSize1();
+    sourceSize_[1] = first.getImageSource().getSize2();
     sourceSize_[2] = stack.getSize();
     config.setVolumeSize(sourceSize_);
     const PixelCalibration calibration = computed(first.getPixelCalibration());
@@ -126,7 +197,7 @@ void SVXSpotExtractionProcess::run(Stack& stack)
     if (dialog.exec() != QDialog::Accepted) return;
     config = dialog.getConfig();
     channel_ = static_cast<ImageColorContent>(dialog.getChannel());
-    volume_ = stack.toVoxelMatrix<double>(channel_);
+    volume_ = imageVolume(stack, channel_);
     apply(stack);
 }
 

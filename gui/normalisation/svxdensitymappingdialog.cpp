@@ -104,6 +104,12 @@ void SVXDensityMappingDialog::setPainters(const std::vector<SVXFusionShapeViewer
 void SVXDensityMappingDialog::addExistingConfig(const SVXDensityMappingConfig& config)
 {
     editor_->addExistingConfig(config);
+    // The proposed name stays unique among the existing maps: "densityMap", then
+    // "densityMap 2", "densityMap 3", ...
+    existingNames_.insert(config.getName());
+    QString proposal = QStringLiteral("densityMap");
+    for (int k = 2; existingNames_.contains(proposal); ++k) proposal = QStringLiteral("densityMap %1").arg(k);
+    name_->setText(proposal);
 }
 
 SVXDensityMappingConfig SVXDensityMappingDialog::config() const

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <QtCore/QSet>
+#include <QtCore/QString>
 #include <QtWidgets/QDialog>
 
 #include "geometry/boundingbox.h"
@@ -54,6 +56,8 @@ private:
     SVXFusionWindowShapeTable* points_;
     SVXFusionWindowShapeTable* masks_;
     QLineEdit* name_;
+    // The names of the maps that exist, which the proposed name avoids.
+    QSet<QString> existingNames_;
     SVXDensityMappingConfigEditor* editor_;
     QPushButton* ok_;
     QPushButton* cancel_;

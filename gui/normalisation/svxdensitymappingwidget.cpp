@@ -7,9 +7,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -17,9 +19,11 @@
 #include "analysis/gaussiankernelestimator.h"
 #include "analysis/histogramdensityestimator.h"
 #include "analysis/poissondensityestimator.h"
+#include "foundation/progresssubject.h"
 #include "geometry/grid.h"
 #include "geometry/trimesh.h"
 #include "gui/framework/svxguard.h"
+#include "gui/framework/svxprogressdialog.h"
 #include "gui/framework/svxwaitcursor.h"
 #include "gui/normalisation/svxdensitymap.h"
 #include "gui/normalisation/svxdensitymappingconfig.h"
@@ -153,38 +157,60 @@ void SVXDensityMappingWidget::computeMap(const SVXDensityMappingConfig& config)
     const Vector<int>& n = grid.getSize();
     const BoundingBox<float>& box = grid.getBoundingBox();
     VoxelMatrix<float> matrix(n[0], n[1], n[2]);
-    {
-        const SVXWaitCursor wait;
-        switch (config.getMethod()) {
-        case DensityMappingKernel: {
-            GaussianKernelEstimator<float> estimator;
-            estimator.addMonitor(*this);
-            estimator.setShapes(config.getShapes());
-            estimator.setMaskShapes(config.getMaskShapes());
-            Vector<float> bandwidth(3);
-            bandwidth.fill(config.getBandwidth());
-            estimator.setBandwidth(bandwidth);
-            estimator.compute(matrix, box);
-            break;
-        }
-        case DensityMappingPoisson: {
-            PoissonDensityEstimator<float> estimator;
-            estimator.addMonitor(*this);
-            estimator.setShapes(config.getShapes());
-            estimator.setMaskShapes(config.getMaskShapes());
-            estimator.setNeighbourRank(config.getNeighbourRank());
-            estimator.compute(matrix, box);
-            break;
-        }
-        default: {
-            // Masks never apply to a histogram.
-            HistogramDensityEstimator<float> estimator;
-            estimator.setShapes(config.getShapes());
-            estimator.compute(matrix, box);
-            break;
-        }
-        }
+    // The estimate reports through a progress dialog whose Cancel stops it: a
+    // cancelled map is not added.
+    SVXProgressDialog progress;
+    progress.setWindowTitle(tr("Density map"));
+    progress.setLabelText(tr("Computing density map..."));
+    progress.show();
+    QApplication::processEvents();
+    bool canceled = false;
+    // Cancel reaches the estimator whenever it is pressed, not only while it reports.
+    ProgressSubject* running = nullptr;
+    connect(&progress, &QProgressDialog::canceled, &progress, [&running] {
+        if (running) running->cancel();
+    });
+    switch (config.getMethod()) {
+    case DensityMappingKernel: {
+        GaussianKernelEstimator<float> estimator;
+        running = &estimator;
+        estimator.addMonitor(*this);
+        estimator.addMonitor(progress);
+        estimator.setShapes(config.getShapes());
+        estimator.setMaskShapes(config.getMaskShapes());
+        Vector<float> bandwidth(3);
+        bandwidth.fill(config.getBandwidth());
+        estimator.setBandwidth(bandwidth);
+        estimator.compute(matrix, box);
+        canceled = estimator.isCanceled();
+        running = nullptr;
+        break;
     }
+    case DensityMappingPoisson: {
+        PoissonDensityEstimator<float> estimator;
+        running = &estimator;
+        estimator.addMonitor(*this);
+        estimator.addMonitor(progress);
+        estimator.setShapes(config.getShapes());
+        estimator.setMaskShapes(config.getMaskShapes());
+        estimator.setNeighbourRank(config.getNeighbourRank());
+        estimator.compute(matrix, box);
+        canceled = estimator.isCanceled();
+        running = nullptr;
+        break;
+    }
+    default: {
+        // Masks never apply to a histogram.
+        HistogramDensityEstimator<float> estimator;
+        estimator.setShapes(config.getShapes());
+        estimator.compute(matrix, box);
+        break;
+    }
+    }
+    // Read before the dialog goes: closing it counts as a cancel.
+    canceled = canceled || progress.wasCanceled();
+    progress.hide();
+    if (canceled) return;
     auto map = std::make_unique<SVXDensityMap>();
     map->setVoxelMatrix(matrix);
     map->setConfig(config);

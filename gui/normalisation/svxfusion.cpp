@@ -209,11 +209,16 @@ void SVXFusion::registration(ProgressMonitor& monitor)
     case SVXFusionGlobalRegistration: {
         GlobalShapeSetGroupRegistration<float> global;
         global.addMonitor(monitor);
+        global.setCancelSource(this);
         global.apply(group_);
+        if (global.wasCanceled()) return;
         global.getDynamics(means, errors);
         log_ += "Method: joint registration/averaging global registration<br >";
-        log_ += "Convergence reached at iteration " + QString::number(static_cast<long long>(means.size()) - 1) +
-                "<br ><br >";
+        const QString passes = QString::number(static_cast<long long>(means.size()) - 1);
+        if (global.reachedPassLimit())
+            log_ += "Convergence not reached: stopped at the bound of " + passes + " iterations<br ><br >";
+        else
+            log_ += "Convergence reached at iteration " + passes + "<br ><br >";
         for (std::size_t i = 0; i < means.size(); ++i)
             log_ += "Registration error at step " + QString::number(i) + ": " + number(means[i]) + " " +
                     number(errors[i]) + "<br >";
@@ -233,8 +238,10 @@ void SVXFusion::registration(ProgressMonitor& monitor)
         }
         TargetShapeSetGroupRegistration<float> pairwise;
         pairwise.addMonitor(monitor);
+        pairwise.setCancelSource(this);
         pairwise.setTargetShapeSet(*templateSet);
         pairwise.apply(group_);
+        if (pairwise.wasCanceled()) return;
         pairwise.getDynamics(means, errors);
         log_ += "Method: registration of each stack on a template<br >";
         log_ += "Template stack: <i>" + name.toHtmlEscaped() + "</i><br ><br >";

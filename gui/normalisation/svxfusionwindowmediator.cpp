@@ -228,12 +228,15 @@ void SVXFusionWindowMediator::newWindow()
 
 void SVXFusionWindowMediator::newFusion()
 {
-    clearFusion();
+    // A shown run stays until a new one is accepted: a cancelled dialog keeps it.
+    if (!worker_) clearFusion();
     {
         SVXFusionConfigDialog dialog(nullptr);
-        config_.setName(QStringLiteral("normalization") + QString::number(numFusions_ + 1));
-        dialog.setConfig(config_);
+        SVXFusionConfig<float> proposed = config_;
+        proposed.setName(QStringLiteral("normalization") + QString::number(numFusions_ + 1));
+        dialog.setConfig(proposed);
         if (dialog.exec() != QDialog::Accepted) return;
+        clearFusion();
         config_ = dialog.fusionConfig();
     }
 

@@ -1,7 +1,11 @@
 #include "gui/rendering/svxrenderingmediator.h"
 
+#include <string>
+#include <vector>
+
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtCore/QStringList>
 #include <QtGui/QKeySequence>
 #include <QtGui/QAction>
 #include <QtWidgets/QFileDialog>
@@ -177,8 +181,9 @@ void SVXRenderingMediator::export2AsciiSTL()
     settings.setValue(QStringLiteral("exportDirectory"), directory);
 
     SVXGuard::run(window_, [this, &directory] {
+        std::vector<std::string> passedOver;
         try {
-            StackExporter().export2AsciiSTL(*stack_, QFile::encodeName(directory).toStdString(), false);
+            passedOver = StackExporter().export2AsciiSTL(*stack_, QFile::encodeName(directory).toStdString(), false);
         } catch (const FileWriteError& e) {
             const QString file = QFile::decodeName(QByteArray::fromStdString(e.getFile()));
             // The exporter refuses to replace a file; other write failures tell their own cause.
@@ -188,6 +193,13 @@ void SVXRenderingMediator::export2AsciiSTL()
                        file + QStringLiteral(":\n\n") + cause + QStringLiteral("\n\n") +
                            tr("Export to STL interrupted."));
             return;
+        }
+        if (!passedOver.empty()) {
+            QStringList names;
+            for (const std::string& name : passedOver) names << QString::fromStdString(name);
+            warningBox(window_, tr("STL export"),
+                       tr("These models were not saved (two contours on one slice, or no contour):\n") +
+                           names.join(QLatin1Char('\n')));
         }
         if (stack_->hasGeometryModelItems(Polypoint))
             warningBox(window_, tr("STL export"), tr("STL supports only surface objects\n Point models could not be saved"));

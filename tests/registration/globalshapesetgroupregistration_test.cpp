@@ -169,11 +169,11 @@ TYPED_TEST(GlobalShapeSetGroupRegistrationTest, RigidCopiesEndOnOneAnotherByTheC
     EXPECT_EQ(lines[1], "progressed 0/20");
     EXPECT_EQ(lines[20], "progressed 19/20");
     EXPECT_EQ(lines[21], "progressed 20/40");
-    const T eps = Vector<T>::epsilon();
-    const T old = means[means.size() - 2], last = means.back();
-    const bool settled = !(std::fabs(old - last) / (old + eps) > eps);
+    // The error never rises from pass to pass; the run ends on the stop rule unless
+    // it reports the bound.
+    for (std::size_t i = 1; i < means.size(); ++i) EXPECT_LE(means[i], means[i - 1]) << i;
     const std::string bound = "warning Global registration stopped after 20 passes";
-    if (settled) {
+    if (!registration.reachedPassLimit()) {
         EXPECT_EQ(std::count(recorder.lines.begin(), recorder.lines.end(), bound), 0);
     } else {
         EXPECT_EQ(passes, 20);

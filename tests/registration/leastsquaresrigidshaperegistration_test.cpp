@@ -319,10 +319,10 @@ TYPED_TEST(LeastSquaresRigidShapeRegistrationTest, BadPartnerListsRaiseBeforeAny
     const Case cases[] = {
         {&list, {locatorOf({0}), locatorOf({1})}, false},
         {&list, {locatorOf({0}), locatorOf({1}), locatorOf({3})}, true},
-        {&list, {locatorOf({0}), Vector<unsigned int>(), locatorOf({2})}, true},
+        {&list, {locatorOf({0}), Vector<unsigned int>(), locatorOf({2})}, false},
         {&stack, {locatorOf({0, 0}), locatorOf({0, 1}), locatorOf({1, 1})}, true},
         {&stack, {locatorOf({0, 0}), locatorOf({2, 0}), locatorOf({1, 0})}, true},
-        {&stack, {locatorOf({0, 0}), locatorOf({1}), locatorOf({1, 0})}, true},
+        {&stack, {locatorOf({0, 0}), locatorOf({1}), locatorOf({1, 0})}, false},
     };
     for (const Case& k : cases) {
         if (k.range)

@@ -1,6 +1,7 @@
 #include "registration/shapesetregistration.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -20,21 +21,26 @@ namespace {
 
 const char* const kWhere = "void ShapeSetRegistration<T>::apply(ShapeSet<T>&, const ShapeSet<T>&)";
 
-// The errors of one apply, from position from on: the stop rule fails between every
-// two successive errors but the last two, where it holds unless the iteration bound
-// ended the loop after that many iterations.
+// The errors of one apply, from position from on: they never rise, and the stop rule
+// fails between every two successive errors but the last two, where it holds (the
+// relative change within eps, or the change or the error within rounding of the
+// coordinates, at most about 10 here) unless the iteration bound ended the loop after
+// that many iterations.
 template <class T>
 void expectDynamicsOfOneCall(const ShapeSetRegistration<T>& registration, std::size_t from)
 {
     const std::vector<T>& dynamics = registration.getDynamics();
     const T eps = Vector<T>::epsilon();
+    const T rounding = T(1000) * std::numeric_limits<T>::epsilon();
     ASSERT_GE(dynamics.size(), from + 2);
     if (registration.reachedIterationLimit()) {
         EXPECT_EQ(dynamics.size() - from, static_cast<std::size_t>(registration.getMaxIterations()) + 1);
     }
     for (std::size_t k = from + 1; k < dynamics.size(); ++k) {
         const T e = dynamics[k], old = dynamics[k - 1];
-        const bool changed = std::fabs((e - old) / (old + eps)) > eps;
+        EXPECT_LE(e, old) << "error " << k;
+        const bool changed =
+            std::fabs((e - old) / (old + eps)) > eps && std::fabs(e - old) > rounding && e > rounding;
         if (k + 1 < dynamics.size() || registration.reachedIterationLimit()) {
             EXPECT_TRUE(changed) << "error " << k;
         } else {
@@ -193,8 +199,11 @@ TYPED_TEST(ShapeSetRegistrationTest, TheSameSetOnBothSidesMovesNothing)
 TYPED_TEST(ShapeSetRegistrationTest, ALoweredBoundEndsTheLoopAndIsReported)
 {
     using T = TypeParam;
+    // A turned copy grown by a tenth: no rigid map brings it on, so one iteration
+    // cannot settle the error.
     QuadMesh<T> mesh = tube<T>(3, 16);
     QuadMesh<T> targetMesh = turned(tube<T>(3, 16), 5);
+    move(targetMesh, Rows{{1.1L, 0, 0}, {0, 1.1L, 0}, {0, 0, 1.1L}}, {0, 0, 0});
     move(targetMesh, this->G, this->v);
     ShapeSet<T> moving, target;
     moving.addShape(&mesh, true);

@@ -422,7 +422,7 @@ TYPED_TEST(TargetShapeSetGroupRegistrationTest, AMissingTargetOrMismatchedRefere
     expectPoints(b, {{0, 4, 0}, {1, 4, 0}}, 0);
 }
 
-// One iteration cannot settle the error of a turned copy: the bound is reported for
+// One iteration cannot settle the error of a turned, grown copy: the bound is reported for
 // that set, before its progress; the target member never iterates.
 TYPED_TEST(TargetShapeSetGroupRegistrationTest, AShapeSetRegistrationOnItsBoundIsReported)
 {
@@ -430,6 +430,10 @@ TYPED_TEST(TargetShapeSetGroupRegistrationTest, AShapeSetRegistrationOnItsBoundI
     QuadMesh<T> mesh0 = tube<T>(3, 12);
     QuadMesh<T> mesh1 = turned(tube<T>(3, 12), 5);
     Vertices<T> points0 = pointsOf<T>(3, {{1, 1, 1}, {-2, 3, 0}}), points1 = pointsOf<T>(3, {{1, 1, 1}, {-2, 3, 0}});
+    // Grown by a tenth, the copy is not rigid: one iteration cannot settle its error.
+    const Rows grow = {{1.1L, 0, 0}, {0, 1.1L, 0}, {0, 0, 1.1L}};
+    move(mesh1, grow, {0, 0, 0});
+    move(points1, grow, {0, 0, 0});
     move(mesh1, this->G1, this->v1);
     move(points1, this->G1, this->v1);
     ShapeSet<T> target, copy;

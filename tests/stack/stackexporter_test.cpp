@@ -97,8 +97,9 @@ TEST_F(StackExporterTest, ClosedAndOpenModelsFacetCounts)
               (std::set<std::string>{"stack1-cells.qm", "stack1-cells.stl", "stack1-lines.qm", "stack1-lines.stl"}));
     const std::string closed = contents(path("stack1-cells.stl"));
     EXPECT_EQ(closed.rfind("solid cells\n", 0), 0u);
-    EXPECT_EQ(countLines(closed, "  facet normal "), 2 * 30 * 49);
-    EXPECT_EQ(countLines(closed, "      vertex "), 3 * 2 * 30 * 49);
+    // The side, ten-curve caps at both ends and a fan closing each cap.
+    EXPECT_EQ(countLines(closed, "  facet normal "), 2 * 30 * 69 + 2 * 30);
+    EXPECT_EQ(countLines(closed, "      vertex "), 3 * (2 * 30 * 69 + 2 * 30));
     EXPECT_EQ(closed.substr(closed.size() - 15), "endsolid cells\n");
     const std::string open = contents(path("stack1-lines.stl"));
     EXPECT_EQ(countLines(open, "  facet normal "), 2 * 29 * 49);
@@ -113,8 +114,8 @@ TEST_F(StackExporterTest, ClosedAndOpenModelsFacetCounts)
 
 TEST_F(StackExporterTest, SmallModelByteExact)
 {
-    // Two squares of side 2 around the centre, at depths 0 and 2, one quad per side.
-    Model* m = addModel(stack, "box", Polygon);
+    // Two open square paths around the centre, at depths 0 and 2, one quad per side.
+    Model* m = addModel(stack, "box", Polyline);
     m->getProperties().setQuadMeshHeight(2);
     m->getProperties().setQuadMeshWidth(4);
     addItem(m, slices[0], {{255, 255}, {257, 255}, {257, 257}, {255, 257}});
@@ -132,9 +133,7 @@ TEST_F(StackExporterTest, SmallModelByteExact)
                                  facet("-1 0 0", "1 1 0", "1 -1 0", "1 1 2") +
                                  facet("-1 -0 0", "1 1 2", "1 -1 0", "1 -1 2") +
                                  facet("0 1 -0", "1 -1 0", "-1 -1 0", "1 -1 2") +
-                                 facet("0 1 -0", "1 -1 2", "-1 -1 0", "-1 -1 2") +
-                                 facet("1 0 -0", "-1 -1 0", "-1 1 0", "-1 -1 2") +
-                                 facet("1 -0 0", "-1 -1 2", "-1 1 0", "-1 1 2") + "endsolid box\n";
+                                 facet("0 1 -0", "1 -1 2", "-1 -1 0", "-1 -1 2") + "endsolid box\n";
     EXPECT_EQ(contents(path("stack1-box.stl")), expected);
 }
 

@@ -1,9 +1,12 @@
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
@@ -233,9 +236,14 @@ TEST_F(SpotRunTest, CancelDuringTheMedianStopsBeforeTheTopHat)
     EXPECT_TRUE(events.events.empty());
 }
 
-// A stack of one slice, or one whose later slice is shifted: no dialog, nothing changed.
-TEST_F(SpotRunTest, OneSliceOrShiftedStackShowsNoDialog)
+// A stack of one slice, or one whose later slice is shifted or rotated: no settings
+// dialog and nothing changed, but a box that tells why.
+TEST_F(SpotRunTest, OneSliceOrShiftedStackTellsWhyItCannotRun)
 {
+    const char* const lead = "Find spots cannot run on this stack: ";
+    const std::string registered = std::string(lead) +
+                                   "its slices are registered (shifted or rotated). Find spots needs an unregistered stack.";
+    const std::string expected[] = {std::string(lead) + "it needs at least two slices.", registered, registered};
     for (int variant = 0; variant < 3; ++variant) {
         SCOPED_TRACE(variant);
         SpotStack tiffs(variant == 0 ? 1 : 3, 40, 32, threeSquares());
@@ -249,9 +257,20 @@ TEST_F(SpotRunTest, OneSliceOrShiftedStackShowsNoDialog)
         }
         SVXSpotExtractionProcess process;
         ModalAnswers answers;
+        QString title, text;
+        answers.then<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            if (variant == 1) windowtest::screenshot(box, QStringLiteral("find-spots-refused"));
+            box.accept();
+        });
         process.run(tiffs.stack);
         QApplication::processEvents();
+        EXPECT_TRUE(answers.done());
         EXPECT_EQ(answers.unexpected, 0);
+        EXPECT_EQ(title, QStringLiteral("Find spots"));
+        EXPECT_EQ(text.toStdString(), expected[variant]);
         EXPECT_EQ(tiffs.stack.getNumModels(), 0);
         EXPECT_EQ(SVXSpotExtractionProcess::config.getVolumeSize().getSize(), 0);
     }
@@ -285,16 +304,29 @@ TEST_F(SpotRunTest, ResamplingThereAndBack)
     EXPECT_EQ(rows, 32);
 }
 
-// Pixels twice as wide as high: every plane holds its slice at the size corrected by
-// the aspect ratio, the frame of the slice's items.
-TEST_F(SpotRunTest, NonSquarePixelsWorkInTheCorrectedFrame)
+// Pixels 1 wide and 2 high: the run works on the images at their own size, in the
+// frame of the slices' items, with the resolution of each axis; the spots' points and
+// equivalent-sphere sizes follow from that frame by hand.
+TEST_F(SpotRunTest, NonSquarePixelsWorkOnTheImagesAsTheyAre)
 {
-    SpotStack tiffs(3, 40, 32, threeSquares(), 2.0f);
+    // Three squares of 3 x 3 pixels as before, and one of 7 x 7 pixels over two slices.
+    const Picture picture = [](int x, int y, int z) {
+        if (std::abs(x - 30) <= 3 && std::abs(y - 27) <= 3 && z <= 1) return 200;
+        return threeSquares()(x, y, z);
+    };
+    SpotStack tiffs(3, 40, 32, picture, 2.0f);
     ASSERT_EQ(tiffs.stack.getSlice(0)->width(), 20);
+    SVXSpotExtractionProcess::config.setEquivalentSpheresEnabled(true);
     SVXSpotExtractionProcess process;
     ModalAnswers answers;
     answers.then<SVXSpotExtractionConfigDialog>([](SVXSpotExtractionConfigDialog& d) {
-        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("ySize"))->value(), 20);
+        // Rows, columns and planes of the images; pixel height, pixel width, spacing.
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("xSize"))->value(), 32);
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("ySize"))->value(), 40);
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("zSize"))->value(), 3);
+        EXPECT_DOUBLE_EQ(d.findChild<QDoubleSpinBox*>(QStringLiteral("xResolution"))->value(), 2.0);
+        EXPECT_DOUBLE_EQ(d.findChild<QDoubleSpinBox*>(QStringLiteral("yResolution"))->value(), 1.0);
+        EXPECT_DOUBLE_EQ(d.findChild<QDoubleSpinBox*>(QStringLiteral("zResolution"))->value(), 1.0);
         untickFilters(d);
         press(d, "&Run");
     });
@@ -308,14 +340,29 @@ TEST_F(SpotRunTest, NonSquarePixelsWorkInTheCorrectedFrame)
     EXPECT_TRUE(answers.done());
     ASSERT_EQ(size.getSize(), 3);
     EXPECT_EQ(size[0], 32);
-    EXPECT_EQ(size[1], 20);
+    EXPECT_EQ(size[1], 40);
     EXPECT_EQ(size[2], 3);
-    EXPECT_EQ(modelNames(tiffs.stack), (std::vector<std::string>{"spot000", "spot001", "spot002"}));
+    // Spots in row-major order of their first voxel: centres (x, y), voxel counts, and
+    // the equivalent sphere's radius r = (3 n w h d / 4 pi)^(1/3) with w = 1, h = 2,
+    // d = 1, in pixel widths, rounded: 18 voxels give 2.05, 9 give 1.63, 98 give 3.60.
+    struct Spot {
+        int x, y;
+        float size;
+    };
+    const Spot expected[] = {{30, 5, 2}, {10, 10, 2}, {25, 20, 2}, {30, 27, 4}};
+    std::vector<Spot> found;
     for (int i = 0; i < tiffs.stack.getNumModels(); ++i)
         for (int n = 0; n < tiffs.stack.getModel(i)->getNumItems(); ++n) {
             const ModelItem& item = *tiffs.stack.getModel(i)->getItem(n);
-            for (int p = 0; p < item.getSize(); ++p) EXPECT_LT(item.getVertices()[p][0], 20);
+            ASSERT_EQ(item.getSize(), 1);
+            found.push_back({item.getVertices()[0][0], item.getVertices()[0][1], item.getProperties().getPointSize()});
         }
+    ASSERT_EQ(found.size(), std::size(expected));
+    for (const Spot& e : expected) {
+        bool matched = false;
+        for (const Spot& f : found) matched = matched || (f.x == e.x && f.y == e.y && f.size == e.size);
+        EXPECT_TRUE(matched) << e.x << " " << e.y << " " << e.size;
+    }
 }
 
 // "Find spots" in the main window, once the entry point gave it what it runs.

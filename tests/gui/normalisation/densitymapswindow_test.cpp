@@ -74,9 +74,14 @@ TEST_F(FusionWindowTest, DensityMapsTabMapsTheShapesOfTheCurrentRun)
     w.tabWidget().setCurrentIndex(1);
     windowtest::screenshot(w, "density-maps-window", 20);
 
-    // A new run clears the window first: the maps go with the shapes they point to.
+    // A cancelled new run keeps the maps; an accepted one clears them with the shapes they point to.
     startRun(w, [](SVXFusionConfigDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(tab.mapList().topLevelItemCount(), 1);
+    EXPECT_FALSE(tab.getPainters().empty());
+    EXPECT_TRUE(shows(w.canvas(), map.getViews()[0]));
+    startRun(w, chooseAllAndAccept());
     EXPECT_EQ(tab.mapList().topLevelItemCount(), 0);
     EXPECT_TRUE(tab.getPainters().empty());
     EXPECT_TRUE(w.canvas().getPainters().empty());
+    waitDisplaying(w);
 }

@@ -19,6 +19,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTreeWidget>
@@ -627,4 +628,67 @@ TEST(SVXDensityMappingWidget, ANewRunDropsTheMapsWithTheirViews)
         EXPECT_EQ(dialog.configEditor().configureAsBox().count(), 1);
     };
     newMap(tab, fresh);
+}
+
+namespace {
+
+// Presses Cancel of the progress dialog at the first progress it sees, after a
+// screenshot of it.
+class ProgressCanceler : public ProgressMonitor
+{
+public:
+    void subjectProgressed(unsigned int, unsigned int) override
+    {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || pressed) return;
+        title = dialog->windowTitle();
+        windowtest::screenshot(*dialog, QStringLiteral("density-map-progress"));
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) button->click();
+        pressed = true;
+    }
+    bool pressed = false;
+    QString title;
+};
+
+} // namespace
+
+// New maps are proposed unique names; a map computed through the progress dialog is
+// not added when its Cancel is pressed.
+TEST(SVXDensityMappingWidget, MapsGetUniqueNamesAndACancelledMapIsNotAdded)
+{
+    CubeTab tab;
+    QStringList proposed;
+    for (int i = 0; i < 3; ++i) {
+        windowtest::answerModal<SVXDensityMappingDialog>([&proposed](SVXDensityMappingDialog& dialog) {
+            proposed << dialog.nameField().text();
+            selectShapes(dialog.pointsTable(), {"cube"});
+            QTest::mouseClick(&dialog.okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(&tab.widget->newButton(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(proposed, (QStringList{"densityMap", "densityMap 2", "densityMap 3"}));
+    ASSERT_EQ(tab.list().topLevelItemCount(), 3);
+    EXPECT_EQ(tab.list().topLevelItem(1)->text(0), QStringLiteral("densityMap 2"));
+
+    for (const int method : {1, 2}) {
+        SCOPED_TRACE(method);
+        ProgressCanceler canceler;
+        tab.widget->addMonitor(canceler);
+        MapRequest request;
+        request.points = {"cube", "stack points"};
+        request.method = method;
+        request.name = "canceled";
+        newMap(tab, request);
+        tab.widget->removeMonitor(canceler);
+        EXPECT_TRUE(canceler.pressed);
+        EXPECT_EQ(canceler.title, QStringLiteral("Density map"));
+        EXPECT_EQ(tab.list().topLevelItemCount(), 3);
+    }
+    // Not cancelled, the same request adds its map.
+    MapRequest request;
+    request.points = {"cube", "stack points"};
+    request.method = 1;
+    newMap(tab, request);
+    EXPECT_EQ(tab.list().topLevelItemCount(), 4);
 }

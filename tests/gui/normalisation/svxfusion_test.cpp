@@ -537,3 +537,35 @@ TEST(SVXFusionTest, BuildErrorKeepsTheCompletedSets)
     f.clear();
     EXPECT_TRUE(f.getShapeSets().empty());
 }
+
+// Stacks whose sets already coincide settle at once, and their error does not grow;
+// a cancelled worker leaves the registration before its first pass.
+TEST(SVXFusionTest, GlobalRegistrationOfCoincidingStacksSettlesAtOnce)
+{
+    Stacks stacks;
+    const std::vector<ModelDrawing> models = {{"R", Polygon, true}, {"S", Polygon, false}};
+    for (const char* name : {"s1", "s2", "s3"}) stacks.push_back(makeStack(name, models, 1.0, 0, 0));
+    SVXFusion f;
+    f.setConfig(configOf(stacks, steps(true, true, false)));
+    f.initLog();
+    f.buildShapeSets();
+    ProgressRecorder monitor;
+    f.registration(monitor);
+    const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Rigid registration</b><br >"));
+    ASSERT_GE(lines.size(), 3);
+    const QRegularExpression convergence(QStringLiteral("^Convergence reached at iteration (\\d+)$"));
+    const QRegularExpressionMatch match = convergence.match(lines[1]);
+    ASSERT_TRUE(match.hasMatch()) << lines[1].toStdString();
+    EXPECT_LE(match.captured(1).toInt(), 2);
+    const QString zero = QStringLiteral(": 0 0");
+    for (int i = 2; i < lines.size(); ++i) EXPECT_TRUE(lines[i].endsWith(zero)) << lines[i].toStdString();
+
+    const Stacks others = threeStacks();
+    SVXFusion canceled;
+    canceled.setConfig(configOf(others, steps(true, true, false)));
+    canceled.initLog();
+    canceled.buildShapeSets();
+    canceled.cancel();
+    canceled.registration(monitor);
+    EXPECT_FALSE(canceled.getLog().contains(QStringLiteral("Convergence")));
+}

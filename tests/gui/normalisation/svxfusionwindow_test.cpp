@@ -228,16 +228,37 @@ TEST_F(FusionWindowTest, RunGoesFromReadyThroughRunningToDisplayingItsShapes)
     EXPECT_TRUE(w.attributeEditor().isEnabled());
     windowtest::screenshot(w, QStringLiteral("fusion-window"));
 
-    // A new run clears the window before its dialog opens, also when it is cancelled.
+    // A new run's dialog leaves the finished run in place; Cancel keeps it whole.
+    const SVXFusion* finished = w.mediator().getFusion();
+    ASSERT_NE(finished, nullptr);
     startRun(w, [&](SVXFusionConfigDialog& dialog) {
-        EXPECT_EQ(w.shapeTable().rowCount(), 0);
-        EXPECT_TRUE(w.mediator().getPainters().empty());
-        EXPECT_TRUE(w.canvas().getPainters().empty());
-        EXPECT_EQ(w.mediator().getFusion(), nullptr);
+        EXPECT_EQ(w.shapeTable().rowCount(), 7);
+        EXPECT_EQ(w.mediator().getPainters().size(), 7u);
+        EXPECT_EQ(dialog.nameLineEdit().text(), proposal(1));
         dialog.reject();
     });
-    expectState(w, ready, QStringLiteral("Serivo - Normalization"), "cancelled");
+    expectState(w, shown, name, "cancelled");
+    EXPECT_EQ(w.shapeTable().rowCount(), 7);
+    EXPECT_EQ(w.mediator().getPainters().size(), 7u);
+    EXPECT_EQ(w.canvas().getPainters().size(), 7u);
+    EXPECT_EQ(w.mediator().getFusion(), finished);
+    EXPECT_EQ(w.mediator().getFusionConfig().getName(), name);
+    // The summary of the kept run still opens.
+    w.mediator().summaryAction().trigger();
+    QList<SVXFusionSummaryDialog*> summaries = w.findChildren<SVXFusionSummaryDialog*>();
+    EXPECT_FALSE(summaries.isEmpty());
+    for (SVXFusionSummaryDialog* d : summaries) d->close();
+    QApplication::processEvents();
+
+    // Only a new run started with OK clears the window.
+    const QString next = proposal(1);
+    startRun(w, chooseAllAndAccept());
+    expectState(w, running, next, "second run");
     EXPECT_EQ(w.shapeTable().rowCount(), 0);
+    EXPECT_TRUE(w.mediator().getPainters().empty());
+    waitDisplaying(w);
+    expectState(w, shown, next, "second run completed");
+    EXPECT_EQ(w.shapeTable().rowCount(), 7);
 }
 
 TEST_F(FusionWindowTest, RunNamesCountRunsOfEveryWindowAndNewWindowIsPreset)

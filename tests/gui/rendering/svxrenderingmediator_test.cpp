@@ -416,3 +416,26 @@ TEST_F(SVXRenderingMediatorTest, ExportRefusesAnExistingFileAndWarnsAboutPoints)
     EXPECT_EQ(QSettings().value(QStringLiteral("exportDirectory")).toString(), fresh.path());
     EXPECT_TRUE(QDir(third.path()).entryList(QDir::Files).isEmpty());
 }
+
+TEST_F(SVXRenderingMediatorTest, ExportNamesTheModelsItLeavesOut)
+{
+    Viewer v;
+    auto stack = newStack("st", 3);
+    contourModel(*stack, "whole", 100, 20);
+    Model* twice = stackfixture::addModel(*stack, "two on one slice", Polygon);
+    twice->getItemProperties().setDefaults();
+    stackfixture::addItem(twice, stack->getSlice(0), polygon(300, 100, 20));
+    stackfixture::addItem(twice, stack->getSlice(0), polygon(300, 100, 40));
+    stackfixture::addItem(twice, stack->getSlice(1), polygon(300, 100, 30));
+    v.mediator->setStack(*stack);
+    QTemporaryDir dir;
+    QString title;
+    QString text;
+    answerDirectory(dir.path());
+    answerBox(title, text);
+    v.mediator->export2AsciiSTL();
+    EXPECT_EQ(title, QStringLiteral("STL export"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(":\ntwo on one slice"))) << text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("st-whole.stl"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("st-two on one slice.stl"))));
+}

@@ -31,7 +31,8 @@ TEST(VideoEncoderArguments, FollowTheInputWithTheBitRate)
     for (const Case& c : cases) {
         const QString n = QString::number(c.rate);
         EXPECT_EQ(videoEncoderArguments(c.rate, c.dir, c.output),
-                  (QStringList{"-r", n, "-i", c.pattern, "-b:v", "10000k", "-an", "-r", n, "-y", c.output}));
+                  (QStringList{"-r", n, "-i", c.pattern, "-b:v", "10000k", "-an", "-vf",
+                               "scale=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p", "-r", n, "-y", c.output}));
     }
     EXPECT_EQ(videoFramePath("/d", 0), QStringLiteral("/d/0000.png"));
     EXPECT_EQ(videoFramePath("/d", 44), QStringLiteral("/d/0044.png"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QColor>
@@ -411,10 +412,11 @@ TEST_F(ViewerCanvas, SnapshotsWholeAndCropped)
         });
     };
 
-    // No extension: the file has exactly the name typed, and is a PNG.
-    const QString whole = dir.filePath(QStringLiteral("whole"));
-    answer(whole);
+    // No extension: ".png" is added to the name typed.
+    answer(dir.filePath(QStringLiteral("whole")));
     canvas.uncroppedSnapshot();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("whole"))));
+    const QString whole = dir.filePath(QStringLiteral("whole.png"));
     QFile file(whole);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
