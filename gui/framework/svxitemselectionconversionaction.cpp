@@ -42,10 +42,7 @@ void SVXItemSelectionConversionAction::build()
     if (target_) {
         append_ = std::make_unique<SVXItemAppendPointsAction>(*target_);
         if (whole) {
-            // Storage of its own, so that the target never shares the item's.
-            Vertices<int> points(item.getVertices());
-            points.detach();
-            append_->setVertices(points);
+            append_->setVertices(item.getVertices());
             trimming_ = std::make_unique<SVXItemDeletionAction>(item);
         } else {
             append_->setVertices(item.selectedVertices());

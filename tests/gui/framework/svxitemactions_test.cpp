@@ -230,7 +230,7 @@ TEST_F(ItemActionTest, RestoredVertexSelectsTheContourOrItselfOnly)
     EXPECT_EQ(flags(*w.p), expected);
 }
 
-TEST_F(ItemActionTest, VertexListExchangeSharesStorageAndAlternates)
+TEST_F(ItemActionTest, VertexListExchangeSharesNoStorageAndAlternates)
 {
     select(*w.c, {0, 2});
     const Vertices<int> first(w.c->getVertices());
@@ -240,11 +240,12 @@ TEST_F(ItemActionTest, VertexListExchangeSharesStorageAndAlternates)
         a->setVertices(second);
         return a;
     }());
-    // No vertex is copied: the item reads the given list's storage.
-    EXPECT_EQ(w.c->getVertices().getServer(), second.getServer());
+    // Neither the given list nor the one kept aside shares the item's storage.
+    EXPECT_NE(w.c->getVertices().getServer(), second.getServer());
     EXPECT_EQ(coordinates(*w.c), walk(8, 40));
     history().undo();
-    EXPECT_EQ(w.c->getVertices().getServer(), first.getServer());
+    EXPECT_NE(w.c->getVertices().getServer(), first.getServer());
+    EXPECT_EQ(coordinates(*w.c), walk(5, 10));
     history().redo();
     history().undo();
     EXPECT_EQ(coordinates(*w.c), walk(5, 10));
