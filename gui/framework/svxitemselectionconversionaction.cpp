@@ -64,16 +64,22 @@ void SVXItemSelectionConversionAction::build()
 void SVXItemSelectionConversionAction::apply()
 {
     if (!destination_) return;
+    const bool wasReverted = reverted();
     SVXAction::apply();
-    if (first_) build();
-    if (conversion_) {
-        conversion_->apply();
-    } else {
-        if (append_)
-            append_->apply();
-        else
-            creation_->apply();
-        trimming_->apply();
+    try {
+        if (first_) build();
+        if (conversion_) {
+            conversion_->apply();
+        } else {
+            if (append_)
+                append_->apply();
+            else
+                creation_->apply();
+            trimming_->apply();
+        }
+    } catch (...) {
+        if (wasReverted) SVXAction::revert();
+        throw;
     }
     first_ = false;
 }
@@ -81,15 +87,21 @@ void SVXItemSelectionConversionAction::apply()
 void SVXItemSelectionConversionAction::revert()
 {
     if (!destination_) return;
+    const bool wasReverted = reverted();
     SVXAction::revert();
-    if (conversion_) {
-        conversion_->revert();
-    } else if (trimming_) {
-        if (append_)
-            append_->revert();
-        else
-            creation_->revert();
-        trimming_->revert();
+    try {
+        if (conversion_) {
+            conversion_->revert();
+        } else if (trimming_) {
+            if (append_)
+                append_->revert();
+            else
+                creation_->revert();
+            trimming_->revert();
+        }
+    } catch (...) {
+        if (!wasReverted) SVXAction::apply();
+        throw;
     }
 }
 

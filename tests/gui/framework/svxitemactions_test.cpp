@@ -126,7 +126,16 @@ TEST_F(ItemActionTest, AttributesOfAPartlySelectedPointSetAreRefused)
     SVXItemAttributesAction action(*w.p);
     action.setProperties(wide);
     action.apply();
+    // The selection it was built with comes back first: undo works whatever is
+    // selected now.
     select(*w.p, {2});
+    action.revert();
+    EXPECT_FALSE(w.p->getProperties().definesAny());
+    EXPECT_TRUE(w.p->selection.isComplete());
+    EXPECT_TRUE(action.reverted());
+    // An item whose vertices no longer fit that selection is refused, unchanged.
+    action.apply();
+    w.p->appendVertex(pt(1, 1));
     expectError<ProgramError>([&] { action.revert(); }, "void SVXItemAttributesAction::revert()",
                               "Unexpected incomplete item selection");
     EXPECT_EQ(w.p->getProperties(), wide);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/exception.h"
 #include "gui/framework/svxactionhistory.h"
 #include "gui/framework/svxinsertvertexaction.h"
 #include "gui/framework/svxitemappendpointsaction.h"
@@ -280,5 +281,116 @@ INSTANTIATE_TEST_SUITE_P(
                          return a;
                      }}),
     [](const testing::TestParamInfo<SnapshotCase>& info) { return std::string(info.param.name); });
+
+// The item dialog's step on an item, undone and redone after the selection changed
+// (a click on empty canvas, a click on one vertex), behind an older step.
+struct DialogCase {
+    const char* name;
+    char item;
+    std::vector<int> selected; // empty: the whole item
+};
+
+class DialogStepTest : public UndoExactnessTest, public testing::WithParamInterface<DialogCase>
+{
+};
+
+TEST_P(DialogStepTest, UndoAndRedoWorkWhateverIsSelected)
+{
+    ModelItem& item = GetParam().item == 'p' ? *w.p : *w.c;
+    const Content start = now();
+    record([&] {
+        auto* a = new SVXMoveVertexAction(*w.d);
+        a->setIndex(0);
+        a->setPoint(pt(7, 7));
+        return a;
+    }());
+    const Content moved = now();
+    if (GetParam().selected.empty())
+        item.selection.set(true);
+    else
+        select(item, GetParam().selected);
+    ModelItemProperties wide;
+    wide.setLineWidth(5);
+    auto& action = record([&] {
+        auto* a = new SVXItemSelectionAttributesAction(item);
+        a->setProperties(wide);
+        return a;
+    }());
+    const Content done = now();
+    EXPECT_EQ(item.getProperties(), wide);
+
+    for (const std::vector<int>& clicked : {std::vector<int>{}, std::vector<int>{0}}) {
+        select(item, clicked);
+        history().undo();
+        EXPECT_TRUE(action.reverted());
+        EXPECT_EQ(now(), moved);
+        select(item, clicked);
+        history().undo();
+        EXPECT_EQ(now(), start);
+        history().redo();
+        select(item, clicked);
+        history().redo();
+        EXPECT_FALSE(action.reverted());
+        EXPECT_EQ(now(), done);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfItem, DialogStepTest,
+                         testing::Values(DialogCase{"WholePointSet", 'p', {}},
+                                         DialogCase{"PartOfAPointSet", 'p', {1, 2, 8}},
+                                         DialogCase{"PartOfAContour", 'c', {2}}),
+                         [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
+
+// A part that refuses leaves the composite, and the step, as they were.
+TEST_F(UndoExactnessTest, ARefusedUndoLeavesTheStepDone)
+{
+    w.p->selection.set(true);
+    ModelItemProperties wide;
+    wide.setLineWidth(5);
+    auto& action = record([&] {
+        auto* a = new SVXItemSelectionAttributesAction(*w.p);
+        a->setProperties(wide);
+        return a;
+    }());
+    // A vertex added outside the history: the saved selection no longer fits and
+    // the new one is not complete.
+    w.p->appendVertex(pt(1, 1));
+    EXPECT_THROW(history().undo(), ProgramError);
+    EXPECT_FALSE(action.reverted());
+    EXPECT_TRUE(history().isUndoable());
+    EXPECT_FALSE(history().isRedoable());
+    EXPECT_EQ(w.p->getProperties(), wide);
+    w.p->removeVertex(w.p->getSize() - 1);
+    history().undo();
+    EXPECT_TRUE(action.reverted());
+    EXPECT_FALSE(w.p->getProperties().definesAny());
+}
+
+// A failure inside a step takes back what the step had already done.
+TEST_F(UndoExactnessTest, AStepIsUndoneWholeOrNotAtAll)
+{
+    const Content start = now();
+    ModelItemProperties wide;
+    wide.setLineWidth(5);
+    history().openStep();
+    auto* attributes = new SVXItemSelectionAttributesAction(*w.p);
+    attributes->setProperties(wide);
+    w.p->selection.set(true);
+    attributes->apply();
+    history().push(attributes, false);
+    auto* move = new SVXMoveVertexAction(*w.c);
+    move->setIndex(1);
+    move->setPoint(pt(60, 61));
+    history().push(move, true);
+    history().closeStep();
+    const Content done = now();
+    w.p->appendVertex(pt(1, 1));
+    EXPECT_THROW(history().undo(), ProgramError);
+    w.p->removeVertex(w.p->getSize() - 1);
+    EXPECT_EQ(now(), done);
+    EXPECT_FALSE(move->reverted());
+    history().undo();
+    EXPECT_EQ(now(), start);
+}
 
 } // namespace
