@@ -18,6 +18,7 @@
 #include "gui/framework/svxmovevertexaction.h"
 #include "gui/framework/svxremoveselectionaction.h"
 #include "gui/framework/svxremovevertexaction.h"
+#include "gui/framework/svxsliceinsertiondeletionaction.h"
 #include "tests/gui/framework/actionworld.h"
 
 namespace {
@@ -391,6 +392,41 @@ TEST_F(UndoExactnessTest, AStepIsUndoneWholeOrNotAtAll)
     EXPECT_FALSE(move->reverted());
     history().undo();
     EXPECT_EQ(now(), start);
+}
+
+// Slice steps, done, undone and redone, mark their stack modified, and only it.
+TEST_F(UndoExactnessTest, SliceStepsMarkTheirStackModified)
+{
+    SVXStack other;
+    ModelItem* added = nullptr;
+    StackSlice* inserted = w.newSlice(*w.P, added);
+    const struct {
+        const char* name;
+        StackSlice* slice;
+        bool insertion;
+        int position;
+    } cases[] = {{"deletion", w.stack->getSlice(1), false, 1}, {"insertion", inserted, true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* action = new SVXSliceInsertionDeletionAction(*c.slice);
+        if (c.insertion)
+            action->setInsertionMode();
+        else
+            action->setDeletionMode();
+        action->setSlicePosition(c.position);
+        w.stack->setModified(false);
+        record(action);
+        EXPECT_TRUE(w.stack->isModified());
+        for (int k = 0; k < 2; ++k) {
+            w.stack->setModified(false);
+            history().undo();
+            EXPECT_TRUE(w.stack->isModified()) << "undo " << k;
+            w.stack->setModified(false);
+            history().redo();
+            EXPECT_TRUE(w.stack->isModified()) << "redo " << k;
+        }
+        EXPECT_FALSE(other.isModified());
+    }
 }
 
 } // namespace

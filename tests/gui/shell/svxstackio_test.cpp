@@ -16,6 +16,7 @@
 #include "gui/framework/svxactionhistory.h"
 #include "gui/framework/svxpixelcalibrationeditor.h"
 #include "gui/framework/svxsettings.h"
+#include "gui/framework/svxsliceinsertiondeletionaction.h"
 #include "gui/framework/svxstackpropertieseditor.h"
 #include "gui/shell/svxnewstackdialog.h"
 #include "gui/shell/svxstackerrordialog.h"
@@ -144,6 +145,39 @@ TEST_F(Backups, AFailedCopyKeepsItsBackupAndTheSaveGoesOn)
     save(stack, 9);
     EXPECT_EQ(version(0), 9);
     EXPECT_EQ(version(1), 7);
+}
+
+// Slice steps after a save leave the stack modified, so that closing asks and Save
+// writes the document as it is.
+TEST_F(StackCommands, SliceStepsAfterASaveAreSavedOnClose)
+{
+    SVXStack& stack = registeredStack(path("a.tif"), "st");
+    auto* second = new StackSlice;
+    second->setName("second");
+    second->setImageSource(stack.getSlice(0)->getImageSource());
+    second->setStack(&stack);
+    stack.addSlice(second);
+    stack.setFilename(file("S.sdf"));
+    io.saveStack(stack);
+    ASSERT_NE(readText(path("S.sdf")).find("second"), std::string::npos);
+
+    auto* deletion = new SVXSliceInsertionDeletionAction(*second);
+    deletion->setDeletionMode();
+    deletion->setSlicePosition(1);
+    deletion->apply();
+    stack.history().openStep();
+    stack.history().push(deletion, false);
+    stack.history().closeStep();
+    EXPECT_TRUE(stack.isModified());
+    io.saveStack(stack);
+    EXPECT_EQ(readText(path("S.sdf")).find("second"), std::string::npos);
+    stack.history().undo();
+    EXPECT_TRUE(stack.isModified());
+    QString asked;
+    answerBox(QMessageBox::Save, &asked);
+    EXPECT_TRUE(io.closeStack(stack));
+    EXPECT_EQ(asked, "Stack \"st\" has been modified.");
+    EXPECT_NE(readText(path("S.sdf")).find("second"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- save as
