@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "stack/modelitem.h"
 #include "stack/stack.h"
 
 StackSlice::StackSlice()
@@ -20,9 +21,12 @@ StackSlice& StackSlice::operator=(const StackSlice& s)
     if (this == &s) return *this;
     Slice::operator=(s);
     // A slice in its stack's list stays there and keeps recording the stack; any
-    // other forgets it. The items it listed leave it whole.
+    // other forgets it. Its items stay with it, still recording it and listed by
+    // their models, so that every item keeps a slice that lists it; an item listed
+    // here that records another slice leaves the list.
     if (stack_ && stack_->findSlice(this) < 0) stack_ = nullptr;
-    releaseAllItems();
+    for (int i = getNumItems() - 1; i >= 0; --i)
+        if (getItem(i)->getSlice() != this) removeItem(getItem(i));
     thickness_ = s.thickness_;
     position_ = s.position_;
     relative_ = s.relative_;

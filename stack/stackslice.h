@@ -20,9 +20,9 @@ public:
     StackSlice();
     // Belongs to no stack and lists no items.
     StackSlice(const StackSlice& s);
-    // Takes the other's values. A slice of a stack keeps its place and its stack;
-    // one that is not in its stack's list records none. The items it listed leave
-    // it without being deleted, and no longer record it.
+    // Takes the other's values, not its items. A slice of a stack keeps its place
+    // and its stack; one that is not in its stack's list records none. The items it
+    // lists that record it stay listed by it and by their models; others leave it.
     StackSlice& operator=(const StackSlice& s);
     ~StackSlice() override;
 

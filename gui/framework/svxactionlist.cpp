@@ -6,12 +6,25 @@ SVXActionList::~SVXActionList() { destroy(); }
 
 void SVXActionList::apply()
 {
-    for (const std::unique_ptr<SVXAction>& action : actions_) action->apply();
+    std::size_t k = 0;
+    try {
+        for (; k < actions_.size(); ++k) actions_[k]->apply();
+    } catch (...) {
+        // The step stays whole: what was applied is taken back.
+        while (k-- > 0) actions_[k]->revert();
+        throw;
+    }
 }
 
 void SVXActionList::revert()
 {
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) (*it)->revert();
+    std::size_t k = actions_.size();
+    try {
+        for (; k > 0; --k) actions_[k - 1]->revert();
+    } catch (...) {
+        for (; k < actions_.size(); ++k) actions_[k]->apply();
+        throw;
+    }
 }
 
 void SVXActionList::destroy()

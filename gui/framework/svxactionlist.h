@@ -23,9 +23,11 @@ public:
     int getSize() const { return static_cast<int>(actions_.size()); }
     const SVXAction& first() const { return *actions_.front(); }
 
-    // First to last.
+    // First to last. When an action fails, those applied before it are reverted and
+    // the error passes on.
     void apply();
-    // Last to first.
+    // Last to first. When an action fails, those reverted before it are applied again
+    // and the error passes on.
     void revert();
     // Deletes every action, first to last, and leaves the list empty.
     void destroy();

@@ -5,6 +5,8 @@
 #include "gui/framework/svxeventserver.h"
 
 class ModelItem;
+template <class T>
+class Vertices;
 
 // Base of the actions on one model item; the item is not owned unless a subclass
 // says so.
@@ -28,6 +30,11 @@ protected:
     // The selection after a vertex entered the item, unselected, at index: that
     // vertex joins the selection of a point set; a contour is selected whole.
     void selectInsertedVertex(int index) const;
+
+    // A copy of the list's coordinates in storage of its own, shared with nothing.
+    static Vertices<int> snapshot(const Vertices<int>& list);
+    // Gives the list storage of its own when another list still shares its storage.
+    static void own(Vertices<int>& list);
 
 private:
     ModelItem* item_;

@@ -5,11 +5,14 @@
 
 SVXItemAppendPointsAction::~SVXItemAppendPointsAction() = default;
 
+void SVXItemAppendPointsAction::setVertices(const Vertices<int>& points) { points_ = snapshot(points); }
+
 void SVXItemAppendPointsAction::apply()
 {
     SVXAction::apply();
     if (points_.getNumVertices() == 0) return;
-    getItem().appendVertices(points_);
+    // An empty item would take the list itself.
+    getItem().appendVertices(snapshot(points_));
     broadcast<SVXModelItemVertexEvent>();
 }
 

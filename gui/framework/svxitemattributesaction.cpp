@@ -5,22 +5,25 @@
 #include "stack/modelitem.h"
 
 SVXItemAttributesAction::SVXItemAttributesAction(ModelItem& item)
-    : SVXItemAction(item), oldProperties_(item.getProperties())
+    : SVXItemAction(item), oldProperties_(item.getProperties()), selection_(item.selection)
 {
 }
 
 SVXItemAttributesAction::~SVXItemAttributesAction() = default;
 
-void SVXItemAttributesAction::check(const char* where) const
+void SVXItemAttributesAction::restoreSelectionAndCheck(const char* where) const
 {
-    const ModelItem& item = getItem();
-    if (!item.isConnected() && !item.selection.isComplete())
+    ModelItem& item = getItem();
+    const bool restore = selection_.getSize() == item.getSize();
+    const ModelItemSelection& selection = restore ? selection_ : item.selection;
+    if (!item.isConnected() && !selection.isComplete())
         raise<ProgramError>(where, "Unexpected incomplete item selection");
+    if (restore) item.selection = selection_;
 }
 
 void SVXItemAttributesAction::apply()
 {
-    check("void SVXItemAttributesAction::apply()");
+    restoreSelectionAndCheck("void SVXItemAttributesAction::apply()");
     SVXAction::apply();
     getItem().setProperties(newProperties_);
     broadcast<SVXModelItemAttributeEvent>();
@@ -28,7 +31,7 @@ void SVXItemAttributesAction::apply()
 
 void SVXItemAttributesAction::revert()
 {
-    check("void SVXItemAttributesAction::revert()");
+    restoreSelectionAndCheck("void SVXItemAttributesAction::revert()");
     SVXAction::revert();
     getItem().setProperties(oldProperties_);
     broadcast<SVXModelItemAttributeEvent>();

@@ -13,6 +13,9 @@ class SVXRemoveSelectionAction;
 // Gives the selected part of an item new properties. A partly selected point set is
 // split first: its unselected points become a new item with the old properties. The
 // sub-actions are built by the first application, owned, and replayed by later ones.
+// The properties change gives the item back the selection it had when it was built,
+// so undo and redo work whatever is selected; when a part fails, nothing of that
+// application or undo stays and the action keeps its former state.
 class SVXItemSelectionAttributesAction : public SVXItemAction
 {
 public:

@@ -42,10 +42,7 @@ void SVXItemSelectionConversionAction::build()
     if (target_) {
         append_ = std::make_unique<SVXItemAppendPointsAction>(*target_);
         if (whole) {
-            // Storage of its own, so that the target never shares the item's.
-            Vertices<int> points(item.getVertices());
-            points.detach();
-            append_->setVertices(points);
+            append_->setVertices(item.getVertices());
             trimming_ = std::make_unique<SVXItemDeletionAction>(item);
         } else {
             append_->setVertices(item.selectedVertices());
@@ -67,16 +64,22 @@ void SVXItemSelectionConversionAction::build()
 void SVXItemSelectionConversionAction::apply()
 {
     if (!destination_) return;
+    const bool wasReverted = reverted();
     SVXAction::apply();
-    if (first_) build();
-    if (conversion_) {
-        conversion_->apply();
-    } else {
-        if (append_)
-            append_->apply();
-        else
-            creation_->apply();
-        trimming_->apply();
+    try {
+        if (first_) build();
+        if (conversion_) {
+            conversion_->apply();
+        } else {
+            if (append_)
+                append_->apply();
+            else
+                creation_->apply();
+            trimming_->apply();
+        }
+    } catch (...) {
+        if (wasReverted) SVXAction::revert();
+        throw;
     }
     first_ = false;
 }
@@ -84,15 +87,21 @@ void SVXItemSelectionConversionAction::apply()
 void SVXItemSelectionConversionAction::revert()
 {
     if (!destination_) return;
+    const bool wasReverted = reverted();
     SVXAction::revert();
-    if (conversion_) {
-        conversion_->revert();
-    } else if (trimming_) {
-        if (append_)
-            append_->revert();
-        else
-            creation_->revert();
-        trimming_->revert();
+    try {
+        if (conversion_) {
+            conversion_->revert();
+        } else if (trimming_) {
+            if (append_)
+                append_->revert();
+            else
+                creation_->revert();
+            trimming_->revert();
+        }
+    } catch (...) {
+        if (!wasReverted) SVXAction::apply();
+        throw;
     }
 }
 

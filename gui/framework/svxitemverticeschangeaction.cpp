@@ -10,9 +10,13 @@ SVXItemVerticesChangeAction::SVXItemVerticesChangeAction(ModelItem& item)
 
 SVXItemVerticesChangeAction::~SVXItemVerticesChangeAction() = default;
 
+void SVXItemVerticesChangeAction::setVertices(const Vertices<int>& vertices) { *vertices_ = snapshot(vertices); }
+
 void SVXItemVerticesChangeAction::exchange()
 {
+    own(*vertices_);
     getItem().exchangeVertices(*vertices_);
+    own(*vertices_);
     broadcast<SVXModelItemVertexEvent>();
 }
 

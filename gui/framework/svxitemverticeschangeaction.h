@@ -7,15 +7,16 @@
 #include "gui/framework/svxitemaction.h"
 
 // Replaces an item's vertex list. Apply and revert are the same exchange: the
-// action holds the list that is not in the item, sharing its storage. The item's
-// selection is cleared by each exchange.
+// action holds the list that is not in the item, in storage that nothing else
+// shares (copied only when another list still shares it). The item's selection is
+// cleared by each exchange.
 class SVXItemVerticesChangeAction : public SVXItemAction
 {
 public:
     explicit SVXItemVerticesChangeAction(ModelItem& item);
     ~SVXItemVerticesChangeAction() override;
 
-    void setVertices(const Vertices<int>& vertices) { *vertices_ = vertices; }
+    void setVertices(const Vertices<int>& vertices);
 
     void apply() override;
     void revert() override;

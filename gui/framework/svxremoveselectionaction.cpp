@@ -4,7 +4,7 @@
 #include "stack/modelitem.h"
 
 SVXRemoveSelectionAction::SVXRemoveSelectionAction(ModelItem& item)
-    : SVXItemAction(item), savedVertices_(item.getVertices()), savedSelection_(item.selection), reverse_(false)
+    : SVXItemAction(item), savedVertices_(snapshot(item.getVertices())), savedSelection_(item.selection), reverse_(false)
 {
 }
 
@@ -26,7 +26,7 @@ void SVXRemoveSelectionAction::revert()
 {
     SVXAction::revert();
     ModelItem& item = getItem();
-    item.setVertices(savedVertices_);
+    item.setVertices(snapshot(savedVertices_));
     item.selection = savedSelection_;
     item.updateBox_ = item.boundingBox();
     broadcast<SVXModelItemVertexEvent>();

@@ -9,7 +9,8 @@
 // Built immediately before its first application: it saves the item's vertices and
 // selection, and every application first gives the item that selection back, so
 // that a redo removes the same vertices as the first time whatever was selected
-// since. Undone, the item gets back both.
+// since. Undone, the item gets back both. The saved vertices share no storage with
+// the item, neither as saved nor once given back.
 class SVXRemoveSelectionAction : public SVXItemAction
 {
 public:

@@ -7,6 +7,7 @@
 #include "gui/framework/svxmodelitemevent.h"
 #include "gui/framework/svxposeevent.h"
 #include "gui/framework/svxsliceevent.h"
+#include "gui/framework/svxsliceinsertiondeletionaction.h"
 #include "gui/framework/svxstackevent.h"
 #include "stack/modelitem.h"
 #include "stack/pose.h"
@@ -83,6 +84,11 @@ void SVXStack::stackImageCalibrationEvent(SVXStackImageCalibrationEvent& event)
 void SVXStack::sliceAnnotationEvent(SVXSliceAnnotationEvent& event)
 {
     if (event.getSlice().getStack() == this) setModified(true);
+}
+
+void SVXStack::processSliceInsertionDeletionAction(SVXSliceInsertionDeletionAction& action)
+{
+    if (&action.getStack() == this) setModified(true);
 }
 
 void SVXStack::sliceNameEvent(SVXSliceNameEvent& event)

@@ -16,7 +16,8 @@ class SVXImageServer;
 
 // The graphical layer's document: a stack with the file it was read from or written
 // to, a modified flag, its undo history, its reconstruction maps and the image server
-// of its panorama. Every change announced on the bus about it marks it modified.
+// of its panorama. Every change announced on the bus about it marks it modified, a
+// slice inserted or deleted, done, undone or redone, included.
 class SVXStack : public QObject, public Stack, private SVXEventClient
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     void stackSliceSpacingEvent(SVXStackSliceSpacingEvent& event) override;
     void stackImageCalibrationEvent(SVXStackImageCalibrationEvent& event) override;
     void sliceAnnotationEvent(SVXSliceAnnotationEvent& event) override;
+    void processSliceInsertionDeletionAction(SVXSliceInsertionDeletionAction& action) override;
     void sliceNameEvent(SVXSliceNameEvent& event) override;
     void sliceSpacingEvent(SVXSliceSpacingEvent& event) override;
     void sliceImageCalibrationEvent(SVXSliceImageCalibrationEvent& event) override;

@@ -313,7 +313,7 @@ void SVXStackIO::saveStackAs(SVXStack& stack)
 
 bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
 {
-    makeBackups(file);
+    const bool backedUp = makeBackups(file);
     bool written = false;
     // Why the stack was not saved: the library's refusal, or the system's reason
     // for the write that failed.
@@ -340,6 +340,8 @@ bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
         }
         notifyFinished(" ");
     }
+    if (!backedUp)
+        reportFailedBackup(file);
     if (written) {
         stack.setModified(false);
         stack.setFilename(file);
@@ -352,24 +354,33 @@ bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
     return false;
 }
 
-void SVXStackIO::makeBackups(const std::string& file) const
+bool SVXStackIO::makeBackups(const std::string& file) const
 {
     const int n = SVXPreferences::getMaxNumBackups();
     if (n < 1)
-        return;
+        return true;
     const QString name = fromFileName(file);
     if (!QFileInfo::exists(name))
-        return;
+        return true;
+    bool made = true;
     for (int i = n; i >= 1; --i) {
         const QString backup = fromFileName(backupName(file, i));
         if (!QFileInfo::exists(backup))
             continue;
         // A backup stays where it is unless its copy to the next number succeeded.
-        if (i < n && !QFile::copy(backup, fromFileName(backupName(file, i + 1))))
+        if (i < n && !QFile::copy(backup, fromFileName(backupName(file, i + 1)))) {
+            made = false;
             continue;
-        QFile::remove(backup);
+        }
+        if (!QFile::remove(backup))
+            made = false;
     }
-    QFile::copy(name, fromFileName(backupName(file, 1)));
+    return QFile::copy(name, fromFileName(backupName(file, 1))) && made;
+}
+
+void SVXStackIO::reportFailedBackup(const std::string& file)
+{
+    notifyProgressed("Could not back up " + file + " before saving");
 }
 
 bool SVXStackIO::closeStack(SVXStack& stack)
@@ -383,10 +394,17 @@ bool SVXStackIO::closeStack(SVXStack& stack)
         ask(parent_, QMessageBox::Warning, QStringLiteral("Closing stack..."),
             QStringLiteral("Stack \"") + name + QStringLiteral("\" has been modified."),
             QMessageBox::Save | QMessageBox::Ignore | QMessageBox::Cancel);
+    // A retried write does not rotate the backups once more.
+    std::string backedUp;
     while (answer == QMessageBox::Save || answer == QMessageBox::Retry) {
         std::string file = stack.getFilename();
         if (file.empty() && !chooseSaveName(file))
             return false;
+        if (file != backedUp) {
+            if (!makeBackups(file))
+                reportFailedBackup(file);
+            backedUp = file;
+        }
         if (stack.write(file)) {
             SVXStackServer::stackServer.removeStack(stack);
             return true;

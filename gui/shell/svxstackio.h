@@ -29,8 +29,9 @@ public:
     void saveStack(SVXStack& stack);
     void saveStackAs(SVXStack& stack);
     bool writeStack(SVXStack& stack, const std::string& file);
-    // file~1 (newest) to file~N; copies, never renames; failures are silent.
-    void makeBackups(const std::string& file) const;
+    // file~1 (newest) to file~N; copies, never renames. False when a copy or removal
+    // failed; the rotation goes on regardless.
+    bool makeBackups(const std::string& file) const;
     // False when the user cancelled.
     bool closeStack(SVXStack& stack);
     // Last opened first; false at the first refusal.
@@ -46,6 +47,9 @@ private:
     // Asks for a ".sdf" name and, for an existing file, whether to overwrite it;
     // false when refused. The output directory is stored once the dialog was accepted.
     bool chooseSaveName(std::string& name);
+    // Said in the status bar when the backups before a save could not all be made;
+    // the save goes on.
+    void reportFailedBackup(const std::string& file);
 
     QWidget* parent_;
 };

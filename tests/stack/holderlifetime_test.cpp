@@ -1,13 +1,21 @@
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "imaging/image.h"
+#include "imaging/imagesourcefile.h"
+#include "imaging/imagewriter.h"
 #include "stack/model.h"
 #include "stack/modelitem.h"
 #include "stack/stack.h"
+#include "stack/stackreader.h"
 #include "stack/stackslice.h"
+#include "stack/stackwriter.h"
+#include "tests/common/tempdir.h"
 #include "tests/stack/stackfixture.h"
 
 // Items, models, slices and the stack removed, put back and destroyed in every
@@ -356,9 +364,93 @@ TEST(HolderLifetime, AssignedSliceStaysAConsistentMember)
     EXPECT_EQ(s.stack->findSlice(s.other), 1);
     EXPECT_EQ(s.other->getAbsolutePosition(), 5.0f);
     EXPECT_EQ(s.other->getAbsolutePosition(), s.stack->getAbsolutePositions()[1]);
-    // The items it listed leave it whole: not listed, not recorded, still in the model.
-    EXPECT_EQ(s.other->getNumItems(), 0);
-    EXPECT_EQ(s.otherItem->getSlice(), nullptr);
+    // The items it listed stay with it: listed, recorded, still in the model.
+    ASSERT_EQ(s.other->getNumItems(), 1);
+    EXPECT_EQ(s.other->getItem(0), s.otherItem);
+    EXPECT_EQ(s.otherItem->getSlice(), s.other);
     EXPECT_EQ(s.model->getNumItems(), 2);
     delete s.stack;
+}
+
+// Every item of every model records a slice of the stack, and that slice lists it.
+::testing::AssertionResult everyItemOnAListedSlice(const Stack& stack)
+{
+    for (int m = 0; m < stack.getNumModels(); ++m) {
+        const Model* model = stack.getModel(m);
+        for (int k = 0; k < model->getNumItems(); ++k) {
+            const ModelItem* item = model->getItem(k);
+            const StackSlice* slice = item->getSlice();
+            if (!slice || stack.findSlice(slice) < 0)
+                return ::testing::AssertionFailure() << "model " << m << " item " << k << ": slice not in the stack";
+            bool listed = false;
+            for (int i = 0; i < slice->getNumItems(); ++i) listed = listed || slice->getItem(i) == item;
+            if (!listed) return ::testing::AssertionFailure() << "model " << m << " item " << k << ": not listed";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string written(const Stack& stack, const TempDir& dir, const std::string& name)
+{
+    const std::string file = dir.file(name);
+    StackWriter writer;
+    if (!writer.write(stack, file)) return "(not written)";
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A slice assigned over a slice of the stack, from outside or from the stack, then
+// the stack deleted, or the slice and the model deleted first.
+TEST(HolderLifetime, AssignedSliceLeavesEveryItemOnASliceThatListsIt)
+{
+    for (const bool fromStack : {false, true}) {
+        for (const bool sliceFirst : {false, true}) {
+            SCOPED_TRACE(std::string(fromStack ? "from the stack" : "from outside") +
+                         (sliceFirst ? ", slice and model deleted" : ", stack deleted"));
+            TempDir dir;
+            Scene s;
+            stackfixture::addItem(s.model, s.slice, {{1, 2}, {3, 4}, {5, 7}});
+            stackfixture::addItem(s.model, s.other, {{8, 9}, {10, 11}, {12, 14}});
+            StackSlice outside;
+            const struct {
+                StackSlice* slice;
+                const char* name;
+            } named[] = {{s.slice, "first"}, {s.other, "second"}, {&outside, "outside"}};
+            for (const auto& [slice, name] : named) {
+                Image image(4, 3, 8);
+                image.clear();
+                const std::string file = dir.file(std::string(name) + ".tif");
+                ImageWriter().write(image, file, true);
+                ImageSourceFile source;
+                source.setFilename(file);
+                slice->setImageSource(source);
+                slice->setName(name);
+            }
+            outside.setRelativePosition(3.0f);
+            *s.slice = fromStack ? *s.other : outside;
+            EXPECT_TRUE(everyItemOnAListedSlice(*s.stack));
+
+            // Slice names are unique in a file: the copy of a slice of the stack is
+            // renamed before it is written.
+            if (fromStack) s.slice->setName("copy");
+            // Written, read back and written again: the same text.
+            const std::string text = written(*s.stack, dir, "a.sdf");
+            Stack again;
+            StackReader reader;
+            ASSERT_TRUE(reader.read(again, dir.file("a.sdf")));
+            EXPECT_TRUE(everyItemOnAListedSlice(again));
+            EXPECT_EQ(written(again, dir, "b.sdf"), text);
+            EXPECT_EQ(again.getModel(0)->getNumItems(), 4);
+
+            if (sliceFirst) {
+                s.stack->removeSlice(0);
+                delete s.slice;
+                EXPECT_TRUE(everyItemOnAListedSlice(*s.stack));
+                s.stack->removeModel(s.model);
+                delete s.model;
+                EXPECT_EQ(s.other->getNumItems(), 0);
+            }
+            delete s.stack;
+        }
+    }
 }

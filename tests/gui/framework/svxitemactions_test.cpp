@@ -126,7 +126,16 @@ TEST_F(ItemActionTest, AttributesOfAPartlySelectedPointSetAreRefused)
     SVXItemAttributesAction action(*w.p);
     action.setProperties(wide);
     action.apply();
+    // The selection it was built with comes back first: undo works whatever is
+    // selected now.
     select(*w.p, {2});
+    action.revert();
+    EXPECT_FALSE(w.p->getProperties().definesAny());
+    EXPECT_TRUE(w.p->selection.isComplete());
+    EXPECT_TRUE(action.reverted());
+    // An item whose vertices no longer fit that selection is refused, unchanged.
+    action.apply();
+    w.p->appendVertex(pt(1, 1));
     expectError<ProgramError>([&] { action.revert(); }, "void SVXItemAttributesAction::revert()",
                               "Unexpected incomplete item selection");
     EXPECT_EQ(w.p->getProperties(), wide);
@@ -230,7 +239,7 @@ TEST_F(ItemActionTest, RestoredVertexSelectsTheContourOrItselfOnly)
     EXPECT_EQ(flags(*w.p), expected);
 }
 
-TEST_F(ItemActionTest, VertexListExchangeSharesStorageAndAlternates)
+TEST_F(ItemActionTest, VertexListExchangeSharesNoStorageAndAlternates)
 {
     select(*w.c, {0, 2});
     const Vertices<int> first(w.c->getVertices());
@@ -240,11 +249,12 @@ TEST_F(ItemActionTest, VertexListExchangeSharesStorageAndAlternates)
         a->setVertices(second);
         return a;
     }());
-    // No vertex is copied: the item reads the given list's storage.
-    EXPECT_EQ(w.c->getVertices().getServer(), second.getServer());
+    // Neither the given list nor the one kept aside shares the item's storage.
+    EXPECT_NE(w.c->getVertices().getServer(), second.getServer());
     EXPECT_EQ(coordinates(*w.c), walk(8, 40));
     history().undo();
-    EXPECT_EQ(w.c->getVertices().getServer(), first.getServer());
+    EXPECT_NE(w.c->getVertices().getServer(), first.getServer());
+    EXPECT_EQ(coordinates(*w.c), walk(5, 10));
     history().redo();
     history().undo();
     EXPECT_EQ(coordinates(*w.c), walk(5, 10));

@@ -269,6 +269,44 @@ TEST_F(RootWindowTest, AnErrorInsideACommandIsShownAndTheWindowGoesOn)
     EXPECT_EQ(windows().size(), 1u);
 }
 
+// A slice deletion saved, then undone: the stack is modified again, Save stack is
+// offered, and closing asks; its Save writes both slices and keeps the deletion in
+// the backup.
+TEST_F(RootWindowTest, AnUndoneSliceDeletionIsSavedOnClose)
+{
+    SVXPreferences::setMaxNumBackups(5);
+    const QString a = writeStack(QStringLiteral("a"), 2);
+    SVXRootWindow& window = open();
+    SVXRootMediator& m = window.getMediator();
+    m.openStack(a);
+    SVXStack& stack = stackAt(0);
+    m.getAction(QStringLiteral("Delete slice"))->trigger();
+    m.getAction(QStringLiteral("Save stack"))->trigger();
+    EXPECT_FALSE(stack.isModified());
+    EXPECT_FALSE(m.getAction(QStringLiteral("Save stack"))->isEnabled());
+    m.getAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(stack.getNumSlices(), 2);
+    EXPECT_TRUE(stack.isModified());
+    EXPECT_TRUE(m.getAction(QStringLiteral("Save stack"))->isEnabled());
+    m.getAction(QStringLiteral("Redo"))->trigger();
+    m.getAction(QStringLiteral("Save stack"))->trigger();
+    m.getAction(QStringLiteral("Undo"))->trigger();
+    EXPECT_TRUE(m.getAction(QStringLiteral("Save stack"))->isEnabled());
+
+    auto slices = [](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = text.find("\nSLICE "); at != std::string::npos; at = text.find("\nSLICE ", at + 1)) ++n;
+        return n;
+    };
+    QString asked;
+    shelltest::answerBox(QMessageBox::Save, &asked);
+    m.getAction(QStringLiteral("Close stack"))->trigger();
+    EXPECT_EQ(asked, QStringLiteral("Stack \"a\" has been modified."));
+    EXPECT_EQ(numStacks(), 0);
+    EXPECT_EQ(slices(shelltest::readText(a)), 2);
+    EXPECT_EQ(slices(shelltest::readText(a + QStringLiteral("~1"))), 1);
+}
+
 // ---------------------------------------------------------------- window
 
 TEST_F(RootWindowTest, FirstWindowTakesTheDefaultsAndStoresItsKeys)

@@ -16,6 +16,8 @@
 #include "gui/framework/svxactionhistory.h"
 #include "gui/framework/svxpixelcalibrationeditor.h"
 #include "gui/framework/svxsettings.h"
+#include "gui/framework/svxsliceinsertiondeletionaction.h"
+#include "gui/framework/svxstatusbar.h"
 #include "gui/framework/svxstackpropertieseditor.h"
 #include "gui/shell/svxnewstackdialog.h"
 #include "gui/shell/svxstackerrordialog.h"
@@ -144,6 +146,95 @@ TEST_F(Backups, AFailedCopyKeepsItsBackupAndTheSaveGoesOn)
     save(stack, 9);
     EXPECT_EQ(version(0), 9);
     EXPECT_EQ(version(1), 7);
+}
+
+// Every save makes the backups, "Save" in the close prompt included; a backup that
+// cannot be made is said in the status bar and the save goes on.
+TEST_F(Backups, TheCloseQuestionSavesWithBackups)
+{
+    SVXPreferences::setMaxNumBackups(5);
+    SVXStack& stack = registeredStack(path("a.tif"), "v0");
+    save(stack, 1);
+    save(stack, 2);
+    stack.getSlice(0)->setName("ver3x");
+    stack.setModified(true);
+    answerBox(QMessageBox::Save);
+    EXPECT_TRUE(io.closeStack(stack));
+    EXPECT_EQ(version(0), 3);
+    EXPECT_EQ(version(1), 2);
+    EXPECT_EQ(version(2), 1);
+    EXPECT_EQ(server().getNumStacks(), 0);
+}
+
+TEST_F(Backups, AFailedBackupIsSaidAndTheSaveGoesOn)
+{
+    SVXPreferences::setMaxNumBackups(5);
+    SVXStatusBar bar(nullptr);
+    io.addMonitor(bar);
+    const QString said = QStringLiteral("Could not back up ") + path("F.sdf") + QStringLiteral(" before saving");
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "close question" : "save");
+        bar.messageArea().clearMessage();
+        SVXStack& stack = registeredStack(path("a.tif"), "v0");
+        stack.setFilename(file("F.sdf"));
+        writeText(path("F.sdf"), "slice ver8x;\n");
+        writeText(path("F.sdf~1"), "slice ver7x;\n");
+        // A directory in the way of ~2: ~1 cannot move, so the new ~1 is not made.
+        ASSERT_TRUE(QDir(dir.path()).mkpath("F.sdf~2"));
+        stack.getSlice(0)->setName("ver9x");
+        stack.setModified(true);
+        if (closing) {
+            answerBox(QMessageBox::Save);
+            EXPECT_TRUE(io.closeStack(stack));
+        } else {
+            io.saveStack(stack);
+            EXPECT_FALSE(stack.isModified());
+        }
+        EXPECT_EQ(bar.messageArea().currentMessage(), said);
+        EXPECT_EQ(version(0), 9);
+        EXPECT_EQ(version(1), 7);
+    }
+    // Backups made: nothing said.
+    QDir(path("F.sdf~2")).removeRecursively();
+    bar.messageArea().clearMessage();
+    SVXStack& stack = registeredStack(path("a.tif"), "v0");
+    save(stack, 10);
+    EXPECT_EQ(version(1), 9);
+    EXPECT_TRUE(bar.messageArea().currentMessage().trimmed().isEmpty());
+    io.removeMonitor(bar);
+}
+
+// Slice steps after a save leave the stack modified, so that closing asks and Save
+// writes the document as it is.
+TEST_F(StackCommands, SliceStepsAfterASaveAreSavedOnClose)
+{
+    SVXStack& stack = registeredStack(path("a.tif"), "st");
+    auto* second = new StackSlice;
+    second->setName("second");
+    second->setImageSource(stack.getSlice(0)->getImageSource());
+    second->setStack(&stack);
+    stack.addSlice(second);
+    stack.setFilename(file("S.sdf"));
+    io.saveStack(stack);
+    ASSERT_NE(readText(path("S.sdf")).find("second"), std::string::npos);
+
+    auto* deletion = new SVXSliceInsertionDeletionAction(*second);
+    deletion->setDeletionMode();
+    deletion->setSlicePosition(1);
+    deletion->apply();
+    stack.history().openStep();
+    stack.history().push(deletion, false);
+    stack.history().closeStep();
+    EXPECT_TRUE(stack.isModified());
+    io.saveStack(stack);
+    EXPECT_EQ(readText(path("S.sdf")).find("second"), std::string::npos);
+    stack.history().undo();
+    EXPECT_TRUE(stack.isModified());
+    QString asked;
+    answerBox(QMessageBox::Save, &asked);
+    EXPECT_TRUE(io.closeStack(stack));
+    EXPECT_EQ(asked, "Stack \"st\" has been modified.");
+    EXPECT_NE(readText(path("S.sdf")).find("second"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- save as
