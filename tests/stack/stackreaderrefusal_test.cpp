@@ -17,6 +17,20 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// The address sanitizer keeps freed blocks and their shadow resident, so that the
+// resident memory no longer shows what the reader holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryTells = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool residentMemoryTells = false;
+#else
+constexpr bool residentMemoryTells = true;
+#endif
+#else
+constexpr bool residentMemoryTells = true;
+#endif
+
 void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
@@ -95,7 +109,9 @@ TEST_F(StackReaderRefusal, AStatementLongerThanTheBoundIsRefusedBeforeItIsCopied
     EXPECT_EQ(reader.getNumFatalErrors(), 1);
     EXPECT_EQ(stack.getNumSlices(), 0);
     // The line once, and half of it while the buffer last grew.
-    EXPECT_LT(grown, bound * 8 / 5);
+    if (residentMemoryTells) {
+        EXPECT_LT(grown, bound * 8 / 5);
+    }
 }
 
 // Many short lines of one statement without its end: refused once their sum passes
