@@ -109,7 +109,9 @@ TYPED_TEST(CurveMeetingsTest, SmoothClosedCurvesMatchThePairwiseScan)
             EXPECT_EQ(a.intersectionIndexes(b, 0, 1), expected) << c.what;
             EXPECT_EQ(a.intersects(b, 0, 1), !expected.empty()) << c.what;
             EXPECT_EQ(b.intersects(a, 0, 1), !expected.empty()) << c.what;
-            if (!open && !std::is_same_v<T, int>) EXPECT_EQ(!expected.empty(), c.met) << c.what;
+            if (!open && !std::is_same_v<T, int>) {
+                EXPECT_EQ(!expected.empty(), c.met) << c.what;
+            }
         }
     }
 }
