@@ -1,7 +1,9 @@
 // Planar measures and tests of curves beside Boost.Geometry on the same coordinates:
 // point containment of 10^5 random points in a 1000-vertex polygon, twice the signed
 // area and the length of a 10^6-vertex polygon (and of a 1000-vertex one), and the intersection test of two
-// disjoint 1000-vertex polylines (random real and integral pixel coordinates).
+// disjoint 1000-vertex polylines (random real and integral pixel coordinates), and of
+// two closed 2000-vertex curves that do not meet, one around the other, so that the
+// test cannot end early.
 
 #include <cmath>
 #include <numbers>
@@ -132,6 +134,28 @@ void curveTwiceArea(benchmark::State& state)
 }
 BENCHMARK(curveTwiceArea)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+// The same polygon appended a vertex at a time to a curve of the given dimension (the
+// first two coordinates the polygon's), as a caller building one does.
+void curveTwiceAreaAppended(benchmark::State& state)
+{
+    const int space = static_cast<int>(state.range(0));
+    const Points& p = largePolygon(1000000);
+    Curve<double> curve(space, 0, 0, 0, false);
+    Vector<double> v(static_cast<unsigned int>(space));
+    for (const auto& q : p) {
+        v[0] = q.first;
+        v[1] = q.second;
+        curve.append(v);
+    }
+    double area = 0;
+    for (auto _ : state) {
+        area = curve.twiceArea(0, 1);
+        benchmark::DoNotOptimize(area);
+    }
+    state.counters["area"] = area / 2;
+}
+BENCHMARK(curveTwiceAreaAppended)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
 void curveLength(benchmark::State& state)
 {
     const Curve<double> curve = curveOf(largePolygon(static_cast<int>(state.range(0))), false);
@@ -159,6 +183,44 @@ void curveIntersects(benchmark::State& state)
     state.counters["met"] = met;
 }
 BENCHMARK(curveIntersects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Closed curves of n vertices about the origin: a slightly wavy circle of radius r,
+// turned by phase.
+Points wavyCircle(int n, double r, double phase)
+{
+    Points p;
+    for (int k = 0; k < n; ++k) {
+        const double angle = 2 * std::numbers::pi * k / n + phase;
+        const double radius = r * (1 + 0.05 * std::sin(7 * angle));
+        p.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return p;
+}
+
+const Points& innerCurve()
+{
+    static const Points p = wavyCircle(2000, 100, 0.001);
+    return p;
+}
+
+const Points& outerCurve()
+{
+    static const Points p = wavyCircle(2000, 130, 0.0);
+    return p;
+}
+
+void curveIntersectsClosed(benchmark::State& state)
+{
+    const Curve<double> a = curveOf(innerCurve(), false);
+    const Curve<double> b = curveOf(outerCurve(), false);
+    bool met = false;
+    for (auto _ : state) {
+        met = a.intersects(b, 0, 1);
+        benchmark::DoNotOptimize(met);
+    }
+    state.counters["met"] = met;
+}
+BENCHMARK(curveIntersectsClosed)->Unit(benchmark::kMicrosecond);
 
 #ifdef SERIVO_HAVE_BOOST
 namespace bg = boost::geometry;
@@ -233,6 +295,20 @@ void boostIntersects(benchmark::State& state)
     state.counters["met"] = met;
 }
 BENCHMARK(boostIntersects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The closed curves as closed line strings: their boundaries, not their areas.
+void boostIntersectsClosed(benchmark::State& state)
+{
+    const BoostLine a = boostLine(innerCurve(), true);
+    const BoostLine b = boostLine(outerCurve(), true);
+    bool met = false;
+    for (auto _ : state) {
+        met = bg::intersects(a, b);
+        benchmark::DoNotOptimize(met);
+    }
+    state.counters["met"] = met;
+}
+BENCHMARK(boostIntersectsClosed)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

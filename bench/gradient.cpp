@@ -2,9 +2,12 @@
 // float copies, the in-place fine non-maximum suppression and the hysteresis
 // thresholding, beside OpenCV's Canny (3 x 3 Sobel, L2 norm, single-threaded) on the
 // same image, when found. The steps of the Deriche side are also timed alone, and
-// OpenCV's two Sobel derivatives beside the two Deriche gradients.
+// OpenCV's two Sobel derivatives beside the two Deriche gradients. The full edge map
+// of a 1024 x 1024 8-bit image with noise, from its bytes, is timed beside Canny too.
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -109,7 +112,52 @@ void Hysteresis(benchmark::State& state)
     }
 }
 
+constexpr int kSmall = 1024;
+
+// The discs and ramp at half the size, with a deterministic noise of +-12 grey levels.
+unsigned char noisyPixel(int i, int j)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    const int v = pixel(2 * i, 2 * j) + static_cast<int>(h % 25) - 12;
+    return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+const std::vector<unsigned char>& noisyBytes()
+{
+    static const std::vector<unsigned char> b = [] {
+        std::vector<unsigned char> v(static_cast<std::size_t>(kSmall) * kSmall);
+        for (int i = 0; i < kSmall; ++i)
+            for (int j = 0; j < kSmall; ++j) v[static_cast<std::size_t>(i) * kSmall + j] = noisyPixel(i, j);
+        return v;
+    }();
+    return b;
+}
+
+void DericheEdgesNoisy(benchmark::State& state)
+{
+    DericheGradient<float> d(1);
+    const std::vector<unsigned char>& bytes = noisyBytes();
+    for (auto _ : state) {
+        PixelMatrix<float> gx(kSmall, kSmall);
+        for (int i = 0; i < kSmall; ++i) {
+            float* row = gx[i].data();
+            const unsigned char* from = &bytes[static_cast<std::size_t>(i) * kSmall];
+            for (int j = 0; j < kSmall; ++j) row[j] = from[j];
+        }
+        PixelMatrix<float> gy = gx;
+        d.hGradient(gx);
+        d.vGradient(gy);
+        GradientOperator<float>::fineNonmaxSuppression(gx, gy);
+        GradientOperator<float>::hysteresisThresholding(gx, kLow, kHigh);
+        benchmark::DoNotOptimize(gx);
+    }
+}
+
 BENCHMARK(DericheEdges)->Unit(benchmark::kMillisecond);
+BENCHMARK(DericheEdgesNoisy)->Unit(benchmark::kMillisecond);
 BENCHMARK(DericheGradients)->Unit(benchmark::kMillisecond);
 BENCHMARK(FineSuppression)->Unit(benchmark::kMillisecond);
 BENCHMARK(Hysteresis)->Unit(benchmark::kMillisecond);
@@ -169,7 +217,19 @@ void OpenCVSobelFloat(benchmark::State& state)
     }
 }
 
+void OpenCVCannyNoisy(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat bytes(kSmall, kSmall, CV_8U, const_cast<unsigned char*>(noisyBytes().data()));
+    cv::Mat edges;
+    for (auto _ : state) {
+        cv::Canny(bytes, edges, 10 * kLow, 10 * kHigh, 3, true);
+        benchmark::DoNotOptimize(edges.data);
+    }
+}
+
 BENCHMARK(OpenCVCanny)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCVCannyNoisy)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCVSobel)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCVSobelFloat)->Unit(benchmark::kMillisecond);
 #endif

@@ -1,4 +1,5 @@
-// Reading back a stack file of 10^3 slices and 10^3 items of 10^3 vertices each,
+// Reading back a stack file of 10^3 slices and 10^3 items of 10^3 vertices each (or
+// one item of 10^6 vertices, or 10^5 items of 10),
 // in the writer's form (seven vertices a line), beside a plain loop that reads the
 // same file line by line and converts the same x,y pairs with std::from_chars.
 // The slices are empty mosaics, so that no image header is read: both sides parse.
@@ -30,12 +31,15 @@ constexpr int numSlices = 1000;
 constexpr int numItems = 1000;
 constexpr int numVertices = 1000;
 
-// The benchmark's file, written once, removed at exit.
+// The benchmark's file of items items of vertices vertices each, written once, removed
+// at exit.
 struct StackFile {
     std::string dir;
     std::string path;
+    int items;
+    int vertices;
 
-    StackFile()
+    StackFile(int itemCount, int vertexCount) : items(itemCount), vertices(vertexCount)
     {
         char pattern[] = "/tmp/serivo-bench-XXXXXX";
         dir = ::mkdtemp(pattern) ? pattern : "/tmp";
@@ -48,12 +52,12 @@ struct StackFile {
         }
         std::fprintf(f, "\nMODEL \"m\";\nPRIMITIVE Polyline;\nCOLOR 255 0 0;\n");
         unsigned int seed = 7;
-        for (int i = 0; i < numItems; ++i) {
+        for (int i = 0; i < items; ++i) {
             std::fprintf(f, "\nMODELITEM \"m\" \"s%04d\";\nMODELITEMDATA\n", i % numSlices);
-            for (int v = 0; v < numVertices; ++v) {
+            for (int v = 0; v < vertices; ++v) {
                 seed = seed * 1103515245u + 12345u;
                 std::fprintf(f, " %d,%d", static_cast<int>(seed >> 20), static_cast<int>((seed >> 8) & 4095));
-                if ((v + 1) % 7 == 0 && v + 1 < numVertices) std::fputc('\n', f);
+                if ((v + 1) % 7 == 0 && v + 1 < vertices) std::fputc('\n', f);
             }
             std::fprintf(f, ";\n");
         }
@@ -66,15 +70,18 @@ struct StackFile {
     }
 };
 
-const StackFile& stackFile()
+// 10^3 items of 10^3 vertices, one item of 10^6, or 10^5 items of 10.
+const StackFile& stackFile(int items)
 {
-    static const StackFile file;
-    return file;
+    static const StackFile many(numItems, numVertices);
+    static const StackFile one(1, numItems * numVertices);
+    static const StackFile small(100000, 10);
+    return items == 1 ? one : (items == 100000 ? small : many);
 }
 
 void readStackFile(benchmark::State& state)
 {
-    const std::string& path = stackFile().path;
+    const std::string& path = stackFile(static_cast<int>(state.range(0))).path;
     for (auto _ : state) {
         Stack stack;
         StackReader reader;
@@ -87,7 +94,7 @@ void readStackFile(benchmark::State& state)
 // The same file, line by line: every " x,y" pair of the vertex lines into a vector.
 void readPairsFromChars(benchmark::State& state)
 {
-    const std::string& path = stackFile().path;
+    const std::string& path = stackFile(static_cast<int>(state.range(0))).path;
     for (auto _ : state) {
         std::ifstream in(path);
         std::string line;
@@ -120,7 +127,7 @@ void readPairsFromChars(benchmark::State& state)
 // already holds rather than on the first touches of fresh pages.
 constexpr double warmUp = 1.0;
 
-BENCHMARK(readStackFile)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
-BENCHMARK(readPairsFromChars)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(readStackFile)->Arg(numItems)->Arg(1)->Arg(100000)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(readPairsFromChars)->Arg(numItems)->Arg(1)->Arg(100000)->MinWarmUpTime(warmUp)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 // Inside tests and closest points on a closed sphere of about 10^5 faces, the mesh
-// query beside CGAL's AABB tree (when found).
+// query beside CGAL's AABB tree (when found); and inside tests of 10^4 points drawn in
+// the box 1.2 times that of a sphere of 2 * 10^4 faces, about half of them outside
+// the mesh's own box.
 #include <random>
 #include <vector>
 
@@ -44,6 +46,42 @@ const std::vector<Vector<double>>& points()
     return list;
 }
 
+const TriMesh<double>& smallSphere()
+{
+    static const TriMesh<double> mesh = sphereMesh<double>(101, 100, 1.0);
+    return mesh;
+}
+
+const std::vector<Vector<double>>& widePoints()
+{
+    static const std::vector<Vector<double>> list = [] {
+        std::mt19937 rng(6);
+        std::uniform_real_distribution<double> u(-1.2, 1.2);
+        std::vector<Vector<double>> v;
+        for (int i = 0; i < 10000; ++i) {
+            Vector<double> p(3);
+            for (int j = 0; j < 3; ++j) p[j] = u(rng);
+            v.push_back(p);
+        }
+        return v;
+    }();
+    return list;
+}
+
+void BM_QueryContainsWide(benchmark::State& state)
+{
+    TriMeshQuery<double> query;
+    query.setTriMesh(smallSphere());
+    int inside = 0;
+    for (auto _ : state) {
+        inside = 0;
+        for (const Vector<double>& p : widePoints()) inside += query.contains(p);
+        benchmark::DoNotOptimize(inside);
+    }
+    state.counters["inside"] = inside;
+}
+BENCHMARK(BM_QueryContainsWide)->Unit(benchmark::kMicrosecond);
+
 void BM_QueryContains(benchmark::State& state)
 {
     TriMeshQuery<double> query;
@@ -76,11 +114,9 @@ using Mesh = CGAL::Surface_mesh<Point>;
 using Primitive = CGAL::AABB_face_graph_triangle_primitive<Mesh>;
 using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
 
-const Mesh& cgalSphere()
+Mesh cgalMesh(const TriMesh<double>& s)
 {
-    static const Mesh mesh = [] {
         Mesh m;
-        const TriMesh<double>& s = sphere();
         std::vector<Mesh::Vertex_index> v;
         for (int k = 0; k < s.getNumVertices(); ++k)
             v.push_back(m.add_vertex(Point(s.vertex(k)[0], s.vertex(k)[1], s.vertex(k)[2])));
@@ -89,9 +125,31 @@ const Mesh& cgalSphere()
             m.add_face(v[c[0]], v[c[1]], v[c[2]]);
         }
         return m;
-    }();
+}
+
+const Mesh& cgalSphere()
+{
+    static const Mesh mesh = cgalMesh(sphere());
     return mesh;
 }
+
+void BM_CgalContainsWide(benchmark::State& state)
+{
+    static const Mesh mesh = cgalMesh(smallSphere());
+    CGAL::Side_of_triangle_mesh<Mesh, Kernel> side(mesh);
+    std::vector<Point> pts;
+    for (const Vector<double>& p : widePoints()) pts.emplace_back(p[0], p[1], p[2]);
+    // Its tree is built on the first query.
+    benchmark::DoNotOptimize(side(Point(0, 0, 0)));
+    int inside = 0;
+    for (auto _ : state) {
+        inside = 0;
+        for (const Point& p : pts) inside += side(p) != CGAL::ON_UNBOUNDED_SIDE;
+        benchmark::DoNotOptimize(inside);
+    }
+    state.counters["inside"] = inside;
+}
+BENCHMARK(BM_CgalContainsWide)->Unit(benchmark::kMicrosecond);
 
 void BM_CgalContains(benchmark::State& state)
 {
@@ -99,6 +157,7 @@ void BM_CgalContains(benchmark::State& state)
     CGAL::Side_of_triangle_mesh<Mesh, Kernel> side(mesh);
     std::vector<Point> pts;
     for (const Vector<double>& p : points()) pts.emplace_back(p[0], p[1], p[2]);
+    benchmark::DoNotOptimize(side(Point(0, 0, 0)));
     for (auto _ : state) {
         int inside = 0;
         for (const Point& p : pts) inside += side(p) != CGAL::ON_UNBOUNDED_SIDE;

@@ -1,5 +1,5 @@
 // Filling a vertex server and a point list with 10^6 random 3-D vertices one at a time,
-// walking them and copying them (a client's detach), beside a plain
+// walking them (with the iterator and by position) and copying them (a client's detach), beside a plain
 // std::vector<std::array<T, 3>> of the same points. The allocations made per vertex
 // are counted by the replaced allocation functions below.
 
@@ -153,6 +153,23 @@ void listWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
+// The same walk by position, as a caller indexing the list does.
+template <class T>
+void listIndexWalk(benchmark::State& state)
+{
+    const Vertices<T> list = filledList<T>(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        T sum = 0;
+        const int n = list.getNumVertices();
+        for (int k = 0; k < n; ++k) {
+            const Vector<T>& v = list[k];
+            sum += v[0] + v[1] + v[2];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
 // A client's detach from a shared list: a deep copy of its server.
 template <class T>
 void listDetach(benchmark::State& state)
@@ -205,6 +222,7 @@ BENCHMARK_TEMPLATE(listFill, double)->Arg(0)->Arg(100)->Unit(benchmark::kMillise
 BENCHMARK_TEMPLATE(arrayFill, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(serverWalk, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(listWalk, double)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(listIndexWalk, double)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(arrayWalk, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(listDetach, double)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(arrayCopy, double)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "foundation/exception.h"
 #include "geometry/edge.h"
@@ -599,6 +601,106 @@ struct ProjectedEdges
     bool exact = true;
 };
 
+// Sorts v by merging its runs, the reverse ones turned, when it has at most 16;
+// whether it did (else v holds the same pairs, some runs perhaps turned).
+template <class K, class Less>
+bool mergeRuns(std::vector<std::pair<K, int>>& v, std::vector<std::pair<K, int>>& out,
+               std::vector<std::size_t>& bounds, Less less)
+{
+    constexpr std::size_t most = 16;
+    const std::size_t n = v.size();
+    bounds.clear();
+    bounds.push_back(0);
+    for (std::size_t k = 0; k < n;) {
+        if (bounds.size() > most) return false;
+        std::size_t e = k + 1;
+        if (e < n && v[e].first < v[k].first) {
+            while (e < n && v[e].first < v[e - 1].first) ++e;
+            std::reverse(v.begin() + static_cast<std::ptrdiff_t>(k), v.begin() + static_cast<std::ptrdiff_t>(e));
+        } else {
+            while (e < n && !(v[e].first < v[e - 1].first)) ++e;
+        }
+        k = e;
+        bounds.push_back(e);
+    }
+    out.resize(n);
+    const auto at = [](std::vector<std::pair<K, int>>& w, std::size_t k) {
+        return w.begin() + static_cast<std::ptrdiff_t>(k);
+    };
+    while (bounds.size() > 2) {
+        std::size_t kept = 1;
+        std::size_t r = 0;
+        for (; r + 2 < bounds.size(); r += 2) {
+            std::merge(at(v, bounds[r]), at(v, bounds[r + 1]), at(v, bounds[r + 1]), at(v, bounds[r + 2]),
+                       at(out, bounds[r]), less);
+            bounds[kept++] = bounds[r + 2];
+        }
+        if (r + 1 < bounds.size()) {
+            std::copy(at(v, bounds[r]), at(v, bounds[r + 1]), at(out, bounds[r]));
+            bounds[kept++] = bounds[r + 1];
+        }
+        bounds.resize(kept);
+        v.swap(out);
+    }
+    return true;
+}
+
+// Sorts v by the first members of its pairs, none of them NaN nor infinite: into as
+// many buckets as pairs by key (the bucket grows with the key, so that the buckets
+// come in order), each bucket then sorted. Pairs of equal keys may end in any order,
+// as with a plain sort. out and counts are scratch.
+template <class K>
+void sortByKey(std::vector<std::pair<K, int>>& v, std::vector<std::pair<K, int>>& out,
+               std::vector<std::size_t>& counts)
+{
+    using Real = std::conditional_t<std::is_floating_point_v<K>, K, double>;
+    const auto less = [](const std::pair<K, int>& p, const std::pair<K, int>& q) { return p.first < q.first; };
+    const std::size_t n = v.size();
+    if (n < 64) {
+        std::sort(v.begin(), v.end(), less);
+        return;
+    }
+    // A sequence of a few runs in order or in reverse order, as the edges of a smooth
+    // curve come along an axis, is merged instead.
+    if (mergeRuns(v, out, counts, less)) return;
+    Real lo = static_cast<Real>(v[0].first), hi = lo;
+    for (const auto& p : v) {
+        lo = std::min(lo, static_cast<Real>(p.first));
+        hi = std::max(hi, static_cast<Real>(p.first));
+    }
+    const Real scale = static_cast<Real>(n - 1) / (hi - lo);
+    if (!(hi > lo) || !std::isfinite(scale)) {
+        std::sort(v.begin(), v.end(), less);
+        return;
+    }
+    const Real last = static_cast<Real>(n - 1);
+    const auto bucket = [&](K key) {
+        const Real x = (static_cast<Real>(key) - lo) * scale;
+        return x >= last ? n - 1 : static_cast<std::size_t>(x);
+    };
+    counts.assign(n + 1, 0);
+    for (const auto& p : v) ++counts[bucket(p.first) + 1];
+    for (std::size_t b = 1; b <= n; ++b) counts[b] += counts[b - 1];
+    out.resize(n);
+    for (const auto& p : v) out[counts[bucket(p.first)]++] = p;
+    // counts[b] is now the end of bucket b.
+    std::size_t begin = 0;
+    for (std::size_t b = 0; b < n; ++b) {
+        const std::size_t end = counts[b];
+        if (end - begin > 1) {
+            if (end - begin <= 8) {
+                for (std::size_t k = begin + 1; k < end; ++k)
+                    for (std::size_t m = k; m > begin && less(out[m], out[m - 1]); --m) std::swap(out[m], out[m - 1]);
+            } else {
+                std::sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.begin() + static_cast<std::ptrdiff_t>(end),
+                          less);
+            }
+        }
+        begin = end;
+    }
+    v.swap(out);
+}
+
 // Bound on the integral coordinates for which differences, products and their
 // differences are exact in T (8 L^2 within the integers T represents exactly).
 template <class T>
@@ -723,8 +825,11 @@ public:
     {
         ProjectedEdges<T> a, b;
         std::vector<Box> boxA, boxB;
-        std::vector<int> orderA, orderB, activeA, activeB;
+        std::vector<std::pair<T, int>> orderA, orderB;
+        std::vector<int> activeA, activeB;
         std::vector<Direction> directions, members;
+        std::vector<std::pair<T, int>> keyed, keyedScratch;
+        std::vector<std::size_t> counts;
     };
 
     static Workspace& workspace()
@@ -735,7 +840,8 @@ public:
 
     explicit MeetingSearch(Workspace& w)
         : a_(w.a), b_(w.b), boxA_(w.boxA), boxB_(w.boxB), orderA_(w.orderA), orderB_(w.orderB), activeA_(w.activeA),
-          activeB_(w.activeB), directions_(w.directions), members_(w.members)
+          activeB_(w.activeB), directions_(w.directions), members_(w.members), keyed_(w.keyed),
+          keyedScratch_(w.keyedScratch), counts_(w.counts)
     {
     }
 
@@ -832,13 +938,13 @@ private:
     // Every pair of meeting boxes, by a sweep along the first axis.
     bool sweep()
     {
-        auto order = [](const ProjectedEdges<T>& c, const std::vector<Box>& boxes, std::vector<int>& out) {
+        // The edges that are not degenerate by the low ends of their boxes.
+        auto order = [this](const ProjectedEdges<T>& c, const std::vector<Box>& boxes,
+                            std::vector<std::pair<T, int>>& out) {
             out.clear();
             for (int e = 0; e < c.edges; ++e)
-                if (!degenerate(c, e)) out.push_back(e);
-            std::sort(out.begin(), out.end(), [&boxes](int p, int q) {
-                return boxes[static_cast<std::size_t>(p)].lo[0] < boxes[static_cast<std::size_t>(q)].lo[0];
-            });
+                if (!degenerate(c, e)) out.emplace_back(boxes[static_cast<std::size_t>(e)].lo[0], e);
+            sortByKey(out, keyedScratch_, counts_);
         };
         order(a_, boxA_, orderA_);
         order(b_, boxB_, orderB_);
@@ -859,21 +965,30 @@ private:
             return false;
         };
         std::size_t ia = 0, ib = 0;
-        while (ia < orderA_.size() || ib < orderB_.size()) {
-            const bool fromA = ib == orderB_.size() ||
-                               (ia < orderA_.size() && boxA_[static_cast<std::size_t>(orderA_[ia])].lo[0] <=
-                                                           boxB_[static_cast<std::size_t>(orderB_[ib])].lo[0]);
+        const std::size_t na = orderA_.size(), nb = orderB_.size();
+        while (ia < na || ib < nb) {
+            const bool fromA = ib == nb || (ia < na && orderA_[ia].first <= orderB_[ib].first);
             if (fromA) {
-                const int e = orderA_[ia++];
-                if (enter(e, boxA_[static_cast<std::size_t>(e)], activeB_, boxB_, true)) return true;
+                const int e = orderA_[ia++].second;
+                const Box& box = boxA_[static_cast<std::size_t>(e)];
+                if (enter(e, box, activeB_, boxB_, true)) return true;
                 activeA_.push_back(e);
             } else {
-                const int f = orderB_[ib++];
-                if (enter(f, boxB_[static_cast<std::size_t>(f)], activeA_, boxA_, false)) return true;
+                const int f = orderB_[ib++].second;
+                const Box& box = boxB_[static_cast<std::size_t>(f)];
+                if (enter(f, box, activeA_, boxA_, false)) return true;
                 activeB_.push_back(f);
             }
         }
         return false;
+    }
+
+    // x modulo n for the positions of the directions, which stay below a few times n:
+    // subtractions rather than a division.
+    static std::size_t wrap(std::size_t x, std::size_t n)
+    {
+        while (x >= n) x -= n;
+        return x;
     }
 
     // The difference of edge e in the upper half-plane.
@@ -888,29 +1003,43 @@ private:
         }
     }
 
-    static Direction direction(const ProjectedEdges<T>& c, int e, bool ofA)
-    {
-        T dx, dy;
-        halfPlane(c, e, dx, dy);
-        const T key = dx >= 0 ? dy / (dx + dy) : 1 + (-dx) / (dy - dx);
-        return Direction{key, T(0), e, ofA};
-    }
-
     // The pairs of nearly parallel edges on nearly one line whose boxes do not meet.
     bool parallelPass()
     {
         const T u = std::numeric_limits<T>::epsilon() / 2;
         const T tau = 1024 * u;
         const T keyTolerance = T(1.01) * tau + 32 * u;
-        directions_.clear();
-        for (int e = 0; e < a_.edges; ++e)
-            if (!degenerate(a_, e)) directions_.push_back(direction(a_, e, true));
-        for (int f = 0; f < b_.edges; ++f)
-            if (!degenerate(b_, f)) directions_.push_back(direction(b_, f, false));
+        // The directions of the edges that are not degenerate, keyed by their diamond
+        // angle in the upper half-plane, in a loop without branches so that the
+        // divisions overlap.
+        directions_.resize(static_cast<std::size_t>(a_.edges) + static_cast<std::size_t>(b_.edges) + 1);
+        std::size_t count = 0;
+        auto add = [&](const ProjectedEdges<T>& c, bool ofA) {
+            for (int e = 0; e < c.edges; ++e) {
+                const std::size_t k = static_cast<std::size_t>(e);
+                const T dx0 = c.x[k] - c.x[k + 1];
+                const T dy0 = c.y[k] - c.y[k + 1];
+                const bool flip = dy0 < 0 || (dy0 == 0 && dx0 < 0);
+                const T dx = flip ? -dx0 : dx0;
+                const T dy = flip ? -dy0 : dy0;
+                const bool right = dx >= 0;
+                const T quotient = (right ? dy : -dx) / (right ? dx + dy : dy - dx);
+                directions_[count] = Direction{right ? quotient : 1 + quotient, T(0), e, ofA};
+                count += !(dx0 == 0 && dy0 == 0);
+            }
+        };
+        add(a_, true);
+        add(b_, false);
+        directions_.resize(count);
         const std::size_t n = directions_.size();
         if (n < 2) return false;
-        std::sort(directions_.begin(), directions_.end(),
-                  [](const Direction& p, const Direction& q) { return p.key < q.key; });
+        if (!mixedKeys(keyTolerance)) return false;
+        keyed_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) keyed_[k] = {directions_[k].key, static_cast<int>(k)};
+        sortByKey(keyed_, keyedScratch_, counts_);
+        members_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) members_[k] = directions_[static_cast<std::size_t>(keyed_[k].second)];
+        directions_.swap(members_);
         // Clusters start after a gap wider than the tolerance, keys 2 and 0 being one
         // direction; without such a gap all directions form one cluster.
         std::size_t start = n;
@@ -925,8 +1054,8 @@ private:
         while (k < n) {
             std::size_t length = 1;
             while (k + length < n) {
-                const Direction& p = directions_[(start + k + length - 1) % n];
-                const Direction& q = directions_[(start + k + length) % n];
+                const Direction& p = directions_[wrap(start + k + length - 1, n)];
+                const Direction& q = directions_[wrap(start + k + length, n)];
                 T gap = q.key - p.key;
                 if (gap < 0) gap += 2;
                 if (!circle && gap > keyTolerance) break;
@@ -934,6 +1063,49 @@ private:
             }
             if (cluster(start + k, length, circle)) return true;
             k += length;
+        }
+        return false;
+    }
+
+    // Whether some key of a and some key of b may lie within the tolerance of each
+    // other, 2 and 0 being one direction. Without such a pair no cluster holds edges of
+    // both curves: along a cluster's chain of gaps within the tolerance, an edge of one
+    // curve would follow one of the other. The keys of b (and those near 0 or 2 once
+    // more, 2 further on or back) go into buckets that grow with the key; each key of a
+    // is compared with those of the buckets within twice the tolerance of it.
+    bool mixedKeys(T tolerance)
+    {
+        std::size_t ofB = 0;
+        for (const Direction& d : directions_) ofB += !d.ofA;
+        if (ofB == 0 || ofB == directions_.size()) return false;
+        const T reach = 2 * tolerance;
+        const std::size_t buckets = ofB + 16;
+        // Keys from -1 to 3, rounded down to a bucket and clamped.
+        const T scale = static_cast<T>(buckets) / 4;
+        const auto bucket = [&](T key) {
+            const T x = (key + 1) * scale;
+            if (!(x > 0)) return std::size_t(0);
+            return x >= static_cast<T>(buckets - 1) ? buckets - 1 : static_cast<std::size_t>(x);
+        };
+        keyed_.clear();
+        for (const Direction& d : directions_) {
+            if (d.ofA) continue;
+            keyed_.emplace_back(d.key, 0);
+            if (d.key <= 2 * reach) keyed_.emplace_back(d.key + 2, 0);
+            if (d.key >= 2 - 2 * reach) keyed_.emplace_back(d.key - 2, 0);
+        }
+        counts_.assign(buckets + 1, 0);
+        for (const auto& k : keyed_) ++counts_[bucket(k.first) + 1];
+        for (std::size_t b = 1; b <= buckets; ++b) counts_[b] += counts_[b - 1];
+        keyedScratch_.resize(keyed_.size());
+        for (const auto& k : keyed_) keyedScratch_[counts_[bucket(k.first)]++] = k;
+        // counts_[b] is now the end of bucket b, and counts_[b - 1] its start.
+        for (const Direction& d : directions_) {
+            if (!d.ofA) continue;
+            const std::size_t first = bucket(d.key - reach), last = bucket(d.key + reach);
+            const std::size_t begin = first == 0 ? 0 : counts_[first - 1];
+            for (std::size_t k = begin; k < counts_[last]; ++k)
+                if (std::fabs(keyedScratch_[k].first - d.key) <= reach) return true;
         }
         return false;
     }
@@ -946,7 +1118,7 @@ private:
         members_.clear();
         bool hasA = false, hasB = false;
         for (std::size_t k = 0; k < length; ++k) {
-            const Direction& d = directions_[(first + k) % n];
+            const Direction& d = directions_[wrap(first + k, n)];
             members_.push_back(d);
             hasA = hasA || d.ofA;
             hasB = hasB || !d.ofA;
@@ -996,8 +1168,11 @@ private:
     T scale_ = 0;
     std::vector<Box>& boxA_;
     std::vector<Box>& boxB_;
-    std::vector<int>&orderA_, &orderB_, &activeA_, &activeB_;
+    std::vector<std::pair<T, int>>&orderA_, &orderB_;
+    std::vector<int>&activeA_, &activeB_;
     std::vector<Direction>&directions_, &members_;
+    std::vector<std::pair<T, int>>&keyed_, &keyedScratch_;
+    std::vector<std::size_t>& counts_;
 };
 
 // The meetings of the edges of two curves in the plane (i, j).

@@ -12,7 +12,7 @@
 namespace {
 
 // Faces per leaf of the hierarchy.
-constexpr int leafSize = 4;
+constexpr int leafSize = 8;
 
 template <class T>
 T absMax3(const T* v)
@@ -29,6 +29,7 @@ struct Segment
         for (int j = 0; j < 3; ++j) {
             d[j] = to[j] - from[j];
             inverse[j] = d[j] == 0 ? T(0) : T(1) / d[j];
+            moving = moving && d[j] != 0 && std::isfinite(inverse[j]);
         }
     }
 
@@ -53,8 +54,24 @@ struct Segment
         return true;
     }
 
+    // meets for a moving segment, with the same parameters and without branches:
+    // tmin only grows and tmax only shrinks, so that one comparison at the end
+    // decides as the early exits do.
+    bool meetsMoving(const T* lo, const T* hi, T m) const
+    {
+        T tmin = 0, tmax = 1;
+        for (int j = 0; j < 3; ++j) {
+            const T t1 = (lo[j] - m - p[j]) * inverse[j], t2 = (hi[j] + m - p[j]) * inverse[j];
+            tmin = std::max(tmin, std::min(t1, t2));
+            tmax = std::min(tmax, std::max(t1, t2));
+        }
+        return !(tmin > tmax);
+    }
+
     const T* p;
     T d[3], inverse[3];
+    // Whether the segment moves along every axis with a finite inverse.
+    bool moving = true;
 };
 
 template <class T>
@@ -107,6 +124,7 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
     order_.clear();
     always_.clear();
     faceBox_.clear();
+    recordBox_.clear();
     triangles.resize(static_cast<std::size_t>(n));
     box = m.boundingBox();
     minX.setSize(n);
@@ -163,6 +181,11 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
         recordAxes_[2 * r] = static_cast<signed char>(i);
         recordAxes_[2 * r + 1] = static_cast<signed char>(j);
     }
+    // The boxes of the hierarchy's faces, in the records' order.
+    recordBox_.resize(6 * order_.size());
+    for (std::size_t r = 0; r < order_.size(); ++r)
+        for (int c = 0; c < 6; ++c)
+            recordBox_[6 * r + static_cast<std::size_t>(c)] = faceBox_[6 * static_cast<std::size_t>(order_[r]) + static_cast<std::size_t>(c)];
 }
 
 template <class T>
@@ -433,36 +456,50 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
         if (!nodes_.empty()) {
             const T slack = margin_ + 1024 * u * (absMax3(point) + absMax3(q));
             const Segment<T> segment(point, q);
-            auto leaf = [&](int first, int count) {
-                const std::size_t end = static_cast<std::size_t>(first + count);
-                for (std::size_t r = static_cast<std::size_t>(first); r < end; ++r)
-                    if (recordFace_[r] < limit) examine(r, point, q, top, inside, crossings, degenerate);
-            };
-            // Faces whose minimum is not below p on some axis are never examined.
-            const Node& root = nodes_[0];
-            if (root.lo[0] < top[0] && root.lo[1] < top[1] && root.lo[2] < top[2] &&
-                segment.meets(root.lo, root.hi, slack)) {
+            // The hierarchy walked with the segment test meets(lo, hi); a face whose own
+            // box the segment misses is passed over as a leaf is.
+            auto walk = [&](auto&& meets) {
+                auto leaf = [&](int first, int count) {
+                    const std::size_t end = static_cast<std::size_t>(first + count);
+                    for (std::size_t r = static_cast<std::size_t>(first); r < end; ++r) {
+                        const T* b = &recordBox_[6 * r];
+                        if (recordFace_[r] < limit && meets(b, b + 3)) examine(r, point, q, top, inside, crossings, degenerate);
+                    }
+                };
+                // Faces whose minimum is not below p on some axis are never examined.
+                const Node& root = nodes_[0];
+                if (!(root.lo[0] < top[0] && root.lo[1] < top[1] && root.lo[2] < top[2] && meets(root.lo, root.hi)))
+                    return;
                 if (root.count > 0) {
                     leaf(root.first, root.count);
-                } else {
-                    int stack[128];
-                    int depth = 0;
-                    stack[depth++] = 0;
-                    while (depth > 0) {
-                        const Pair& pair = pairs_[static_cast<std::size_t>(stack[--depth])];
-                        for (int c = 0; c < 2; ++c) {
-                            const T lo[3] = {pair.lo[c][0], pair.lo[c][1], pair.lo[c][2]};
-                            if (lo[0] >= top[0] || lo[1] >= top[1] || lo[2] >= top[2]) continue;
-                            const T hi[3] = {pair.hi[c][0], pair.hi[c][1], pair.hi[c][2]};
-                            if (!segment.meets(lo, hi, slack)) continue;
-                            if (pair.count[c] > 0)
-                                leaf(pair.index[c], pair.count[c]);
-                            else
-                                stack[depth++] = pair.index[c];
+                    return;
+                }
+                int stack[128];
+                int depth = 0;
+                stack[depth++] = 0;
+                while (depth > 0) {
+                    const Pair& pair = pairs_[static_cast<std::size_t>(stack[--depth])];
+                    // Both children decided before either is followed.
+                    bool take[2];
+                    for (int c = 0; c < 2; ++c) {
+                        const T lo[3] = {pair.lo[c][0], pair.lo[c][1], pair.lo[c][2]};
+                        const T hi[3] = {pair.hi[c][0], pair.hi[c][1], pair.hi[c][2]};
+                        take[c] = !(lo[0] >= top[0]) & !(lo[1] >= top[1]) & !(lo[2] >= top[2]) & meets(lo, hi);
+                    }
+                    for (int c = 0; c < 2; ++c) {
+                        if (!take[c]) continue;
+                        if (pair.count[c] > 0) {
+                            leaf(pair.index[c], pair.count[c]);
+                        } else {
+                            stack[depth++] = pair.index[c];
                         }
                     }
                 }
-            }
+            };
+            if (segment.moving)
+                walk([&](const T* lo, const T* hi) { return segment.meetsMoving(lo, hi, slack); });
+            else
+                walk([&](const T* lo, const T* hi) { return segment.meets(lo, hi, slack); });
         }
         if (degenerate == 0) break;
     }

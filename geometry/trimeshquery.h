@@ -94,6 +94,8 @@ private:
     std::vector<T> records_;
     std::vector<int> recordFace_;
     std::vector<signed char> recordAxes_;
+    // The faces' boxes of faceBox_ for the records of order_, in their order.
+    std::vector<T> recordBox_;
 };
 
 extern template class TriMeshQuery<float>;

@@ -109,39 +109,58 @@ std::size_t single(const char* d, std::size_t n)
     return i;
 }
 
+// How statement assembly ended.
+enum class Assembled
+{
+    Statement,   // a statement (possibly empty)
+    End,         // no line left, or only comments and blanks
+    Unfinished,  // text without ";" dropped at the end of the input
+    TooLong,     // a statement longer than the bound, not kept
+};
+
+// Whether [d, d + n) holds a character that is not blank.
+bool hasText(const char* d, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (!isBlank(d[i])) return true;
+    return false;
+}
+
 // Statement assembly over lines: next(line, good) gives the next line without its
 // line feed, good false when the input ended it; false when no line is left. Lines
 // starting with "#" are skipped, the rest of a line from a "#" dropped, and lines are
 // joined as they are until one holds a ";". Then leading blanks are dropped, every
 // run of blanks becomes one space, a trailing one goes, and so does the last
-// character, the statement end. Input ending first gives an empty statement.
+// character, the statement end. Input ending first gives an empty statement, and so
+// does a statement of more than limit bytes, which is never copied whole.
 template <class NextLine>
-void assembleStatement(NextLine&& next, std::string& statement)
+Assembled assembleStatement(NextLine&& next, std::string& statement, std::size_t limit)
 {
     statement.clear();
     std::string_view line;
     bool good = true;
+    const auto unfinished = [&] {
+        const Assembled how = hasText(statement.data(), statement.size()) ? Assembled::Unfinished : Assembled::End;
+        statement.clear();
+        return how;
+    };
     for (;;) {
-        if (!next(line, good)) {
-            statement.clear();
-            return;
-        }
+        if (!next(line, good)) return unfinished();
         const std::size_t hash = line.find('#');
         if (hash == 0) {
-            if (!good) {
-                statement.clear();
-                return;
-            }
+            if (!good) return unfinished();
             continue;
         }
         if (hash != std::string_view::npos) line = line.substr(0, hash);
+        if (line.size() > limit || statement.size() > limit - line.size()) {
+            statement.clear();
+            statement.shrink_to_fit();
+            return Assembled::TooLong;
+        }
         const bool end = line.find(';') != std::string_view::npos;
         statement.append(line);
         if (end) break;
-        if (!good) {
-            statement.clear();
-            return;
-        }
+        if (!good) return unfinished();
     }
     char* d = statement.data();
     const std::size_t n = statement.size();
@@ -163,13 +182,19 @@ void assembleStatement(NextLine&& next, std::string& statement)
     statement.resize(out);
     if (!statement.empty() && statement.back() == ' ') statement.pop_back();
     if (!statement.empty()) statement.pop_back();
+    return Assembled::Statement;
 }
 
-// Lines of a stream read in large pieces, as getline would give them.
+// Lines of a stream read in large pieces, as getline would give them. A line that
+// grows beyond limit bytes is given as it stands, with at least limit + 1 bytes, as
+// the input's last: the buffer never holds more than limit + 1 bytes of one line.
 class InputLines
 {
 public:
-    explicit InputLines(std::streambuf& in) : in_(in), buffer_(1u << 18) {}
+    InputLines(std::streambuf& in, std::size_t limit)
+        : in_(in), limit_(limit), buffer_(std::min<std::size_t>(1u << 18, limit + 1))
+    {
+    }
 
     bool operator()(std::string_view& line, bool& good)
     {
@@ -212,7 +237,12 @@ private:
             scanned -= begin_;
             begin_ = 0;
         }
-        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        if (end_ > limit_) return false;
+        if (end_ == buffer_.size()) {
+            // Doubled, or straight to the most a line may take once that is near.
+            const std::size_t grown = buffer_.size() * 2;
+            buffer_.resize(grown >= limit_ ? limit_ + 1 : grown);
+        }
         const std::streamsize got =
             in_.sgetn(&buffer_[end_], static_cast<std::streamsize>(buffer_.size() - end_));
         if (got <= 0) return false;
@@ -221,6 +251,7 @@ private:
     }
 
     std::streambuf& in_;
+    std::size_t limit_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -406,14 +437,27 @@ bool StackReader::read(Stack& stack, const std::string& filename)
     context.setImagesPath(stack.getImagesPath());
     setFileFormatVersion(1.0f);
 
-    InputLines lines(*in.rdbuf());
+    InputLines lines(*in.rdbuf(), MaxStatementLength);
     std::string statement;
     Tokens tokens;
     std::uint64_t done = 0;
     unsigned int percent = 0;
+    bool anyStatement = false;
     while (!lines.ended()) {
-        assembleStatement(lines, statement);
+        const Assembled how = assembleStatement(lines, statement, MaxStatementLength);
+        if (how == Assembled::TooLong) {
+            addLog("Error: " + name + ": Statement longer than " + std::to_string(MaxStatementLength) + " bytes.");
+            addFatalError();
+            break;
+        }
+        // Text with no statement end at all is not a stack description.
+        if (how == Assembled::Unfinished && !anyStatement) {
+            addLog("Error: " + name + ": Not a stack description file.");
+            addFatalError();
+            break;
+        }
         if (statement.empty()) break;
+        anyStatement = true;
         bytesLeft_ = 0;
         if (!lines.ended() && lines.consumed() < total) bytesLeft_ = static_cast<long long>(total - lines.consumed());
         // Vertex data without quotes is read in place; everything else as tokens.
@@ -484,7 +528,7 @@ std::string StackReader::readItemString(std::istream& in)
             good = in.good();
             return true;
         },
-        statement);
+        statement, std::string().max_size());
     return statement;
 }
 

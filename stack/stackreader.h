@@ -14,7 +14,8 @@ class StackIOContext;
 
 // Reads a stack description file into a stack, statement by statement. A failing
 // statement adds one line to the log and reading goes on; a failure to read an
-// image file also counts as fatal. The file is untrusted: integers saturate at the
+// image file also counts as fatal, and so does a file that holds text without a
+// single complete statement (not a stack description). The file is untrusted: integers saturate at the
 // int limits, reals are decimal only, mosaics are bounded, and paths that are not
 // regular files are not opened.
 class StackReader : public StackIO
@@ -43,6 +44,9 @@ public:
     // Largest quad mesh width and height of a model, and their product.
     static constexpr int MaxResampling = 65536;
     static constexpr long long MaxResamplingPoints = 1LL << 24;
+    // Longest statement read, in bytes, far above any real one; a longer one ends the
+    // reading with a fatal error before it is held.
+    static constexpr std::size_t MaxStatementLength = std::size_t(256) << 20;
 
     StackReader();
     ~StackReader() override;
