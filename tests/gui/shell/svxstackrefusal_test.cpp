@@ -44,7 +44,7 @@ TEST_F(StackRefusal, ATextFileRenamedSdfIsRefusedWithItsReason)
     EXPECT_EQ(io.openStack(), nullptr);
     EXPECT_TRUE(shown);
     EXPECT_EQ(banner, "In " + path("notes.sdf") + ":");
-    EXPECT_EQ(log, "Error: " + path("notes.sdf") + ": Not a stack description file.");
+    EXPECT_EQ(log, "Error: " + path("notes.sdf") + ": Not a stack description file.\nThe stack is not opened.");
     EXPECT_EQ(SVXStackServer::stackServer.getNumStacks(), 0);
     EXPECT_EQ(SVXSettings::getRecentFilesList(), recent);
 }
