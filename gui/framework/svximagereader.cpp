@@ -55,6 +55,7 @@ void SVXImageReader::run()
     } catch (...) {
         error = QStringLiteral("Unknown error");
     }
+    error_ = error;
     failed_ = true;
     notifyProgressed(error.toLatin1().toStdString());
     notifyFinished(std::string());

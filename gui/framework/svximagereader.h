@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include <QtCore/QString>
+
 #include "gui/framework/svxprogressproxy.h"
 #include "imaging/imagereader.h"
 
@@ -29,6 +31,8 @@ public:
     static void removeImageColormap(Image& image);
 
     bool failed() const { return failed_; }
+    // The error text of a failed read; read it once the worker's thread has ended.
+    const QString& errorText() const { return error_; }
 
     // Raises the reader's flag and its core reader's, nothing else: the subject the
     // worker reports from is the worker's own to read.
@@ -42,6 +46,7 @@ private:
     const ImageSource* source_;
     Image* image_;
     std::atomic<bool> failed_;
+    QString error_;
 };
 
 #endif

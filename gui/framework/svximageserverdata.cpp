@@ -7,7 +7,7 @@
 #include "imaging/imagesource.h"
 
 SVXImageServerData::SVXImageServerData(SVXImageServer& server)
-    : server_(&server), source_(nullptr), complete_(false)
+    : server_(&server), source_(nullptr), complete_(false), failed_(false)
 {
     ProgressSubject::addMonitor(server);
 }
@@ -31,7 +31,10 @@ void SVXImageServerData::attachProxy(SVXImageProxy& proxy)
     if (proxies_.contains(&proxy)) return;
     proxies_.append(&proxy);
     addMonitor(proxy);
-    if (complete_ && fullImage_) proxy.setImage(*fullImage_);
+    if (complete_ && fullImage_)
+        proxy.setImage(*fullImage_);
+    else if (failed_)
+        proxy.setImageFailure(failure_);
 }
 
 void SVXImageServerData::detachProxy(SVXImageProxy& proxy)
@@ -149,6 +152,13 @@ void SVXImageServerData::subjectFinished()
         // A failed or empty read ends the served image without an image.
         if (reader_.failed() || !fullImage_ || fullImage_->getWidth() <= 0 || fullImage_->getHeight() <= 0) {
             fullImage_.reset();
+            failed_ = true;
+            failure_ = reader_.failed() ? reader_.errorText() : QString();
+            {
+                QMutexLocker locker(&proxyMutex_);
+                const QList<SVXImageProxy*> proxies = proxies_;
+                for (SVXImageProxy* proxy : proxies) proxy->setImageFailure(failure_);
+            }
             notifyFinished(std::string());
             return;
         }
