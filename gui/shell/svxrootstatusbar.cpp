@@ -99,7 +99,8 @@ void SVXRootStatusBar::letRepaint()
 
 void SVXRootStatusBar::subjectStarted(const std::string& message)
 {
-    setMessage(QString::fromStdString(message));
+    started_ = QString::fromStdString(message);
+    setMessage(started_);
     letRepaint();
 }
 
@@ -121,5 +122,9 @@ void SVXRootStatusBar::subjectProgressed(unsigned int done, unsigned int total)
 void SVXRootStatusBar::subjectFinished(const std::string& message)
 {
     progress_->reset();
-    if (!message.empty()) setMessage(QString::fromStdString(message), 2000);
+    if (!message.empty())
+        setMessage(QString::fromStdString(message), 2000);
+    else if (!started_.isEmpty() && messages_->currentMessage() == started_)
+        messages_->clearMessage();
+    started_.clear();
 }

@@ -1,6 +1,7 @@
 #ifndef GUI_SHELL_SVXROOTSTATUSBAR_H
 #define GUI_SHELL_SVXROOTSTATUSBAR_H
 
+#include <QtCore/QString>
 #include <QtWidgets/QFrame>
 
 #include "foundation/progressmonitor.h"
@@ -56,6 +57,8 @@ private:
     QStatusBar* messages_;
     SVXSliceEditWidgetStatusBar* sliceEditStatusBar_;
     QProgressBar* progress_;
+    // The text of the last start, cleared by a finish without a text of its own.
+    QString started_;
 };
 
 #endif
