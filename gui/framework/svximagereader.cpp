@@ -7,7 +7,7 @@
 #include "imaging/colormapexpansion.h"
 #include "imaging/image.h"
 
-SVXImageReader::SVXImageReader() : source_(nullptr), image_(nullptr), failed_(false)
+SVXImageReader::SVXImageReader() : source_(nullptr), image_(nullptr), failed_(false), relayed_(0)
 {
     reader_.addMonitor(*this);
 }
@@ -31,6 +31,15 @@ void SVXImageReader::removeImageColormap(Image& image)
         expansion.apply(image);
     } else {
         image.make24bits();
+    }
+}
+
+void SVXImageReader::subjectProgressed(unsigned int done, unsigned int total)
+{
+    const unsigned long long hundredth = total > 0 ? 100ULL * done / total : 0;
+    if (done >= total || done <= 1 || hundredth != relayed_) {
+        relayed_ = hundredth;
+        SVXProgressProxy::subjectProgressed(done, total);
     }
 }
 

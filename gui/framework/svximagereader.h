@@ -38,6 +38,11 @@ public:
     // worker reports from is the worker's own to read.
     void cancel() override;
 
+    using SVXProgressProxy::subjectProgressed;
+    // The core reader's row counts relayed at each hundredth of the rows and at the
+    // last one, so that a large image sends about a hundred signals, not one a row.
+    void subjectProgressed(unsigned int done, unsigned int total) override;
+
 public slots:
     void run();
 
@@ -46,6 +51,8 @@ private:
     const ImageSource* source_;
     Image* image_;
     std::atomic<bool> failed_;
+    // The hundredth of the rows last relayed.
+    unsigned long long relayed_;
     QString error_;
 };
 
