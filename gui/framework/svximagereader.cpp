@@ -37,8 +37,10 @@ void SVXImageReader::removeImageColormap(Image& image)
 void SVXImageReader::subjectProgressed(unsigned int done, unsigned int total)
 {
     const unsigned long long hundredth = total > 0 ? 100ULL * done / total : 0;
-    if (done >= total || done <= 1 || hundredth != relayed_) {
+    const bool due = hundredth != relayed_ && sinceRelay_.isValid() && sinceRelay_.elapsed() >= 50;
+    if (done >= total || done <= 1 || due) {
         relayed_ = hundredth;
+        sinceRelay_.start();
         SVXProgressProxy::subjectProgressed(done, total);
     }
 }

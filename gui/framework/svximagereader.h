@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
 
 #include "gui/framework/svxprogressproxy.h"
@@ -39,8 +40,10 @@ public:
     void cancel() override;
 
     using SVXProgressProxy::subjectProgressed;
-    // The core reader's row counts relayed at each hundredth of the rows and at the
-    // last one, so that a large image sends about a hundred signals, not one a row.
+    // The core reader's row counts relayed for the first and the last row, and in
+    // between at a new hundredth of the rows once 50 ms have passed since the last
+    // relay: a read sends at most about a hundred signals, a quick one two, so that
+    // the monitors (progress bars that repaint their window) do not slow it down.
     void subjectProgressed(unsigned int done, unsigned int total) override;
 
 public slots:
@@ -51,8 +54,9 @@ private:
     const ImageSource* source_;
     Image* image_;
     std::atomic<bool> failed_;
-    // The hundredth of the rows last relayed.
+    // The hundredth of the rows last relayed, and when.
     unsigned long long relayed_;
+    QElapsedTimer sinceRelay_;
     QString error_;
 };
 
