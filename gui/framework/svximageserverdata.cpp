@@ -7,7 +7,7 @@
 #include "imaging/imagesource.h"
 
 SVXImageServerData::SVXImageServerData(SVXImageServer& server)
-    : server_(&server), source_(nullptr), complete_(false), failed_(false)
+    : server_(&server), source_(nullptr), complete_(false), failed_(false), fullPending_(false)
 {
     ProgressSubject::addMonitor(server);
 }
@@ -131,10 +131,18 @@ void SVXImageServerData::detachProxys()
     for (SVXImageProxy* proxy : proxies) detachProxy(*proxy);
 }
 
+void SVXImageServerData::handPendingFullImage()
+{
+    if (!fullPending_) return;
+    fullPending_ = false;
+    notifyProxysUpdateImage();
+}
+
 void SVXImageServerData::reducedImageAvailable(Image* image)
 {
     Image* reduction = resizer_.takeReducedImage(image);
     if (!reduction) return;
+    handPendingFullImage();
     reductions_.append(reduction);
     notifyProxysUpdateImage(reduction);
 }
@@ -162,14 +170,21 @@ void SVXImageServerData::subjectFinished()
             notifyFinished(std::string());
             return;
         }
-        if (server_->getBaseSize() == QSize(0, 0)) notifyProxysUpdateImage();
+        // Without a base size the full image is handed over with the first halving,
+        // a few milliseconds later, so that a view that draws a reduction does not
+        // first upload and draw the full image.
+        fullPending_ = server_->getBaseSize() == QSize(0, 0);
         runResizer();
     } else if (resizerThread_.isRunning()) {
         quitAndWait(resizerThread_);
-        if (isCanceled())
+        if (isCanceled()) {
             notifyCanceled(std::string());
-        else
+        } else {
+            // An image without halvings (a side of 63 pixels or less) is handed now;
+            // the reductions' queued signals came before this report.
+            handPendingFullImage();
             notifyFinished(std::string());
+        }
     }
 }
 

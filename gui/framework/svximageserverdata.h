@@ -66,6 +66,7 @@ private slots:
 
 private:
     void runReader();
+    void handPendingFullImage();
     // Cancels the worker whose thread runs, then quits and waits for that thread.
     void stopWork();
     void quitAndWait(QThread& thread);
@@ -87,6 +88,8 @@ private:
     // The read ended without an image; every proxy attached or attaching is told.
     bool failed_;
     QString failure_;
+    // The full image read, not yet handed over: it goes with the first halving.
+    bool fullPending_;
 };
 
 #endif

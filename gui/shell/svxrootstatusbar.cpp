@@ -94,14 +94,16 @@ void SVXRootStatusBar::setMessage(const QString& message, int milliseconds)
 
 void SVXRootStatusBar::letRepaint()
 {
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < 100) return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceRepaint_.start();
 }
 
 void SVXRootStatusBar::subjectStarted(const std::string& message)
 {
     started_ = QString::fromStdString(message);
     setMessage(started_);
-    letRepaint();
+    sinceRepaint_.start();
 }
 
 void SVXRootStatusBar::subjectProgressed(const std::string& message)
