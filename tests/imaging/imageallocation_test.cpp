@@ -165,13 +165,23 @@ TEST(TiffReadingHeap, ThePixelsAreHeldOnce)
         TIFFClose(tif);
         ASSERT_TRUE(ok) << f.name;
 
+        // What the TIFF library itself holds for a plain scanline loop (under the
+        // sanitizer every block is counted, the codecs' own buffers too).
+        const long long library = peakHeapGrowth([&] {
+            TIFF* in = TIFFOpen(name.c_str(), "r");
+            if (!in) return;
+            std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(in)));
+            for (int r = 0; r < height; ++r) TIFFReadScanline(in, line.data(), static_cast<uint32_t>(r), 0);
+            TIFFClose(in);
+        });
         Image image;
         const long long growth = peakHeapGrowth([&] { ImageReader().read(image, name); });
         ASSERT_EQ(image.getWidth(), width) << f.name;
         ASSERT_EQ(image.getHeight(), height) << f.name;
         EXPECT_EQ(image.dataLength(), pixels);
         EXPECT_GE(growth, pixels) << f.name;
-        EXPECT_LE(static_cast<double>(growth), 1.1 * static_cast<double>(pixels)) << f.name;
+        EXPECT_LE(static_cast<double>(growth), 1.1 * static_cast<double>(pixels) + static_cast<double>(library))
+            << f.name;
         for (int r : {0, 1, 777, height - 1})
             for (int c : {0, 5, 3001, width - 1}) {
                 std::uint16_t v = 0;
