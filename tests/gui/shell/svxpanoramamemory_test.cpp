@@ -132,12 +132,13 @@ protected:
 TEST_F(PanoramaMemoryTest, ResidentMemoryFollowsTheThumbnails)
 {
     makeStack(stack, 100, 1024);
+    // Declared before the window, so that the view leaves its server first.
+    SVXStack other;
     QWidget window;
     window.resize(1200, 600);
     auto* panorama = new SVXPanorama(&window);
     panorama->setGeometry(0, 0, 900, 600);
     // A window that already draws an image view, as the main window does.
-    SVXStack other;
     makeStack(other, 1, 64);
     auto* view = new SVXSliceWidget(&window);
     view->initialize();
