@@ -1,6 +1,8 @@
 // Reading 8-bit and 16-bit 2048 x 2048 TIFF files against a plain read() of the
 // same file's bytes into memory (the limit), and the 16-bit to 8-bit grey
-// conversion against a plain loop of the same arithmetic.
+// conversion against a plain loop of the same arithmetic. The headers of the 300
+// slices of a stack (names of one 2048 x 2048 16-bit file), as the file image
+// source reads them, against a loop of TIFFOpen and TIFFGetField.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,8 +15,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <tiffio.h>
 
 #include "imaging/image.h"
+#include "imaging/imageheader.h"
+#include "imaging/imagesourcefile.h"
 #include "imaging/imagereader.h"
 #include "imaging/imagewriter.h"
 
@@ -141,8 +146,72 @@ void BM_Convert16To8PlainLoop(benchmark::State& state)
     }
 }
 
+// 300 names of the 16-bit file: hard links, so that every slice opens its own name
+// without 2.4 GB of copies.
+const std::vector<std::string>& stackFiles()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> made;
+        const std::filesystem::path dir = std::filesystem::path(fileFor(16)).parent_path();
+        for (int i = 0; i < 300; ++i) {
+            const std::filesystem::path name = dir / ("slice" + std::to_string(i) + ".tif");
+            std::error_code ec;
+            std::filesystem::create_hard_link(fileFor(16), name, ec);
+            if (ec) std::filesystem::copy_file(fileFor(16), name, std::filesystem::copy_options::overwrite_existing);
+            made.push_back(name.string());
+        }
+        return made;
+    }();
+    return names;
+}
+
+void BM_StackHeaders300(benchmark::State& state)
+{
+    const std::vector<std::string>& names = stackFiles();
+    for (auto _ : state) {
+        long long sum = 0;
+        for (const std::string& name : names) {
+            ImageSourceFile source;
+            source.setFilename(name);
+            sum += source.getSize1() + source.getSize2() + source.getDepth();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_TiffOpenGetField300(benchmark::State& state)
+{
+    const std::vector<std::string>& names = stackFiles();
+    TIFFSetWarningHandler(nullptr);
+    for (auto _ : state) {
+        long long sum = 0;
+        for (const std::string& name : names) {
+            TIFF* tif = TIFFOpen(name.c_str(), "r");
+            if (!tif) {
+                state.SkipWithError("TIFFOpen");
+                return;
+            }
+            uint32_t width = 0;
+            uint32_t length = 0;
+            uint16_t bits = 0;
+            uint16_t samples = 1;
+            uint16_t photometric = 0;
+            TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+            TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+            TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+            TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+            sum += width + length + bits * samples + photometric;
+            TIFFClose(tif);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_StackHeaders300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffOpenGetField300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTiff8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTiff16)->Unit(benchmark::kMillisecond);

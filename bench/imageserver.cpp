@@ -1,18 +1,33 @@
 // The reductions of the image server on a 4096 x 4096 16-bit slice: the base-size
 // reduction to 256 x 256 beside QImage (Grayscale16) scaled to the same size with
 // smooth transformation, and the halving pyramid beside repeated smooth halvings.
+// A slice step of the slice views' server, from the request of a TIFF file's image
+// to the reduction a view of 800 x 800 draws, beside a plain libtiff loop that reads
+// the file scanline by scanline and reduces it to 8 bits at the view's size, on a
+// 2048 x 2048 16-bit and a 4096 x 4096 8-bit file.
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <tiffio.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
 
+#include "bench/guibenchmain.h"
+#include "gui/framework/svximageproxy.h"
 #include "gui/framework/svximageresizer.h"
+#include "gui/framework/svximageserver.h"
 #include "imaging/image.h"
+#include "imaging/imagesourcefile.h"
+#include "imaging/imagewriter.h"
 
 namespace {
 
@@ -101,6 +116,119 @@ void BM_QImageSmoothHalvings(benchmark::State& state)
 }
 BENCHMARK(BM_QImageSmoothHalvings)->Unit(benchmark::kMillisecond);
 
+// Slice files, written once into a directory removed at the end.
+const std::filesystem::path& benchDirectory()
+{
+    static const std::filesystem::path dir = [] {
+        const std::filesystem::path p =
+            std::filesystem::temp_directory_path() / ("serivo-bench-server-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p;
+    }();
+    return dir;
+}
+
+const std::string& sliceFile(int side, int depth)
+{
+    static std::string files[2];
+    std::string& name = files[depth == 16 ? 0 : 1];
+    if (name.empty()) {
+        Image image(side, side, depth);
+        for (int y = 0; y < side; ++y) {
+            unsigned char* row = image.getPixels()[y];
+            for (int x = 0; x < side; ++x) {
+                const auto v = static_cast<std::uint16_t>((x * 13 + y * 7 + ((x * y) >> 5)) & 0xffff);
+                if (depth == 16)
+                    std::memcpy(row + 2 * x, &v, 2);
+                else
+                    row[x] = static_cast<unsigned char>(v);
+            }
+        }
+        name = (benchDirectory() / ("slice" + std::to_string(depth) + ".tif")).string();
+        ImageWriter().write(image, name, true);
+    }
+    return name;
+}
+
+constexpr int viewSide = 800;
+
+// The slice views' server (no base size, auto-delete on): a proxy asks for the
+// source, the events run until the proxy holds the reduction that the view draws
+// (the smallest image wider than the view: no later one is drawn), then the proxy
+// leaves, as it does for the next slice, and the served image goes.
+void serverSliceStep(benchmark::State& state, int side, int depth)
+{
+    ImageSourceFile source;
+    source.setFilename(sliceFile(side, depth));
+    SVXImageServer server;
+    int drawnWidth = 0;
+    for (auto _ : state) {
+        SVXImageProxy proxy;
+        bool finished = false;
+        QObject::connect(&proxy, &SVXProgressProxy::finished, [&finished] { finished = true; });
+        proxy.setImageServer(server);
+        proxy.setImageSource(source);
+        const auto drawn = [&proxy] {
+            return proxy.hasImage() && proxy.getImage(QSize(viewSide, viewSide)).getWidth() <= 2 * viewSide;
+        };
+        while (!finished && !drawn()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        drawnWidth = proxy.hasImage() ? proxy.getImage(QSize(viewSide, viewSide)).getWidth() : 0;
+        benchmark::DoNotOptimize(drawnWidth);
+        proxy.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["drawn"] = drawnWidth;
+}
+
+// The peer: scanlines read one by one, the view's rows and columns sampled and
+// brought to 8 bits.
+void libtiffSliceStep(benchmark::State& state, int side, int depth)
+{
+    const std::string& name = sliceFile(side, depth);
+    TIFFSetWarningHandler(nullptr);
+    std::vector<unsigned char> view(static_cast<std::size_t>(viewSide) * viewSide);
+    std::vector<int> columns(viewSide);
+    for (int x = 0; x < viewSide; ++x) columns[x] = static_cast<int>(static_cast<long long>(x) * side / viewSide);
+    for (auto _ : state) {
+        TIFF* tif = TIFFOpen(name.c_str(), "r");
+        if (!tif) {
+            state.SkipWithError("TIFFOpen");
+            return;
+        }
+        std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(tif)));
+        int next = 0;
+        for (int r = 0; r < side; ++r) {
+            TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(r), 0);
+            while (next < viewSide && static_cast<long long>(next) * side / viewSide == r) {
+                unsigned char* out = view.data() + static_cast<std::size_t>(next) * viewSide;
+                if (depth == 16) {
+                    for (int x = 0; x < viewSide; ++x) {
+                        std::uint16_t v;
+                        std::memcpy(&v, line.data() + 2 * columns[x], 2);
+                        out[x] = static_cast<unsigned char>(v >> 8);
+                    }
+                } else {
+                    for (int x = 0; x < viewSide; ++x) out[x] = line[static_cast<std::size_t>(columns[x])];
+                }
+                ++next;
+            }
+        }
+        TIFFClose(tif);
+        benchmark::DoNotOptimize(view.data());
+    }
+}
+
+BENCHMARK_CAPTURE(serverSliceStep, 2048x2048x16, 2048, 16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(libtiffSliceStep, 2048x2048x16, 2048, 16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(serverSliceStep, 4096x4096x8, 4096, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(libtiffSliceStep, 4096x4096x8, 4096, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int status = runGuiBenchmarks(argc, argv);
+    std::error_code ec;
+    std::filesystem::remove_all(benchDirectory(), ec);
+    return status;
+}

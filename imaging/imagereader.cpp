@@ -1,10 +1,13 @@
 #include "imaging/imagereader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -57,32 +60,51 @@ TiffHandle openTiff(const std::string& fileName)
     return tif;
 }
 
-// Refuses strips (or tiles) that do not lie inside the file. What they hold is
-// known only once decoded: the pixels are allocated as they decode.
-void checkTiffStrips(TIFF* tif, const std::string& fileName)
+// Refuses strips (or tiles) that do not lie inside the file, and gives the bytes
+// they hold together. What they decode to is known only once decoded.
+uint64_t checkTiffStrips(TIFF* tif, const std::string& fileName)
 {
     const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
     const uint32_t strips = TIFFNumberOfStrips(tif);
     if (strips == 0 || strips > fileSize)
         raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips do not fit the file", fileName);
+    uint64_t total = 0;
     for (uint32_t i = 0; i < strips; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tif, i);
         const uint64_t count = TIFFGetStrileByteCount(tif, i);
         if (offset > fileSize || count > fileSize - offset)
             raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips do not fit the file", fileName);
+        total += count;
+    }
+    return total;
+}
+
+// The most bytes one byte of a strip can decode to with the file's compression:
+// a deflate match of 258 bytes takes at least two bits, an LZW code of at least
+// nine bits gives at most the 4096 bytes of the longest table entry, a PackBits
+// run of 128 bytes takes two. Other schemes are not bounded here (0).
+uint64_t largestExpansion(TIFF* tif)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+    default: return 0;
     }
 }
 
-// Gives the image the number of rows: rows [0, done) keep their pixels, the
-// others are cleared.
-void resizeRows(Image& image, int done, int rows)
+// Clears rows [from, height) of the image.
+void clearRows(Image& image, int from)
 {
-    Image to(image.getWidth(), rows, image.getDepth());
+    const int height = image.getHeight();
+    if (from >= height || !image.getData()) return;
     const std::size_t line = static_cast<std::size_t>(image.bytesPerLine());
-    if (done > 0) std::memcpy(to.getData(), image.getData(), static_cast<std::size_t>(done) * line);
-    if (rows > done)
-        std::memset(to.getData() + static_cast<std::size_t>(done) * line, 0, static_cast<std::size_t>(rows - done) * line);
-    image.swap(to);
+    std::memset(image.getData() + static_cast<std::size_t>(from) * line, 0,
+                static_cast<std::size_t>(height - from) * line);
 }
 
 std::string formatted(const char* format, int value)
@@ -121,14 +143,22 @@ ImageReader::ImageReader() = default;
 
 ImageReader::~ImageReader() = default;
 
-void ImageReader::read(ImageHeader& header, const std::string& fileName)
+// Recognises the file from its first bytes (and a raw file from its suffix and
+// length); leaves the header cleared with the format found, or raises.
+void ImageReader::recognise(ImageHeader& header, const std::string& fileName)
 {
     FileInfo::requireRegularFile(fileName, kOpenWhere);
-    std::ifstream in(fileName, std::ios::in | std::ios::binary);
-    if (!in.is_open()) raiseFile<FileReadError>(kOpenWhere, "Cannot open file for reading", fileName);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) raiseFile<FileReadError>(kOpenWhere, "Cannot open file for reading", fileName);
     unsigned char b[4] = {0, 0, 0, 0};
-    in.read(reinterpret_cast<char*>(b), 4);
-    const bool four = in.gcount() == 4;
+    ssize_t got = 0;
+    while (got < 4) {
+        const ssize_t n = ::read(fd, b + got, static_cast<std::size_t>(4 - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    const bool four = got == 4;
     header.clear();
     header.setImageFormat(IMAGE_FORMAT_UNRECOGNIZED);
     bool tiff = false;
@@ -144,12 +174,8 @@ void ImageReader::read(ImageHeader& header, const std::string& fileName)
         }
     }
     long long length = -1;
-    if (raw) {
-        in.clear();
-        in.seekg(0, std::ios::end);
-        length = static_cast<long long>(in.tellg());
-    }
-    in.close();
+    if (raw) length = static_cast<long long>(::lseek(fd, 0, SEEK_END));
+    ::close(fd);
     if (raw) {
         if (length < kImgPreamble + kImgPixels)
             raiseFile<FileFormatError>(kFormatWhere, "File too short for a raw image", fileName);
@@ -161,6 +187,12 @@ void ImageReader::read(ImageHeader& header, const std::string& fileName)
     }
     if (!tiff) raiseFile<FileFormatError>(kFormatWhere, "Unrecognized image file format", fileName);
     header.setImageFormat(IMAGE_FORMAT_TIFF);
+}
+
+void ImageReader::read(ImageHeader& header, const std::string& fileName)
+{
+    recognise(header, fileName);
+    if (header.getImageFormat() != IMAGE_FORMAT_TIFF) return;
     try {
         TiffHandle tif = openTiff(fileName);
         readTiffHeader(header, tif.get());
@@ -268,7 +300,7 @@ void ImageReader::read(Image& image, const std::string& fileName)
 {
     try {
         ImageHeader header;
-        read(header, fileName);
+        recognise(header, fileName);
         if (header.getImageFormat() == IMAGE_FORMAT_IMG) {
             image.init(header.getWidth(), header.getHeight(), header.getDepth());
             image.setHeader(header);
@@ -279,11 +311,12 @@ void ImageReader::read(Image& image, const std::string& fileName)
             notifyFinished("");
             return;
         }
+        // One opening serves the header and the pixels.
         TiffHandle tif = openTiff(fileName);
-        checkTiffStrips(tif.get(), fileName);
-        // The rows decode into an image of their own, which grows as they come; the
-        // given image takes it once every row is read or the read is cancelled, and
-        // stays as it was when the file fails.
+        readTiffHeader(header, tif.get());
+        // The rows decode into an image of their own; the given image takes it once
+        // every row is read or the read is cancelled, and stays as it was when the
+        // file fails.
         Image pixels(header.getWidth(), 0, header.getDepth());
         readTiffPixels(pixels, tif.get());
         pixels.setHeader(header);
@@ -296,9 +329,11 @@ void ImageReader::read(Image& image, const std::string& fileName)
 }
 
 // The image arrives with the TIFF's width and depth and no row, and leaves with
-// the TIFF's height. Its storage grows as rows decode, from what the file could
-// hold stored plainly, doubling up to the full height: a small file cannot make
-// the reader allocate much more than its pixels really decode to.
+// the TIFF's height; its pixels are allocated once, at their full size. When the
+// strips could decode to the whole image with the file's compression, the rows go
+// straight into it. Otherwise (a small file that claims a large image, or a scheme
+// without a known bound) every row is first decoded into the scanline buffer, so
+// that a file that cannot deliver its rows fails before the image is allocated.
 void ImageReader::readTiffPixels(Image& image, TIFF* tif)
 {
     notifyStarted("");
@@ -306,6 +341,7 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif)
     uint32_t length = 0;
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
     const int height = static_cast<int>(std::min<uint32_t>(length, static_cast<uint32_t>(INT_MAX)));
+    const int width = image.getWidth();
     const int line = image.bytesPerLine();
     bool rows = depth == 8 || depth == 16;
     if (depth == 24 || depth == 32) {
@@ -317,34 +353,41 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif)
     }
     int done = 0;
     if (rows && height > 0) {
+        const uint64_t stored = checkTiffStrips(tif, TIFFFileName(tif));
         const tmsize_t size = TIFFScanlineSize(tif);
         if (size < line || size <= 0 || line <= 0)
             raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF scanlines shorter than the image rows", TIFFFileName(tif));
         // Rows of exactly a scanline are read in place; others through one buffer.
         const bool direct = size == line;
-        std::unique_ptr<void, TiffFree> buffer(direct ? nullptr : _TIFFmalloc(size));
-        if (!direct && !buffer)
+        std::unique_ptr<void, TiffFree> buffer(_TIFFmalloc(size));
+        if (!buffer)
             raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot allocate a TIFF scanline", TIFFFileName(tif));
-        const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
-        const uint64_t held = fileSize / static_cast<uint64_t>(line);
-        int capacity = static_cast<int>(std::clamp<uint64_t>(held, 1, static_cast<uint64_t>(height)));
-        resizeRows(image, 0, capacity);
+        // The pixels against the most the strips decode to.
+        const uint64_t needed = static_cast<uint64_t>(line) * static_cast<uint64_t>(height);
+        const uint64_t expansion = largestExpansion(tif);
+        const bool trusted = expansion > 0 && stored <= UINT64_MAX / expansion && needed <= stored * expansion;
+        if (!trusted) {
+            for (int r = 0; r < height; ++r) {
+                if (isCanceled()) break;
+                if (TIFFReadScanline(tif, buffer.get(), static_cast<uint32_t>(r), 0) < 0)
+                    raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+            }
+        }
+        image.init(width, height, depth);
         // The cancel flag is tested, and progress sent, for every row in order.
         for (; done < height; ++done) {
             if (isCanceled()) break;
-            if (done == capacity) {
-                capacity = static_cast<int>(std::min<long long>(2LL * capacity, height));
-                resizeRows(image, done, capacity);
-            }
             void* target = direct ? static_cast<void*>(image.getPixels()[done]) : buffer.get();
             if (TIFFReadScanline(tif, target, static_cast<uint32_t>(done), 0) < 0)
                 raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
             if (!direct) std::memcpy(image.getPixels()[done], buffer.get(), static_cast<std::size_t>(line));
             notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
         }
+    } else {
+        image.init(width, height, depth);
     }
     // Rows not read (cancelled, or none to read) are cleared.
-    if (image.getHeight() != height) resizeRows(image, done, height);
+    clearRows(image, done);
     if (isCanceled())
         notifyCanceled("");
     else

@@ -36,6 +36,7 @@ public:
     void read(Image& image, const ImageMosaic& mosaic);
 
 private:
+    void recognise(ImageHeader& header, const std::string& fileName);
     void readTiffHeader(ImageHeader& header, TIFF* tif);
     void readTiffCalibration(ImageHeader& header, TIFF* tif);
     void readTiffColormap(ImageHeader& header, TIFF* tif);

@@ -5,7 +5,7 @@
 #include "imaging/image.h"
 #include "imaging/imagesource.h"
 
-SVXImageProxy::SVXImageProxy() : source_(nullptr), originalSize_(0, 0), server_(nullptr), imagesVersion_(0) {}
+SVXImageProxy::SVXImageProxy() : source_(nullptr), originalSize_(0, 0), server_(nullptr), imagesVersion_(0), failed_(false) {}
 
 SVXImageProxy::~SVXImageProxy()
 {
@@ -102,4 +102,15 @@ void SVXImageProxy::clearImage()
 {
     if (!images_.isEmpty()) ++imagesVersion_;
     images_.clear();
+    failed_ = false;
+    failure_.clear();
+}
+
+void SVXImageProxy::setImageFailure(const QString& reason)
+{
+    if (!images_.isEmpty()) ++imagesVersion_;
+    images_.clear();
+    failed_ = true;
+    failure_ = reason;
+    emit imageFailed();
 }

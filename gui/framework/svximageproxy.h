@@ -3,6 +3,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QSize>
+#include <QtCore/QString>
 
 #include "gui/framework/svxprogressproxy.h"
 #include "imaging/pixelcalibration.h"
@@ -54,7 +55,13 @@ public:
     const Image& getImage(const QSize& size) const;
     // Appends the image unless held already; emits imageChanged() in every case.
     void setImage(Image& image);
+    // Empties the image list and forgets a failure.
     void clearImage();
+    // Called by the served image whose source could not be read: the proxy holds no
+    // image and keeps the reason (the error's text); emits imageFailed().
+    void setImageFailure(const QString& reason);
+    bool hasImageFailure() const { return failed_; }
+    const QString& getImageFailure() const { return failure_; }
     // Changes whenever images leave the list or a held image is handed again, so that
     // what a view made of the images held before is known to be stale.
     unsigned long long getImagesVersion() const { return imagesVersion_; }
@@ -64,6 +71,8 @@ signals:
     // server's list mutex): a slot must not attach or detach proxies nor run the
     // event loop.
     void imageChanged();
+    // The source could not be read: no image will come. Emitted as imageChanged().
+    void imageFailed();
 
 private:
     const ImageSource* source_;
@@ -72,6 +81,8 @@ private:
     PixelCalibration calibration_;
     SVXImageServer* server_;
     unsigned long long imagesVersion_;
+    bool failed_;
+    QString failure_;
 };
 
 #endif

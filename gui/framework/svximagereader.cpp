@@ -7,7 +7,7 @@
 #include "imaging/colormapexpansion.h"
 #include "imaging/image.h"
 
-SVXImageReader::SVXImageReader() : source_(nullptr), image_(nullptr), failed_(false)
+SVXImageReader::SVXImageReader() : source_(nullptr), image_(nullptr), failed_(false), relayed_(0)
 {
     reader_.addMonitor(*this);
 }
@@ -34,6 +34,17 @@ void SVXImageReader::removeImageColormap(Image& image)
     }
 }
 
+void SVXImageReader::subjectProgressed(unsigned int done, unsigned int total)
+{
+    const unsigned long long hundredth = total > 0 ? 100ULL * done / total : 0;
+    const bool due = hundredth != relayed_ && sinceRelay_.isValid() && sinceRelay_.elapsed() >= 50;
+    if (done >= total || done <= 1 || due) {
+        relayed_ = hundredth;
+        sinceRelay_.start();
+        SVXProgressProxy::subjectProgressed(done, total);
+    }
+}
+
 void SVXImageReader::cancel()
 {
     ProgressSubject::cancel();
@@ -55,6 +66,7 @@ void SVXImageReader::run()
     } catch (...) {
         error = QStringLiteral("Unknown error");
     }
+    error_ = error;
     failed_ = true;
     notifyProgressed(error.toLatin1().toStdString());
     notifyFinished(std::string());

@@ -3,6 +3,9 @@
 
 #include <atomic>
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QString>
+
 #include "gui/framework/svxprogressproxy.h"
 #include "imaging/imagereader.h"
 
@@ -29,10 +32,19 @@ public:
     static void removeImageColormap(Image& image);
 
     bool failed() const { return failed_; }
+    // The error text of a failed read; read it once the worker's thread has ended.
+    const QString& errorText() const { return error_; }
 
     // Raises the reader's flag and its core reader's, nothing else: the subject the
     // worker reports from is the worker's own to read.
     void cancel() override;
+
+    using SVXProgressProxy::subjectProgressed;
+    // The core reader's row counts relayed for the first and the last row, and in
+    // between at a new hundredth of the rows once 50 ms have passed since the last
+    // relay: a read sends at most about a hundred signals, a quick one two, so that
+    // the monitors (progress bars that repaint their window) do not slow it down.
+    void subjectProgressed(unsigned int done, unsigned int total) override;
 
 public slots:
     void run();
@@ -42,6 +54,10 @@ private:
     const ImageSource* source_;
     Image* image_;
     std::atomic<bool> failed_;
+    // The hundredth of the rows last relayed, and when.
+    unsigned long long relayed_;
+    QElapsedTimer sinceRelay_;
+    QString error_;
 };
 
 #endif

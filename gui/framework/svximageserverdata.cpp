@@ -7,7 +7,7 @@
 #include "imaging/imagesource.h"
 
 SVXImageServerData::SVXImageServerData(SVXImageServer& server)
-    : server_(&server), source_(nullptr), complete_(false)
+    : server_(&server), source_(nullptr), complete_(false), failed_(false), fullPending_(false)
 {
     ProgressSubject::addMonitor(server);
 }
@@ -31,7 +31,10 @@ void SVXImageServerData::attachProxy(SVXImageProxy& proxy)
     if (proxies_.contains(&proxy)) return;
     proxies_.append(&proxy);
     addMonitor(proxy);
-    if (complete_ && fullImage_) proxy.setImage(*fullImage_);
+    if (complete_ && fullImage_)
+        proxy.setImage(*fullImage_);
+    else if (failed_)
+        proxy.setImageFailure(failure_);
 }
 
 void SVXImageServerData::detachProxy(SVXImageProxy& proxy)
@@ -128,10 +131,18 @@ void SVXImageServerData::detachProxys()
     for (SVXImageProxy* proxy : proxies) detachProxy(*proxy);
 }
 
+void SVXImageServerData::handPendingFullImage()
+{
+    if (!fullPending_) return;
+    fullPending_ = false;
+    notifyProxysUpdateImage();
+}
+
 void SVXImageServerData::reducedImageAvailable(Image* image)
 {
     Image* reduction = resizer_.takeReducedImage(image);
     if (!reduction) return;
+    handPendingFullImage();
     reductions_.append(reduction);
     notifyProxysUpdateImage(reduction);
 }
@@ -149,17 +160,31 @@ void SVXImageServerData::subjectFinished()
         // A failed or empty read ends the served image without an image.
         if (reader_.failed() || !fullImage_ || fullImage_->getWidth() <= 0 || fullImage_->getHeight() <= 0) {
             fullImage_.reset();
+            failed_ = true;
+            failure_ = reader_.failed() ? reader_.errorText() : QString();
+            {
+                QMutexLocker locker(&proxyMutex_);
+                const QList<SVXImageProxy*> proxies = proxies_;
+                for (SVXImageProxy* proxy : proxies) proxy->setImageFailure(failure_);
+            }
             notifyFinished(std::string());
             return;
         }
-        if (server_->getBaseSize() == QSize(0, 0)) notifyProxysUpdateImage();
+        // Without a base size the full image is handed over with the first halving,
+        // a few milliseconds later, so that a view that draws a reduction does not
+        // first upload and draw the full image.
+        fullPending_ = server_->getBaseSize() == QSize(0, 0);
         runResizer();
     } else if (resizerThread_.isRunning()) {
         quitAndWait(resizerThread_);
-        if (isCanceled())
+        if (isCanceled()) {
             notifyCanceled(std::string());
-        else
+        } else {
+            // An image without halvings (a side of 63 pixels or less) is handed now;
+            // the reductions' queued signals came before this report.
+            handPendingFullImage();
             notifyFinished(std::string());
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>
+#include <QtCore/QString>
 #include <QtCore/QThread>
 
 #include "gui/framework/svximagereader.h"
@@ -38,6 +39,9 @@ public:
     int numProxys() const;
 
     void runResizer();
+    // Whether the source could not be read, and why (empty for an empty image).
+    bool hasFailed() const { return failed_; }
+    const QString& getFailure() const { return failure_; }
     // Empties the image list of every attached proxy; they emit nothing.
     void notifyProxysRemoveImage();
     // Empties the proxies' image lists, then detaches every proxy.
@@ -62,6 +66,7 @@ private slots:
 
 private:
     void runReader();
+    void handPendingFullImage();
     // Cancels the worker whose thread runs, then quits and waits for that thread.
     void stopWork();
     void quitAndWait(QThread& thread);
@@ -80,6 +85,11 @@ private:
     std::unique_ptr<ImageSource> readSource_;
     // Whether the full image is complete, and handed to each attaching proxy.
     bool complete_;
+    // The read ended without an image; every proxy attached or attaching is told.
+    bool failed_;
+    QString failure_;
+    // The full image read, not yet handed over: it goes with the first halving.
+    bool fullPending_;
 };
 
 #endif

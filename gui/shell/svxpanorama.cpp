@@ -86,6 +86,7 @@ void SVXPanorama::clear()
     sliceChangePending_ = false;
     if (selected_) selected_->setSelected(false);
     selected_ = nullptr;
+    unloadItems();
     for (SVXPanoramaItem* item : items_) {
         item->clear();
         item->hide();
@@ -129,6 +130,7 @@ void SVXPanorama::applyStackChange()
 void SVXPanorama::buildItems()
 {
     notifyStarted("Building panorama items...");
+    unloadItems();
     const int n = stack_ ? stack_->getNumSlices() : 0;
     for (std::size_t j = 0; j < items_.size(); ++j) {
         items_[j]->setVisible(static_cast<int>(j) < n);
@@ -206,6 +208,15 @@ void SVXPanorama::loadVisibleItems()
     while (d + columns * (w + d) + w <= main_->width() - 1) ++columns;
     const QRect visible(-main_->x(), -main_->y(), viewport()->width(), viewport()->height());
     if (visible.isEmpty()) return;
+    // The views of the items that left the screen go first.
+    std::vector<SVXPanoramaItem*> kept;
+    for (SVXPanoramaItem* item : loaded_) {
+        if (item->isVisible() && item->getSlice() && item->geometry().intersects(visible))
+            kept.push_back(item);
+        else if (item->isBuilt())
+            item->getCanvas().unload();
+    }
+    loaded_.swap(kept);
     const int first = std::max(0, (visible.top() - d) / (h + d));
     const int last = std::max(0, visible.bottom() - d) / (h + d);
     for (int row = first; row <= last; ++row) {
@@ -213,9 +224,20 @@ void SVXPanorama::loadVisibleItems()
             const int i = row * columns + column;
             if (i >= n) return;
             SVXPanoramaItem* item = items_[static_cast<std::size_t>(i)];
-            if (item->geometry().intersects(visible)) item->getCanvas().load();
+            if (!item->geometry().intersects(visible)) continue;
+            SVXPanoramaCanvas& canvas = item->getCanvas();
+            if (canvas.isLoaded()) continue;
+            canvas.load();
+            if (canvas.isLoaded()) loaded_.push_back(item);
         }
     }
+}
+
+void SVXPanorama::unloadItems()
+{
+    for (SVXPanoramaItem* item : loaded_)
+        if (item->isBuilt()) item->getCanvas().unload();
+    loaded_.clear();
 }
 
 void SVXPanorama::applySliceChange()
@@ -321,6 +343,7 @@ void SVXPanorama::preferencesEvent(SVXPreferencesEvent&)
 void SVXPanorama::destroyItems()
 {
     selected_ = nullptr;
+    loaded_.clear();
     for (SVXPanoramaItem* item : items_) delete item;
     items_.clear();
 }

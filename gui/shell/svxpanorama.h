@@ -16,8 +16,9 @@ class SVXStack;
 
 // The thumbnails of every slice of a stack in a scrolling grid, in slice order.
 // Changes made while it is hidden are recorded and applied when it is shown, and a
-// thumbnail's image is asked for only once the thumbnail is first on screen. Items
-// are reused from stack to stack and live as long as the panorama.
+// thumbnail's image is asked for only once the thumbnail is on screen. Only the
+// thumbnails on screen keep a view; items are reused from stack to stack and live
+// as long as the panorama.
 class SVXPanorama : public QScrollArea, public SVXEventClient, public ProgressSubject
 {
     Q_OBJECT
@@ -79,10 +80,14 @@ private:
     void applyStackChange();
     void applySliceChange();
     void destroyItems();
-    // The items on screen given their slice's view and image.
+    // The items on screen given their slice's view and image; the views of the
+    // items no longer on screen released.
     void loadVisibleItems();
+    void unloadItems();
 
     std::vector<SVXPanoramaItem*> items_;
+    // The items whose canvas has a view.
+    std::vector<SVXPanoramaItem*> loaded_;
     SVXPanoramaItem* selected_;
     QWidget* main_;
     const int spacing_;

@@ -58,6 +58,16 @@ void SVXPanoramaCanvas::emptyView()
     loaded_ = false;
 }
 
+void SVXPanoramaCanvas::unload()
+{
+    if (!view_) return;
+    emptyView();
+    SVXSliceWidget* view = view_;
+    view_ = nullptr;
+    view->hide();
+    view->deleteLater();
+}
+
 void SVXPanoramaCanvas::setThumbnailSize(const QSize& size)
 {
     setFixedSize(size + QSize(2 * frameWidth(), 2 * frameWidth()));

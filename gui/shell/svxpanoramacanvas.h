@@ -11,8 +11,9 @@ class SVXSliceWidget;
 
 // The framed view of a thumbnail: a slice view fed by the panorama server of the
 // slice's stack. The view is made, and the slice's image asked for, only when the
-// panorama first finds the thumbnail on screen (load()); until then the canvas
-// only keeps the slice.
+// panorama finds the thumbnail on screen (load()), and it goes when the thumbnail
+// leaves the screen (unload()); the server keeps the reduced image, so a thumbnail
+// that comes back shows it at once. Without a view the canvas only keeps the slice.
 class SVXPanoramaCanvas : public QFrame
 {
     Q_OBJECT
@@ -32,7 +33,10 @@ public:
     // The view made if needed, given the slice's panorama server and the slice.
     void load();
     bool isLoaded() const { return loaded_; }
-    // Null until the first load().
+    // The view detached from its server and deleted (once control returns to the
+    // event loop); the slice stays for the next load().
+    void unload();
+    // Null while not loaded.
     SVXSliceWidget* getSliceWidget() const { return view_; }
 
 private:

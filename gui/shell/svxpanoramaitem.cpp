@@ -190,9 +190,13 @@ bool SVXPanoramaItem::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         mousePressEvent(static_cast<QMouseEvent*>(event));
         return true;
-    case QEvent::KeyPress:
-        keyPressEvent(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress: {
+        // Return and Escape are the item's; every other key travels on to the panorama.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Escape) return false;
+        keyPressEvent(key);
         return true;
+    }
     default:
         return false;
     }
@@ -213,4 +217,6 @@ void SVXPanoramaItem::keyPressEvent(QKeyEvent* event)
         emit activated(*this);
     else if (event->key() == Qt::Key_Escape)
         emit deactivated(*this);
+    else
+        event->ignore();
 }

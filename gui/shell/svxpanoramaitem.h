@@ -12,7 +12,7 @@ class SVXPanoramaLabel;
 
 // One thumbnail of the panorama: the slice's view above its label, with a tool tip
 // describing the slice. A click selects it, a double click or Return activates it,
-// Escape deactivates it. The view and the label are made on first use (the panorama
+// Escape deactivates it; other keys go on to the panorama. The view and the label are made on first use (the panorama
 // asks for them when the thumbnail first comes on screen); until then the item only
 // keeps its settings and has the size it will have with them.
 class SVXPanoramaItem : public QFrame

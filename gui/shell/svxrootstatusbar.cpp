@@ -94,13 +94,16 @@ void SVXRootStatusBar::setMessage(const QString& message, int milliseconds)
 
 void SVXRootStatusBar::letRepaint()
 {
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < 100) return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceRepaint_.start();
 }
 
 void SVXRootStatusBar::subjectStarted(const std::string& message)
 {
-    setMessage(QString::fromStdString(message));
-    letRepaint();
+    started_ = QString::fromStdString(message);
+    setMessage(started_);
+    sinceRepaint_.start();
 }
 
 void SVXRootStatusBar::subjectProgressed(const std::string& message)
@@ -121,5 +124,9 @@ void SVXRootStatusBar::subjectProgressed(unsigned int done, unsigned int total)
 void SVXRootStatusBar::subjectFinished(const std::string& message)
 {
     progress_->reset();
-    if (!message.empty()) setMessage(QString::fromStdString(message), 2000);
+    if (!message.empty())
+        setMessage(QString::fromStdString(message), 2000);
+    else if (!started_.isEmpty() && messages_->currentMessage() == started_)
+        messages_->clearMessage();
+    started_.clear();
 }

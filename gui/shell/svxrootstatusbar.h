@@ -1,6 +1,8 @@
 #ifndef GUI_SHELL_SVXROOTSTATUSBAR_H
 #define GUI_SHELL_SVXROOTSTATUSBAR_H
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QString>
 #include <QtWidgets/QFrame>
 
 #include "foundation/progressmonitor.h"
@@ -45,7 +47,9 @@ public:
     QToolButton& sliceAnnotationButton() const { return *sliceButton_; }
 
 private:
-    static void letRepaint();
+    // Lets the window repaint, at most every 100 ms from a subject's start: a quick
+    // subject (an image read in a worker thread) costs no repaint of the window.
+    void letRepaint();
 
     QLabel* stackLabel_;
     QLineEdit* stack_;
@@ -56,6 +60,9 @@ private:
     QStatusBar* messages_;
     SVXSliceEditWidgetStatusBar* sliceEditStatusBar_;
     QProgressBar* progress_;
+    // The text of the last start, cleared by a finish without a text of its own.
+    QString started_;
+    QElapsedTimer sinceRepaint_;
 };
 
 #endif

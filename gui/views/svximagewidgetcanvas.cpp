@@ -183,6 +183,7 @@ const SVXImageProxy& SVXImageWidgetCanvas::getImageProxy() const
         proxy_ = newImageProxy();
         auto* self = const_cast<SVXImageWidgetCanvas*>(this);
         connect(proxy_, &SVXImageProxy::imageChanged, self, &SVXImageWidgetCanvas::imageProxyChange);
+        connect(proxy_, &SVXImageProxy::imageFailed, self, &SVXImageWidgetCanvas::imageProxyChange);
     }
     return *proxy_;
 }

@@ -97,6 +97,7 @@ void SVXImageWidgetMediator::initialize()
     canvas_->addActions(canvasActions());
     SVXImageProxy& proxy = canvas_->getImageProxy();
     connect(&proxy, &SVXImageProxy::imageChanged, this, &SVXImageWidgetMediator::imageProxyChange);
+    connect(&proxy, &SVXImageProxy::imageFailed, this, &SVXImageWidgetMediator::imageProxyChange);
     proxy.addMonitor(static_cast<ProgressMonitor&>(*this));
     if (toolBar_) {
         for (QAction* action : {zoomIn_, zoomOut_, bestFit_, pageUp_, pageRight_, pageDown_, pageLeft_, ruler_})
@@ -253,6 +254,15 @@ void SVXImageWidgetMediator::scrollBarChange()
 
 void SVXImageWidgetMediator::imageProxyChange()
 {
+    // A source that could not be read leaves its reason on one line until the next
+    // image comes.
+    if (statusBar_) {
+        const SVXImageProxy& proxy = getImageProxy();
+        if (proxy.hasImageFailure())
+            statusBar_->showMessage(QString(proxy.getImageFailure()).replace(QLatin1Char('\n'), QStringLiteral(" - ")));
+        else
+            statusBar_->clearMessage();
+    }
     updateScrollBars();
     updateImageTypeInfo();
     updateImageSizeInfo();
