@@ -31,6 +31,22 @@ bool activate(QWidget& window)
     return false;
 }
 
+// Gives the widget the focus in its active window; other programs on the same display may
+// take the activation away meanwhile, so both are asked for until they hold.
+bool focusOn(QWidget& window, QWidget& widget)
+{
+    return QTest::qWaitFor(
+        [&] {
+            if (!window.isActiveWindow()) {
+                window.raise();
+                window.activateWindow();
+            }
+            if (QApplication::focusWidget() != &widget) widget.setFocus();
+            return window.isActiveWindow() && QApplication::focusWidget() == &widget;
+        },
+        10000);
+}
+
 QAction* actionOf(QWidget& widget, const QString& text)
 {
     for (QAction* a : widget.actions())
@@ -62,8 +78,7 @@ TEST_F(RootWindowTest, KeysActOnTheFocusedListOrTheFocusedView)
 
     QListWidget& list = window.browser().getSliceListWidget().list();
     ASSERT_TRUE(list.isVisible());
-    list.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(&list); }, 2000));
+    ASSERT_TRUE(focusOn(window, list));
 
     // Up in the list: the next slice (the list shows the last slice at the top).
     QTest::keyClick(&list, Qt::Key_Up);
@@ -82,24 +97,24 @@ TEST_F(RootWindowTest, KeysActOnTheFocusedListOrTheFocusedView)
     QAction* remove = actionOf(canvas, QStringLiteral("Delete"));
     ASSERT_NE(remove, nullptr);
     ASSERT_TRUE(remove->isEnabled());
+    ASSERT_TRUE(focusOn(window, list));
     QTest::keyClick(&list, Qt::Key_Delete);
     EXPECT_EQ(slice.getNumItems(), 1);
     EXPECT_EQ(m.getSlice(), &slice);
 
     // The same keys in the focused view act on the view.
-    canvas.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(&canvas); }, 2000));
+    ASSERT_TRUE(focusOn(window, canvas));
     QTest::keyClick(&canvas, Qt::Key_Down);
     EXPECT_EQ(canvas.getViewOrigin(), origin + QPoint(0, 1));
     QTest::keyClick(&canvas, Qt::Key_Right);
     EXPECT_EQ(canvas.getViewOrigin(), origin + QPoint(1, 1));
     EXPECT_EQ(m.getSlice(), &slice);
+    ASSERT_TRUE(focusOn(window, canvas));
     QTest::keyClick(&canvas, Qt::Key_Delete);
     EXPECT_EQ(slice.getNumItems(), 0);
 
     // The window's own commands keep their keys wherever the focus is.
-    list.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(&list); }, 2000));
+    ASSERT_TRUE(focusOn(window, list));
     QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(slice.getNumItems(), 1);
 }
