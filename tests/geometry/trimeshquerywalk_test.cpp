@@ -11,56 +11,18 @@
 #include "geometry/edge.h"
 #include "geometry/triangle.h"
 #include "geometry/trimesh.h"
+#include "tests/geometry/trimeshscan.h"
 #include "tests/geometry/trimeshshapes.h"
 
 namespace {
+
+using trimeshscan::scanContains;
 
 template <class T>
 class TriMeshWalkTest : public testing::Test {};
 using RealTypes = testing::Types<float, double, long double>;
 TYPED_TEST_SUITE(TriMeshWalkTest, RealTypes);
 
-// The inside test as a scan of every face with the triangle's own tests: p on a face
-// whose minima all lie below it is inside; otherwise the parity of the crossings of
-// the segments to the points below the box, the next one taken while one of them
-// meets an edge or a vertex.
-template <class T>
-bool scanContains(const TriMesh<T>& mesh, const Vector<T>& p)
-{
-    const BoundingBox<T> box = mesh.boundingBox();
-    if (!box.contains(p)) return false;
-    std::vector<Triangle<T>> faces;
-    std::vector<Vector<T>> normals;
-    for (unsigned int f = 0; f < mesh.getNumTriangles(); ++f) {
-        const Triangle<T> t = mesh.triangle(f);
-        bool below = true;
-        for (int j = 0; j < 3; ++j) below = below && p[j] > std::min({t.vertex(0)[j], t.vertex(1)[j], t.vertex(2)[j]});
-        if (!below) continue;
-        const Vector<T> n = t.normal(false);
-        if (t.contains(p, n)) return true;
-        faces.push_back(t);
-        normals.push_back(n);
-    }
-    Edge<T> segment(3);
-    segment.vertex(0) = p;
-    Vector<T> q(3), scratch;
-    int crossings = 0;
-    for (int k = 0; k < 10000; ++k) {
-        q[0] = box.getVertex1()[0] - T(k + 1);
-        q[1] = box.getVertex1()[1] - T(2 * k + 1);
-        q[2] = box.getVertex1()[2] - T(3 * k + 1);
-        segment.vertex(1) = q;
-        crossings = 0;
-        int degenerate = 0;
-        for (std::size_t f = 0; f < faces.size(); ++f) {
-            const int code = faces[f].intersects(segment, scratch, normals[f]);
-            crossings += code == 1;
-            degenerate += code == 2;
-        }
-        if (degenerate == 0) break;
-    }
-    return crossings % 2 == 1;
-}
 
 // The points of one case: uniform in the box 1.2 times the mesh's, on faces, on edges
 // and at vertices (as rounded), and just off the faces along their normals.
@@ -134,7 +96,7 @@ TYPED_TEST(TriMeshWalkTest, InsideEqualsTheScanOfEveryFace)
         query.setTriMesh(c.mesh);
         const std::vector<Vector<T>> points = probes(c.mesh, 3);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            const bool expected = scanContains(c.mesh, points[i]);
+            const bool expected = scanContains(c.mesh, points[i], false);
             EXPECT_EQ(query.contains(points[i]), expected) << c.title << " point " << i;
             inside += expected;
             ++tested;
