@@ -42,9 +42,15 @@ TEST(PanoramaKeys, KeysAfterAClickOnAThumbnail)
     panorama->show();
     panorama->setStack(stack);
     QApplication::processEvents();
-    // The thumbnails' views made, the window is made active for the keys.
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The thumbnails' views made, the window is made active for the keys; other programs
+    // on the same display may take the activation, so it is asked for again.
+    bool active = false;
+    for (int attempt = 0; attempt < 30 && !active; ++attempt) {
+        window.raise();
+        window.activateWindow();
+        active = QTest::qWaitForWindowActive(&window, 1000);
+    }
+    ASSERT_TRUE(active);
     std::vector<StackSlice*> activated;
     std::vector<StackSlice*> deactivated;
     QObject::connect(panorama, &SVXPanorama::sliceActivated, [&](StackSlice& s) { activated.push_back(&s); });
