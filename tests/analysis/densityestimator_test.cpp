@@ -22,6 +22,9 @@
 #include "tests/common/capture.h"
 #include "tests/foundation/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace densityestimator_test {
+
 namespace {
 
 template <class T>
@@ -597,3 +600,5 @@ TYPED_TEST(DensityEstimatorTest, PoissonNeedsKVerticesPerShape)
 }
 
 }  // namespace
+
+}  // namespace densityestimator_test

@@ -8,6 +8,9 @@
 #include "imaging/voxelmatrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace densitymasksurface_test {
+
 namespace {
 
 template <class T>
@@ -69,3 +72,5 @@ TYPED_TEST(DensityMaskSurfaceTest, CentresOnEveryFaceCountAlike)
         EXPECT_EQ(kept, insideMask ? 27 : 125 - 27);
     }
 }
+
+}  // namespace densitymasksurface_test

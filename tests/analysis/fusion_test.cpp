@@ -23,6 +23,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/registration/shapesettesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace fusion_test {
+
 namespace {
 
 // Opens the protected lists to the tests.
@@ -790,3 +793,5 @@ TYPED_TEST(FusionTest, ColourMapsScaleFromTheMinimumToThe95thPercentileBin)
 }
 
 } // namespace
+
+}  // namespace fusion_test

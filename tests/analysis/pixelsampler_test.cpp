@@ -10,6 +10,9 @@
 #include "imaging/pixelmatrix.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace pixelsampler_test {
+
 namespace {
 
 template <class T>
@@ -275,3 +278,5 @@ TEST(PixelSamplerLongDouble, DrawRoundedAboveTheTotalStaysInTheTables)
 }
 
 }  // namespace
+
+}  // namespace pixelsampler_test

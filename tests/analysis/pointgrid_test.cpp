@@ -8,6 +8,9 @@
 
 #include "analysistesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace pointgrid_test {
+
 namespace {
 
 template <class T>
@@ -86,3 +89,5 @@ TYPED_TEST(PointGridTest, LeavesOtherPointsToTheExhaustiveSearch)
 }
 
 }  // namespace
+
+}  // namespace pointgrid_test

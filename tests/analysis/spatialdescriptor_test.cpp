@@ -14,6 +14,9 @@
 #include "tests/common/errors.h"
 #include "tests/common/vectors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace spatialdescriptor_test {
+
 namespace {
 
 template <class T>
@@ -233,3 +236,5 @@ TEST(SpatialDescriptorFunctionH, RefusesMorePairsThanAVectorHolds)
 }
 
 }  // namespace
+
+}  // namespace spatialdescriptor_test

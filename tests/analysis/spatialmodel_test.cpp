@@ -8,6 +8,9 @@
 #include "imaging/pixelmatrix.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace spatialmodel_test {
+
 namespace {
 
 template <class T>
@@ -289,3 +292,5 @@ TEST(SpatialModelMixedTypes, DrawsOverAFloatMask)
 }
 
 }  // namespace
+
+}  // namespace spatialmodel_test

@@ -14,6 +14,9 @@
 #include "numerics/dataset.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace spatialmodelevaluator_test {
+
 namespace {
 
 template <class T>
@@ -292,3 +295,5 @@ TYPED_TEST(SpatialModelEvaluatorTest, MisuseRaises)
 }
 
 }  // namespace
+
+}  // namespace spatialmodelevaluator_test

@@ -23,6 +23,9 @@
 #include "stack/stackslice.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace samplestack_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -250,3 +253,5 @@ TEST(SampleStackWriteTest, DirectoryThatCannotBeMadeRaisesAFileWriteError)
         EXPECT_EQ(e.getFile(), dir.file("plain/sample/images"));
     }
 }
+
+}  // namespace samplestack_test

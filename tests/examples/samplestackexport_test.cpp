@@ -12,6 +12,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/stack/stlcheck.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace samplestackexport_test {
+
 // The sample cell exported as STL: a closed solid with outward facets whose volume
 // is the one its measurement gives.
 TEST(SampleStackExportTest, TheCellIsAClosedOutwardSolidOfItsMeasuredVolume)
@@ -45,3 +48,5 @@ TEST(SampleStackExportTest, TheCellIsAClosedOutwardSolidOfItsMeasuredVolume)
     ASSERT_GT(measured, 0);
     EXPECT_NEAR(solid.signedVolume, measured, 0.01 * measured);
 }
+
+}  // namespace samplestackexport_test

@@ -14,6 +14,9 @@
 #include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace atomicfile_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,3 +199,5 @@ TEST(AtomicFile, MissingDirectoryRaises)
 }
 
 }  // namespace
+
+}  // namespace atomicfile_test

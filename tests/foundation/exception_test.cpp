@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace exception_test {
+
 namespace {
 
 std::string report(const Exception& e)
@@ -129,3 +132,5 @@ TEST(Exception, StreamOperatorUsesTheVirtualPrint)
 }
 
 }  // namespace
+
+}  // namespace exception_test

@@ -12,6 +12,9 @@
 #include "foundation/exception.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace fileinfo_test {
+
 namespace {
 
 using Tokens = std::vector<std::string>;
@@ -241,3 +244,5 @@ TEST(FileInfo, RelativePathUnresolvableRaisesWithFileName)
 }
 
 } // namespace
+
+}  // namespace fileinfo_test

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace lengthunit_test {
+
 namespace {
 
 // The class-wide lists need no unit to have been constructed.
@@ -115,3 +118,5 @@ TEST(LengthUnit, ComparisonAndCopyByScale)
 }
 
 } // namespace
+
+}  // namespace lengthunit_test

@@ -8,6 +8,9 @@
 #include "foundation/progresssubject.h"
 #include "tests/foundation/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace progresschain_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -184,3 +187,5 @@ TEST(ProgressChain, CancelReachesOnlyTheReportingMember)
 }
 
 } // namespace
+
+}  // namespace progresschain_test

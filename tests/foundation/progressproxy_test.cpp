@@ -8,6 +8,9 @@
 #include "foundation/progresssubject.h"
 #include "tests/foundation/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace progressproxy_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -114,3 +117,5 @@ TEST(ProgressProxy, CopyDuringRelayTakesTheCurrentSubject)
 }
 
 } // namespace
+
+}  // namespace progressproxy_test

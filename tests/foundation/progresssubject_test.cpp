@@ -9,6 +9,9 @@
 #include "foundation/progressmonitor.h"
 #include "tests/foundation/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace progresssubject_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -262,3 +265,5 @@ TEST(ProgressMonitor, HookThatThrowsLeavesNoSubject)
 }
 
 } // namespace
+
+}  // namespace progresssubject_test

@@ -14,6 +14,9 @@
 
 #include "tests/common/capture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stopwatch_test {
+
 namespace {
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -203,3 +206,5 @@ TEST(StopwatchReport, ZeroTotalsGiveNotANumberShare)
 }
 
 }  // namespace
+
+}  // namespace stopwatch_test

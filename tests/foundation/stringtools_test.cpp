@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stringtools_test {
+
 namespace {
 
 using Tokens = std::vector<std::string>;
@@ -48,3 +51,5 @@ TEST(StringTools, ToStringWithFill)
 }
 
 } // namespace
+
+}  // namespace stringtools_test

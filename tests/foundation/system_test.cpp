@@ -12,6 +12,9 @@
 
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace system_test {
+
 namespace {
 
 TEST(System, HostName)
@@ -111,3 +114,5 @@ TEST(System, MkdirCreatesParentsOnlyWhenAsked)
 }
 
 } // namespace
+
+}  // namespace system_test

@@ -8,6 +8,9 @@
 
 #include "tests/common/capture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace trace_test {
+
 namespace {
 
 // The trace state is process-wide: every test starts from a clean one.
@@ -119,3 +122,5 @@ TEST_F(TraceTest, ObsoleteWarning)
 }
 
 } // namespace
+
+}  // namespace trace_test

@@ -9,6 +9,9 @@
 
 #include "fuzz/fuzzreader.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace corpusreplay_test {
+
 #ifndef SERIVO_CORPUS_DIR
 #error "SERIVO_CORPUS_DIR names the fuzz corpus folder"
 #endif
@@ -82,3 +85,5 @@ TEST(CorpusFolders, EachFolderBelongsToAReader)
 }
 
 }  // namespace
+
+}  // namespace corpusreplay_test

@@ -10,6 +10,9 @@
 #include "geometry/vertexserver.h"
 #include "tests/geometry/heapprobe.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace blockcache_test {
+
 namespace {
 
 constexpr std::size_t kKiB = 1024;
@@ -133,3 +136,5 @@ TEST_F(BlockCacheTest, VertexStorageMadeAgainReusesItsBlocksAsZeros)
         for (int i = 0; i < n; ++i) s[i][0] = i + 1;
     }
 }
+
+}  // namespace blockcache_test

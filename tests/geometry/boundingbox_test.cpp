@@ -13,6 +13,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace boundingbox_test {
+
 template <class T>
 class BoundingBoxTest : public testing::Test {};
 TYPED_TEST_SUITE(BoundingBoxTest, GeometryTypes);
@@ -277,3 +280,5 @@ TYPED_TEST(BoundingBoxTest, ShapeBoundingBox)
     EXPECT_EQ(n.getVertex2().getSize(), 0);
     EXPECT_FALSE(n.isValid());
 }
+
+}  // namespace boundingbox_test

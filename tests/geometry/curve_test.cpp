@@ -20,6 +20,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curve_test {
+
 template <class T>
 class CurveTest : public testing::Test {};
 TYPED_TEST_SUITE(CurveTest, GeometryTypes);
@@ -940,3 +943,5 @@ TYPED_TEST(CurveTest, Join)
     expectError<SizeError>([&] { square.join(Curve<T>()); }, where, "Cannot join an empty curve");
     expectError<SizeError>([&] { Curve<T>().join(square); }, where, "Cannot join an empty curve");
 }
+
+}  // namespace curve_test

@@ -7,6 +7,9 @@
 
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curvearea_test {
+
 namespace {
 
 template <class T>
@@ -61,3 +64,5 @@ TYPED_TEST(CurveAreaTest, SpaceCurvesInPlaceGiveThePlainSum)
         for (const auto& a : axes) EXPECT_EQ(c.twiceArea(a[0], a[1]), plainTwiceArea(c, a[0], a[1])) << n;
     }
 }
+
+}  // namespace curvearea_test

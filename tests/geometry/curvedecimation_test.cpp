@@ -15,6 +15,9 @@
 #include "geometry/edge.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curvedecimation_test {
+
 namespace {
 
 using Points = std::vector<std::vector<long double>>;
@@ -267,3 +270,5 @@ TYPED_TEST(DouglasPeuckerTest, SplitsKeepTheRecursiveResultWithoutRecursing)
     DouglasPeuckerCurveDecimation<T> tool;
     EXPECT_THROW(tool.apply(line), SizeError);
 }
+
+}  // namespace curvedecimation_test

@@ -15,6 +15,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curvefile_test {
+
 namespace {
 
 void writeFile(const std::string& path, const std::string& text)
@@ -192,3 +195,5 @@ TYPED_TEST(CurveFileTest, FactoryBuildsCurvesAndCurveStacks)
         EXPECT_EQ(e.getFile(), bad);
     }
 }
+
+}  // namespace curvefile_test

@@ -10,6 +10,9 @@
 #include "geometry/edge.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curvemeetings_test {
+
 namespace {
 
 template <class T>
@@ -135,3 +138,5 @@ TYPED_TEST(CurveMeetingsTest, DirectionsAcrossTheEndsOfTheKeysMatchThePairwiseSc
         EXPECT_EQ(x.intersects(y, 0, 1), !expected.empty());
     }
 }
+
+}  // namespace curvemeetings_test

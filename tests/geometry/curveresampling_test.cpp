@@ -12,6 +12,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curveresampling_test {
+
 namespace {
 
 template <class T>
@@ -299,3 +302,5 @@ TYPED_TEST(CurveResamplingTest, ResamplingError)
     expectError<SizeError>([&] { square.resamplingError(curveOf<T>(true, {{1, 1}}), errors, 0, 1); },
                            "void Curve<T>::resamplingError(...) const", "The reference has fewer than two vertices");
 }
+
+}  // namespace curveresampling_test

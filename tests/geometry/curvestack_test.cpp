@@ -12,6 +12,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curvestack_test {
+
 template <class T>
 class CurveStackTest : public testing::Test {};
 TYPED_TEST_SUITE(CurveStackTest, GeometryTypes);
@@ -250,3 +253,5 @@ TYPED_TEST(CurveStackTest, ClosestPointMap)
     EXPECT_EQ(coords(map[1][0]), (std::vector<long double>{1, 0}));
     EXPECT_EQ(coords(map[1][6]), (std::vector<long double>{1, 1}));
 }
+
+}  // namespace curvestack_test

@@ -13,6 +13,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curvestackresampling_test {
+
 namespace {
 
 template <class T>
@@ -412,3 +415,5 @@ TEST(CurveStackResamplingIntTest, Refused)
     unsigned int width = 0;
     EXPECT_THROW(closed.optimalResampling(1, height, width), TypeError);
 }
+
+}  // namespace curvestackresampling_test

@@ -25,6 +25,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace curvestacktriangulation_test {
+
 namespace {
 
 using Point = std::array<long double, 3>;
@@ -991,3 +994,5 @@ TYPED_TEST(CurveStackTriangulationTest, ConvexityMap)
 }
 
 }  // namespace
+
+}  // namespace curvestacktriangulation_test

@@ -10,6 +10,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace edge_test {
+
 template <class T>
 class EdgeTest : public testing::Test {};
 TYPED_TEST_SUITE(EdgeTest, GeometryTypes);
@@ -230,3 +233,5 @@ TYPED_TEST(FloatingEdgeTest, CrossingPointRoundsTheNumeratorToSinglePrecision)
     EXPECT_EQ(out[0], T(16777216));
     EXPECT_EQ(out[1], T(0));
 }
+
+}  // namespace edge_test

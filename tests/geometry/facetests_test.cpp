@@ -7,6 +7,9 @@
 
 #include "geometry/curve.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace facetests_test {
+
 namespace {
 
 template <class T>
@@ -77,3 +80,5 @@ TYPED_TEST(FaceTestsTest, ProjectedTriangleIsThePolygonOfItsAxes)
 }
 
 }  // namespace
+
+}  // namespace facetests_test

@@ -13,6 +13,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace fourierdescriptors_test {
+
 namespace {
 
 template <class T>
@@ -350,3 +353,5 @@ TYPED_TEST(FourierDescriptorsTest, KeptSpectrumFiltersAsTheSource)
         expectSameBits(into, expected);
     }
 }
+
+}  // namespace fourierdescriptors_test

@@ -10,6 +10,9 @@
 #include "tests/common/errors.h"
 #include "tests/common/vectors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace grid_test {
+
 namespace {
 
 template <class T>
@@ -136,3 +139,5 @@ TYPED_TEST(GridTest, BadAxesAndWidthsAreRefused)
     grid.setSize(vectorOf<int>({-3, 1, 1}));
     EXPECT_EQ(grid.centers(0).getSize(), 0);
 }
+
+}  // namespace grid_test

@@ -15,6 +15,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace kdtree_test {
+
 template <class T>
 class KDTreeTest : public testing::Test {};
 TYPED_TEST_SUITE(KDTreeTest, GeometryTypes);
@@ -225,3 +228,5 @@ TYPED_TEST(KDTreeTest, Failures)
     // (1, 1) is the root: it wins its tie with (2, 0).
     EXPECT_EQ(coords(tree.nearestVertex(vectorOf<T>({2, 1}))), (Coords{1, 1}));
 }
+
+}  // namespace kdtree_test

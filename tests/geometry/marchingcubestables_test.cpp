@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace marchingcubestables_test {
+
 namespace {
 
 using T = MarchingCubesTables;
@@ -194,3 +197,5 @@ TEST(MarchingCubesTables, RunsNameOnlyCrossingEdges)
         }
     }
 }
+
+}  // namespace marchingcubestables_test

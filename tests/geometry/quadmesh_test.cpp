@@ -15,6 +15,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace quadmesh_test {
+
 namespace {
 
 template <class T>
@@ -526,3 +529,5 @@ TYPED_TEST(QuadMeshTest, ReadingSetsTheClosureAndChecksTheWidth)
     EXPECT_EQ(mesh.getHeight(), 1);
     EXPECT_EQ(mesh.getWidth(), 3);
 }
+
+}  // namespace quadmesh_test

@@ -18,6 +18,9 @@
 #include "tests/common/matrices.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace quadmeshmatching_test {
+
 namespace {
 
 // A mesh of height curves of width points whose coordinate c of point j of curve i is f(i, j, c).
@@ -582,3 +585,5 @@ TEST(QuadMeshTriangles, RefusedForInt)
     expectError<TypeError>([&] { mesh.toTriMesh(false); }, "TriMesh<int> QuadMesh<int>::toTriMesh(const bool) const",
                            "Method undefined for type 'int'");
 }
+
+}  // namespace quadmeshmatching_test

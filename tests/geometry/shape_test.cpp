@@ -11,6 +11,9 @@
 #include "geometry/vertexiterator.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shape_test {
+
 namespace {
 
 // A shape class without a walk of its own: it keeps the base factories.
@@ -160,3 +163,5 @@ TEST(MaskSurfaceTest, DefaultsAndSetters)
     m.setInsideMask(false);
     EXPECT_FALSE(m.isInsideMask());
 }
+
+}  // namespace shape_test

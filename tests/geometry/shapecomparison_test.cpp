@@ -21,6 +21,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapecomparison_test {
+
 namespace {
 
 std::string contentOf(const std::string& path)
@@ -382,3 +385,5 @@ TYPED_TEST(RealShapeComparisonTest, DeformationTableNumberForm)
     EXPECT_EQ(text.substr(0, 4), "0.1\t");
     EXPECT_EQ(text.substr(4), "1.23457e+06\t\n");
 }
+
+}  // namespace shapecomparison_test

@@ -26,6 +26,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapefile_test {
+
 namespace {
 
 std::string contentOf(const std::string& path)
@@ -689,3 +692,5 @@ TEST(ShapeFileFailures, DirectoryIsNotAShapeFile)
     Vertices<double> p;
     EXPECT_THROW(p.load(dir.path().string()), FileError);
 }
+
+}  // namespace shapefile_test

@@ -25,6 +25,9 @@
 #include "tests/geometry/heapprobe.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapefilelimits_test {
+
 namespace {
 
 void writeFile(const std::string& path, const std::string& text)
@@ -275,3 +278,5 @@ TYPED_TEST(ShapeFileLimitsTest, PathsThatAreNoRegularFilesAreRefused)
     std::unique_ptr<Shape<T>> shape(Shape<T>::loadFile(link));
     EXPECT_EQ(shape->getNumVertices(), 1);
 }
+
+}  // namespace shapefilelimits_test

@@ -14,6 +14,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapegeometry_test {
+
 template <class T>
 class ShapeGeometryTest : public testing::Test {};
 TYPED_TEST_SUITE(ShapeGeometryTest, GeometryTypes);
@@ -213,3 +216,5 @@ TEST(ShapeStatsInt, NotAvailable)
     EXPECT_EQ(mean, 0);
     EXPECT_EQ(max, 0);
 }
+
+}  // namespace shapegeometry_test

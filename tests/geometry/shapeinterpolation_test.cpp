@@ -11,6 +11,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapeinterpolation_test {
+
 namespace {
 
 template <class T>
@@ -133,3 +136,5 @@ TYPED_TEST(ShapeInterpolationTest, LongerTargetsAndOutputsThatAreInputs)
     EXPECT_EQ(pointsOfShape(start), (std::vector<std::vector<long double>>{{2, 2}, {6, 2}}));
     EXPECT_EQ(pointsOfShape(sharer), (std::vector<std::vector<long double>>{{0, 0}, {4, 0}}));
 }
+
+}  // namespace shapeinterpolation_test

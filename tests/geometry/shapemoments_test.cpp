@@ -13,7 +13,11 @@
 #include "geometry/vertices.h"
 #include "linalg/vorlasquarematrix.h"
 #include "tests/common/errors.h"
+#include "tests/common/rigidtransforms.h"
 #include "tests/geometry/shapes.h"
+
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapemoments_test {
 
 using RealTypes = testing::Types<float, double, long double>;
 
@@ -24,35 +28,6 @@ public:
     static long double tol() { return std::is_same_v<T, float> ? 2e-4L : std::is_same_v<T, double> ? 1e-10L : 1e-13L; }
 };
 TYPED_TEST_SUITE(ShapeMomentsTest, RealTypes);
-
-using Rows = std::vector<std::vector<long double>>;
-
-template <class T>
-Rows rowsOf(const Matrix<T>& m)
-{
-    Rows r;
-    for (int i = 0; i < m.getSize1(); ++i) r.push_back(coords(m[i]));
-    return r;
-}
-
-template <class T>
-void expectNear(const Matrix<T>& m, const Rows& expected, long double tol)
-{
-    ASSERT_EQ(m.getSize1(), static_cast<int>(expected.size()));
-    for (int i = 0; i < m.getSize1(); ++i)
-        for (int j = 0; j < m.getSize2(); ++j)
-            EXPECT_NEAR(static_cast<double>(m[i][j]), static_cast<double>(expected[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]),
-                        static_cast<double>(tol))
-                << i << "," << j;
-}
-
-template <class T>
-void expectNear(const Vector<T>& v, const std::vector<long double>& expected, long double tol)
-{
-    ASSERT_EQ(v.getSize(), static_cast<int>(expected.size()));
-    for (int i = 0; i < v.getSize(); ++i)
-        EXPECT_NEAR(static_cast<double>(v[i]), static_cast<double>(expected[static_cast<std::size_t>(i)]), static_cast<double>(tol)) << i;
-}
 
 // Rotation by angle a about the unit axis u (Rodrigues), in long double.
 inline Rows rotation(long double a, std::vector<long double> u)
@@ -399,3 +374,5 @@ TEST(ShapeMomentsIntTest, InertiaWorksTheFitsRefuse)
     EXPECT_EQ(coords(v[1]), (std::vector<long double>{3, 0}));
     expectError<TypeError>([&] { v.computeLSRegistration(t, R, v); }, "Matrix<int> Matrix<int>::svd(...) const", what);
 }
+
+}  // namespace shapemoments_test

@@ -11,6 +11,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapemomentsaddress_test {
+
 template <class T>
 class ShapeMomentsAddressTest : public testing::Test
 {
@@ -64,3 +67,5 @@ TYPED_TEST(ShapeMomentsAddressTest, WrongSizedAddressesRaiseSizeError)
         }
     }
 }
+
+}  // namespace shapemomentsaddress_test

@@ -16,6 +16,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapeset_test {
+
 namespace {
 
 int deaths = 0;
@@ -467,3 +470,5 @@ TYPED_TEST(ShapeSetTest, SaveKeepsHostileNamesInsideTheDirectory)
     std::filesystem::current_path(before);
     EXPECT_TRUE(filesIn(dir).count("here-a_b-3.vx"));
 }
+
+}  // namespace shapeset_test

@@ -16,6 +16,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapesetdistances_test {
+
 namespace {
 
 using Values = std::vector<long double>;
@@ -385,3 +388,5 @@ TYPED_TEST(ShapeSetDistancesTest, ComputeMeanAveragesTheQuadMeshesOfEachSlot)
         EXPECT_NE(e.callStack().find("QuadMesh<T> QuadMesh<T>::mean(...)"), std::string::npos) << e.callStack();
     }
 }
+
+}  // namespace shapesetdistances_test

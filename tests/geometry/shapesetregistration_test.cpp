@@ -19,6 +19,9 @@
 #include "tests/common/rigidtransforms.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapesetregistration_test {
+
 namespace {
 
 // M p + t, in long double.
@@ -357,3 +360,5 @@ TEST(ShapeSetRegistrationIntTest, DecompositionsAreNotAvailable)
     expectError<TypeError>([&] { s.set.computeLSRegistration(target.set, t, R); }, svd, what);
     expectError<TypeError>([&] { s.set.computeICPLSRegistration(target.set, t, R); }, svd, what);
 }
+
+}  // namespace shapesetregistration_test

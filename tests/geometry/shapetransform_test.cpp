@@ -11,6 +11,9 @@
 #include "geometry/shapeset.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapetransform_test {
+
 namespace {
 
 // Adds 1 to the first coordinate; invalid where the first coordinate is negative.
@@ -247,3 +250,5 @@ TYPED_TEST(ShapeTransformTest, JacobianErrorsCountInvalidVerticesWithAttachedSha
     EXPECT_EQ(rec.log, (Log{"start[]", "start[]", "1/1", "finish[]", "1/3", "2/3", "3/3", "finish[]"}));
     EXPECT_EQ(xs(shape), (Values{-1, 2, -3})); // counting moves nothing
 }
+
+}  // namespace shapetransform_test

@@ -10,6 +10,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace triangle_test {
+
 namespace {
 
 template <class T>
@@ -255,3 +258,5 @@ TEST(TriangleIntTest, RefusesWhatNeedsATolerance)
     expectError<TypeError>([&] { t.intersects(s, out); }, "int Edge<int>::intersects(...)", what);
     expectError<TypeError>([&] { t.normal(true); }, "void Vector<int>::normalize()", what);
 }
+
+}  // namespace triangle_test

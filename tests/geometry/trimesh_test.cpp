@@ -12,6 +12,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace trimesh_test {
+
 namespace {
 
 template <class T>
@@ -301,3 +304,5 @@ TYPED_TEST(TriMeshTest, SetNormalNeedsTheNormals)
         for (int i : {-1, 5}) expectError<ValueError>([&] { mesh.setNormal(i, up); }, where, "The vertex has no normal");
     }
 }
+
+}  // namespace trimesh_test

@@ -15,6 +15,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace trimeshfile_test {
+
 namespace {
 
 template <class T>
@@ -298,3 +301,5 @@ TYPED_TEST(TriMeshFileTest, SavesOnlyWhatReadsBack)
         EXPECT_EQ(again.getNumTriangles(), 1u);
     }
 }
+
+}  // namespace trimeshfile_test

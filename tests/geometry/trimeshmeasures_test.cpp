@@ -12,6 +12,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace trimeshmeasures_test {
+
 namespace {
 
 template <class T>
@@ -434,3 +437,5 @@ TYPED_TEST(TriMeshMeasuresTest, NumbersBeyondTheVerticesAreRefusedInPlace)
         expectError<ValueError>([&] { mesh.area(); }, "T TriMesh<T>::area() const",
                                 "A vertex number is not below the number of vertices");
 }
+
+}  // namespace trimeshmeasures_test

@@ -20,6 +20,9 @@
 #include "tests/geometry/trimeshscan.h"
 #include "tests/geometry/trimeshshapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace trimeshquery_test {
+
 namespace {
 
 using trimeshscan::scanContains;
@@ -615,3 +618,5 @@ TYPED_TEST(TriMeshInsideTest, InlineFaceTestsGiveTheTriangleAnswers)
         EXPECT_GT(inside, 20) << "mesh " << m;
     }
 }
+
+}  // namespace trimeshquery_test

@@ -14,6 +14,9 @@
 #include "tests/geometry/trimeshscan.h"
 #include "tests/geometry/trimeshshapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace trimeshquerywalk_test {
+
 namespace {
 
 using trimeshscan::scanContains;
@@ -105,3 +108,5 @@ TYPED_TEST(TriMeshWalkTest, InsideEqualsTheScanOfEveryFace)
     EXPECT_GT(inside, tested / 5);
     EXPECT_LT(inside, tested * 4 / 5);
 }
+
+}  // namespace trimeshquerywalk_test

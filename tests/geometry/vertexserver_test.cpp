@@ -15,6 +15,9 @@
 #include "tests/geometry/heapprobe.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vertexserver_test {
+
 template <class T>
 class VertexServerTest : public testing::Test {};
 TYPED_TEST_SUITE(VertexServerTest, GeometryTypes);
@@ -540,3 +543,5 @@ TEST(VertexClientPrint, DumpWithAndWithoutServer)
     EXPECT_EQ(os3.str().rfind(" Server:\n  address  = ", 0), 0u);
     EXPECT_NE(os3.str().find("  refs     = 1\n"), std::string::npos);
 }
+
+}  // namespace vertexserver_test

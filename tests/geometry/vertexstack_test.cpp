@@ -17,6 +17,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vertexstack_test {
+
 template <class T>
 class VertexStackTest : public testing::Test {};
 TYPED_TEST_SUITE(VertexStackTest, GeometryTypes);
@@ -376,3 +379,5 @@ TEST(VertexStackNaN, ANaNKeyIsNeverTheMinimum)
     EXPECT_EQ(s[2][0][0], 3.0);
     EXPECT_TRUE(std::isnan(s[1][0][0]));
 }
+
+}  // namespace vertexstack_test

@@ -17,6 +17,9 @@
 #include "tests/common/errors.h"
 #include "tests/geometry/shapes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vertices_test {
+
 template <class T>
 class VerticesTest : public testing::Test {};
 TYPED_TEST_SUITE(VerticesTest, GeometryTypes);
@@ -408,3 +411,5 @@ TYPED_TEST(VerticesTest, AppendCopiesTheGivenVectorWhateverItsDimension)
         EXPECT_EQ(coords(copy[69]), (std::vector<long double>{69, -69, 138})) << c.name;
     }
 }
+
+}  // namespace vertices_test

@@ -8,6 +8,9 @@
 #include "tests/common/errors.h"
 #include "tests/common/vectors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace calibration_test {
+
 TEST(PixelCalibration, DefaultsAndComputeTable)
 {
     PixelCalibration fresh;
@@ -104,3 +107,5 @@ TEST(VoxelCalibration, SizesUnitAndRefusedVectors)
     copy.setVoxelDepth(7);
     EXPECT_EQ(c.getVoxelDepth(), 2.0f);
 }
+
+}  // namespace calibration_test

@@ -9,6 +9,9 @@
 #include "tests/common/capture.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace colormap_test {
+
 namespace {
 
 Colormap cells(std::initializer_list<std::array<int, 3>> list)
@@ -154,3 +157,5 @@ TEST(Colormap, PrintsOneLinePerCell)
 }
 
 }  // namespace
+
+}  // namespace colormap_test

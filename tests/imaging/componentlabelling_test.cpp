@@ -12,6 +12,9 @@
 #include "imaging/componentlabelling.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace componentlabelling_test {
+
 namespace {
 
 class Events : public ProgressMonitor
@@ -242,3 +245,5 @@ TEST(LabellingLimits, EquivLabelLinksToTheSmallest)
     EXPECT_EQ(lab.equivLabel(5, 3, 4), 3);
     EXPECT_EQ(lab.equivLabel(6, 2, 1), 1);
 }
+
+}  // namespace componentlabelling_test

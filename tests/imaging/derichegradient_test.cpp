@@ -13,6 +13,9 @@
 #include "tests/common/errors.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace derichegradient_test {
+
 namespace {
 
 // The closed forms of the two line filters for a = e^-alpha, x taken as 0 outside:
@@ -376,3 +379,5 @@ TEST(DericheGradient, CopiesKeepTheirCoefficientsButNotTheMonitors)
     DericheGradient<double>(copy).hGradient(b);
     expectSameMatrix(a, b);
 }
+
+}  // namespace derichegradient_test

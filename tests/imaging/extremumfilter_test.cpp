@@ -14,6 +14,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace extremumfilter_test {
+
 namespace {
 
 template <class T>
@@ -236,3 +239,5 @@ TEST(ExtremumFilter, SignedAndUnsignedOrders)
     u.apply(b);
     EXPECT_EQ(b[1][1], 65535);
 }
+
+}  // namespace extremumfilter_test

@@ -17,6 +17,9 @@
 #include "linalg/vorlavector.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace fastfilter_test {
+
 namespace {
 
 // Equal bits (the ten significant bytes of the x87 long double).
@@ -277,3 +280,5 @@ TYPED_TEST(FastExtremumFilter, ZerosOfBothSignsFollowTheRunningScan)
         expectSameBits(c, d, "max h " + std::to_string(h));
     }
 }
+
+}  // namespace fastfilter_test

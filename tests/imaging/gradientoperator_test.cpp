@@ -17,6 +17,9 @@
 #include "tests/common/errors.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace gradientoperator_test {
+
 namespace {
 
 template <class T>
@@ -470,3 +473,5 @@ TYPED_TEST(GradientOperatorTyped, HysteresisEdgeCases)
     GradientOperator<T>::hysteresisThresholding(b, 1, 5);
     expectSameMatrix(b, matrixOf<T>(3, 3, {-1, -2, -3, -4, 1, -5, -6, -7, -8}), "negative border");
 }
+
+}  // namespace gradientoperator_test

@@ -14,6 +14,9 @@
 #include "tests/common/vectors.h"
 #include "tests/imaging/images.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace image_test {
+
 namespace {
 
 PixelCalibration someCalibration()
@@ -371,3 +374,5 @@ TEST(ImageConversion, IndexedImagesToGrey)
 }
 
 }  // namespace
+
+}  // namespace image_test

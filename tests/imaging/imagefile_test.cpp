@@ -25,6 +25,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/imaging/images.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace imagefile_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -742,3 +745,5 @@ TEST_F(ImageFiles, ImageFileNames)
 }
 
 }  // namespace
+
+}  // namespace imagefile_test

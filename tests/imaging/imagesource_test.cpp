@@ -26,6 +26,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/imaging/images.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace imagesource_test {
+
 namespace {
 
 class ImageSources : public testing::Test
@@ -356,3 +359,5 @@ TEST_F(ImageSources, MosaicsKeepOnlyTheirTiles)
     EXPECT_EQ(image.getHeight(), 9);
     EXPECT_EQ(image.getWidth(), 5);
 }
+
+}  // namespace imagesource_test

@@ -9,6 +9,9 @@
 #include "tests/common/vectors.h"
 #include "tests/imaging/voxeltypes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace interpolation_test {
+
 namespace {
 
 template <class T>
@@ -86,3 +89,5 @@ TEST(Interpolation, EmptyMatricesAreRefused)
                            "T NearestInterpolation<T>::eval(float,float,float,const VoxelMatrix<T>&) const",
                            "This matrix is empty");
 }
+
+}  // namespace interpolation_test

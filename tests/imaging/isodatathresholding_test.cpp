@@ -10,6 +10,9 @@
 #include "linalg/vorlavector.h"
 #include "tests/foundation/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace isodatathresholding_test {
+
 namespace {
 
 Vector<unsigned int> histogram(unsigned int n, const std::vector<std::pair<int, unsigned int>>& counts)
@@ -157,3 +160,5 @@ TYPED_TEST(IsodataTest, ApplyUsesTheComputedThreshold)
 }
 
 }  // namespace
+
+}  // namespace isodatathresholding_test

@@ -11,6 +11,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace isotropyfilter_test {
+
 namespace {
 
 template <class T>
@@ -215,3 +218,5 @@ TYPED_TEST(IsotropyFilterTyped, ProgressAndCancel)
     f.apply(b);
     EXPECT_EQ(rec.lines.back(), "finished ");
 }
+
+}  // namespace isotropyfilter_test

@@ -12,6 +12,9 @@
 #include "geometry/trimesh.h"
 #include "imaging/voxelmatrix.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace marchingcubes_test {
+
 namespace {
 
 template <class T>
@@ -390,3 +393,5 @@ TYPED_TEST(MarchingCubesReal, AmbiguousFacesAndInteriorsFollowTheInterpolant)
                 }
             }
 }
+
+}  // namespace marchingcubes_test

@@ -15,6 +15,9 @@
 #include "imaging/marchingcubes.h"
 #include "imaging/voxelmatrix.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace marchingcubesplain_test {
+
 namespace {
 
 using Tables = MarchingCubesTables;
@@ -362,3 +365,5 @@ TYPED_TEST(MarchingCubesPlain, AgreesBitForBitOnRandomTieHeavyAndDegenerateVolum
 }
 
 }  // namespace
+
+}  // namespace marchingcubesplain_test

@@ -11,6 +11,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixresize_test {
+
 namespace {
 
 Vector<int> sizeOf(int rows, int columns)
@@ -391,3 +394,5 @@ TYPED_TEST(MatrixResizeTest, CanceledHalvingKeepsUnaveragedRows)
 }
 
 }  // namespace
+
+}  // namespace matrixresize_test

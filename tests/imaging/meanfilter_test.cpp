@@ -15,6 +15,9 @@
 #include "tests/common/errors.h"
 #include "tests/imaging/images.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace meanfilter_test {
+
 namespace {
 
 int channelsOf(int depth)
@@ -273,3 +276,5 @@ TEST(MeanFilter, RefusesBallModeAndStartsWithHalfSizeOne)
 }
 
 } // namespace
+
+}  // namespace meanfilter_test

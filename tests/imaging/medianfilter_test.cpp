@@ -14,6 +14,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace medianfilter_test {
+
 namespace {
 
 // The ((N + 1) / 2)-th smallest of every full window; the outer h band keeps its values.
@@ -192,3 +195,5 @@ TEST(MedianFilter, PrintsItsTable)
     EXPECT_EQ(lines[4], "[ 2]   4          20  | [ 2]   4");
     EXPECT_EQ(lines[11], "[ 9]   9          90  | [ 9]   9");
 }
+
+}  // namespace medianfilter_test

@@ -12,6 +12,9 @@
 #include "imaging/voxelmatrixdilatation.h"
 #include "imaging/voxelmatrixerosion.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace morphology_test {
+
 namespace {
 
 class Events : public ProgressMonitor
@@ -256,3 +259,5 @@ TEST(MorphologyCases, ProgressAndEmptyVolumes)
     EXPECT_EQ(f.log, "SF");
     EXPECT_EQ(f.count, 0u);
 }
+
+}  // namespace morphology_test

@@ -6,6 +6,9 @@
 #include "linalg/vorlavector.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace neighbourhoodfilter_test {
+
 TEST(NeighbourhoodFilter, DefaultsAndStoredValues)
 {
     NeighbourhoodFilter f;
@@ -81,3 +84,5 @@ TEST(NeighbourhoodFilter, Balls)
     NeighbourhoodFilter::initSphericalNeighborhood(-2, a, b, c);
     EXPECT_EQ(a.getSize() + b.getSize() + c.getSize(), 0);
 }
+
+}  // namespace neighbourhoodfilter_test

@@ -9,6 +9,9 @@
 #include "tests/common/matrices.h"
 #include "tests/common/vectors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace pixelmatrix_test {
+
 namespace {
 
 template <class T>
@@ -162,3 +165,5 @@ TEST(PixelMatrix, MaskedHistogram)
     // The edge 3 x 100 is 44 in unsigned char, below 200 and 255.
     EXPECT_EQ(bytes.histogram(0, 100, 4u, all), vectorOf<unsigned int>({1, 1, 0, 2}));
 }
+
+}  // namespace pixelmatrix_test

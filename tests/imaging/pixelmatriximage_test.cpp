@@ -11,6 +11,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/imaging/images.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace pixelmatriximage_test {
+
 namespace {
 
 template <class T>
@@ -176,3 +179,5 @@ TEST(PixelMatrixImage, SaveAsImage)
 }
 
 }  // namespace
+
+}  // namespace pixelmatriximage_test

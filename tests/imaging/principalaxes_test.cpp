@@ -7,6 +7,9 @@
 #include "imaging/pixelmatrix.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace principalaxes_test {
+
 namespace {
 
 template <class T>
@@ -138,3 +141,5 @@ TYPED_TEST(PrincipalAxesTyped, EmptyAndZeroSumImagesAreRefused)
                                "The image values sum to zero");
     EXPECT_EQ(a.getAngle(), angle);
 }
+
+}  // namespace principalaxes_test

@@ -10,6 +10,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/voxeltypes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace processing_test {
+
 namespace {
 
 // A 2-D and 3-D operator in one class: adds 1 to every element, one progress unit
@@ -218,3 +221,5 @@ TEST(VolumeHistogramExpansion, HandValues)
     EXPECT_EQ(s(0, 1, 0), static_cast<short>(20000 * 255 / -25536));
     EXPECT_EQ(s(0, 2, 0), static_cast<short>(40000 * 255 / -25536));
 }
+
+}  // namespace processing_test

@@ -16,6 +16,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/images.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace resizexform_test {
+
 namespace {
 
 // Byte b of pixel (r, c): distinct for every pixel and byte of a small image.
@@ -381,3 +384,5 @@ TEST(ResizeXFormTest, HalvingGivesTheChannelByChannelPassBitForBit)
 }
 
 }  // namespace
+
+}  // namespace resizexform_test

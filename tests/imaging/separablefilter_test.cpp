@@ -13,6 +13,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace separablefilter_test {
+
 namespace {
 
 template <class T>
@@ -303,3 +306,5 @@ TYPED_TEST(SeparableFilterTyped, GaussianImpulseAndBorders)
     EXPECT_NEAR(double(step[0][14]), 1.0, 1e-6);
     EXPECT_NEAR(double(step[0][9] + step[0][10]), 1.0, 1e-6);  // symmetric about the step
 }
+
+}  // namespace separablefilter_test

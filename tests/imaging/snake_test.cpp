@@ -14,6 +14,9 @@
 #include "imaging/snakedriver.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace snake_test {
+
 namespace {
 
 template <class T>
@@ -300,3 +303,5 @@ TEST(SnakeDriverTest, UpdateConfig)
     EXPECT_EQ(c.getRegMax(), 0.995f);
     EXPECT_EQ(c.getRegMin(), 0.3f * 0.995f);
 }
+
+}  // namespace snake_test

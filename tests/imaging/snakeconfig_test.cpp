@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace snakeconfig_test {
+
 TEST(SnakeConfigTest, DefaultsAccessorsAndCopies)
 {
     SnakeConfig c;
@@ -58,3 +61,5 @@ TEST(SnakeConfigTest, PrintOnTheErrorStream)
     // Single-precision values printed as doubles; the flag and the scale are not printed.
     EXPECT_EQ(printed(c, ""), "Alpha = 1.1\nReg min = 0.123457\nReg max = 1\nDistance = 100\nGrad Threshold = 20\n");
 }
+
+}  // namespace snakeconfig_test

@@ -9,6 +9,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace sumfilter_test {
+
 namespace {
 
 // The line sum as stated: own value times 2h + 1 at the ends and on short lines,
@@ -220,3 +223,5 @@ TEST(SumFilter, IntegerSumsWrap)
     u.apply(d);
     EXPECT_EQ(d[2][2], 4294967287u);
 }
+
+}  // namespace sumfilter_test

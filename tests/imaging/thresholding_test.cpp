@@ -17,6 +17,9 @@
 #include "tests/common/errors.h"
 #include "tests/foundation/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace thresholding_test {
+
 namespace {
 
 template <class T>
@@ -450,3 +453,5 @@ TYPED_TEST(ThresholdingTest, StartOutsideTheMatrixIsRefused)
 }
 
 }  // namespace
+
+}  // namespace thresholding_test

@@ -12,6 +12,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/imaging/filtertesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace volumeresize_test {
+
 namespace {
 
 Vector<int> sizeOf(int rows, int columns, int slices)
@@ -310,3 +313,5 @@ TYPED_TEST(VolumeResizeTest, InvalidTargetsAndModes)
 }
 
 }  // namespace
+
+}  // namespace volumeresize_test

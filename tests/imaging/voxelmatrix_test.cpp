@@ -9,6 +9,9 @@
 #include "tests/common/vectors.h"
 #include "tests/imaging/voxeltypes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace voxelmatrix_test {
+
 namespace {
 
 template <class T>
@@ -259,3 +262,5 @@ TEST(VoxelMatrix, PrintWritesPlanesAfterTheTitle)
     EXPECT_EQ(capturedStdout([] { VoxelMatrix<int>().print(""); }), "");
     EXPECT_EQ(capturedStdout([] { VoxelMatrix<int>().print("T"); }), "T\n");
 }
+
+}  // namespace voxelmatrix_test

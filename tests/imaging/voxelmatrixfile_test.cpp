@@ -18,6 +18,9 @@
 #include "tests/common/vectors.h"
 #include "tests/imaging/voxeltypes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace voxelmatrixfile_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -475,3 +478,5 @@ TEST(VoxelMatrixFile, LoadingTheSameSizesKeepsTheStorage)
     EXPECT_TRUE(target == source);
     EXPECT_EQ(target.getVoxelCalibration().getVoxelDepth(), 4.0f);
 }
+
+}  // namespace voxelmatrixfile_test

@@ -7,6 +7,9 @@
 #include "tests/common/vectors.h"
 #include "tests/imaging/voxeltypes.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace voxelmatrixstatistics_test {
+
 namespace {
 
 template <class T>
@@ -190,3 +193,5 @@ TEST(VoxelStatistics, TypeConversionTruncatesAndKeepsLowBits)
     EXPECT_EQ(wide(1, 1, 1), 7.0L);
     EXPECT_EQ(rampVolume<unsigned char>(1, 1, 2).toType<double>()(0, 0, 1), 4.0);
 }
+
+}  // namespace voxelmatrixstatistics_test

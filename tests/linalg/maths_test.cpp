@@ -9,6 +9,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace maths_test {
+
 namespace {
 
 TEST(Maths, RoundsHalvesUpwards)
@@ -193,3 +196,5 @@ TEST(Maths, AngleConversions)
 }
 
 }  // namespace
+
+}  // namespace maths_test

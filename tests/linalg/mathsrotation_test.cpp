@@ -9,6 +9,9 @@
 
 #include "linalg/vorlamatrix.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace mathsrotation_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -294,3 +297,5 @@ TEST(MathsRotationRounding, DecompositionRootInDouble)
 }
 
 }  // namespace
+
+}  // namespace mathsrotation_test

@@ -16,6 +16,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixarithmetic_test {
+
 namespace {
 
 using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
@@ -461,3 +464,5 @@ TEST(MatrixProductCases, ExactValues)
 }
 
 }  // namespace
+
+}  // namespace matrixarithmetic_test

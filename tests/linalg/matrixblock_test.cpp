@@ -12,6 +12,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixblock_test {
+
 namespace {
 
 using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
@@ -274,3 +277,5 @@ TYPED_TEST(MatrixBlock, SwapRowsWithAShallowRow)
 }
 
 }  // namespace
+
+}  // namespace matrixblock_test

@@ -18,6 +18,9 @@
 #include "linalg/vorla.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixfill_test {
+
 namespace {
 
 using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
@@ -357,3 +360,5 @@ TEST(MatrixToTypeCases, RoundingAndTruncation)
 }
 
 }  // namespace
+
+}  // namespace matrixfill_test

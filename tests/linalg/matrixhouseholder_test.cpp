@@ -15,6 +15,9 @@
 #include "linalg/vorlasquarematrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixhouseholder_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -516,3 +519,5 @@ TEST(MatrixHouseholderBidiagTypes, NonFloatingTypesAreRefused)
 }
 
 }  // namespace
+
+}  // namespace matrixhouseholder_test

@@ -14,6 +14,9 @@
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixpinverse_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -335,3 +338,5 @@ TEST(MatrixPinverseTypes, NonFloatingTypesAreRefused)
 }
 
 }  // namespace
+
+}  // namespace matrixpinverse_test

@@ -13,6 +13,9 @@
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixsort_test {
+
 namespace {
 
 using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
@@ -335,3 +338,5 @@ TEST(MatrixSortRecord, ComparesKeysByElementType)
 }
 
 }  // namespace
+
+}  // namespace matrixsort_test

@@ -15,6 +15,9 @@
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixstatistics_test {
+
 namespace {
 
 using ElementTypes = VorlaElementTypes;
@@ -307,3 +310,5 @@ TEST(MatrixStatistics, RefusalsRaiseTheirKindAndTexts)
 }
 
 }  // namespace
+
+}  // namespace matrixstatistics_test

@@ -14,6 +14,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixstorage_test {
+
 namespace {
 
 using ElementTypes = VorlaElementTypes;
@@ -289,3 +292,5 @@ TYPED_TEST(MatrixStorage, ColumnFromOrIntoItsOwnRow)
 }
 
 }  // namespace
+
+}  // namespace matrixstorage_test

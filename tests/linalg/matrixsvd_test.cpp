@@ -14,6 +14,9 @@
 #include "linalg/vorlasquarematrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace matrixsvd_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -373,3 +376,5 @@ TEST(MatrixSvdTypes, NonFloatingTypesAreRefused)
 }
 
 }  // namespace
+
+}  // namespace matrixsvd_test

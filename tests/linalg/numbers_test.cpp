@@ -12,6 +12,9 @@
 #include "linalg/vorlatypes.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace numbers_test {
+
 namespace {
 
 template <class T>
@@ -192,3 +195,5 @@ TEST(NumbersRecordValues, PrintsSevenLabelledLines)
 }
 
 }  // namespace
+
+}  // namespace numbers_test

@@ -19,6 +19,9 @@
 #include "linalg/vorlasquarematrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace referenceloops_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -696,3 +699,5 @@ TEST(ReferenceLoopsInt, ProductsWrapAsThePlainLoop)
 }
 
 }  // namespace
+
+}  // namespace referenceloops_test

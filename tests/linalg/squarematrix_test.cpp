@@ -20,6 +20,9 @@
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace squarematrix_test {
+
 namespace {
 
 using FullTypes = testing::Types<int, float, double, long double>;
@@ -683,3 +686,5 @@ TYPED_TEST(SquareMatrixTests, Trace)
 }
 
 }  // namespace
+
+}  // namespace squarematrix_test

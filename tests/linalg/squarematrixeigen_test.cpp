@@ -15,6 +15,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace squarematrixeigen_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -561,3 +564,5 @@ TEST(SquareMatrixEigenRounding, FloatRotationParametersWidenToDouble)
 }
 
 }  // namespace
+
+}  // namespace squarematrixeigen_test

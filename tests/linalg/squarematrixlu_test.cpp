@@ -16,6 +16,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace squarematrixlu_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -414,3 +417,5 @@ TYPED_TEST(SquareMatrixLU, SolveRefusesShortRightHandSidesAndPermutations)
 }
 
 }  // namespace
+
+}  // namespace squarematrixlu_test

@@ -14,6 +14,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace squarematrixtridiag_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -382,3 +385,5 @@ TEST(SquareMatrixTridiagRounding, FloatCyclicDenominatorInDouble)
 }
 
 }  // namespace
+
+}  // namespace squarematrixtridiag_test

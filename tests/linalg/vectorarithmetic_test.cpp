@@ -14,6 +14,9 @@
 
 #include "foundation/exception.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorarithmetic_test {
+
 namespace {
 
 using ElementTypes = VorlaElementTypes;
@@ -359,3 +362,5 @@ TEST(VectorArithmeticBool, LogicalOperations)
 }
 
 }  // namespace
+
+}  // namespace vectorarithmetic_test

@@ -12,6 +12,9 @@
 
 #include "foundation/exception.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorfill_test {
+
 namespace {
 
 template <class T>
@@ -384,3 +387,5 @@ TEST(VectorConversion, ResultIsAlwaysAnOwningVector)
 }
 
 }  // namespace
+
+}  // namespace vectorfill_test

@@ -12,6 +12,9 @@
 
 #include "foundation/exception.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorfilter_test {
+
 namespace {
 
 template <class T>
@@ -310,3 +313,5 @@ TEST(VectorFilterResults, OwningResultsAndUnusualArguments)
 }
 
 }  // namespace
+
+}  // namespace vectorfilter_test

@@ -12,6 +12,9 @@
 
 #include "foundation/exception.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorhouseholder_test {
+
 namespace {
 
 template <class T>
@@ -282,3 +285,5 @@ TYPED_TEST(VectorHouseholderRefused, NothingChangesButTheTargetCopy)
 }
 
 }  // namespace
+
+}  // namespace vectorhouseholder_test

@@ -11,6 +11,9 @@
 
 #include "linalg/vorla.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorprint_test {
+
 namespace {
 
 template <class T>
@@ -282,3 +285,5 @@ TEST_F(VorlaPrompt, EndOfInput)
 }
 
 }  // namespace
+
+}  // namespace vectorprint_test

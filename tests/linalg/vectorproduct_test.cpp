@@ -13,6 +13,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlamatrix.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorproduct_test {
+
 namespace {
 
 using ElementTypes = VorlaElementTypes;
@@ -282,3 +285,5 @@ TYPED_TEST(VectorAngle, ParallelVectorsGiveZeroDespiteRounding)
 }
 
 }  // namespace
+
+}  // namespace vectorproduct_test

@@ -17,6 +17,9 @@
 #include "numerics/randomengine.h"
 #include "numerics/randomgenerator.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorrearrange_test {
+
 namespace {
 
 template <class T>
@@ -527,3 +530,5 @@ TEST(VectorRearrangeShuffle, UnshuffleByItself)
 }
 
 }  // namespace
+
+}  // namespace vectorrearrange_test

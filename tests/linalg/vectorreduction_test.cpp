@@ -10,6 +10,9 @@
 
 #include "foundation/exception.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorreduction_test {
+
 namespace {
 
 using ElementTypes = testing::Types<bool, char, unsigned char, short, unsigned short, int, unsigned int, float,
@@ -302,3 +305,5 @@ TYPED_TEST(VectorReductionFloating, NaNAndSignedZero)
 }
 
 }  // namespace
+
+}  // namespace vectorreduction_test

@@ -18,6 +18,9 @@
 #include "linalg/vorlatypes.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorstatistics_test {
+
 namespace {
 
 Vectorui counts(std::initializer_list<unsigned int> values)
@@ -502,3 +505,5 @@ TEST(VectorStatisticsRounding, FloatSemQuotientInDouble)
 }
 
 }  // namespace
+
+}  // namespace vectorstatistics_test

@@ -11,6 +11,9 @@
 
 #include "foundation/exception.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace vectorstorage_test {
+
 namespace {
 
 template <class T>
@@ -229,3 +232,5 @@ TYPED_TEST(VectorStorage, PooledElementsStayWithThePool)
 }
 
 }  // namespace
+
+}  // namespace vectorstorage_test

@@ -16,6 +16,9 @@
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace cdftools_test {
+
 namespace {
 
 template <class T>
@@ -401,3 +404,5 @@ TYPED_TEST(CDFToolsTest, FailuresRaiseTheirKindAndTexts)
 }
 
 }  // namespace
+
+}  // namespace cdftools_test

@@ -10,6 +10,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace dataset_test {
+
 namespace {
 
 // One row per element type: a sample value and the column type text.
@@ -317,3 +320,5 @@ TEST(DataSet, AppendAddsRowsBelowMatchingByName)
 }
 
 }  // namespace
+
+}  // namespace dataset_test

@@ -15,6 +15,9 @@
 #include "tests/common/specialfiles.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace datasettext_test {
+
 namespace {
 
 DataSet parse(const std::string& text, char separator = '\t')
@@ -494,3 +497,5 @@ TEST(DataSetText, WideHeadersReadInOnePass)
 }
 
 }  // namespace
+
+}  // namespace datasettext_test

@@ -21,6 +21,9 @@
 #include "linalg/vorlamatrix.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace fouriertransform_test {
+
 namespace {
 
 using FloatingTypes = testing::Types<float, double, long double>;
@@ -893,3 +896,5 @@ TEST(FourierTransformPlans, ThreadsShareAndEvictPlans)
 }
 
 } // namespace
+
+}  // namespace fouriertransform_test

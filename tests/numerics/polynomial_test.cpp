@@ -18,6 +18,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace polynomial_test {
+
 namespace {
 
 using Exponents = std::vector<int>;
@@ -461,3 +464,5 @@ TYPED_TEST(PolynomialTest, ShapesWithMoreTermsThanAnIntAreRefused)
 }
 
 }  // namespace
+
+}  // namespace polynomial_test

@@ -17,6 +17,9 @@
 #include "foundation/exception.h"
 #include "linalg/vorlavector.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace polynomialfit_test {
+
 namespace {
 
 template <class T>
@@ -404,3 +407,5 @@ TYPED_TEST(PolynomialFit, ApproximateReportsMixedBasesThroughAddition)
 }
 
 }  // namespace
+
+}  // namespace polynomialfit_test

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace randomengine_test {
+
 namespace {
 
 using u64 = std::uint64_t;
@@ -140,3 +143,5 @@ TEST(RecommendedRandomEngine, ThroughTheBaseInterface)
 }
 
 }  // namespace
+
+}  // namespace randomengine_test

@@ -14,6 +14,9 @@
 #include "numerics/recommendedrandomengine.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace randomgenerator_test {
+
 namespace {
 
 // Engine that hands out a script of reals (repeating its last value), counts
@@ -460,3 +463,5 @@ TEST(RandomGenerator, GeneratorsOfOneSecondAgree)
 }
 
 }  // namespace
+
+}  // namespace randomgenerator_test

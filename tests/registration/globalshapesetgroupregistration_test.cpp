@@ -19,6 +19,9 @@
 #include "tests/common/rigidtransforms.h"
 #include "tests/registration/shapesettesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace globalshapesetgroupregistration_test {
+
 namespace {
 
 const char* const kApplyWhere = "void GlobalShapeSetGroupRegistration<T>::apply(ShapeSetGroup<T>&)";
@@ -320,3 +323,5 @@ TYPED_TEST(GlobalShapeSetGroupRegistrationTest, UnfitGroupsChangeNothing)
 }
 
 } // namespace
+
+}  // namespace globalshapesetgroupregistration_test

@@ -13,6 +13,9 @@
 #include "tests/geometry/shapes.h"
 #include "tests/common/rigidtransforms.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace leastsquaresrigidshaperegistration_test {
+
 namespace {
 
 using PointList = std::vector<Point>;
@@ -338,3 +341,5 @@ TYPED_TEST(LeastSquaresRigidShapeRegistrationTest, BadPartnerListsRaiseBeforeAny
 }
 
 } // namespace
+
+}  // namespace leastsquaresrigidshaperegistration_test

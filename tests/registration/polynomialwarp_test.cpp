@@ -8,6 +8,9 @@
 #include "tests/common/errors.h"
 #include "tests/registration/warptesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace polynomialwarp_test {
+
 namespace {
 
 const char* const kFit = "void PolynomialWarp<T>::fit(const Shape<T>&, const Shape<T>&)";
@@ -225,3 +228,5 @@ TYPED_TEST(PolynomialWarpTest, MatchesThePolynomialLeastSquaresExactly)
 }
 
 } // namespace
+
+}  // namespace polynomialwarp_test

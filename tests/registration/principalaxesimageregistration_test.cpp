@@ -11,6 +11,9 @@
 #include "tests/common/errors.h"
 #include "tests/common/rigidtransforms.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace principalaxesimageregistration_test {
+
 namespace {
 
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
@@ -278,3 +281,5 @@ TEST(PrincipalAxesImageRegistrationPrecision, FloatAgreesWithDoubleToSinglePreci
 }
 
 } // namespace
+
+}  // namespace principalaxesimageregistration_test

@@ -14,6 +14,9 @@
 #include "tests/geometry/shapes.h"
 #include "tests/common/rigidtransforms.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace principalaxesshaperegistration_test {
+
 namespace {
 
 // The sizes of the shapes that reach the one-shape fit of a CountingRegistration
@@ -167,3 +170,5 @@ TYPED_TEST(PrincipalAxesShapeRegistrationTest, ThePairFitAndFailingFitsChangeNot
 }
 
 } // namespace
+
+}  // namespace principalaxesshaperegistration_test

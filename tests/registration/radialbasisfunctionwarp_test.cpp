@@ -12,6 +12,9 @@
 #include "tests/common/errors.h"
 #include "tests/registration/warptesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace radialbasisfunctionwarp_test {
+
 namespace {
 
 const char* const kFit = "void RadialBasisFunctionWarp<T>::fit(const Shape<T>&, const Shape<T>&)";
@@ -224,3 +227,5 @@ TEST(RadialBasisFunctionWarpInverseTest, CoefficientsMatchTheExplicitInverse)
 }
 
 } // namespace
+
+}  // namespace radialbasisfunctionwarp_test

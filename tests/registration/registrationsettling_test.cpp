@@ -17,6 +17,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/registration/shapesettesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace registrationsettling_test {
+
 namespace {
 
 // n sets of two closed tubes of 20 curves of 50 points (2 000 points a set); set g is
@@ -140,3 +143,5 @@ TEST(RegistrationSettlingTest, CancelRequestsStopBetweenStepsAndIterations)
         EXPECT_EQ(registration.getDynamics().size(), 1u);
     }
 }
+
+}  // namespace registrationsettling_test

@@ -12,6 +12,9 @@
 #include "tests/geometry/shapes.h"
 #include "tests/common/rigidtransforms.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace rigidshaperegistration_test {
+
 namespace {
 
 // A rigid registration whose fit installs a given rotation and translation.
@@ -137,3 +140,5 @@ TYPED_TEST(RigidShapeRegistrationTest, ASetReportsOneStepPerSlotEmptyOnesInclude
 }
 
 } // namespace
+
+}  // namespace rigidshaperegistration_test

@@ -4,6 +4,9 @@
 
 #include "tests/registration/warptesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapesetcorrespondence_test {
+
 namespace {
 
 template <class T>
@@ -50,3 +53,5 @@ TYPED_TEST(ShapeSetCorrespondenceTest, CopiesAreIndependentValues)
 }
 
 } // namespace
+
+}  // namespace shapesetcorrespondence_test

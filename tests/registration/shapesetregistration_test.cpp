@@ -17,6 +17,9 @@
 #include "tests/common/rigidtransforms.h"
 #include "tests/registration/shapesettesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapesetregistration_test {
+
 namespace {
 
 const char* const kWhere = "void ShapeSetRegistration<T>::apply(ShapeSet<T>&, const ShapeSet<T>&)";
@@ -315,3 +318,5 @@ TYPED_TEST(ShapeSetRegistrationTest, MismatchedSetsRaiseBeforeAnythingMoves)
 }
 
 } // namespace
+
+}  // namespace shapesetregistration_test

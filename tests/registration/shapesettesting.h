@@ -12,6 +12,7 @@
 #include "geometry/constvertexiterator.h"
 #include "geometry/quadmesh.h"
 #include "tests/common/rigidtransforms.h"
+#include "tests/registration/warptesting.h"
 
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
@@ -27,14 +28,6 @@ void move(Shape<T>& shape, const Rows& G, const Point& v)
             for (int i = 0; i < p.getSize(); ++i) p[i] = static_cast<T>(q[static_cast<std::size_t>(i)]);
         }
     }
-}
-
-template <class T>
-std::vector<Point> pointsIn(const Shape<T>& shape)
-{
-    std::vector<Point> points;
-    for (ConstVertexIterator<T> it(shape); it.current(); it++) points.push_back(pointOf(*it.current()));
-    return points;
 }
 
 template <class T>

@@ -17,6 +17,9 @@
 #include "tests/common/rigidtransforms.h"
 #include "tests/registration/shapesettesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace targetshapesetgroupregistration_test {
+
 namespace {
 
 const char* const kErrorWhere = "Vector<T> ShapeSetGroupRegistration<T>::errorType1(const ShapeSetGroup<T>&)";
@@ -457,3 +460,5 @@ TYPED_TEST(TargetShapeSetGroupRegistrationTest, AShapeSetRegistrationOnItsBoundI
 }
 
 } // namespace
+
+}  // namespace targetshapesetgroupregistration_test

@@ -8,6 +8,9 @@
 #include "tests/foundation/progressrecorder.h"
 #include "tests/registration/warptesting.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace targetshapesetgroupwarping_test {
+
 namespace {
 
 const PointList kReference0 = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 1}};
@@ -147,3 +150,5 @@ TYPED_TEST(TargetShapeSetGroupWarpingTest, Errors)
 }
 
 } // namespace
+
+}  // namespace targetshapesetgroupwarping_test

@@ -3,6 +3,9 @@
 #include "render/boundingboxpaintergl.h"
 #include "rendertest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace boundingboxpaintergl_test {
+
 using namespace rendertest;
 
 namespace {
@@ -74,3 +77,5 @@ TYPED_TEST(BoundingBoxPainterGLTest, DrawsTheTwelveEdgesUnlit)
     for (std::size_t i = 8; i < 12; ++i) EXPECT_TRUE(near(flat[i].vertices[0], flat[i].vertices[1]));
     glDisable(GL_LIGHTING);
 }
+
+}  // namespace boundingboxpaintergl_test

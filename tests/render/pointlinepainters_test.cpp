@@ -10,6 +10,9 @@
 #include "render/verticespaintergl.h"
 #include "rendertest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace pointlinepainters_test {
+
 using namespace rendertest;
 
 namespace {
@@ -209,3 +212,5 @@ TYPED_TEST(PointLinePaintersTest, StacksDrawEveryLevel)
     curvePainter.setShape(none);
     EXPECT_TRUE(capture([&] { curvePainter.glDraw(); }).empty());
 }
+
+}  // namespace pointlinepainters_test

@@ -9,6 +9,9 @@
 #include "render/quadmeshpaintergl.h"
 #include "rendertest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace quadmeshpaintergl_test {
+
 using namespace rendertest;
 
 namespace {
@@ -301,3 +304,5 @@ TYPED_TEST(QuadMeshPainterGLTest, OtherShapesAreRefused)
     }
     EXPECT_EQ(capture([&] { painter.glDraw(); }).size(), 8u);
 }
+
+}  // namespace quadmeshpaintergl_test

@@ -15,6 +15,9 @@
 #include "render/voxelmatrixpaintergl.h"
 #include "rendertest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace screenshots_test {
+
 using namespace rendertest;
 
 namespace {
@@ -128,3 +131,5 @@ TEST_F(ScreenshotTest, OnePerPainterKind)
     field.setBoundingBox(BoundingBox<float>(vec<float>(-1.5, -1.5, -1.5), vec<float>(1.5, 1.5, 1.5)));
     EXPECT_GT(glcontext::screenshot("painter-voxelmatrix", [&] { field.glDraw(); }, {0, 0, 0}, 2), 2000);
 }
+
+}  // namespace screenshots_test

@@ -9,6 +9,9 @@
 #include "foundation/exception.h"
 #include "render/shapepainterattributesgl.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapepainterattributesgl_test {
+
 namespace {
 
 using Attributes = ShapePainterAttributesGL;
@@ -197,3 +200,5 @@ TEST(ShapePainterAttributesGL, PrintListsSixLinesAfterTheColour)
               "Transparency = (none) at 0\nShininess    = (none) at 0\nSymbol size  = (none) at 0\n"
               "Symbol type  = (none) at 0\n");
 }
+
+}  // namespace shapepainterattributesgl_test

@@ -9,6 +9,9 @@
 #include "render/shapepaintergl.h"
 #include "rendertest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapepaintergl_test {
+
 using namespace rendertest;
 
 namespace {
@@ -295,3 +298,5 @@ TYPED_TEST(ShapePainterGLTest, BoxOfEachShapeKindFollowsSetShape)
     EXPECT_EQ(painter.boundingBox().getVertex1(), vec<T>(-5, -20, 0));
     EXPECT_EQ(painter.boundingBox().getVertex2(), vec<T>(50, 7, 9));
 }
+
+}  // namespace shapepaintergl_test

@@ -7,6 +7,9 @@
 #include "render/trimeshpaintergl.h"
 #include "rendertest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace trimeshpaintergl_test {
+
 using namespace rendertest;
 
 namespace {
@@ -200,3 +203,5 @@ TYPED_TEST(TriMeshPainterGLTest, OtherShapesAreRefused)
         EXPECT_EQ(painter.getShape(), &mesh);
     }
 }
+
+}  // namespace trimeshpaintergl_test

@@ -7,6 +7,9 @@
 #include "render/voxelmatrixpaintergl.h"
 #include "rendertest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace voxelmatrixpaintergl_test {
+
 using namespace rendertest;
 
 namespace {
@@ -122,3 +125,5 @@ TYPED_TEST(VoxelMatrixPainterGLTest, NothingWithoutAPositiveMaximum)
         EXPECT_EQ(e.getWhat(), "This matrix is empty");
     }
 }
+
+}  // namespace voxelmatrixpaintergl_test

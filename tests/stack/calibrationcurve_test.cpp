@@ -13,6 +13,9 @@
 #include "stack/standardsample.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace calibrationcurve_test {
+
 namespace {
 
 StandardSample* sample(double grayLevel, double value)
@@ -230,3 +233,5 @@ TEST(StandardImage, DestroyingTheImageDeletesItsCurve)
     image->setCalibrationCurve(curve);
     delete image;
 }
+
+}  // namespace calibrationcurve_test

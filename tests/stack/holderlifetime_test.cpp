@@ -18,6 +18,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace holderlifetime_test {
+
 // Items, models, slices and the stack removed, put back and destroyed in every
 // order, as an undo history does: nothing may reach a dead holder. The sanitized
 // run reports a use after free, a double deletion or a leak.
@@ -454,3 +457,5 @@ TEST(HolderLifetime, AssignedSliceLeavesEveryItemOnASliceThatListsIt)
         }
     }
 }
+
+}  // namespace holderlifetime_test

@@ -11,6 +11,9 @@
 #include "stack/stackslice.h"
 #include "tests/common/capture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace modelitem_test {
+
 namespace {
 
 Vector<int> pt(int x, int y)
@@ -345,3 +348,5 @@ TEST(ModelItem, ExchangeVerticesIsSetVerticesBothWays)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.item.getVertices().vertex(i), g.item.getVertices().vertex(i));
     EXPECT_EQ(other.vertex(0), pt(7, 8));
 }
+
+}  // namespace modelitem_test

@@ -9,6 +9,9 @@
 #include "tests/common/errors.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace modelitemgeometry_test {
+
 using namespace stackfixture;
 
 namespace {
@@ -151,3 +154,5 @@ TEST_F(ModelItemGeometryTest, ItemWithoutVerticesAndMissingItem)
     EXPECT_EQ(g.getLength(), 0.0);
     EXPECT_EQ(g.getIsobarycenter()[2], 0.0);
 }
+
+}  // namespace modelitemgeometry_test

@@ -11,6 +11,9 @@
 #include "stack/stackslice.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace modelitemowner_test {
+
 namespace {
 
 // Every item is deleted exactly once in each order: the sanitized run reports a
@@ -200,3 +203,5 @@ TEST(ModelItemOwner, QueriesOnTheList)
     Model empty;
     EXPECT_TRUE(empty.isSorted());
 }
+
+}  // namespace modelitemowner_test

@@ -10,6 +10,9 @@
 #include "tests/common/errors.h"
 #include "tests/common/vectors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace modelitemproperties_test {
+
 namespace {
 
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -246,3 +249,5 @@ TEST(ModelItemProperties, PrintedLines)
     out << std::boolalpha << fullSet();
     EXPECT_NE(out.str().find("VertexSymbolFilling: 0\n"), std::string::npos);
 }
+
+}  // namespace modelitemproperties_test

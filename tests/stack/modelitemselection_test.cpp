@@ -6,6 +6,9 @@
 
 #include "stack/modelitemselection.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace modelitemselection_test {
+
 namespace {
 
 // The flags of a selection with n flags, as a plain list.
@@ -181,3 +184,5 @@ TEST(ModelItemSelection, EditsMatchAPlainListOfFlags)
     EXPECT_EQ(flagsOf(s, static_cast<int>(ref.size())), ref);
     EXPECT_EQ(flagCount(s), static_cast<int>(ref.size()));
 }
+
+}  // namespace modelitemselection_test

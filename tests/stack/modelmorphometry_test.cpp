@@ -9,6 +9,9 @@
 #include "tests/common/errors.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace modelmorphometry_test {
+
 using namespace stackfixture;
 
 namespace {
@@ -216,3 +219,5 @@ TEST_F(ModelMorphometryTest, EquivalentRadiusOfTheUnitSphereVolume)
     EXPECT_NEAR(g.getVolume(), 4 * std::numbers::pi / 3, 1e-6);
     EXPECT_NEAR(g.getEquivRadius(), 1.0, 1e-7);
 }
+
+}  // namespace modelmorphometry_test

@@ -8,6 +8,9 @@
 #include "stack/modelproperties.h"
 #include "tests/common/errors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace modelproperties_test {
+
 namespace {
 
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -216,3 +219,5 @@ TEST(ModelProperties, SetDefaultsOverwritesEverything)
     EXPECT_FALSE(p.getBeginCapFlag());
     EXPECT_FALSE(p.getEndCapFlag());
 }
+
+}  // namespace modelproperties_test

@@ -7,6 +7,9 @@
 #include "tests/common/errors.h"
 #include "tests/common/vectors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace pose_test {
+
 namespace {
 
 void expectFields(const Pose& p, float rx, float ry, float rz)
@@ -166,3 +169,5 @@ TEST(PoseOwner, IndexesOutsideTheListAreRefused)
     EXPECT_EQ(owner.getNumPoses(), 0);
     delete p;
 }
+
+}  // namespace pose_test

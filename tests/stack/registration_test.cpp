@@ -5,6 +5,9 @@
 
 #include "stack/registration.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace registration_test {
+
 TEST(Registration, NullAndEquality)
 {
     EXPECT_TRUE(Registration().isNull());
@@ -64,3 +67,5 @@ TEST(Registration, ShiftsAddComponentwise)
     EXPECT_EQ(Registration(5, -3, 0) - Registration(2, 2, 0), Registration(3, -5, 0));
     EXPECT_EQ(Registration(5, -3, 0) - Registration(5, -3, 0), Registration());
 }
+
+}  // namespace registration_test

@@ -19,6 +19,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/common/vectors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace slice_test {
+
 namespace {
 
 // A source of a given size that reads nothing; counts its live copies.
@@ -360,3 +363,5 @@ TEST(Slice, LoadPassesReadErrorsOn)
     Image image;
     EXPECT_THROW(s.load(image), FileError);
 }
+
+}  // namespace slice_test

@@ -19,6 +19,9 @@
 #include "tests/common/capture.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stack_test {
+
 namespace {
 
 // A source of a given size that reads nothing.
@@ -290,3 +293,5 @@ TEST(Stack, PrintDumps)
     EXPECT_NE(out.find("  Number of items = 0\n"), std::string::npos);
     EXPECT_NE(out.find("  Name = <model>\n  --- end attributes ---\n"), std::string::npos);
 }
+
+}  // namespace stack_test

@@ -16,6 +16,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackexporter_test {
+
 using namespace stackfixture;
 namespace fs = std::filesystem;
 
@@ -288,3 +291,5 @@ TEST_F(StackExporterTest, EmptyDirectoryAndPrefix)
     exporter.export2AsciiSTL(stack, (dir.path() / "d").string(), false);
     EXPECT_EQ(listing(dir.path() / "d"), (std::set<std::string>{"cells.qm", "cells.stl"}));
 }
+
+}  // namespace stackexporter_test

@@ -11,6 +11,9 @@
 #include "tests/stack/stackfixture.h"
 #include "tests/stack/stlcheck.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackexportersolid_test {
+
 using namespace stackfixture;
 namespace fs = std::filesystem;
 
@@ -132,3 +135,5 @@ TEST_F(StackExporterSolidTest, OpenContoursGiveAConsistentStripAndLeftOutModelsA
     EXPECT_EQ(s.sameWayEdges, 0u);
     EXPECT_EQ(s.normalsAgainst, 0u);
 }
+
+}  // namespace stackexportersolid_test

@@ -6,6 +6,9 @@
 
 #include "stack/stackio.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackio_test {
+
 namespace {
 
 struct KeywordCase {
@@ -234,3 +237,5 @@ TEST(StackIO, AnnotationsRoundTripWithEveryCharacter)
         EXPECT_EQ(StackIO::importString(exported), t);
     }
 }
+
+}  // namespace stackio_test

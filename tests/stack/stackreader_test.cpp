@@ -29,6 +29,9 @@
 #include "stack/standardsample.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackreader_test {
+
 namespace {
 
 class Progress : public ProgressMonitor
@@ -861,3 +864,5 @@ TEST_F(StackReaderFile, ItemDataAgreesWithThePlainForm)
         }
     }
 }
+
+}  // namespace stackreader_test

@@ -13,6 +13,9 @@
 #include "stack/stackreader.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackreaderrefusal_test {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -134,3 +137,5 @@ TEST_F(StackReaderRefusal, ManyLinesOfOneStatementAreBoundedToo)
     EXPECT_EQ(reader.getNumFatalErrors(), 1);
     EXPECT_EQ(stack.getName(), "a");
 }
+
+}  // namespace stackreaderrefusal_test

@@ -21,6 +21,9 @@
 #include "tests/common/errors.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackreconstruction_test {
+
 using namespace stackfixture;
 
 namespace {
@@ -628,3 +631,5 @@ TYPED_TEST(StackReconstructionTest, ModelsBeyondOneStorageBlockMapBitForBit)
     ASSERT_EQ(levels.getHeight(), 2);
     for (int i = 0; i < 2; ++i) expectMappedBitForBit(plain, i, *stack.getSlice(i)->getItem(0), levels[i], "level");
 }
+
+}  // namespace stackreconstruction_test

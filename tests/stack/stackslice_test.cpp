@@ -11,6 +11,9 @@
 #include "stack/stack.h"
 #include "stack/stackslice.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackslice_test {
+
 namespace {
 
 // A relative slice (offset given) or one on the stack default (NaN offset).
@@ -282,3 +285,5 @@ TEST(StackSlice, DepthsInOnePassFollowEveryChangeBitForBit)
     }
     for (StackSlice* s : removed) delete s;
 }
+
+}  // namespace stackslice_test

@@ -6,6 +6,9 @@
 #include "stack/stacksliceselectioninfo.h"
 #include "stack/stackslice.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stacksliceselectioninfo_test {
+
 namespace {
 
 struct SliceWithModels {
@@ -108,3 +111,5 @@ TEST(StackSliceSelectionInfo, NoSliceIsAnEmptySummary)
     info.update();
     expectSummary(info, true, false, false, false, 3);
 }
+
+}  // namespace stacksliceselectioninfo_test

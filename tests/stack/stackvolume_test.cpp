@@ -23,6 +23,9 @@
 #include "tests/common/errors.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackvolume_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -418,3 +421,5 @@ TEST(SaveVolumeTest, ASavedVolumeReadsBackAsTheSameVolume)
     EXPECT_EQ(back.getVoxelCalibration().getVoxelHeight(), 0.5f);
     EXPECT_EQ(back.getVoxelCalibration().getVoxelDepth(), 3.0f);
 }
+
+}  // namespace stackvolume_test

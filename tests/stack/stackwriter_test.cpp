@@ -31,6 +31,9 @@
 #include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace stackwriter_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -805,3 +808,5 @@ TEST_F(SmallStack, SlicesHoldingItemsMustHaveNamesOfTheirOwn)
     stack.getSlice(3)->setName("s2");
     EXPECT_TRUE(StackWriter().write(stack, dir.file("keep.sdf")));
 }
+
+}  // namespace stackwriter_test

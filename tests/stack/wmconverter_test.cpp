@@ -12,6 +12,9 @@
 #include "tests/common/capture.h"
 #include "tests/common/vectors.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace wmconverter_test {
+
 namespace {
 
 WMConverter converter(unsigned wx, unsigned wy, unsigned ww, unsigned wh, unsigned mx, unsigned my, unsigned mw,
@@ -297,3 +300,5 @@ TEST(WMConverter, PointListsOfMoreDimensionsKeepTheFurtherElements)
     EXPECT_EQ(coordinates(c.toModel(list)), (std::vector<std::vector<int>>{{50, 25, -9}}));
     EXPECT_EQ(coordinates(c.toWorld(list)), (std::vector<std::vector<int>>{{200, 100, -9}}));
 }
+
+}  // namespace wmconverter_test

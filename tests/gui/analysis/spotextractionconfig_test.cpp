@@ -17,6 +17,9 @@
 #include "gui/analysis/svxspotextractionconfigeditor.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace spotextractionconfig_test {
+
 namespace {
 
 template <class W>
@@ -288,3 +291,5 @@ TEST(SpotExtractionConfigEditor, ReadsBackWhatItShows)
     EXPECT_EQ(back.getTophatFilterRadius(), 7);
     EXPECT_EQ(back.getBasename(), "");
 }
+
+}  // namespace spotextractionconfig_test

@@ -18,6 +18,9 @@
 #include "stack/modelproperties.h"
 #include "tests/gui/analysis/spotfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace spotextractionprocess_test {
+
 using namespace spottest;
 
 namespace {
@@ -669,3 +672,5 @@ TEST_F(SpotProcessTest, DynamicExpansion)
     process.dynamicExpansion();
     EXPECT_EQ(valuesOf(process.getVolume()), (std::vector<double>{0.0, 127.5, 255.0}));
 }
+
+}  // namespace spotextractionprocess_test

@@ -23,6 +23,9 @@
 #include "tests/gui/analysis/spotfixture.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace spotextractionrun_test {
+
 using namespace spottest;
 
 namespace {
@@ -466,3 +469,5 @@ TEST_F(FindSpotsCommandTest, LoadingErrorIsShown)
     EXPECT_TRUE(text.contains(QStringLiteral("s3.tif"))) << text.toStdString();
     EXPECT_EQ(stackAt(0).getNumModels(), 0);
 }
+
+}  // namespace spotextractionrun_test

@@ -23,6 +23,9 @@
 #include "tests/gui/analysis/analysisfixture.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxanalysiswindow_test {
+
 using namespace analysistest;
 
 namespace {
@@ -265,3 +268,5 @@ TEST_F(RunCommand, OpensAFurtherWindowOnTheCurrentStackEachTime)
     EXPECT_TRUE(analysisWindows().empty());
     EXPECT_FALSE(run->isEnabled());
 }
+
+}  // namespace svxanalysiswindow_test

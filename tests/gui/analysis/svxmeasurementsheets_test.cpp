@@ -17,6 +17,9 @@
 #include "gui/framework/svxsplitter.h"
 #include "tests/gui/analysis/analysisfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmeasurementsheets_test {
+
 using namespace analysistest;
 
 namespace {
@@ -318,3 +321,5 @@ TEST_F(Sheets, AStackWithoutModels)
     EXPECT_EQ(models.table(0).columnCount(), 8);
     EXPECT_EQ(models.table(0).rowCount(), 0);
 }
+
+}  // namespace svxmeasurementsheets_test

@@ -32,6 +32,9 @@
 #include "tests/gui/analysis/analysisfixture.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxspatialanalysis_test {
+
 using namespace analysistest;
 
 namespace {
@@ -598,3 +601,5 @@ TEST_F(SpatialAnalysisCommand, TheStackClosedDuringARunStopsIt)
     EXPECT_EQ(m.getStack(), nullptr);
     b.reset();
 }
+
+}  // namespace svxspatialanalysis_test

@@ -6,6 +6,9 @@
 #include "gui/framework/blackwhitedoubleslider.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace blackwhitedoubleslider_test {
+
 namespace {
 
 // Levels are fractions of the width: pixel x of the 100 pixel bar is level x / 100.
@@ -163,3 +166,5 @@ TEST_F(DoubleSlider, MovedHandlesAreDrawnAtTheirLevels)
     // The bar's gradient shows between the handles.
     EXPECT_TRUE(windowtest::near(shot, 50, 2, QColor(128, 128, 128), 16));
 }
+
+}  // namespace blackwhitedoubleslider_test

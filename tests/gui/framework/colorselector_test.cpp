@@ -9,6 +9,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace colorselector_test {
+
 namespace {
 
 struct Selector : testing::Test {
@@ -75,3 +78,5 @@ TEST_F(Selector, CancellingTheDialogChangesAndEmitsNothing)
     EXPECT_EQ(selector.button().styleSheet(), "background-color:rgb(1,2,3)");
     EXPECT_EQ(changes.count(), 0);
 }
+
+}  // namespace colorselector_test

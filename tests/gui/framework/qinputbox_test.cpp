@@ -11,6 +11,9 @@
 #include "gui/framework/qinputbox.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace qinputbox_test {
+
 namespace {
 
 struct InputBox : testing::Test {
@@ -109,3 +112,5 @@ TEST_F(InputBox, DraggingTheSliderToItsEndsReachesTheBounds)
     ASSERT_FALSE(changes.isEmpty());
     EXPECT_EQ(emitted().back(), 20);
 }
+
+}  // namespace qinputbox_test

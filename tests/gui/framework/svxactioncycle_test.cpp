@@ -27,6 +27,9 @@
 #include "gui/framework/svxsliceinsertiondeletionaction.h"
 #include "tests/gui/framework/actionworld.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxactioncycle_test {
+
 namespace {
 
 using Events = std::vector<std::string>;
@@ -502,3 +505,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+}  // namespace svxactioncycle_test

@@ -15,6 +15,9 @@
 #include "tests/common/errors.h"
 #include "tests/gui/qtprinters.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxactionhistory_test {
+
 using Log = std::vector<std::string>;
 
 namespace {
@@ -524,3 +527,5 @@ TEST(SVXActionHistoryOnAStack, UndoneStepsOfAnUndoneSliceAreDeletedWithTheHistor
     stack.reset();
     EXPECT_EQ(log, (Log{"delete item", "delete slice"}));
 }
+
+}  // namespace svxactionhistory_test

@@ -12,6 +12,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxchanneleditor_test {
+
 namespace {
 
 QList<QRadioButton*> buttons(const SVXChannelEditor& editor)
@@ -154,3 +157,5 @@ TEST(SVXImageTransparencyModeComboBox, ActivationEmitsTheModeAlsoForTheCurrentEn
     EXPECT_EQ(spy.count(), 5);
     windowtest::screenshot(box, QStringLiteral("svximagetransparencymodecombobox"));
 }
+
+}  // namespace svxchanneleditor_test

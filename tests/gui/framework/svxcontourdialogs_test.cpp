@@ -19,6 +19,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxcontourdialogs_test {
+
 namespace {
 
 QStringList labels(const QWidget& widget)
@@ -223,3 +226,5 @@ TEST(CurveResamplingDialog, SettersEmitNothingAndTheUsersChangesEmitOnce)
     ASSERT_EQ(changes.count(), 2);
     EXPECT_EQ(changes.at(1).at(0).toInt(), 3);
 }
+
+}  // namespace svxcontourdialogs_test

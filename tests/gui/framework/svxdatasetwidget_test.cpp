@@ -7,6 +7,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxdatasetwidget_test {
+
 namespace {
 
 QStringList headers(const QTableWidget& table)
@@ -125,3 +128,5 @@ TEST(SVXDataSetWidget, EraseLeavesNothing)
     EXPECT_EQ(widget.horizontalHeaderItem(0), nullptr);
     EXPECT_EQ(widget.selectionText(QTableWidgetSelectionRange(0, 0, -1, 0)).toStdString(), "\"\"");
 }
+
+}  // namespace svxdatasetwidget_test

@@ -33,6 +33,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/gui/framework/actionworld.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxeditsequence_test {
+
 // Random sequences of the edits the slice editor's tools, the item dialog, the model
 // filter and the slice commands record, with undo and redo of any depth, selection
 // changes between them and saves. After every step: undoing everything gives back
@@ -587,3 +590,5 @@ TEST(EditSequenceTest, UndoAndRedoOfAnyDepthGiveBackEveryDocument)
 }
 
 } // namespace
+
+}  // namespace svxeditsequence_test

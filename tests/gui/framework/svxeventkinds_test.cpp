@@ -11,6 +11,9 @@
 #include "tests/common/errors.h"
 #include "tests/gui/framework/recordingclient.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxeventkinds_test {
+
 namespace {
 
 // The stack events keep the stack's address only: any address stands for a stack.
@@ -216,3 +219,5 @@ TEST(SVXEventKinds, ConvertEventNamesBothModels)
     EXPECT_EQ(event.getSourceModel(), &source);
     EXPECT_EQ(event.getDestinationModel(), &destination);
 }
+
+}  // namespace svxeventkinds_test

@@ -10,6 +10,9 @@
 #include "tests/common/errors.h"
 #include "tests/gui/framework/recordingclient.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxeventserver_test {
+
 using Calls = std::vector<std::string>;
 
 namespace {
@@ -252,3 +255,5 @@ TEST_F(EventBusTest, BatchMisuseKeepsTheFlagAndSendsNothing)
     SVXEventClient::enableEventBatch(false);
     EXPECT_EQ(log.size(), 3u);
 }
+
+}  // namespace svxeventserver_test

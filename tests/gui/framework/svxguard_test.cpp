@@ -20,6 +20,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxguard_test {
+
 namespace {
 
 struct SeenBox {
@@ -203,3 +206,5 @@ TEST(SVXActionStepGuard, FailedCommandLeavesItsPushedActionsUndoable)
     step.close();
     EXPECT_TRUE(history.isUndoable());
 }
+
+}  // namespace svxguard_test

@@ -12,6 +12,9 @@
 #include "imaging/imagesource.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximageproxy_test {
+
 namespace {
 
 using stackfixture::SizedSource;
@@ -155,3 +158,5 @@ TEST(SVXImageProxy, ANewServerIsNotAttachedUntilASourceIsSet)
 }
 
 } // namespace
+
+}  // namespace svximageproxy_test

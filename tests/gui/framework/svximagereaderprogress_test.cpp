@@ -13,6 +13,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/gui/framework/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximagereaderprogress_test {
+
 namespace {
 
 TEST(ImageReaderWorker, RowCountsRelayedAtEachHundredth)
@@ -55,3 +58,5 @@ TEST(ImageReaderWorker, RowCountsRelayedAtEachHundredth)
 }
 
 }  // namespace
+
+}  // namespace svximagereaderprogress_test

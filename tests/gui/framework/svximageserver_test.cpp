@@ -26,6 +26,9 @@
 #include "imaging/resizexform.h"
 #include "tests/gui/framework/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximageserver_test {
+
 namespace {
 
 // Holds a read at its first row until opened or until the reader is cancelled.
@@ -638,3 +641,5 @@ TEST(SVXImageReader, ColormapsAreRemoved)
 }
 
 } // namespace
+
+}  // namespace svximageserver_test

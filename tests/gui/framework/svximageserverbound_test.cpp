@@ -19,6 +19,9 @@
 #include "imaging/imagewriter.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximageserverbound_test {
+
 namespace {
 
 int live = 0;
@@ -95,3 +98,5 @@ TEST(SliceViewsServer, KeepsTheImagesItsViewsShow)
 }
 
 }  // namespace
+
+}  // namespace svximageserverbound_test

@@ -23,6 +23,9 @@
 #include "tests/gui/framework/actionworld.h"
 #include "tests/gui/qtprinters.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxitemactions_test {
+
 namespace {
 
 using Points = std::vector<std::pair<int, int>>;
@@ -352,3 +355,5 @@ TEST_F(ItemActionTest, ConversionWithoutDestinationTouchesNothing)
 }
 
 } // namespace
+
+}  // namespace svxitemactions_test

@@ -19,6 +19,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxlistwidgets_test {
+
 namespace {
 
 QStringList texts(const QListWidget& list)
@@ -207,3 +210,5 @@ TEST_F(ModelList, RemovalsAndDeselectionEmitNothing)
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(spy.count(), 0);
 }
+
+}  // namespace svxlistwidgets_test

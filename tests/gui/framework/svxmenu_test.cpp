@@ -8,6 +8,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmenu_test {
+
 TEST(DataMenu, ChoosingAnEntryEmitsItsTextUnchanged)
 {
     QWidget window;
@@ -34,3 +37,5 @@ TEST(DataMenu, ChoosingAnEntryEmitsItsTextUnchanged)
     ASSERT_EQ(chosen.count(), 2);
     EXPECT_EQ(chosen.at(1).at(0).toString(), paths[2]);
 }
+
+}  // namespace svxmenu_test

@@ -26,6 +26,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmodeleditors_test {
+
 namespace {
 
 Vector<int> rgb(int r, int g, int b)
@@ -472,3 +475,5 @@ TEST(ModelItemPropertiesEditor, AChosenColourIsKeptAndCancellingChangesNothing)
     EXPECT_EQ(editor.properties().getColor(), rgb(12, 34, 56));
     EXPECT_EQ(modified.count(), 1);
 }
+
+}  // namespace svxmodeleditors_test

@@ -18,6 +18,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmodelitemdialog_test {
+
 namespace {
 
 // The dialog on the contour c of model C, whose item properties are the defaults:
@@ -279,3 +282,5 @@ TEST_F(ItemDialog, WithoutAnItemTheEditorsStayEmptyAndOkOnlyCloses)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
+
+}  // namespace svxmodelitemdialog_test

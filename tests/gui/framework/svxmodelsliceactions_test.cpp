@@ -20,6 +20,9 @@
 #include "tests/gui/framework/progressrecorder.h"
 #include "tests/gui/qtprinters.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmodelsliceactions_test {
+
 namespace {
 
 class ModelSliceActionTest : public testing::Test
@@ -324,3 +327,5 @@ TEST(SliceDepthCase, InteriorDeletionBetweenDefaultSpacedSlices)
 }
 
 } // namespace
+
+}  // namespace svxmodelsliceactions_test

@@ -12,6 +12,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmodetoolbar_test {
+
 namespace {
 
 QList<QToolButton*> toolButtons(const QWidget& bar)
@@ -110,3 +113,5 @@ TEST(SVXNavigationToolBar, FourButtonsRelayTheirClicks)
     EXPECT_EQ(order, QStringList({"last", "next", "previous", "first", "first", "next"}));
     windowtest::screenshot(bar, QStringLiteral("svxnavigationtoolbar"));
 }
+
+}  // namespace svxmodetoolbar_test

@@ -20,6 +20,9 @@
 #include "stack/modelproperties.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxpainter_test {
+
 namespace {
 
 const QColor white(255, 255, 255);
@@ -420,3 +423,5 @@ TEST(SVXPainter, ScreenshotOfItemsOverAnImage)
     label.setPixmap(QPixmap::fromImage(image));
     windowtest::screenshot(label, QStringLiteral("svxpainter"));
 }
+
+}  // namespace svxpainter_test

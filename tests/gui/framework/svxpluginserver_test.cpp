@@ -16,6 +16,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/gui/qtprinters.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxpluginserver_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -236,3 +239,5 @@ TEST_F(SVXPluginServerTest, LinkInsideTheFolderLoadsItsTarget)
     EXPECT_TRUE(load().empty());
     EXPECT_EQ(server.getPluginNames(), (QStringList{"Slice"}));
 }
+
+}  // namespace svxpluginserver_test

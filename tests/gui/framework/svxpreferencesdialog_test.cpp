@@ -19,6 +19,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxpreferencesdialog_test {
+
 namespace {
 
 // Every case starts from preferences that differ from the defaults, and counts the
@@ -253,3 +256,5 @@ TEST_F(Preferences, ReopenedDialogShowsTheAppliedValues)
     EXPECT_FALSE(again.applyButton().isEnabled());
     EXPECT_EQ(events(), 1);
 }
+
+}  // namespace svxpreferencesdialog_test

@@ -10,6 +10,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxprogressdialog_test {
+
 namespace {
 
 // A computation on the GUI thread: reports each of its steps and stops at the next
@@ -126,3 +129,5 @@ TEST(ProgressDialog, AMessageBecomesTheLabelAndRunsTheEventLoop)
     EXPECT_EQ(dialog.labelText(), QString::fromLatin1("Slice <i>7</i> \xb5m"));
     windowtest::screenshot(dialog, QStringLiteral("progress-dialog-message"));
 }
+
+}  // namespace svxprogressdialog_test

@@ -8,6 +8,9 @@
 #include "gui/framework/svxprogressproxy.h"
 #include "tests/gui/framework/progressrecorder.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxprogressproxy_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -136,3 +139,5 @@ TEST(SVXProgressProxy, CancelReachesTheReportingSubjectOnlyThroughADirectCall)
 }
 
 } // namespace
+
+}  // namespace svxprogressproxy_test

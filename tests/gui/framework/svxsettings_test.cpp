@@ -9,6 +9,9 @@
 #include "gui/framework/svxsettings.h"
 #include "tests/gui/qtprinters.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsettings_test {
+
 namespace {
 
 // Every case starts from an empty store and no recent files, and leaves the
@@ -197,3 +200,5 @@ TEST(SVXConfiguration, VersionTextsAndIconSize)
     EXPECT_EQ(SVXConfiguration::appVersionDate, "2016.03.18");
     EXPECT_EQ(SVXConfiguration::toolBarIconSize, QSize(24, 24));
 }
+
+}  // namespace svxsettings_test

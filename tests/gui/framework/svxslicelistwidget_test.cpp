@@ -23,6 +23,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxslicelistwidget_test {
+
 namespace {
 
 // With an image source, which the stack's reconstruction asks for on some events.
@@ -331,3 +334,5 @@ TEST_F(SliceList, AnEmptyStackGivesASliderAtZero)
     widget.slider().setValue(0);
     EXPECT_TRUE(selected().empty());
 }
+
+}  // namespace svxslicelistwidget_test

@@ -12,6 +12,9 @@
 #include "gui/framework/svxsplitter.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsplitter_test {
+
 namespace {
 
 const QString key = QStringLiteral("testWindowSplitter");
@@ -93,3 +96,5 @@ TEST_F(Splitter, SizesSetByTheProgramAreNotStored)
     const QList<int> sizes = again.splitter->sizes();
     EXPECT_NEAR(3.0 * sizes[0], sizes[1], 3.0);
 }
+
+}  // namespace svxsplitter_test

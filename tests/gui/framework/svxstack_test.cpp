@@ -21,6 +21,9 @@
 #include "tests/common/tempdir.h"
 #include "tests/gui/framework/actionworld.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxstack_test {
+
 namespace {
 
 // The stack is a client through a private base: the events it sends carry it so.
@@ -402,3 +405,5 @@ TEST_F(SVXStackServerTest, UnlistedStacksAndBadIndexesAreRefused)
 }
 
 } // namespace
+
+}  // namespace svxstack_test

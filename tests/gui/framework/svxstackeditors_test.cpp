@@ -21,6 +21,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxstackeditors_test {
+
 namespace {
 
 void retype(QLineEdit& field, const QString& text)
@@ -273,3 +276,5 @@ TEST_F(AnnotationFixture, SliceAnnotationSendsItsEventAndCancelChangesNothing)
     EXPECT_EQ(annotations, 1);
     EXPECT_TRUE(stack.isModified());
 }
+
+}  // namespace svxstackeditors_test

@@ -12,6 +12,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxstatusbar_test {
+
 namespace {
 
 struct StatusBar : testing::Test {
@@ -133,3 +136,5 @@ TEST_F(StatusBar, StartCancelWarningsAndErrorsChangeNothing)
     EXPECT_EQ(message(), "quarter");
     EXPECT_FALSE(delivered);
 }
+
+}  // namespace svxstatusbar_test

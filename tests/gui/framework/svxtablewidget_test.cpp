@@ -24,6 +24,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxtablewidget_test {
+
 namespace {
 
 // A table of the given titles (null for a column without header item) and rows.
@@ -299,3 +302,5 @@ TEST(SVXTableWidget, AlternateRowsAreLightGrey)
     EXPECT_NE(pixel(1, 0), QColor(245, 245, 245));
     EXPECT_EQ(pixel(1, 0), pixel(3, 2));
 }
+
+}  // namespace svxtablewidget_test

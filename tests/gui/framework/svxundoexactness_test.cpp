@@ -21,6 +21,9 @@
 #include "gui/framework/svxsliceinsertiondeletionaction.h"
 #include "tests/gui/framework/actionworld.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxundoexactness_test {
+
 namespace {
 
 using Points = std::vector<std::pair<int, int>>;
@@ -430,3 +433,5 @@ TEST_F(UndoExactnessTest, SliceStepsMarkTheirStackModified)
 }
 
 } // namespace
+
+}  // namespace svxundoexactness_test

@@ -8,6 +8,9 @@
 #include "gui/framework/svxwmconverter.h"
 #include "tests/common/capture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxwmconverter_test {
+
 namespace {
 
 // A QRect from its two corners, both included.
@@ -111,3 +114,5 @@ TEST(SVXWMConverter, PrintsTitleRectanglesAndConvertedRectangles)
     EXPECT_NE(base.find("256"), std::string::npos);
     EXPECT_EQ(base.find("Slice"), std::string::npos);
 }
+
+}  // namespace svxwmconverter_test

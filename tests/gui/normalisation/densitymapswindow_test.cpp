@@ -19,6 +19,9 @@
 #include "tests/gui/normalisation/densitytab.h"
 #include "tests/gui/normalisation/fusionwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace densitymapswindow_test {
+
 using fusionwindowtest::FusionWindowTest;
 
 namespace {
@@ -85,3 +88,5 @@ TEST_F(FusionWindowTest, DensityMapsTabMapsTheShapesOfTheCurrentRun)
     EXPECT_TRUE(w.canvas().getPainters().empty());
     waitDisplaying(w);
 }
+
+}  // namespace densitymapswindow_test

@@ -19,6 +19,9 @@
 #include "linalg/vorlavector.h"
 #include "tests/gui/normalisation/densityfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxdensitymappingconfigeditor_test {
+
 using densityfixture::choose;
 using densityfixture::typeInto;
 
@@ -238,3 +241,5 @@ TEST(SVXDensityMappingConfigEditor, ConfigureAsAppliesTheMethodAndTheGridOfAnExi
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_FLOAT_EQ(boxes.last().at(0).value<BoundingBox<float>>().max(0), 10.0f);
 }
+
+}  // namespace svxdensitymappingconfigeditor_test

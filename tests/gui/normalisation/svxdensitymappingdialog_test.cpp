@@ -22,6 +22,9 @@
 #include "tests/gui/normalisation/densityfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxdensitymappingdialog_test {
+
 using namespace densityfixture;
 
 namespace {
@@ -227,3 +230,5 @@ TEST(SVXDensityMappingDialog, KeepsItsPositionAndSize)
     EXPECT_EQ(again.pos(), QPoint(140, 90));
     EXPECT_EQ(again.size(), QSize(710, 630));
 }
+
+}  // namespace svxdensitymappingdialog_test

@@ -47,6 +47,9 @@
 #include "tests/gui/normalisation/densitytab.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxdensitymappingwidget_test {
+
 using namespace densityfixture;
 
 namespace {
@@ -692,3 +695,5 @@ TEST(SVXDensityMappingWidget, MapsGetUniqueNamesAndACancelledMapIsNotAdded)
     newMap(tab, request);
     EXPECT_EQ(tab.list().topLevelItemCount(), 4);
 }
+
+}  // namespace svxdensitymappingwidget_test

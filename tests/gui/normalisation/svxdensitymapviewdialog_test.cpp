@@ -14,6 +14,9 @@
 #include "tests/gui/normalisation/densityfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxdensitymapviewdialog_test {
+
 using densityfixture::choose;
 using densityfixture::typeInto;
 
@@ -155,3 +158,5 @@ TEST(SVXDensityMapViewDialog, ShowsTheDensityRangeWithThreeSignificantDigits)
         EXPECT_EQ(dialog.editor().rangeLabel().text(), c.text);
     }
 }
+
+}  // namespace svxdensitymapviewdialog_test

@@ -21,6 +21,9 @@
 #include "tests/gui/framework/progressrecorder.h"
 #include "tests/gui/normalisation/fusionfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusion_test {
+
 using fusionfixture::ModelDrawing;
 using fusionfixture::makeStack;
 using fusionfixture::structure;
@@ -569,3 +572,5 @@ TEST(SVXFusionTest, GlobalRegistrationOfCoincidingStacksSettlesAtOnce)
     canceled.registration(monitor);
     EXPECT_FALSE(canceled.getLog().contains(QStringLiteral("Convergence")));
 }
+
+}  // namespace svxfusion_test

@@ -3,6 +3,9 @@
 #include "gui/normalisation/svxfusionconfig.h"
 #include "tests/gui/normalisation/fusionfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionconfig_test {
+
 TEST(SVXFusionStrategyTest, DefaultHasEveryStepOff)
 {
     const SVXFusionStrategy s;
@@ -100,3 +103,5 @@ TYPED_TEST(SVXFusionSurfaceStructureTest, ConfigCopiesShareTheStacks)
         EXPECT_TRUE(c->getStrategy().isWarping());
     }
 }
+
+}  // namespace svxfusionconfig_test

@@ -36,6 +36,9 @@
 #include "tests/gui/windowtest.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionconfigdialog_test {
+
 using configdialogtest::clickRow;
 using configdialogtest::text;
 using configdialogtest::toggleCheck;
@@ -633,3 +636,5 @@ TEST_F(SVXFusionConfigDialogTest, AFailedComputationIsShownAndLeavesTheRowAsBuil
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }
+
+}  // namespace svxfusionconfigdialog_test

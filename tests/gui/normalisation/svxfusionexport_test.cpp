@@ -20,6 +20,9 @@
 #include "tests/gui/normalisation/fusionwindowfixture.h"
 #include "tests/gui/qtprinters.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionexport_test {
+
 using fusionwindowtest::FusionWindowTest;
 
 namespace {
@@ -235,3 +238,5 @@ TEST_F(FusionExportTest, DirectoryIsAskedForFromTheOutputDirectory)
     EXPECT_EQ(SVXSettings::settings.getOutputDirectory().absolutePath(), QDir(root_.path()).absolutePath());
     SVXSettings::settings.setOutputDirectory(saved);
 }
+
+}  // namespace svxfusionexport_test

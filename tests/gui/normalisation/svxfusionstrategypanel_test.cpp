@@ -15,6 +15,9 @@
 #include "gui/normalisation/svxfusionstrategypanel.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionstrategypanel_test {
+
 namespace {
 
 std::vector<std::unique_ptr<SVXStack>> named(const std::vector<std::string>& names)
@@ -227,3 +230,5 @@ TEST(SVXFusionStrategyPanelTest, TheChosenTemplateStaysWhileListed)
     panel.setStacks(pointers(rq));
     EXPECT_EQ(box.currentIndex(), 0);
 }
+
+}  // namespace svxfusionstrategypanel_test

@@ -15,6 +15,9 @@
 #include "tests/gui/normalisation/fusionfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionstructuretable_test {
+
 using configdialogtest::StructureSpy;
 using configdialogtest::text;
 using configdialogtest::typeInto;
@@ -285,3 +288,5 @@ TEST(SVXFusionConfigDialogStructurePanelTest, TheButtonFollowsSelectionAndEdits)
     panel.clear();
     EXPECT_EQ(table.rowCount(), 0);
 }
+
+}  // namespace svxfusionstructuretable_test

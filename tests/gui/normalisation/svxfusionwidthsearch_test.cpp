@@ -6,6 +6,9 @@
 
 #include "gui/normalisation/svxfusionwidthsearch.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionwidthsearch_test {
+
 namespace {
 
 using Evaluation = SVXFusionWidthSearch::Evaluation;
@@ -93,3 +96,5 @@ TEST(SVXFusionWidthSearchTest, EvaluatesALogarithmicNumberOfWidths)
     EXPECT_EQ(search.find(0.5f).width, 700);
     EXPECT_LE(search.getNumEvaluations(), 9 + 9);
 }
+
+}  // namespace svxfusionwidthsearch_test

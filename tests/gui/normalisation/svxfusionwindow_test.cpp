@@ -45,6 +45,9 @@
 #include "tests/gui/normalisation/configdialogtest.h"
 #include "tests/gui/normalisation/fusionwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionwindow_test {
+
 using fusionwindowtest::Answer;
 using fusionwindowtest::FusionWindowTest;
 
@@ -440,3 +443,5 @@ TEST_F(FusionWindowTest, StoppingARunCancelsItAndWaitsForItsThread)
     EXPECT_TRUE(w.mediator().getFusion()->getShapeSets().empty());
     EXPECT_FALSE(w.mediator().summaryAction().isEnabled());
 }
+
+}  // namespace svxfusionwindow_test

@@ -28,6 +28,9 @@
 #include "stack/modelitemproperties.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionwindowshapetable_test {
+
 namespace {
 
 Vector<int> rgb(int r, int g, int b)
@@ -369,3 +372,5 @@ TEST_F(FusionShapeTableTest, SortingByStacksKeepsEachPainterWithItsRow)
     if (header->sortIndicatorOrder() == Qt::DescendingOrder) std::reverse(sorted.begin(), sorted.end());
     EXPECT_EQ(stacks, sorted);
 }
+
+}  // namespace svxfusionwindowshapetable_test

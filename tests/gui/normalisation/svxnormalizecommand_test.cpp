@@ -8,6 +8,9 @@
 #include "gui/normalisation/svxfusionwindow.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxnormalizecommand_test {
+
 namespace {
 
 std::vector<SVXFusionWindow*> fusionWindows()
@@ -65,3 +68,5 @@ TEST_F(NormalizeCommandTest, OpensANewWindowOnceTwoStacksAreOpen)
     normalize->trigger();
     EXPECT_EQ(fusionWindows().size(), 2u);
 }
+
+}  // namespace svxnormalizecommand_test

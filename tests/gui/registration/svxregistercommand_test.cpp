@@ -10,6 +10,9 @@
 #include "gui/registration/svxregistrationwindow.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxregistercommand_test {
+
 namespace {
 
 std::vector<SVXRegistrationWindow*> registrationWindows()
@@ -79,3 +82,5 @@ TEST_F(RegisterCommandTest, OneWindowPerStackAndAgainOnceItIsClosed)
     m.registerCurrentStack();
     EXPECT_TRUE(registrationWindows().empty());
 }
+
+}  // namespace svxregistercommand_test

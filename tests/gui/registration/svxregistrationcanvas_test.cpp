@@ -15,6 +15,9 @@
 #include "stack/model.h"
 #include "tests/gui/registration/registrationfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxregistrationcanvas_test {
+
 using namespace registrationtest;
 
 namespace {
@@ -360,3 +363,5 @@ TEST_F(SVXRegistrationCanvasTest, CompositionMatchesThePlainPerPixelOne)
                 }
     }
 }
+
+}  // namespace svxregistrationcanvas_test

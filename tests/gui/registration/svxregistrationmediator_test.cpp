@@ -14,6 +14,9 @@
 #include "gui/registration/svxregistrationstatusbar.h"
 #include "tests/gui/registration/registrationfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxregistrationmediator_test {
+
 using namespace registrationtest;
 
 class SVXRegistrationMediatorTest : public RegistrationTest
@@ -237,3 +240,5 @@ TEST_F(SVXRegistrationMediatorTest, StackOfOneSliceIsRefused)
     EXPECT_FALSE(builder.stack->registrationWindowOpen);
     EXPECT_EQ(SVXRegistrationWindow::open(*builder.stack), nullptr);
 }
+
+}  // namespace svxregistrationmediator_test

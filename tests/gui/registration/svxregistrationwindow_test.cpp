@@ -3,6 +3,9 @@
 #include "gui/registration/svxregistrationicons.h"
 #include "tests/gui/registration/registrationfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxregistrationwindow_test {
+
 using namespace registrationtest;
 
 class SVXRegistrationWindowTest : public RegistrationTest
@@ -62,3 +65,5 @@ TEST_F(SVXRegistrationWindowTest, RemembersItsGeometryAndCancelCloses)
     EXPECT_EQ(next->size(), QSize(1000, 700));
     next->close();
 }
+
+}  // namespace svxregistrationwindow_test

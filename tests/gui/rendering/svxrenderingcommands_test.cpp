@@ -12,6 +12,9 @@
 #include "tests/gui/shell/modelfixture.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrenderingcommands_test {
+
 namespace {
 
 std::vector<SVXRenderingWindow*> renderingWindows()
@@ -114,3 +117,5 @@ TEST_F(ReconstructCommandTest, EditModelsRunsTheModelDialogOnTheWindowsStack)
     EXPECT_FALSE(rendering.isNull());
     rendering->close();
 }
+
+}  // namespace svxrenderingcommands_test

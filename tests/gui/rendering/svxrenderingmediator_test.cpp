@@ -22,6 +22,9 @@
 #include "render/viewerrandommotion.h"
 #include "stack/modelitem.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrenderingmediator_test {
+
 using namespace renderingtest;
 
 namespace {
@@ -439,3 +442,5 @@ TEST_F(SVXRenderingMediatorTest, ExportNamesTheModelsItLeavesOut)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("st-whole.stl"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("st-two on one slice.stl"))));
 }
+
+}  // namespace svxrenderingmediator_test

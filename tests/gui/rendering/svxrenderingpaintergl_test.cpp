@@ -15,6 +15,9 @@
 #include "stack/modelitemproperties.h"
 #include "stack/modelproperties.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrenderingpaintergl_test {
+
 using namespace renderingtest;
 
 namespace {
@@ -294,3 +297,5 @@ TEST_F(SVXRenderingPainterTest, UnknownRenderingModeRaisesInSetModelAndDrawsNoth
     painter.processModelAttributeChange();
     EXPECT_NE(painter.modelPainter(), nullptr);
 }
+
+}  // namespace svxrenderingpaintergl_test

@@ -12,6 +12,9 @@
 #include "gui/rendering/svxrenderingwindow.h"
 #include "stack/pose.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrenderingwindow_test {
+
 using namespace renderingtest;
 
 namespace {
@@ -325,3 +328,5 @@ TEST_F(SVXRenderingWindowTest, WindowsCloseWithTheirStack)
     SVXStackServer::stackServer.removeStack(next);
     QTRY_VERIFY(third.isNull());
 }
+
+}  // namespace svxrenderingwindow_test

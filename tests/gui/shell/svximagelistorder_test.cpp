@@ -12,6 +12,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/shellfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximagelistorder_test {
+
 // The images of a new stack in natural order: numbers in names compare as numbers.
 
 namespace {
@@ -70,3 +73,5 @@ TEST_F(ImageListOrder, NewStackSlicesFollowTheList)
 }
 
 } // namespace
+
+}  // namespace svximagelistorder_test

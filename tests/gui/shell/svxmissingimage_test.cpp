@@ -11,6 +11,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmissingimage_test {
+
 // A stack whose slice image is missing is refused with a log that says which slice
 // and which file, and the status bar does not go on saying that it is read.
 
@@ -47,3 +50,5 @@ TEST_F(RootWindowTest, AMissingSliceImageRefusesTheStackNamingSliceAndFile)
 }
 
 } // namespace
+
+}  // namespace svxmissingimage_test

@@ -26,6 +26,9 @@
 #include "tests/gui/shell/modelfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmodeldialog_test {
+
 using namespace modeltest;
 
 namespace {
@@ -416,3 +419,5 @@ TEST_F(ModelDialogTest, ClosingWhileCreatingLeavesTheStackUntouched)
     EXPECT_TRUE(recorder->heard.empty());
     EXPECT_FALSE(stack->isModified());
 }
+
+}  // namespace svxmodeldialog_test

@@ -26,6 +26,9 @@
 #include "tests/gui/shell/modelfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmodelexchangedialog_test {
+
 using namespace modeltest;
 
 namespace {
@@ -407,3 +410,5 @@ TEST(SVXModelExchangeActionDialog, ChoicesTitleAndCancel)
         EXPECT_EQ(question.getChoice(), choice);
     }
 }
+
+}  // namespace svxmodelexchangedialog_test

@@ -21,6 +21,9 @@
 #include "tests/gui/shell/modelfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxmodelfilterdialog_test {
+
 using namespace modeltest;
 
 namespace {
@@ -240,3 +243,5 @@ TEST_F(ModelFilterTest, TheGeometryIsRestoredFromTheSettings)
     QApplication::processEvents();
     EXPECT_EQ(again.size(), shown.size());
 }
+
+}  // namespace svxmodelfilterdialog_test

@@ -12,6 +12,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/shellfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxnewstackfocus_test {
+
 namespace {
 
 bool activate(QWidget& window)
@@ -51,3 +54,5 @@ TEST(SVXNewStackDialogFocus, TheNameFieldHasTheFocusWithItsTextSelected)
 }
 
 } // namespace
+
+}  // namespace svxnewstackfocus_test

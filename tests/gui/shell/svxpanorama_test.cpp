@@ -32,6 +32,9 @@
 #include "tests/gui/views/viewfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxpanorama_test {
+
 namespace {
 
 // Counts the presses of other keys than modifiers that reach it.
@@ -541,3 +544,5 @@ TEST_F(PanoramaTest, Screenshot)
 }
 
 } // namespace
+
+}  // namespace svxpanorama_test

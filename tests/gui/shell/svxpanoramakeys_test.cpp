@@ -23,6 +23,9 @@
 #include "stack/stackslice.h"
 #include "tests/gui/views/viewfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxpanoramakeys_test {
+
 namespace {
 
 TEST(PanoramaKeys, KeysAfterAClickOnAThumbnail)
@@ -130,3 +133,5 @@ TEST(PanoramaKeys, StatusBarClearedOnceThePanoramaIsBuilt)
 }
 
 }  // namespace
+
+}  // namespace svxpanoramakeys_test

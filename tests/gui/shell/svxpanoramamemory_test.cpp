@@ -31,6 +31,9 @@
 #include "stack/stackslice.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxpanoramamemory_test {
+
 namespace {
 
 // Resident bytes of this process.
@@ -214,3 +217,5 @@ TEST_F(PanoramaMemoryTest, ThumbnailsAreReadOncePerSliceForEveryPanorama)
 }
 
 }  // namespace
+
+}  // namespace svxpanoramamemory_test

@@ -22,6 +22,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxpropertiesdialogs_test {
+
 namespace {
 
 void retype(QLineEdit& field, const QString& text)
@@ -250,3 +253,5 @@ TEST_F(Properties, SliceDialogAppliesNameSpacingCalibrationInOrder)
     EXPECT_TRUE(stack.isModified());
     EXPECT_FALSE(dialog.applyButton().isEnabled());
 }
+
+}  // namespace svxpropertiesdialogs_test

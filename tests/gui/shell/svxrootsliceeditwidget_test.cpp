@@ -19,6 +19,9 @@
 #include "tests/gui/views/viewfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrootsliceeditwidget_test {
+
 namespace {
 
 using RootHost = viewfixture::Host<SVXRootSliceEditWidget, SVXSliceEditWidgetStatusBar>;
@@ -190,3 +193,5 @@ TEST_F(RootViewTest, BestFitMainViewBoxCoversTheSlice)
 }
 
 } // namespace
+
+}  // namespace svxrootsliceeditwidget_test

@@ -28,6 +28,9 @@
 #include "tests/gui/shell/modelfixture.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxroottoolcommands_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -296,3 +299,5 @@ TEST_F(PluginCommandsTest, MissingPluginIsIgnoredAndAFailedRunIsShown)
     EXPECT_EQ(callsOf(plugin), QStringList{"run"});
     EXPECT_TRUE(window->isEnabled());
 }
+
+}  // namespace svxroottoolcommands_test

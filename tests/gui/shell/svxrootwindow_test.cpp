@@ -48,6 +48,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrootwindow_test {
+
 namespace {
 
 using roottest::RootWindowTest;
@@ -886,5 +889,7 @@ TEST_F(RootWindowTest, MainWindowOnTheSampleStack)
 }
 
 } // namespace
+
+}  // namespace svxrootwindow_test
 
 #include "svxrootwindow_test.moc"

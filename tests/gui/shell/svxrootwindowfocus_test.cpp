@@ -14,6 +14,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrootwindowfocus_test {
+
 // Keys typed in the main window reach the widget that has the focus.
 
 namespace {
@@ -120,3 +123,5 @@ TEST_F(RootWindowTest, KeysActOnTheFocusedListOrTheFocusedView)
 }
 
 } // namespace
+
+}  // namespace svxrootwindowfocus_test

@@ -17,6 +17,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/shellfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxshelldialogs_test {
+
 using namespace shelltest;
 
 TEST(SVXStackErrorDialog, ShowsTheLogOneParagraphPerLineAsPlainText)
@@ -142,3 +145,5 @@ TEST_F(NewStackDialog, RefusesUndefinedOrInvalidFields)
         EXPECT_EQ(dialog.propertiesEditor().nameField().text(), c.name);
     }
 }
+
+}  // namespace svxshelldialogs_test

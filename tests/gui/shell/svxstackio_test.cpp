@@ -31,6 +31,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/shellfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxstackio_test {
+
 using namespace shelltest;
 
 namespace {
@@ -604,3 +607,5 @@ TEST_F(StackCommands, AnUnreadableFileInsertsNothing)
     answerFiles({});
     EXPECT_FALSE(io.insertSlice(stack));
 }
+
+}  // namespace svxstackio_test

@@ -13,6 +13,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/shellfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxstackrefusal_test {
+
 using namespace shelltest;
 
 namespace {
@@ -48,3 +51,5 @@ TEST_F(StackRefusal, ATextFileRenamedSdfIsRefusedWithItsReason)
     EXPECT_EQ(SVXStackServer::stackServer.getNumStacks(), 0);
     EXPECT_EQ(SVXSettings::getRecentFilesList(), recent);
 }
+
+}  // namespace svxstackrefusal_test

@@ -22,6 +22,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/shellfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxstacksave_test {
+
 // Saving tells the real reason of a refusal, and the stacks the GUI makes can be saved.
 
 namespace {
@@ -168,3 +171,5 @@ TEST_F(StackSave, InsertedSlicesTakeAFreeName)
 }
 
 } // namespace
+
+}  // namespace svxstacksave_test

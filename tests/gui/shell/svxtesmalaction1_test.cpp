@@ -8,6 +8,9 @@
 #include "gui/shell/svxtesmalaction1.h"
 #include "tests/gui/shell/modelfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxtesmalaction1_test {
+
 using namespace modeltest;
 
 namespace {
@@ -54,3 +57,5 @@ TEST_F(TesmalAction1, NumbersEverySpotOfEveryStackAndNeverStartsAgain)
     EXPECT_EQ(again.toPlainText().split('\n').front(), line(5, "20"));
     EXPECT_EQ(again.toPlainText().split('\n').back(), line(9, "25"));
 }
+
+}  // namespace svxtesmalaction1_test

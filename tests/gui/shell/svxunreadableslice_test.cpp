@@ -21,6 +21,9 @@
 #include "tests/gui/views/viewfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxunreadableslice_test {
+
 namespace {
 
 using SliceHost = viewfixture::Host<SVXSliceEditWidget, SVXSliceEditWidgetStatusBar>;
@@ -101,3 +104,5 @@ TEST(UnreadableSlice, TheViewShowsNoImageAndTheReason)
 }
 
 }  // namespace
+
+}  // namespace svxunreadableslice_test

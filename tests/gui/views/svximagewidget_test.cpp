@@ -16,6 +16,9 @@
 #include "tests/gui/views/viewfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximagewidget_test {
+
 namespace {
 
 using namespace viewfixture;
@@ -409,3 +412,5 @@ TEST(SVXImageWidget, ViewsOfOneWindowDrawTheirOwnImages)
 }
 
 } // namespace
+
+}  // namespace svximagewidget_test

@@ -20,6 +20,9 @@
 #include "tests/gui/views/viewfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximagewidgetdelegates_test {
+
 namespace {
 
 using namespace viewfixture;
@@ -240,3 +243,5 @@ TEST(SVXImageWidgetDelegates, ADisabledCanvasConsumesInput)
 }
 
 } // namespace
+
+}  // namespace svximagewidgetdelegates_test

@@ -15,6 +15,9 @@
 #include "tests/gui/views/viewfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximagewidgetframes_test {
+
 // Frames of the image canvas against a rendering on the CPU of the pixel-zoom
 // mapping: with the drawn image img of width w (the original has width W),
 // sx = w / W, the pixel zoom zx = z βw / sx and skip = trunc(origin.x sx), canvas
@@ -286,3 +289,5 @@ TEST(SVXImageWidgetFrames, NewPixelsAreShownAfterEveryHandOver)
 }
 
 } // namespace
+
+}  // namespace svximagewidgetframes_test

@@ -13,6 +13,9 @@
 #include "gui/views/svximagewidgetmediatorpandelegate.h"
 #include "tests/gui/views/viewfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svximagewidgetinput_test {
+
 // The view driven as a user would: pen strokes, the cursor and key presses through
 // the shortcuts of the active window.
 
@@ -168,3 +171,5 @@ TEST(SVXImageWidgetInput, DisabledActionsIgnoreTheirKeys)
 }
 
 } // namespace
+
+}  // namespace svximagewidgetinput_test

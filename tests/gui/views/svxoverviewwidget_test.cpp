@@ -17,6 +17,9 @@
 #include "tests/gui/views/viewfixture.h"
 #include "tests/gui/windowtest.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxoverviewwidget_test {
+
 namespace {
 
 using namespace viewfixture;
@@ -207,3 +210,5 @@ TEST_F(OverviewTest, CloseHidesAndEmitsHidden)
 }
 
 } // namespace
+
+}  // namespace svxoverviewwidget_test

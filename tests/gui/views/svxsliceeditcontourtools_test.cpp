@@ -16,6 +16,9 @@
 #include "gui/views/svxsliceeditwidgetmediatorresamplingdelegate.h"
 #include "tests/gui/views/sliceeditfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsliceeditcontourtools_test {
+
 namespace {
 
 using namespace sliceedit;
@@ -387,3 +390,5 @@ TEST_F(ContourToolTest, ToolsWithoutASelectedItemEndAtOnce)
 }
 
 } // namespace
+
+}  // namespace svxsliceeditcontourtools_test

@@ -12,6 +12,9 @@
 #include "stack/stack.h"
 #include "tests/gui/views/sliceeditfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsliceeditdrawing_test {
+
 namespace {
 
 using namespace sliceedit;
@@ -529,3 +532,5 @@ TEST_F(EditionTest, TheToolWindowAndTheContextMenu)
 }
 
 } // namespace
+
+}  // namespace svxsliceeditdrawing_test

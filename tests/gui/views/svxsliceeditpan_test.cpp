@@ -5,6 +5,9 @@
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/views/sliceeditfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsliceeditpan_test {
+
 // A pan with the space bar held takes the whole drag: no selection box is left on
 // the image, whenever the space bar went down.
 
@@ -75,3 +78,5 @@ TEST_F(SliceEditPan, LeavesNoSelectionBoxOnTheImage)
 }
 
 } // namespace
+
+}  // namespace svxsliceeditpan_test

@@ -10,6 +10,9 @@
 #include "stack/stacksliceselectioninfo.h"
 #include "tests/gui/views/sliceeditfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsliceeditselection_test {
+
 namespace {
 
 using namespace sliceedit;
@@ -469,3 +472,5 @@ TEST_F(SliceEditTest, TheContextMenuListsTheModels)
 }
 
 } // namespace
+
+}  // namespace svxsliceeditselection_test

@@ -12,6 +12,9 @@
 #include "stack/model.h"
 #include "tests/gui/views/sliceeditfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsliceeditsnake_test {
+
 namespace {
 
 using namespace sliceedit;
@@ -293,3 +296,5 @@ TEST(SnakeConfigEditor, DefaultsClampingAndEnabling)
 }
 
 } // namespace
+
+}  // namespace svxsliceeditsnake_test

@@ -4,6 +4,9 @@
 #include "stack/model.h"
 #include "tests/gui/views/sliceeditfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsliceeditsplit_test {
+
 namespace {
 
 using namespace sliceedit;
@@ -90,3 +93,5 @@ TEST_F(SplitTest, OneCrossingOrATinyCornerChangesNothing)
 }
 
 } // namespace
+
+}  // namespace svxsliceeditsplit_test

@@ -14,6 +14,9 @@
 #include "imaging/thresholding.h"
 #include "tests/gui/views/sliceeditfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxsliceeditthresholding_test {
+
 namespace {
 
 using namespace sliceedit;
@@ -341,3 +344,5 @@ TEST(ThresholdingOutlineTest, RegionIsCutToTheImage)
 }
 
 } // namespace
+
+}  // namespace svxsliceeditthresholding_test

@@ -28,6 +28,9 @@
 #include "tests/gui/windowtest.h"
 #include "tests/stack/stackfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxslicewidget_test {
+
 namespace {
 
 using namespace viewfixture;
@@ -342,3 +345,5 @@ TEST_F(SliceViewTest, ScreenshotOfASliceViewWithItems)
 }
 
 } // namespace
+
+}  // namespace svxslicewidget_test

@@ -13,6 +13,9 @@
 #include "render/shapeviewerattributeseditor.h"
 #include "viewerfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace shapeviewerattributeseditor_test {
+
 using viewerfixture::vec;
 
 namespace {
@@ -279,3 +282,5 @@ TEST(ShapeViewerAttributesEditor, ColourChooser)
     EXPECT_EQ(offered, QColor(10, 20, 30));
     EXPECT_EQ(editor.getAttributes().getColor(), vec<int>({1, 2, 3}));
 }
+
+}  // namespace shapeviewerattributeseditor_test

@@ -14,6 +14,9 @@
 #include "render/svxrenderingvideo.h"
 #include "tests/render/viewer/viewerfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrenderingvideo_test {
+
 using namespace viewerfixture;
 
 TEST(VideoEncoderArguments, FollowTheInputWithTheBitRate)
@@ -167,3 +170,5 @@ TEST(SVXRenderingVideo, EncoderFailureShowsTheBoxAndRemovesTheFrames)
     EXPECT_TRUE(shown);
     EXPECT_FALSE(QFileInfo::exists(frames));
 }
+
+}  // namespace svxrenderingvideo_test

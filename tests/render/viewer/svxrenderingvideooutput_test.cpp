@@ -14,6 +14,9 @@
 #include "render/svxrenderingvideo.h"
 #include "tests/render/viewer/viewerfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxrenderingvideooutput_test {
+
 using namespace viewerfixture;
 
 namespace {
@@ -166,3 +169,5 @@ TEST(SVXRenderingVideoOutput, SlowFramesKeepTheRecordingsLength)
     EXPECT_EQ(info.value("nb_read_frames").toInt(), frames);
     EXPECT_NEAR(info.value("duration").toDouble(), frames / 20.0, 0.06);
 }
+
+}  // namespace svxrenderingvideooutput_test

@@ -21,6 +21,9 @@
 #include "render/verticespaintergl.h"
 #include "viewerfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace viewercanvasgl_test {
+
 using namespace viewerfixture;
 
 namespace {
@@ -553,3 +556,5 @@ TEST_F(ViewerCanvas, ScreenshotOfALitMeshInItsBox)
             if (windowtest::near(shot, x, y, QColor(255, 255, 255), 30)) ++white;
     EXPECT_GT(white, 200);
 }
+
+}  // namespace viewercanvasgl_test

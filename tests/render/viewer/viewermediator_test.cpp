@@ -23,6 +23,9 @@
 #include "stack/pose.h"
 #include "tests/render/viewer/viewerfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace viewermediator_test {
+
 using namespace viewerfixture;
 
 namespace {
@@ -410,3 +413,5 @@ TEST_F(ViewerMediatorTest, RecordWithoutEncoderShowsTheBox)
     qputenv("PATH", path);
     EXPECT_TRUE(asked);
 }
+
+}  // namespace viewermediator_test

@@ -20,6 +20,9 @@
 #include "stack/pose.h"
 #include "viewerfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace viewermotion_test {
+
 using namespace viewerfixture;
 
 namespace {
@@ -371,3 +374,5 @@ TEST(ViewerAnimation, HugeStepSizes)
     EXPECT_EQ(run(animation, spy, 1), (std::vector<int>{0}));
     EXPECT_TRUE(list.visible().empty());
 }
+
+}  // namespace viewermotion_test

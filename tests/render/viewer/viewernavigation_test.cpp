@@ -7,6 +7,9 @@
 #include "stack/pose.h"
 #include "viewerfixture.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace viewernavigation_test {
+
 using namespace viewerfixture;
 
 namespace {
@@ -286,3 +289,5 @@ TEST_F(ViewerNavigation, StandardPosesTakeTheirLights)
         EXPECT_EQ(probe.ambient[0], 0.0f);
     }
 }
+
+}  // namespace viewernavigation_test
