@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/vertexserver.h"
-#include "tests/geometry/heapprobe.h"
+#include "tests/common/heapprobe.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace blockcache_test {

@@ -22,7 +22,7 @@
 #include "geometry/vertexstack.h"
 #include "geometry/vertices.h"
 #include "tests/common/tempdir.h"
-#include "tests/geometry/heapprobe.h"
+#include "tests/common/heapprobe.h"
 #include "tests/geometry/shapes.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.

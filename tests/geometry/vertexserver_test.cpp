@@ -12,7 +12,7 @@
 #include "foundation/exception.h"
 #include "geometry/vertexclient.h"
 #include "tests/common/errors.h"
-#include "tests/geometry/heapprobe.h"
+#include "tests/common/heapprobe.h"
 #include "tests/geometry/shapes.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.

@@ -1,12 +1,8 @@
-// Heap use of TIFF reading: the pixels are held once. Under AddressSanitizer the
-// sanitizer's allocation hooks count every block; otherwise the replaced global
-// allocation functions count what operator new hands out.
-#include <atomic>
+// Heap use of TIFF reading: the pixels are held once. Under AddressSanitizer every
+// block is counted; otherwise what operator new hands out.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,109 +11,23 @@
 
 #include "imaging/image.h"
 #include "imaging/imagereader.h"
+#include "tests/common/heapprobe.h"
 #include "tests/common/tempdir.h"
 #include "tests/imaging/images.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
-                                              void (*)(const volatile void*));
-std::size_t __sanitizer_get_allocated_size(const volatile void* p);
-int __sanitizer_get_ownership(const volatile void* p);
-}
-#else
-#include <malloc.h>
-#endif
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace imageallocation_test {
 
 namespace {
-
-std::atomic<bool> tracking{false};
-std::atomic<long long> live{0};
-std::atomic<long long> highest{0};
-
-void added(std::size_t size)
-{
-    if (!tracking.load(std::memory_order_relaxed)) return;
-    const long long now = live.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
-    long long top = highest.load();
-    while (now > top && !highest.compare_exchange_weak(top, now)) {
-    }
-}
-
-void removed(std::size_t size)
-{
-    if (tracking.load(std::memory_order_relaxed)) live.fetch_sub(static_cast<long long>(size));
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-void onMalloc(const volatile void*, std::size_t size) { added(size); }
-void onFree(const volatile void* p)
-{
-    const void* q = const_cast<const void*>(p);
-    if (q && __sanitizer_get_ownership(q)) removed(__sanitizer_get_allocated_size(q));
-}
-void install()
-{
-    static const bool done = (__sanitizer_install_malloc_and_free_hooks(onMalloc, onFree), true);
-    (void)done;
-}
-void account(void*) {}
-std::size_t sizeOf(void*) { return 0; }
-#else
-void install() {}
-void account(void* p) { added(malloc_usable_size(p)); }
-std::size_t sizeOf(void* p) { return malloc_usable_size(p); }
-#endif
-
-void* allocate(std::size_t size)
-{
-    void* p = std::malloc(size > 0 ? size : 1);
-    if (!p) throw std::bad_alloc();
-    account(p);
-    return p;
-}
-
-void* allocate(std::size_t size, const std::nothrow_t&) noexcept
-{
-    void* p = std::malloc(size > 0 ? size : 1);
-    if (p) account(p);
-    return p;
-}
-
-void release(void* p) noexcept
-{
-    if (!p) return;
-    if (const std::size_t size = sizeOf(p)) removed(size);
-    std::free(p);
-}
 
 // The peak of the bytes allocated by f and not yet freed, above what was live before.
 template <class F>
 long long peakHeapGrowth(F f)
 {
-    install();
-    live = 0;
-    highest = 0;
-    tracking = true;
+    const HeapProbe probe;
     f();
-    tracking = false;
-    return highest.load();
+    return probe.peak();
 }
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t& t) noexcept { return allocate(size, t); }
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return allocate(size, t); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-
-namespace {
 
 // A 16-bit image of 4096 x 2048 (16 MiB of pixels) stored plainly or compressed, in
 // strips of the given rows; zeros when flat, else the fixture's ramp.
@@ -193,3 +103,5 @@ TEST(TiffReadingHeap, ThePixelsAreHeldOnce)
 }
 
 }  // namespace
+
+}  // namespace imageallocation_test

@@ -1,5 +1,5 @@
-#ifndef TESTS_GEOMETRY_HEAPPROBE_H
-#define TESTS_GEOMETRY_HEAPPROBE_H
+#ifndef TESTS_COMMON_HEAPPROBE_H
+#define TESTS_COMMON_HEAPPROBE_H
 
 // Heap use of the code run while a probe lives: the peak of the bytes allocated
 // since it started and not yet freed, the sum of every allocation made and their

@@ -1,8 +1,10 @@
-// Heap accounting for the tests of this folder: the sanitizer's allocation hooks
-// under AddressSanitizer, else the replacement of the global allocation functions,
-// which forwards to malloc and can be made to fail.
-#include "tests/geometry/heapprobe.h"
+// Heap accounting for the tests: the sanitizer's allocation hooks under
+// AddressSanitizer, else the replacement of the global allocation functions, which
+// forwards to malloc and can be made to fail. Counts are atomic: the code measured
+// may allocate on worker threads.
+#include "tests/common/heapprobe.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -23,31 +25,37 @@ int __sanitizer_get_ownership(const volatile void* p);
 
 namespace {
 
-bool tracking = false;
-long long live = 0;
-long long highest = 0;
-long long total = 0;
-long long calls = 0;
+std::atomic<bool> tracking{false};
+std::atomic<long long> live{0};
+std::atomic<long long> highest{0};
+std::atomic<long long> total{0};
+std::atomic<long long> calls{0};
 // The allocation that fails, counted down; 0 when none is to fail.
-long long failIn = 0;
+std::atomic<long long> failIn{0};
 
 bool failsNow()
 {
-    return failIn > 0 && --failIn == 0;
+    long long n = failIn.load(std::memory_order_relaxed);
+    while (n > 0 && !failIn.compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+    }
+    return n == 1;
 }
 
 void added(std::size_t size)
 {
-    if (!tracking) return;
-    ++calls;
-    live += static_cast<long long>(size);
-    total += static_cast<long long>(size);
-    if (live > highest) highest = live;
+    if (!tracking.load(std::memory_order_relaxed)) return;
+    const auto bytes = static_cast<long long>(size);
+    calls.fetch_add(1, std::memory_order_relaxed);
+    total.fetch_add(bytes, std::memory_order_relaxed);
+    const long long now = live.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    long long top = highest.load(std::memory_order_relaxed);
+    while (now > top && !highest.compare_exchange_weak(top, now, std::memory_order_relaxed)) {
+    }
 }
 
 void removed(std::size_t size)
 {
-    if (tracking) live -= static_cast<long long>(size);
+    if (tracking.load(std::memory_order_relaxed)) live.fetch_sub(static_cast<long long>(size), std::memory_order_relaxed);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
