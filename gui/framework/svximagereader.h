@@ -2,14 +2,16 @@
 #define GUI_FRAMEWORK_SVXIMAGEREADER_H
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
 
 #include "gui/framework/svxprogressproxy.h"
+#include "imaging/image.h"
 #include "imaging/imagereader.h"
 
-class Image;
 class ImageSource;
 
 // The reading worker of a served image: run() reads the source into the image in the
@@ -26,6 +28,10 @@ public:
 
     void setImage(Image& image) { image_ = &image; }
     void setImageSource(const ImageSource& source) { source_ = &source; }
+    // Whether a read also makes the halvings of a plain 8- or 16-bit TIFF file's image
+    // (ImageReader::setHalving); takeHalvings() hands them over once the thread ended.
+    void setHalving(bool on) { reader_.setHalving(on); }
+    std::vector<std::unique_ptr<Image>> takeHalvings() { return reader_.takeHalvings(); }
     void read(Image& image, const ImageSource& source);
     // An indexed image with a grey table becomes plain 8-bit grey, any other indexed
     // image 24-bit colour.
