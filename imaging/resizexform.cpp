@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/exception.h"
 #include "imaging/colormap.h"
 #include "imaging/image.h"
@@ -66,12 +70,56 @@ typedef std::uint16_t HalveU16x8 __attribute__((vector_size(16)));
 #define IMAGING_HALVE_VECTORS 0
 #endif
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_HALVE_AVX2 1
+// Whether the processor runs AVX2 code, asked once.
+bool hasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The first multiple of 32 output pixels of a grey halving row, 32 at a time: the
+// horizontal pair sums of each row from a multiply-add of its bytes by ones, the two
+// rows' sums added and shifted in 16-bit lanes, packed back to bytes in order.
+// Returns the pixels written.
+__attribute__((target("avx2"))) int halveGreyRowAvx2(const unsigned char* __restrict a,
+                                                      const unsigned char* __restrict b, int width,
+                                                      unsigned char* __restrict out)
+{
+    const __m256i ones = _mm256_set1_epi8(1);
+    int l = 0;
+    for (; l + 32 <= width; l += 32) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * l));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * l + 32));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * l));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * l + 32));
+        const __m256i s0 =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(a0, ones), _mm256_maddubs_epi16(b0, ones)), 2);
+        const __m256i s1 =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(a1, ones), _mm256_maddubs_epi16(b1, ones)), 2);
+        // The pack interleaves the 128-bit halves of s0 and s1; the permutation restores their order.
+        const __m256i means = _mm256_permute4x64_epi64(_mm256_packus_epi16(s0, s1), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + l), means);
+    }
+    return l;
+}
+#else
+#define IMAGING_HALVE_AVX2 0
+#endif
+
 // One output row of the halving of grey rows a and b: output pixel l is the truncated
 // mean of pixels 2l and 2l + 1 of both rows.
-IMAGING_HALVE_LANES void halveGreyRow(const unsigned char* __restrict a, const unsigned char* __restrict b, int width,
-                                      unsigned char* __restrict out)
+void halveGreyRow(const unsigned char* __restrict a, const unsigned char* __restrict b, int width,
+                  unsigned char* __restrict out)
 {
     int l = 0;
+#if IMAGING_HALVE_AVX2
+    if (hasAvx2()) l = halveGreyRowAvx2(a, b, width, out);
+#endif
 #if IMAGING_HALVE_VECTORS
     for (; l + 16 <= width; l += 16) {
         HalveU16x16 p;

@@ -47,9 +47,10 @@ public:
 
     using SVXProgressProxy::subjectProgressed;
     // The core reader's row counts relayed for the first and the last row, and in
-    // between at a new hundredth of the rows once 50 ms have passed since the last
-    // relay: a read sends at most about a hundred signals, a quick one two, so that
-    // the monitors (progress bars that repaint their window) do not slow it down.
+    // between at the first row of a new hundredth of the rows once 50 ms have passed
+    // since the last relay: a read sends at most about a hundred signals, a quick one
+    // two, so that the monitors (progress bars that repaint their window) do not slow
+    // it down.
     void subjectProgressed(unsigned int done, unsigned int total) override;
 
 public slots:
@@ -60,8 +61,9 @@ private:
     const ImageSource* source_;
     Image* image_;
     std::atomic<bool> failed_;
-    // The hundredth of the rows last relayed, and when.
+    // The hundredth of the rows last relayed, and when; the hundredth last seen.
     unsigned long long relayed_;
+    unsigned long long checked_;
     QElapsedTimer sinceRelay_;
     QString error_;
 };
