@@ -71,44 +71,65 @@ typedef std::uint16_t HalveU16x8 __attribute__((vector_size(16)));
 #endif
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define IMAGING_HALVE_AVX2 1
-// Whether the processor runs AVX2 code, asked once.
-bool hasAvx2()
+#define IMAGING_HALVE_SSE41 1
+// Whether the processor runs SSE4.1 code, asked once.
+bool hasSse41()
 {
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        return __builtin_cpu_supports("sse4.1") != 0;
     }();
     return has;
 }
 
-// The first multiple of 32 output pixels of a grey halving row, 32 at a time: the
+// The first multiple of 16 output pixels of a grey halving row, 16 at a time: the
 // horizontal pair sums of each row from a multiply-add of its bytes by ones, the two
 // rows' sums added and shifted in 16-bit lanes, packed back to bytes in order.
 // Returns the pixels written.
-__attribute__((target("avx2"))) int halveGreyRowAvx2(const unsigned char* __restrict a,
-                                                      const unsigned char* __restrict b, int width,
-                                                      unsigned char* __restrict out)
+__attribute__((target("sse4.1"))) int halveGreyRowSse41(const unsigned char* __restrict a,
+                                                         const unsigned char* __restrict b, int width,
+                                                         unsigned char* __restrict out)
 {
-    const __m256i ones = _mm256_set1_epi8(1);
+    const __m128i ones = _mm_set1_epi8(1);
     int l = 0;
-    for (; l + 32 <= width; l += 32) {
-        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * l));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * l + 32));
-        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * l));
-        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * l + 32));
-        const __m256i s0 =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(a0, ones), _mm256_maddubs_epi16(b0, ones)), 2);
-        const __m256i s1 =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(a1, ones), _mm256_maddubs_epi16(b1, ones)), 2);
-        // The pack interleaves the 128-bit halves of s0 and s1; the permutation restores their order.
-        const __m256i means = _mm256_permute4x64_epi64(_mm256_packus_epi16(s0, s1), 0xd8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + l), means);
+    for (; l + 16 <= width; l += 16) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * l));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * l + 16));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * l));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * l + 16));
+        const __m128i s0 = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(a0, ones), _mm_maddubs_epi16(b0, ones)), 2);
+        const __m128i s1 = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(a1, ones), _mm_maddubs_epi16(b1, ones)), 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + l), _mm_packus_epi16(s0, s1));
     }
     return l;
 }
+
+// The same for 16-bit samples, 8 at a time: each sample less 32768 as a signed lane,
+// the pair sums from a multiply-add by ones in 32-bit lanes, the two rows' sums added
+// and the four offsets of 32768 taken back before the shift.
+__attribute__((target("sse4.1"))) int halve16RowSse41(const unsigned char* __restrict a,
+                                                       const unsigned char* __restrict b, int width,
+                                                       unsigned char* __restrict out)
+{
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i offsets = _mm_set1_epi32(4 * 32768);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i a0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * x)), flip);
+        const __m128i a1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * x + 16)), flip);
+        const __m128i b0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x)), flip);
+        const __m128i b1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x + 16)), flip);
+        const __m128i s0 = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(a0, ones), _mm_madd_epi16(b0, ones)), offsets), 2);
+        const __m128i s1 = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(a1, ones), _mm_madd_epi16(b1, ones)), offsets), 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_packus_epi32(s0, s1));
+    }
+    return x;
+}
 #else
-#define IMAGING_HALVE_AVX2 0
+#define IMAGING_HALVE_SSE41 0
 #endif
 
 // One output row of the halving of grey rows a and b: output pixel l is the truncated
@@ -117,8 +138,8 @@ void halveGreyRow(const unsigned char* __restrict a, const unsigned char* __rest
                   unsigned char* __restrict out)
 {
     int l = 0;
-#if IMAGING_HALVE_AVX2
-    if (hasAvx2()) l = halveGreyRowAvx2(a, b, width, out);
+#if IMAGING_HALVE_SSE41
+    if (hasSse41()) l = halveGreyRowSse41(a, b, width, out);
 #endif
 #if IMAGING_HALVE_VECTORS
     for (; l + 16 <= width; l += 16) {
@@ -137,10 +158,13 @@ void halveGreyRow(const unsigned char* __restrict a, const unsigned char* __rest
 }
 
 // The same for rows of 16-bit samples in the machine's byte order.
-IMAGING_HALVE_LANES void halve16Row(const unsigned char* __restrict a, const unsigned char* __restrict b, int width,
-                                    unsigned char* __restrict out)
+void halve16Row(const unsigned char* __restrict a, const unsigned char* __restrict b, int width,
+                unsigned char* __restrict out)
 {
     int x = 0;
+#if IMAGING_HALVE_SSE41
+    if (hasSse41()) x = halve16RowSse41(a, b, width, out);
+#endif
 #if IMAGING_HALVE_VECTORS
     for (; x + 8 <= width; x += 8) {
         HalveU32x8 p;
