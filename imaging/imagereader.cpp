@@ -26,6 +26,7 @@
 #include "imaging/imagesourcefilemosaic.h"
 #include "imaging/imagesourcevoxelmatrixplane.h"
 #include "imaging/pixelmatrix.h"
+#include "imaging/resizexform.h"
 #include "imaging/tifflibrary.h"
 #include "imaging/voxelmatrix.h"
 
@@ -136,6 +137,44 @@ void assembleMosaic(Image& image, int depth, const Colormap* colormap, const std
         image.paste(scratch, static_cast<int>(x[c]), static_cast<int>(y[r]));
     }
 }
+
+// The halvings of an image whose rows arrive in order: a row of a level is made as
+// soon as the two rows above it exist, while they are still in cache.
+class RowHalvings
+{
+public:
+    RowHalvings(int width, int height, int depth) : depth_(depth)
+    {
+        for (int w = width, h = height; w > 63 && h > 63; w /= 2, h /= 2)
+            levels_.push_back(std::make_unique<Image>(w / 2, h / 2, depth));
+        upper_.assign(levels_.size(), nullptr);
+    }
+
+    // Row r of the image (level 0) has arrived at `row`.
+    void add(int r, const unsigned char* row)
+    {
+        for (std::size_t level = 0; level < levels_.size(); ++level) {
+            if (r % 2 == 0) {
+                upper_[level] = row;
+                return;
+            }
+            Image& next = *levels_[level];
+            r /= 2;
+            if (r >= next.getHeight()) return;
+            unsigned char* out = next.getPixels()[r];
+            ResizeXForm::halveRow(upper_[level], row, next.getWidth(), depth_, out);
+            row = out;
+        }
+    }
+
+    std::vector<std::unique_ptr<Image>> take() { return std::move(levels_); }
+
+private:
+    int depth_;
+    std::vector<std::unique_ptr<Image>> levels_;
+    // The even row of each level waiting for its odd neighbour.
+    std::vector<const unsigned char*> upper_;
+};
 
 }  // namespace
 
@@ -296,8 +335,19 @@ void ImageReader::readTiffColormap(ImageHeader& header, TIFF* tif)
     header.setColormap(c);
 }
 
+std::vector<std::unique_ptr<Image>> ImageReader::takeHalvings()
+{
+    return std::move(halvings_);
+}
+
 void ImageReader::read(Image& image, const std::string& fileName)
 {
+    readFile(image, fileName, halving_);
+}
+
+void ImageReader::readFile(Image& image, const std::string& fileName, bool halve)
+{
+    halvings_.clear();
     try {
         ImageHeader header;
         recognise(header, fileName);
@@ -318,10 +368,13 @@ void ImageReader::read(Image& image, const std::string& fileName)
         // every row is read or the read is cancelled, and stays as it was when the
         // file fails.
         Image pixels(header.getWidth(), 0, header.getDepth());
-        readTiffPixels(pixels, tif.get());
+        std::vector<std::unique_ptr<Image>> halvings;
+        const bool plain = (header.getDepth() == 8 || header.getDepth() == 16) && !header.hasColormap();
+        readTiffPixels(pixels, tif.get(), halve && plain ? &halvings : nullptr);
         pixels.setHeader(header);
         if (header.hasColormap()) pixels.setColormap(*header.getColormap());
         image.swap(pixels);
+        halvings_ = std::move(halvings);
     } catch (Exception& e) {
         e.addWhere("void ImageReader::read(...)");
         throw;
@@ -334,7 +387,7 @@ void ImageReader::read(Image& image, const std::string& fileName)
 // straight into it. Otherwise (a small file that claims a large image, or a scheme
 // without a known bound) every row is first decoded into the scanline buffer, so
 // that a file that cannot deliver its rows fails before the image is allocated.
-void ImageReader::readTiffPixels(Image& image, TIFF* tif)
+void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::unique_ptr<Image>>* halvings)
 {
     notifyStarted("");
     const int depth = image.getDepth();
@@ -374,6 +427,8 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif)
             }
         }
         image.init(width, height, depth);
+        std::unique_ptr<RowHalvings> halver;
+        if (halvings && (depth == 8 || depth == 16)) halver = std::make_unique<RowHalvings>(width, height, depth);
         // The cancel flag is tested, and progress sent, for every row in order.
         for (; done < height; ++done) {
             if (isCanceled()) break;
@@ -381,8 +436,10 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif)
             if (TIFFReadScanline(tif, target, static_cast<uint32_t>(done), 0) < 0)
                 raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
             if (!direct) std::memcpy(image.getPixels()[done], buffer.get(), static_cast<std::size_t>(line));
+            if (halver) halver->add(done, image.getPixels()[done]);
             notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
         }
+        if (halver && done == height) *halvings = halver->take();
     } else {
         image.init(width, height, depth);
     }
@@ -410,6 +467,7 @@ bool ImageReader::readImgPixels(Image& image, const std::string& fileName)
 
 void ImageReader::read(Image& image, const ImageSource& source)
 {
+    halvings_.clear();
     if (const auto* file = dynamic_cast<const ImageSourceFile*>(&source))
         read(image, *file);
     else if (const auto* mosaic = dynamic_cast<const ImageSourceFileMosaic*>(&source))
@@ -425,18 +483,20 @@ void ImageReader::read(Image& image, const ImageSourceFile& source)
 
 void ImageReader::read(Image& image, const ImageSourceFileMosaic& source)
 {
+    halvings_.clear();
     notifyStarted("");
     // The sizes first: a grid of no rows or columns raises the error of its sums.
     source.getSize1();
     source.getSize2();
     assembleMosaic(image, source.getDepth(), source.getColormap(), source.tilePositions(), source.rowHeights(),
                    source.colWidths(),
-                   [&](Image& scratch, int r, int c) { read(scratch, source.getFilename(r, c)); });
+                   [&](Image& scratch, int r, int c) { readFile(scratch, source.getFilename(r, c), false); });
     notifyFinished("");
 }
 
 void ImageReader::read(Image& image, const ImageSourceVoxelMatrixPlane& source)
 {
+    halvings_.clear();
     notifyStarted("");
     const PixelMatrix<float> plane = VoxelMatrix<float>::loadPlane(source.getVoxelMatrixFilename(), source.getPlane());
     plane.convertToImage(image);
@@ -445,9 +505,10 @@ void ImageReader::read(Image& image, const ImageSourceVoxelMatrixPlane& source)
 
 void ImageReader::read(Image& image, const ImageMosaic& mosaic)
 {
+    halvings_.clear();
     if (mosaic.getRows() == 1 && mosaic.getCols() == 1) {
         try {
-            read(image, mosaic.getItemPathname(0, 0) + mosaic.getItemFilename(0, 0));
+            readFile(image, mosaic.getItemPathname(0, 0) + mosaic.getItemFilename(0, 0), false);
         } catch (Exception& e) {
             e.addWhere("void ImageReader::read(Image&, const ImageMosaic&)");
             throw;
@@ -462,6 +523,6 @@ void ImageReader::read(Image& image, const ImageMosaic& mosaic)
             if (!mosaic.getItemFilename(r, c).empty()) tiles.emplace_back(r, c);
     assembleMosaic(image, mosaic.getDepth(), mosaic.getColormap(), tiles, mosaic.rowHeights(), mosaic.colWidths(),
                    [&](Image& scratch, int r, int c) {
-                       read(scratch, mosaic.getItemPathname(r, c) + mosaic.getItemFilename(r, c));
+                       readFile(scratch, mosaic.getItemPathname(r, c) + mosaic.getItemFilename(r, c), false);
                    });
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/exception.h"
 #include "imaging/colormap.h"
 #include "imaging/image.h"
@@ -53,33 +57,157 @@ void sampleRow(const unsigned char* source, const int* columns, int width, unsig
 #define IMAGING_HALVE_LANES
 #endif
 
-// One output row of the halving, every byte of an N-byte pixel on its own: byte c of
-// output pixel l is the truncated mean of bytes c of pixels 2l and 2l + 1 of the two
-// source rows a and b. Wider pixels first take the mean at every byte position that
-// starts a horizontal pair (twice the bytes needed, in contiguous loops), then keep
-// the positions of the even pixels. `pairs` holds 2 N width bytes.
+// Wide lanes for the grey and 16-bit rows (GCC and Clang vector extensions): each
+// 16-bit (32-bit) lane of a source row holds a horizontal pair of 8-bit (16-bit)
+// samples, whose sum is the same whatever the byte order.
+#if defined(__GNUC__)
+#define IMAGING_HALVE_VECTORS 1
+typedef std::uint16_t HalveU16x16 __attribute__((vector_size(32)));
+typedef std::uint8_t HalveU8x16 __attribute__((vector_size(16)));
+typedef std::uint32_t HalveU32x8 __attribute__((vector_size(32)));
+typedef std::uint16_t HalveU16x8 __attribute__((vector_size(16)));
+#else
+#define IMAGING_HALVE_VECTORS 0
+#endif
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define IMAGING_HALVE_SSE41 1
+// Whether the processor runs SSE4.1 code, asked once.
+bool hasSse41()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse4.1") != 0;
+    }();
+    return has;
+}
+
+// The first multiple of 16 output pixels of a grey halving row, 16 at a time: the
+// horizontal pair sums of each row from a multiply-add of its bytes by ones, the two
+// rows' sums added and shifted in 16-bit lanes, packed back to bytes in order.
+// Returns the pixels written.
+__attribute__((target("sse4.1"))) int halveGreyRowSse41(const unsigned char* __restrict a,
+                                                         const unsigned char* __restrict b, int width,
+                                                         unsigned char* __restrict out)
+{
+    const __m128i ones = _mm_set1_epi8(1);
+    int l = 0;
+    for (; l + 16 <= width; l += 16) {
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * l));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * l + 16));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * l));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * l + 16));
+        const __m128i s0 = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(a0, ones), _mm_maddubs_epi16(b0, ones)), 2);
+        const __m128i s1 = _mm_srli_epi16(_mm_add_epi16(_mm_maddubs_epi16(a1, ones), _mm_maddubs_epi16(b1, ones)), 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + l), _mm_packus_epi16(s0, s1));
+    }
+    return l;
+}
+
+// The same for 16-bit samples, 8 at a time: each sample less 32768 as a signed lane,
+// the pair sums from a multiply-add by ones in 32-bit lanes, the two rows' sums added
+// and the four offsets of 32768 taken back before the shift.
+__attribute__((target("sse4.1"))) int halve16RowSse41(const unsigned char* __restrict a,
+                                                       const unsigned char* __restrict b, int width,
+                                                       unsigned char* __restrict out)
+{
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i offsets = _mm_set1_epi32(4 * 32768);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i a0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * x)), flip);
+        const __m128i a1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * x + 16)), flip);
+        const __m128i b0 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x)), flip);
+        const __m128i b1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x + 16)), flip);
+        const __m128i s0 = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(a0, ones), _mm_madd_epi16(b0, ones)), offsets), 2);
+        const __m128i s1 = _mm_srli_epi32(
+            _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(a1, ones), _mm_madd_epi16(b1, ones)), offsets), 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_packus_epi32(s0, s1));
+    }
+    return x;
+}
+#else
+#define IMAGING_HALVE_SSE41 0
+#endif
+
+// One output row of the halving of grey rows a and b: output pixel l is the truncated
+// mean of pixels 2l and 2l + 1 of both rows.
+void halveGreyRow(const unsigned char* __restrict a, const unsigned char* __restrict b, int width,
+                  unsigned char* __restrict out)
+{
+    int l = 0;
+#if IMAGING_HALVE_SSE41
+    if (hasSse41()) l = halveGreyRowSse41(a, b, width, out);
+#endif
+#if IMAGING_HALVE_VECTORS
+    for (; l + 16 <= width; l += 16) {
+        HalveU16x16 p;
+        HalveU16x16 q;
+        std::memcpy(&p, a + 2 * l, sizeof p);
+        std::memcpy(&q, b + 2 * l, sizeof q);
+        const HalveU16x16 sum = (p & 0xff) + (p >> 8) + (q & 0xff) + (q >> 8);
+        const HalveU8x16 mean = __builtin_convertvector(sum >> 2, HalveU8x16);
+        std::memcpy(out + l, &mean, sizeof mean);
+    }
+#endif
+    for (; l < width; ++l)
+        out[l] = static_cast<unsigned char>(
+            (static_cast<unsigned int>(a[2 * l]) + a[2 * l + 1] + b[2 * l] + b[2 * l + 1]) >> 2);
+}
+
+// The same for rows of 16-bit samples in the machine's byte order.
+void halve16Row(const unsigned char* __restrict a, const unsigned char* __restrict b, int width,
+                unsigned char* __restrict out)
+{
+    int x = 0;
+#if IMAGING_HALVE_SSE41
+    if (hasSse41()) x = halve16RowSse41(a, b, width, out);
+#endif
+#if IMAGING_HALVE_VECTORS
+    for (; x + 8 <= width; x += 8) {
+        HalveU32x8 p;
+        HalveU32x8 q;
+        std::memcpy(&p, a + 4 * x, sizeof p);
+        std::memcpy(&q, b + 4 * x, sizeof q);
+        const HalveU32x8 sum = (p & 0xffff) + (p >> 16) + (q & 0xffff) + (q >> 16);
+        const HalveU16x8 mean = __builtin_convertvector(sum >> 2, HalveU16x8);
+        std::memcpy(out + 2 * x, &mean, sizeof mean);
+    }
+#endif
+    for (; x < width; ++x) {
+        std::uint16_t s[4];
+        std::memcpy(s, a + 4 * x, 4);
+        std::memcpy(s + 2, b + 4 * x, 4);
+        const std::uint16_t mean =
+            static_cast<std::uint16_t>((static_cast<unsigned int>(s[0]) + s[1] + s[2] + s[3]) >> 2);
+        std::memcpy(out + 2 * x, &mean, 2);
+    }
+}
+
+// One output row of the halving, every byte of an N-byte pixel (N > 1) on its own:
+// byte c of output pixel l is the truncated mean of bytes c of pixels 2l and 2l + 1
+// of the two source rows a and b. The mean is first taken at every byte position that
+// starts a horizontal pair (twice the bytes needed, in contiguous loops), then the
+// positions of the even pixels are kept. `pairs` holds 2 N width bytes.
 template <int N>
 IMAGING_HALVE_LANES void halveRow(const unsigned char* __restrict a, const unsigned char* __restrict b, int width,
                                   unsigned char* __restrict out, unsigned char* __restrict pairs)
 {
-    if constexpr (N == 1) {
-        for (int l = 0; l < width; ++l)
-            out[l] = static_cast<unsigned char>(
-                (static_cast<unsigned int>(a[2 * l]) + a[2 * l + 1] + b[2 * l] + b[2 * l + 1]) >> 2);
-    } else {
-        const int n = 2 * N * width - N;
-        for (int i = 0; i < n; ++i)
-            pairs[i] = static_cast<unsigned char>((static_cast<unsigned int>(a[i]) + a[i + N] + b[i] + b[i + N]) >> 2);
-        // Four bytes at a time, the bytes past the pixel rewritten by the next one.
-        int l = 0;
-        for (; l + 1 < width; ++l) {
-            std::uint32_t v;
-            std::memcpy(&v, pairs + 2 * N * l, 4);
-            std::memcpy(out + N * l, &v, 4);
-        }
-        for (; l < width; ++l)
-            for (int c = 0; c < N; ++c) out[N * l + c] = pairs[2 * N * l + c];
+    static_assert(N > 1);
+    const int n = 2 * N * width - N;
+    for (int i = 0; i < n; ++i)
+        pairs[i] = static_cast<unsigned char>((static_cast<unsigned int>(a[i]) + a[i + N] + b[i] + b[i + N]) >> 2);
+    // Four bytes at a time, the bytes past the pixel rewritten by the next one.
+    int l = 0;
+    for (; l + 1 < width; ++l) {
+        std::uint32_t v;
+        std::memcpy(&v, pairs + 2 * N * l, 4);
+        std::memcpy(out + N * l, &v, 4);
     }
+    for (; l < width; ++l)
+        for (int c = 0; c < N; ++c) out[N * l + c] = pairs[2 * N * l + c];
 }
 
 // The output rows of the halving of a source into a destination, all bytes.
@@ -101,7 +229,7 @@ public:
             const unsigned char* b = source_.getPixels()[2 * k + 1];
             unsigned char* out = destination_.getPixels()[k];
             switch (bytes_) {
-            case 1: halveRow<1>(a, b, width_, out, pairs_.data()); break;
+            case 1: halveGreyRow(a, b, width_, out); break;
             case 2: halveRow<2>(a, b, width_, out, pairs_.data()); break;
             case 3: halveRow<3>(a, b, width_, out, pairs_.data()); break;
             case 4: halveRow<4>(a, b, width_, out, pairs_.data()); break;
@@ -322,17 +450,16 @@ void ResizeXForm::halve16(Image& destination, const Image& source) const
     const int w = source.getWidth() / 2;
     const int h = source.getHeight() / 2;
     destination.init(w, h, 16);
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* a = source.getPixels()[2 * y];
-        const unsigned char* b = source.getPixels()[2 * y + 1];
-        unsigned char* out = destination.getPixels()[y];
-        for (int x = 0; x < w; ++x) {
-            std::uint16_t s[4];
-            std::memcpy(s, a + 4 * x, 4);
-            std::memcpy(s + 2, b + 4 * x, 4);
-            const std::uint16_t mean =
-                static_cast<std::uint16_t>((static_cast<unsigned int>(s[0]) + s[1] + s[2] + s[3]) >> 2);
-            std::memcpy(out + 2 * x, &mean, 2);
-        }
-    }
+    for (int y = 0; y < h; ++y)
+        halve16Row(source.getPixels()[2 * y], source.getPixels()[2 * y + 1], w, destination.getPixels()[y]);
+}
+
+void ResizeXForm::halveRow(const unsigned char* upper, const unsigned char* lower, int width, int depth,
+                           unsigned char* out)
+{
+    if (width <= 0) return;
+    if (depth == 8)
+        halveGreyRow(upper, lower, width, out);
+    else if (depth == 16)
+        halve16Row(upper, lower, width, out);
 }

@@ -43,6 +43,10 @@ public:
     void halve(Image& destination, const Image& source);
     void halveGrayscaleImage(Image& destination, const Image& source) const;
     void halveTrueColorImage(Image& destination, const Image& source);
+    // One output row of the halving of a plain 8- or 16-bit image: the width output
+    // pixels of rows 2k and 2k + 1 (upper, lower); other depths write nothing.
+    static void halveRow(const unsigned char* upper, const unsigned char* lower, int width, int depth,
+                         unsigned char* out);
 
 private:
     void halve16(Image& destination, const Image& source) const;

@@ -7,7 +7,7 @@
 #include "imaging/colormapexpansion.h"
 #include "imaging/image.h"
 
-SVXImageReader::SVXImageReader() : source_(nullptr), image_(nullptr), failed_(false), relayed_(0)
+SVXImageReader::SVXImageReader() : source_(nullptr), image_(nullptr), failed_(false), relayed_(0), checked_(0)
 {
     reader_.addMonitor(*this);
 }
@@ -37,7 +37,10 @@ void SVXImageReader::removeImageColormap(Image& image)
 void SVXImageReader::subjectProgressed(unsigned int done, unsigned int total)
 {
     const unsigned long long hundredth = total > 0 ? 100ULL * done / total : 0;
-    const bool due = hundredth != relayed_ && sinceRelay_.isValid() && sinceRelay_.elapsed() >= 50;
+    // The clock is read once per hundredth, at its first row.
+    const bool fresh = hundredth != checked_;
+    checked_ = hundredth;
+    const bool due = fresh && hundredth != relayed_ && sinceRelay_.isValid() && sinceRelay_.elapsed() >= 50;
     if (done >= total || done <= 1 || due) {
         relayed_ = hundredth;
         sinceRelay_.start();

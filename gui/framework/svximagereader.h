@@ -2,14 +2,16 @@
 #define GUI_FRAMEWORK_SVXIMAGEREADER_H
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
 
 #include "gui/framework/svxprogressproxy.h"
+#include "imaging/image.h"
 #include "imaging/imagereader.h"
 
-class Image;
 class ImageSource;
 
 // The reading worker of a served image: run() reads the source into the image in the
@@ -26,6 +28,10 @@ public:
 
     void setImage(Image& image) { image_ = &image; }
     void setImageSource(const ImageSource& source) { source_ = &source; }
+    // Whether a read also makes the halvings of a plain 8- or 16-bit TIFF file's image
+    // (ImageReader::setHalving); takeHalvings() hands them over once the thread ended.
+    void setHalving(bool on) { reader_.setHalving(on); }
+    std::vector<std::unique_ptr<Image>> takeHalvings() { return reader_.takeHalvings(); }
     void read(Image& image, const ImageSource& source);
     // An indexed image with a grey table becomes plain 8-bit grey, any other indexed
     // image 24-bit colour.
@@ -41,9 +47,10 @@ public:
 
     using SVXProgressProxy::subjectProgressed;
     // The core reader's row counts relayed for the first and the last row, and in
-    // between at a new hundredth of the rows once 50 ms have passed since the last
-    // relay: a read sends at most about a hundred signals, a quick one two, so that
-    // the monitors (progress bars that repaint their window) do not slow it down.
+    // between at the first row of a new hundredth of the rows once 50 ms have passed
+    // since the last relay: a read sends at most about a hundred signals, a quick one
+    // two, so that the monitors (progress bars that repaint their window) do not slow
+    // it down.
     void subjectProgressed(unsigned int done, unsigned int total) override;
 
 public slots:
@@ -54,8 +61,9 @@ private:
     const ImageSource* source_;
     Image* image_;
     std::atomic<bool> failed_;
-    // The hundredth of the rows last relayed, and when.
+    // The hundredth of the rows last relayed, and when; the hundredth last seen.
     unsigned long long relayed_;
+    unsigned long long checked_;
     QElapsedTimer sinceRelay_;
     QString error_;
 };

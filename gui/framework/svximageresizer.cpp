@@ -134,12 +134,26 @@ void SVXImageResizer::reduceImage(Image& image)
 
 void SVXImageResizer::computeReducedImages(Image& image)
 {
+    std::vector<std::unique_ptr<Image>> given;
+    if (&image == image_) given = std::move(halvings_);
+    halvings_.clear();
     const Image* current = &image;
-    while (!isCanceled() && current->getWidth() > 63 && current->getHeight() > 63) {
-        auto reduced = std::make_unique<Image>();
-        ResizeXForm xform(NearestNeighbour);
-        xform.addMonitor(*this);
-        xform.halve(*reduced, *current);
+    for (std::size_t level = 0; !isCanceled() && current->getWidth() > 63 && current->getHeight() > 63; ++level) {
+        std::unique_ptr<Image> reduced;
+        // A given halving of a plain image stands for its own while each level before
+        // it was given too.
+        if (level < given.size() && given[level] && !current->isIndexed() &&
+            given[level]->getWidth() == current->getWidth() / 2 &&
+            given[level]->getHeight() == current->getHeight() / 2 && given[level]->getDepth() == current->getDepth() &&
+            (current->getDepth() == 8 || current->getDepth() == 16)) {
+            reduced = std::move(given[level]);
+        } else {
+            given.clear();
+            reduced = std::make_unique<Image>();
+            ResizeXForm xform(NearestNeighbour);
+            xform.addMonitor(*this);
+            xform.halve(*reduced, *current);
+        }
         if (!reduced->getData() || reduced->getWidth() <= 0 || reduced->getHeight() <= 0) break;
         Image* made = reduced.get();
         {

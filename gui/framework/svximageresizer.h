@@ -2,6 +2,7 @@
 #define GUI_FRAMEWORK_SVXIMAGERESIZER_H
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QtCore/QMutex>
@@ -13,9 +14,10 @@
 
 // The reducing worker of a served image. With a target size, run() reduces the image
 // in place, once, to the largest size of its aspect that fits the target; without,
-// it makes a pyramid of halvings, each announced by imageAvailable(Image*). The
-// resizer holds every image it makes until takeReducedImage() hands it over, so
-// that no image is lost with a signal that is never delivered.
+// it makes a pyramid of halvings, each announced by imageAvailable(Image*), taking
+// the halvings made while the image was read where they were given. The resizer
+// holds every image it makes until takeReducedImage() hands it over, so that no
+// image is lost with a signal that is never delivered.
 class SVXImageResizer : public SVXProgressProxy
 {
     Q_OBJECT
@@ -25,6 +27,9 @@ public:
     ~SVXImageResizer() override;
 
     void setImage(Image& image) { image_ = &image; }
+    // Halvings of the set image made already, largest first (ResizeXForm::halve
+    // repeated); the pyramid takes each one of the size it needs in place of its own.
+    void setHalvings(std::vector<std::unique_ptr<Image>> halvings) { halvings_ = std::move(halvings); }
     void setTargetSize(const QSize& size) { targetSize_ = size; }
 
     // Mean filter of half size width / (2 x fitted width), then nearest sampling
@@ -56,6 +61,7 @@ private:
     QSize targetSize_;
     QMutex madeMutex_;
     std::vector<std::unique_ptr<Image>> made_;
+    std::vector<std::unique_ptr<Image>> halvings_;
 };
 
 #endif

@@ -67,6 +67,8 @@ void SVXImageServerData::runReader()
 {
     QMutexLocker locker(&proxyMutex_);
     initReader(reader_);
+    // A pyramid's halvings are made as the rows are read, while they are in cache.
+    reader_.setHalving(server_->getBaseSize() == QSize(0, 0));
     reader_.moveToThread(&readerThread_);
     reader_.addMonitor(*this);
     connect(&readerThread_, &QThread::started, &reader_, &SVXImageReader::run);
@@ -174,6 +176,7 @@ void SVXImageServerData::subjectFinished()
         // a few milliseconds later, so that a view that draws a reduction does not
         // first upload and draw the full image.
         fullPending_ = server_->getBaseSize() == QSize(0, 0);
+        if (fullPending_) resizer_.setHalvings(reader_.takeHalvings());
         runResizer();
     } else if (resizerThread_.isRunning()) {
         quitAndWait(resizerThread_);

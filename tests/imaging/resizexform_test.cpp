@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -275,6 +276,47 @@ TEST(ResizeXFormTest, HalvingSixteenBitImagesWritesEveryPixel)
     Image untouched = makeImage(3, 3, 8, pattern);
     r.halve(untouched, Image());
     EXPECT_EQ(untouched.getWidth(), 3);
+}
+
+// Wide grey and 16-bit images of odd and even sides, long enough for every lane width
+// of the row loops, against the truncated means of their 2 x 2 blocks.
+TEST(ResizeXFormTest, HalvingWideImagesGivesTheBlockMeans)
+{
+    const struct {
+        int width;
+        int height;
+        int depth;
+    } cases[] = {
+        {1, 2, 8},    {2, 2, 8},    {63, 5, 8},    {64, 4, 8},   {65, 7, 8},   {97, 3, 8},
+        {130, 6, 8},  {4099, 5, 8}, {1, 2, 16},    {2, 3, 16},   {31, 4, 16},  {33, 5, 16},
+        {64, 2, 16},  {67, 7, 16},  {130, 3, 16},  {2051, 4, 16},
+    };
+    std::mt19937 random(7);
+    for (const auto& c : cases) {
+        Image in(c.width, c.height, c.depth);
+        for (int i = 0; i < in.dataLength(); ++i) in.getData()[i] = static_cast<unsigned char>(random());
+        // Extremes in the first block, so that the sums reach their largest values.
+        const int bytes = c.depth / 8;
+        for (int r = 0; r < 2; ++r)
+            std::memset(in.getPixels()[r], 0xff, static_cast<std::size_t>(std::min(c.width, 2) * bytes));
+        ResizeXForm r(NearestNeighbour);
+        Image out;
+        r.halve(out, in);
+        ASSERT_EQ(out.getWidth(), c.width / 2);
+        ASSERT_EQ(out.getHeight(), c.height / 2);
+        ASSERT_EQ(out.getDepth(), c.depth);
+        auto at = [bytes](const Image& image, int y, int x) {
+            const unsigned char* p = image.getPixels()[y] + static_cast<std::size_t>(x) * bytes;
+            return bytes == 1 ? static_cast<unsigned int>(p[0]) : static_cast<unsigned int>(p[0] | (p[1] << 8));
+        };
+        for (int y = 0; y < out.getHeight(); ++y)
+            for (int x = 0; x < out.getWidth(); ++x) {
+                const unsigned int sum =
+                    at(in, 2 * y, 2 * x) + at(in, 2 * y, 2 * x + 1) + at(in, 2 * y + 1, 2 * x) + at(in, 2 * y + 1, 2 * x + 1);
+                ASSERT_EQ(at(out, y, x), sum / 4) << c.width << " x " << c.height << " x " << c.depth << " at " << x
+                                                  << ", " << y;
+            }
+    }
 }
 
 // Cancels the reporting subject when it starts.

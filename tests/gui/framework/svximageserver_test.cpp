@@ -235,6 +235,44 @@ TEST_F(ImageServerTest, PyramidOfASixteenBitSlice)
         }
 }
 
+// The served pyramid of grey and 16-bit slices of odd and even sides, made while the
+// file is read, is the repeated plain halving of the full image, bit for bit.
+TEST_F(ImageServerTest, PyramidIsTheRepeatedHalvingOfTheFullImage)
+{
+    const struct {
+        int width;
+        int height;
+        int depth;
+    } cases[] = {{1024, 768, 8}, {1031, 517, 8}, {129, 257, 8}, {640, 480, 16}, {515, 259, 16}, {131, 64, 16}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = writeTiff("q" + std::to_string(n) + ".tif", c.width, c.height, c.depth, 11 + n);
+        ++n;
+        Probe& p = probe();
+        p.show(*server, source(file));
+        ASSERT_TRUE(runEventsUntil([&] { return p.finished(); }));
+        Image read;
+        ImageReader().read(read, file);
+        ASSERT_TRUE(samePixels(p.proxy.getImage(), read));
+        // The proxy's images, largest first, are found through ever smaller widths.
+        std::vector<const Image*> served;
+        for (int w = c.width; w > 0; w = w / 2) {
+            const Image& image = p.proxy.getImage(QSize(w - 1, 0));
+            if (served.empty() || served.back() != &image) served.push_back(&image);
+        }
+        const Image* current = &read;
+        std::vector<std::unique_ptr<Image>> expected;
+        while (current->getWidth() > 63 && current->getHeight() > 63) {
+            expected.push_back(std::make_unique<Image>());
+            ResizeXForm(NearestNeighbour).halve(*expected.back(), *current);
+            current = expected.back().get();
+        }
+        ASSERT_EQ(served.size(), expected.size() + 1) << c.width << " x " << c.height << " x " << c.depth;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(samePixels(*served[i + 1], *expected[i])) << c.width << " x " << c.height << " level " << i;
+    }
+}
+
 // One reduction into the base size: the literal mean filter of the half size the
 // reduction factor gives, then nearest sampling.
 TEST_F(ImageServerTest, BaseSizeReduction)
