@@ -1,6 +1,7 @@
 #include "geometry/trimeshquery.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +75,18 @@ struct Segment
     bool moving = true;
 };
 
+// The view of x from e, (x0 - e0, x1 - e1) / (x0 - e0 + x1 - e1 + x2 - e2), for x
+// above e on every axis: both lie in [0, 1], each within 6 units of rounding of the
+// exact value; u grows with x0 and falls with x1 and x2, v likewise with x1.
+template <class W>
+void viewOf(const W* x, const W* e, W& u, W& v)
+{
+    const W d0 = x[0] - e[0], d1 = x[1] - e[1], d2 = x[2] - e[2];
+    const W s = (d0 + d1) + d2;
+    u = d0 / s;
+    v = d1 / s;
+}
+
 template <class T>
 T boxDistance2(const T* p, const T* lo, const T* hi)
 {
@@ -121,6 +134,10 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
     const int n = static_cast<int>(m.getNumTriangles());
     nodes_.clear();
     pairs_.clear();
+    viewCells_[0] = viewCells_[1] = 0;
+    viewStart_.clear();
+    viewRecords_.clear();
+    viewAlways_.clear();
     order_.clear();
     always_.clear();
     faceBox_.clear();
@@ -186,6 +203,161 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
     for (std::size_t r = 0; r < order_.size(); ++r)
         for (int c = 0; c < 6; ++c)
             recordBox_[6 * r + static_cast<std::size_t>(c)] = faceBox_[6 * static_cast<std::size_t>(order_[r]) + static_cast<std::size_t>(c)];
+    buildView();
+}
+
+template <class T>
+int TriMeshQuery<T>::viewIndex(int axis, Wide w) const
+{
+    // Monotonic in w, so that a point between two bounds falls between their cells.
+    const Wide t = (w - viewLo_[axis]) * viewScale_[axis];
+    if (!(t > 0)) return 0;
+    if (!(t < static_cast<Wide>(viewCells_[axis]))) return viewCells_[axis] - 1;
+    return static_cast<int>(t);
+}
+
+template <class T>
+std::size_t TriMeshQuery<T>::viewCell(const Wide* x) const
+{
+    const Wide eye[3] = {viewEye_[0], viewEye_[1], viewEye_[2]};
+    Wide u, v;
+    viewOf(x, eye, u, v);
+    return static_cast<std::size_t>(viewIndex(1, v)) * static_cast<std::size_t>(viewCells_[0]) +
+           static_cast<std::size_t>(viewIndex(0, u));
+}
+
+// Why the cells hold every face the first segment of a point p of the box can examine:
+// the segment's test accepts a face box only when the exact segment from p to the eye
+// meets that box widened by twice the slack (its rounding moves the sides by far
+// less), and the slack of a box point is at most slackMax. A point x of the segment
+// in the box C widened by 4 slackMax, whose lower corner lies above the eye, has the
+// exact view of p; the view is monotonic on each axis over C, so that p's exact view
+// lies between the views of C's corners, and the computed views are within 12 units
+// of rounding of them. Widened by far more than that, the bounds take in p's cell.
+template <class T>
+void TriMeshQuery<T>::buildView()
+{
+    viewCells_[0] = viewCells_[1] = 0;
+    viewStart_.clear();
+    viewRecords_.clear();
+    viewAlways_.clear();
+    const std::size_t n = order_.size();
+    if (n == 0 || n > static_cast<std::size_t>(std::numeric_limits<int>::max() / 64)) return;
+    const T* lower = box.getVertex1().data();
+    const T* upper = box.getVertex2().data();
+    Wide eye[3], lo[3], hi[3];
+    for (int j = 0; j < 3; ++j) {
+        // The end of every first segment, as contains computes it.
+        viewEye_[j] = lower[j] - T(0 + 1);
+        if (!(std::isfinite(viewEye_[j]) && std::isfinite(upper[j]) && viewEye_[j] < lower[j])) return;
+        eye[j] = viewEye_[j];
+        lo[j] = lower[j];
+        hi[j] = upper[j];
+    }
+    const T u = std::numeric_limits<T>::epsilon();
+    const T scale = std::max(absMax3(lower), absMax3(upper));
+    const Wide slackMax = static_cast<Wide>(margin_ + 1024 * u * (scale + absMax3(viewEye_.data())));
+    const Wide widen = 4 * slackMax;
+    const Wide m = 64 * std::numeric_limits<Wide>::epsilon();
+    // The range of the views of the box's points.
+    Wide range[2][2], ua, va;
+    {
+        const Wide c0[3] = {lo[0], hi[1], hi[2]}, c1[3] = {hi[0], lo[1], lo[2]};
+        const Wide c2[3] = {hi[0], lo[1], hi[2]}, c3[3] = {lo[0], hi[1], lo[2]};
+        viewOf(c0, eye, range[0][0], va);
+        viewOf(c1, eye, range[0][1], va);
+        viewOf(c2, eye, ua, range[1][0]);
+        viewOf(c3, eye, ua, range[1][1]);
+    }
+    // Each record's bounds, or none when its widened box reaches down to the eye.
+    std::vector<Wide> bounds(4 * n);
+    std::vector<char> always(n, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        const T* b = &recordBox_[6 * r];
+        Wide cl[3], ch[3];
+        for (int j = 0; j < 3; ++j) {
+            cl[j] = static_cast<Wide>(b[j]) - widen;
+            ch[j] = static_cast<Wide>(b[3 + j]) + widen;
+            if (!(cl[j] > eye[j])) always[r] = 1;
+        }
+        if (always[r]) {
+            viewAlways_.push_back(static_cast<int>(r));
+            continue;
+        }
+        const Wide c0[3] = {cl[0], ch[1], ch[2]}, c1[3] = {ch[0], cl[1], cl[2]};
+        const Wide c2[3] = {ch[0], cl[1], ch[2]}, c3[3] = {cl[0], ch[1], cl[2]};
+        Wide* out = &bounds[4 * r];
+        viewOf(c0, eye, out[0], va);
+        viewOf(c1, eye, out[1], va);
+        viewOf(c2, eye, ua, out[2]);
+        viewOf(c3, eye, ua, out[3]);
+        out[0] -= m;
+        out[1] += m;
+        out[2] -= m;
+        out[3] += m;
+    }
+    // Faces that every point examines make the view pointless.
+    if (viewAlways_.size() > 64 && viewAlways_.size() > n / 4) {
+        viewAlways_.clear();
+        return;
+    }
+    // About four cells a face, roughly square; fewer when the faces cover too many.
+    const Wide target = 4 * static_cast<Wide>(n);
+    const Wide width[2] = {range[0][1] - range[0][0], range[1][1] - range[1][0]};
+    int cells[2] = {1, 1};
+    if (width[0] > 0 && width[1] > 0) {
+        const Wide c0 = std::sqrt(target * width[0] / width[1]);
+        cells[0] = static_cast<int>(std::clamp(c0, Wide(1), Wide(2048)));
+        cells[1] = static_cast<int>(std::clamp(target / static_cast<Wide>(cells[0]), Wide(1), Wide(2048)));
+    } else if (width[0] > 0) {
+        cells[0] = static_cast<int>(std::clamp(target, Wide(1), Wide(2048)));
+    } else if (width[1] > 0) {
+        cells[1] = static_cast<int>(std::clamp(target, Wide(1), Wide(2048)));
+    }
+    const std::size_t budget = 16 * n + 4096;
+    std::vector<int> span(4 * n);
+    std::size_t total = 0;
+    for (;;) {
+        for (int a = 0; a < 2; ++a) {
+            viewCells_[a] = cells[a];
+            viewLo_[a] = range[a][0];
+            viewScale_[a] = width[a] > 0 ? static_cast<Wide>(cells[a]) / width[a] : Wide(0);
+        }
+        total = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            if (always[r]) continue;
+            const Wide* b = &bounds[4 * r];
+            int* s = &span[4 * r];
+            for (int k = 0; k < 4; ++k) s[k] = viewIndex(k / 2, b[k]);
+            total += static_cast<std::size_t>(s[1] - s[0] + 1) * static_cast<std::size_t>(s[3] - s[2] + 1);
+        }
+        if (total <= budget || (cells[0] == 1 && cells[1] == 1)) break;
+        cells[0] = std::max(1, cells[0] / 2);
+        cells[1] = std::max(1, cells[1] / 2);
+    }
+    const std::size_t count = static_cast<std::size_t>(cells[0]) * static_cast<std::size_t>(cells[1]);
+    if (total > 64 * count) {
+        viewCells_[0] = viewCells_[1] = 0;
+        viewAlways_.clear();
+        return;
+    }
+    viewStart_.assign(count + 1, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (always[r]) continue;
+        const int* s = &span[4 * r];
+        for (int j = s[2]; j <= s[3]; ++j)
+            for (int i = s[0]; i <= s[1]; ++i) ++viewStart_[static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i) + 1];
+    }
+    for (std::size_t c = 0; c < count; ++c) viewStart_[c + 1] += viewStart_[c];
+    viewRecords_.resize(total);
+    std::vector<int> fill(viewStart_.begin(), viewStart_.end() - 1);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (always[r]) continue;
+        const int* s = &span[4 * r];
+        for (int j = s[2]; j <= s[3]; ++j)
+            for (int i = s[0]; i <= s[1]; ++i)
+                viewRecords_[static_cast<std::size_t>(fill[static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i)]++)] = static_cast<int>(r);
+    }
 }
 
 template <class T>
@@ -496,10 +668,29 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
                     }
                 }
             };
+            // The first segment ends at the eye of the view: the faces of p's cell.
+            auto view = [&](auto&& meets) {
+                const Wide x[3] = {point[0], point[1], point[2]};
+                const std::size_t cell = viewCell(x);
+                auto visit = [&](int record) {
+                    const std::size_t r = static_cast<std::size_t>(record);
+                    const T* b = &recordBox_[6 * r];
+                    if (recordFace_[r] < limit && meets(b, b + 3)) examine(r, point, q, top, inside, crossings, degenerate);
+                };
+                for (int r : viewAlways_) visit(r);
+                const int end = viewStart_[cell + 1];
+                for (int c = viewStart_[cell]; c < end; ++c) visit(viewRecords_[static_cast<std::size_t>(c)]);
+            };
+            auto run = [&](auto&& meets) {
+                if (k == 0 && viewCells_[0] > 0)
+                    view(meets);
+                else
+                    walk(meets);
+            };
             if (segment.moving)
-                walk([&](const T* lo, const T* hi) { return segment.meetsMoving(lo, hi, slack); });
+                run([&](const T* lo, const T* hi) { return segment.meetsMoving(lo, hi, slack); });
             else
-                walk([&](const T* lo, const T* hi) { return segment.meets(lo, hi, slack); });
+                run([&](const T* lo, const T* hi) { return segment.meets(lo, hi, slack); });
         }
         if (degenerate == 0) break;
     }

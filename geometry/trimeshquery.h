@@ -1,6 +1,8 @@
 #ifndef GEOMETRY_TRIMESHQUERY_H
 #define GEOMETRY_TRIMESHQUERY_H
 
+#include <array>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/boundingbox.h"
@@ -62,7 +64,14 @@ private:
         int count[2];
     };
 
+    // The arithmetic of the view: double, long double for long double.
+    using Wide = std::conditional_t<std::is_same_v<T, long double>, long double, double>;
+
     void buildHierarchy();
+    void buildView();
+    // The view's cell of a point whose coordinates all exceed those of the eye.
+    std::size_t viewCell(const Wide* x) const;
+    int viewIndex(int axis, Wide w) const;
     // The pair of the children of inner node node; returns its index.
     int buildPair(int node);
     void buildNode(int node, int begin, int end, const std::vector<T>& centre);
@@ -96,6 +105,19 @@ private:
     std::vector<signed char> recordAxes_;
     // The faces' boxes of faceBox_ for the records of order_, in their order.
     std::vector<T> recordBox_;
+
+    // The view of the faces from the end shared by every first segment, the eye below
+    // the box: a point x maps to (x0 - e0, x1 - e1) / (x0 + x1 + x2 - e0 - e1 - e2),
+    // the same for every point of a segment to the eye. Cell lists hold the records
+    // of order_ whose widened boxes can reach each cell's points; viewAlways_ those
+    // whose boxes reach down to the eye. No cells (viewCells_[0] 0) without the view.
+    std::array<T, 3> viewEye_{};
+    std::array<Wide, 2> viewLo_{};
+    std::array<Wide, 2> viewScale_{};
+    std::array<int, 2> viewCells_{};
+    std::vector<int> viewStart_;
+    std::vector<int> viewRecords_;
+    std::vector<int> viewAlways_;
 };
 
 extern template class TriMeshQuery<float>;
