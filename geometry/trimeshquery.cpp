@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +88,9 @@ void viewOf(const W* x, const W* e, W& u, W& v)
     v = d1 / s;
 }
 
+float floatBelow(long double x);
+float floatAbove(long double x);
+
 template <class T>
 T boxDistance2(const T* p, const T* lo, const T* hi)
 {
@@ -136,12 +140,11 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
     pairs_.clear();
     viewCells_[0] = viewCells_[1] = 0;
     viewStart_.clear();
-    viewRecords_.clear();
+    viewEntries_.clear();
     viewAlways_.clear();
     order_.clear();
     always_.clear();
     faceBox_.clear();
-    recordBox_.clear();
     triangles.resize(static_cast<std::size_t>(n));
     box = m.boundingBox();
     minX.setSize(n);
@@ -176,14 +179,18 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
     }
     buildHierarchy();
     // The records, in the order in which the hierarchy hands the faces over.
-    records_.assign(recordSize * static_cast<std::size_t>(n), T(0));
+    records_.assign(recordSize * static_cast<std::size_t>(n) + 64 / sizeof(T), T(0));
     recordFace_.assign(order_.begin(), order_.end());
     recordFace_.insert(recordFace_.end(), always_.begin(), always_.end());
     recordAxes_.assign(2 * static_cast<std::size_t>(n), 0);
+    // Allocations are aligned to 16 bytes: the shift is a whole number of elements.
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(records_.data());
+    recordShift_ = (64 - at % 64) % 64 / sizeof(T);
+    T* base = records_.data() + recordShift_;
     for (std::size_t r = 0; r < recordFace_.size(); ++r) {
         const int f = recordFace_[r];
         const Triangle<T>& t = triangles[static_cast<std::size_t>(f)];
-        T* data = &records_[recordSize * r];
+        T* data = base + recordSize * r;
         data[0] = minX[f];
         data[1] = minY[f];
         data[2] = minZ[f];
@@ -197,12 +204,10 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
         facetests::projectionAxes(data + 12, i, j);
         recordAxes_[2 * r] = static_cast<signed char>(i);
         recordAxes_[2 * r + 1] = static_cast<signed char>(j);
+        if (r < order_.size())
+            for (int c = 0; c < 6; ++c)
+                data[recordBox + c] = faceBox_[6 * static_cast<std::size_t>(f) + static_cast<std::size_t>(c)];
     }
-    // The boxes of the hierarchy's faces, in the records' order.
-    recordBox_.resize(6 * order_.size());
-    for (std::size_t r = 0; r < order_.size(); ++r)
-        for (int c = 0; c < 6; ++c)
-            recordBox_[6 * r + static_cast<std::size_t>(c)] = faceBox_[6 * static_cast<std::size_t>(order_[r]) + static_cast<std::size_t>(c)];
     buildView();
 }
 
@@ -217,13 +222,23 @@ int TriMeshQuery<T>::viewIndex(int axis, Wide w) const
 }
 
 template <class T>
-std::size_t TriMeshQuery<T>::viewCell(const Wide* x) const
+void TriMeshQuery<T>::viewCell(const Wide* x, int& i, int& j) const
 {
     const Wide eye[3] = {viewEye_[0], viewEye_[1], viewEye_[2]};
     Wide u, v;
     viewOf(x, eye, u, v);
-    return static_cast<std::size_t>(viewIndex(1, v)) * static_cast<std::size_t>(viewCells_[0]) +
-           static_cast<std::size_t>(viewIndex(0, u));
+    i = viewIndex(0, u);
+    j = viewIndex(1, v);
+}
+
+template <class T>
+int TriMeshQuery<T>::viewAxis(int i, int j) const
+{
+    const Wide u = viewScale_[0] > 0 ? viewLo_[0] + (static_cast<Wide>(i) + Wide(0.5)) / viewScale_[0] : viewLo_[0];
+    const Wide v = viewScale_[1] > 0 ? viewLo_[1] + (static_cast<Wide>(j) + Wide(0.5)) / viewScale_[1] : viewLo_[1];
+    const Wide w = 1 - u - v;
+    if (u >= v && u >= w) return 0;
+    return v >= w ? 1 : 2;
 }
 
 // Why the cells hold every face the first segment of a point p of the box can examine:
@@ -239,7 +254,7 @@ void TriMeshQuery<T>::buildView()
 {
     viewCells_[0] = viewCells_[1] = 0;
     viewStart_.clear();
-    viewRecords_.clear();
+    viewEntries_.clear();
     viewAlways_.clear();
     const std::size_t n = order_.size();
     if (n == 0 || n > static_cast<std::size_t>(std::numeric_limits<int>::max() / 64)) return;
@@ -273,7 +288,7 @@ void TriMeshQuery<T>::buildView()
     std::vector<Wide> bounds(4 * n);
     std::vector<char> always(n, 0);
     for (std::size_t r = 0; r < n; ++r) {
-        const T* b = &recordBox_[6 * r];
+        const T* b = record(r) + recordBox;
         Wide cl[3], ch[3];
         for (int j = 0; j < 3; ++j) {
             cl[j] = static_cast<Wide>(b[j]) - widen;
@@ -349,15 +364,29 @@ void TriMeshQuery<T>::buildView()
             for (int i = s[0]; i <= s[1]; ++i) ++viewStart_[static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i) + 1];
     }
     for (std::size_t c = 0; c < count; ++c) viewStart_[c + 1] += viewStart_[c];
-    viewRecords_.resize(total);
+    viewEntries_.resize(total);
     std::vector<int> fill(viewStart_.begin(), viewStart_.end() - 1);
     for (std::size_t r = 0; r < n; ++r) {
         if (always[r]) continue;
+        ViewEntry entry;
+        const T* b = record(r) + recordBox;
+        for (int k = 0; k < 3; ++k) {
+            entry.lo[k] = floatBelow(b[k]);
+            entry.hi[k] = floatAbove(b[3 + k]);
+        }
+        entry.record = static_cast<int>(r);
         const int* s = &span[4 * r];
         for (int j = s[2]; j <= s[3]; ++j)
             for (int i = s[0]; i <= s[1]; ++i)
-                viewRecords_[static_cast<std::size_t>(fill[static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i)]++)] = static_cast<int>(r);
+                viewEntries_[static_cast<std::size_t>(fill[static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i)]++)] = entry;
     }
+    for (int j = 0; j < cells[1]; ++j)
+        for (int i = 0; i < cells[0]; ++i) {
+            const std::size_t c = static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i);
+            const int axis = viewAxis(i, j);
+            std::sort(viewEntries_.begin() + viewStart_[c], viewEntries_.begin() + viewStart_[c + 1],
+                      [axis](const ViewEntry& a, const ViewEntry& b) { return a.lo[axis] < b.lo[axis]; });
+        }
 }
 
 template <class T>
@@ -583,7 +612,7 @@ template <class T>
 void TriMeshQuery<T>::examine(std::size_t r, const T* p, const T* q, const T* top, int& inside, int& crossings,
                               int& degenerate) const
 {
-    const T* data = &records_[recordSize * r];
+    const T* data = record(r);
     if (!(top[0] > data[0] && top[1] > data[1] && top[2] > data[2])) return;
     const int i = recordAxes_[2 * r];
     const int j = recordAxes_[2 * r + 1];
@@ -634,7 +663,7 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
                 auto leaf = [&](int first, int count) {
                     const std::size_t end = static_cast<std::size_t>(first + count);
                     for (std::size_t r = static_cast<std::size_t>(first); r < end; ++r) {
-                        const T* b = &recordBox_[6 * r];
+                        const T* b = record(r) + recordBox;
                         if (recordFace_[r] < limit && meets(b, b + 3)) examine(r, point, q, top, inside, crossings, degenerate);
                     }
                 };
@@ -671,15 +700,40 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
             // The first segment ends at the eye of the view: the faces of p's cell.
             auto view = [&](auto&& meets) {
                 const Wide x[3] = {point[0], point[1], point[2]};
-                const std::size_t cell = viewCell(x);
-                auto visit = [&](int record) {
-                    const std::size_t r = static_cast<std::size_t>(record);
-                    const T* b = &recordBox_[6 * r];
+                int ci, cj;
+                viewCell(x, ci, cj);
+                const std::size_t cell = static_cast<std::size_t>(cj) * static_cast<std::size_t>(viewCells_[0]) + static_cast<std::size_t>(ci);
+                const int axis = viewAxis(ci, cj);
+                auto visit = [&](int index) {
+                    const std::size_t r = static_cast<std::size_t>(index);
+                    const T* b = record(r) + recordBox;
                     if (recordFace_[r] < limit && meets(b, b + 3)) examine(r, point, q, top, inside, crossings, degenerate);
                 };
                 for (int r : viewAlways_) visit(r);
-                const int end = viewStart_[cell + 1];
-                for (int c = viewStart_[cell]; c < end; ++c) visit(viewRecords_[static_cast<std::size_t>(c)]);
+                // The boxes rounded outwards first: a box that contains another meets
+                // the segment when that one does, with the same rounding. Past the
+                // first lower side not below top on the axis, no face is examined.
+                // The records are fetched ahead while the entries are read.
+                const ViewEntry* e = viewEntries_.data() + viewStart_[cell];
+                const ViewEntry* end = viewEntries_.data() + viewStart_[cell + 1];
+                int pending[32];
+                int count = 0;
+                for (; e != end; ++e) {
+                    if (!(static_cast<T>(e->lo[axis]) < top[axis])) break;
+                    const T lo[3] = {e->lo[0], e->lo[1], e->lo[2]};
+                    if (!(lo[0] < top[0] && lo[1] < top[1] && lo[2] < top[2])) continue;
+                    const T hi[3] = {e->hi[0], e->hi[1], e->hi[2]};
+                    if (!meets(lo, hi)) continue;
+                    const T* data = record(static_cast<std::size_t>(e->record));
+                    for (std::size_t at = 0; at < recordSize * sizeof(T); at += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(data) + at);
+                    if (count == 32) {
+                        for (int k = 0; k < count; ++k) visit(pending[k]);
+                        count = 0;
+                    }
+                    pending[count++] = e->record;
+                }
+                for (int k = 0; k < count; ++k) visit(pending[k]);
             };
             auto run = [&](auto&& meets) {
                 if (k == 0 && viewCells_[0] > 0)
