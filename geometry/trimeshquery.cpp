@@ -317,7 +317,7 @@ void TriMeshQuery<T>::buildView()
         return;
     }
     // About four cells a face, roughly square; fewer when the faces cover too many.
-    const Wide target = 4 * static_cast<Wide>(n);
+    const Wide target = 2 * static_cast<Wide>(n);
     const Wide width[2] = {range[0][1] - range[0][0], range[1][1] - range[1][0]};
     int cells[2] = {1, 1};
     if (width[0] > 0 && width[1] > 0) {

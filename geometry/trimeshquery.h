@@ -2,6 +2,7 @@
 #define GEOMETRY_TRIMESHQUERY_H
 
 #include <array>
+#include <cstddef>
 #include <type_traits>
 #include <vector>
 
