@@ -262,8 +262,8 @@ void TriMeshQuery<T>::buildView()
     const T* upper = box.getVertex2().data();
     Wide eye[3], lo[3], hi[3];
     for (int j = 0; j < 3; ++j) {
-        // The end of every first segment, as contains computes it.
-        viewEye_[j] = lower[j] - T(0 + 1);
+        // The end of every first segment, as contains computes it (k = 0).
+        viewEye_[j] = lower[j] - T(1);
         if (!(std::isfinite(viewEye_[j]) && std::isfinite(upper[j]) && viewEye_[j] < lower[j])) return;
         eye[j] = viewEye_[j];
         lo[j] = lower[j];

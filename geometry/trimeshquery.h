@@ -16,8 +16,9 @@ class TriMesh;
 
 // Inside test and closest point against one triangle mesh from per-face data
 // computed once by setTriMesh. The mesh is not owned; it must outlive the query and
-// stay unchanged while it is used. A bounding-volume hierarchy over the faces only
-// skips faces that cannot change an answer: every answer is that of the scan of all
+// stay unchanged while it is used. A bounding-volume hierarchy over the faces, and
+// for the inside test's first segment cells of the faces seen from its end, only
+// skip faces that cannot change an answer: every answer is that of the scan of all
 // faces. Const queries touch only local scratch data.
 template <class T>
 class TriMeshQuery
