@@ -1,6 +1,8 @@
 #include "geometry/trimeshquery.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +76,21 @@ struct Segment
     bool moving = true;
 };
 
+// The view of x from e, (x0 - e0, x1 - e1) / (x0 - e0 + x1 - e1 + x2 - e2), for x
+// above e on every axis: both lie in [0, 1], each within 6 units of rounding of the
+// exact value; u grows with x0 and falls with x1 and x2, v likewise with x1.
+template <class W>
+void viewOf(const W* x, const W* e, W& u, W& v)
+{
+    const W d0 = x[0] - e[0], d1 = x[1] - e[1], d2 = x[2] - e[2];
+    const W s = (d0 + d1) + d2;
+    u = d0 / s;
+    v = d1 / s;
+}
+
+float floatBelow(long double x);
+float floatAbove(long double x);
+
 template <class T>
 T boxDistance2(const T* p, const T* lo, const T* hi)
 {
@@ -121,10 +138,13 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
     const int n = static_cast<int>(m.getNumTriangles());
     nodes_.clear();
     pairs_.clear();
+    viewCells_[0] = viewCells_[1] = 0;
+    viewStart_.clear();
+    viewEntries_.clear();
+    viewAlways_.clear();
     order_.clear();
     always_.clear();
     faceBox_.clear();
-    recordBox_.clear();
     triangles.resize(static_cast<std::size_t>(n));
     box = m.boundingBox();
     minX.setSize(n);
@@ -159,14 +179,18 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
     }
     buildHierarchy();
     // The records, in the order in which the hierarchy hands the faces over.
-    records_.assign(recordSize * static_cast<std::size_t>(n), T(0));
+    records_.assign(recordSize * static_cast<std::size_t>(n) + 64 / sizeof(T), T(0));
     recordFace_.assign(order_.begin(), order_.end());
     recordFace_.insert(recordFace_.end(), always_.begin(), always_.end());
     recordAxes_.assign(2 * static_cast<std::size_t>(n), 0);
+    // Allocations are aligned to 16 bytes: the shift is a whole number of elements.
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(records_.data());
+    recordShift_ = (64 - at % 64) % 64 / sizeof(T);
+    T* base = records_.data() + recordShift_;
     for (std::size_t r = 0; r < recordFace_.size(); ++r) {
         const int f = recordFace_[r];
         const Triangle<T>& t = triangles[static_cast<std::size_t>(f)];
-        T* data = &records_[recordSize * r];
+        T* data = base + recordSize * r;
         data[0] = minX[f];
         data[1] = minY[f];
         data[2] = minZ[f];
@@ -180,12 +204,189 @@ void TriMeshQuery<T>::initialize(const TriMesh<T>& m)
         facetests::projectionAxes(data + 12, i, j);
         recordAxes_[2 * r] = static_cast<signed char>(i);
         recordAxes_[2 * r + 1] = static_cast<signed char>(j);
+        if (r < order_.size())
+            for (int c = 0; c < 6; ++c)
+                data[recordBox + c] = faceBox_[6 * static_cast<std::size_t>(f) + static_cast<std::size_t>(c)];
     }
-    // The boxes of the hierarchy's faces, in the records' order.
-    recordBox_.resize(6 * order_.size());
-    for (std::size_t r = 0; r < order_.size(); ++r)
-        for (int c = 0; c < 6; ++c)
-            recordBox_[6 * r + static_cast<std::size_t>(c)] = faceBox_[6 * static_cast<std::size_t>(order_[r]) + static_cast<std::size_t>(c)];
+    buildView();
+}
+
+template <class T>
+int TriMeshQuery<T>::viewIndex(int axis, Wide w) const
+{
+    // Monotonic in w, so that a point between two bounds falls between their cells.
+    const Wide t = (w - viewLo_[axis]) * viewScale_[axis];
+    if (!(t > 0)) return 0;
+    if (!(t < static_cast<Wide>(viewCells_[axis]))) return viewCells_[axis] - 1;
+    return static_cast<int>(t);
+}
+
+template <class T>
+void TriMeshQuery<T>::viewCell(const Wide* x, int& i, int& j) const
+{
+    const Wide eye[3] = {viewEye_[0], viewEye_[1], viewEye_[2]};
+    Wide u, v;
+    viewOf(x, eye, u, v);
+    i = viewIndex(0, u);
+    j = viewIndex(1, v);
+}
+
+template <class T>
+int TriMeshQuery<T>::viewAxis(int i, int j) const
+{
+    const Wide u = viewScale_[0] > 0 ? viewLo_[0] + (static_cast<Wide>(i) + Wide(0.5)) / viewScale_[0] : viewLo_[0];
+    const Wide v = viewScale_[1] > 0 ? viewLo_[1] + (static_cast<Wide>(j) + Wide(0.5)) / viewScale_[1] : viewLo_[1];
+    const Wide w = 1 - u - v;
+    if (u >= v && u >= w) return 0;
+    return v >= w ? 1 : 2;
+}
+
+// Why the cells hold every face the first segment of a point p of the box can examine:
+// the segment's test accepts a face box only when the exact segment from p to the eye
+// meets that box widened by twice the slack (its rounding moves the sides by far
+// less), and the slack of a box point is at most slackMax. A point x of the segment
+// in the box C widened by 4 slackMax, whose lower corner lies above the eye, has the
+// exact view of p; the view is monotonic on each axis over C, so that p's exact view
+// lies between the views of C's corners, and the computed views are within 12 units
+// of rounding of them. Widened by far more than that, the bounds take in p's cell.
+template <class T>
+void TriMeshQuery<T>::buildView()
+{
+    viewCells_[0] = viewCells_[1] = 0;
+    viewStart_.clear();
+    viewEntries_.clear();
+    viewAlways_.clear();
+    const std::size_t n = order_.size();
+    if (n == 0 || n > static_cast<std::size_t>(std::numeric_limits<int>::max() / 64)) return;
+    const T* lower = box.getVertex1().data();
+    const T* upper = box.getVertex2().data();
+    Wide eye[3], lo[3], hi[3];
+    for (int j = 0; j < 3; ++j) {
+        // The end of every first segment, as contains computes it (k = 0).
+        viewEye_[j] = lower[j] - T(1);
+        if (!(std::isfinite(viewEye_[j]) && std::isfinite(upper[j]) && viewEye_[j] < lower[j])) return;
+        eye[j] = viewEye_[j];
+        lo[j] = lower[j];
+        hi[j] = upper[j];
+    }
+    const T u = std::numeric_limits<T>::epsilon();
+    const T scale = std::max(absMax3(lower), absMax3(upper));
+    const Wide slackMax = static_cast<Wide>(margin_ + 1024 * u * (scale + absMax3(viewEye_.data())));
+    const Wide widen = 4 * slackMax;
+    const Wide m = 64 * std::numeric_limits<Wide>::epsilon();
+    // The range of the views of the box's points.
+    Wide range[2][2], ua, va;
+    {
+        const Wide c0[3] = {lo[0], hi[1], hi[2]}, c1[3] = {hi[0], lo[1], lo[2]};
+        const Wide c2[3] = {hi[0], lo[1], hi[2]}, c3[3] = {lo[0], hi[1], lo[2]};
+        viewOf(c0, eye, range[0][0], va);
+        viewOf(c1, eye, range[0][1], va);
+        viewOf(c2, eye, ua, range[1][0]);
+        viewOf(c3, eye, ua, range[1][1]);
+    }
+    // Each record's bounds, or none when its widened box reaches down to the eye.
+    std::vector<Wide> bounds(4 * n);
+    std::vector<char> always(n, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        const T* b = record(r) + recordBox;
+        Wide cl[3], ch[3];
+        for (int j = 0; j < 3; ++j) {
+            cl[j] = static_cast<Wide>(b[j]) - widen;
+            ch[j] = static_cast<Wide>(b[3 + j]) + widen;
+            if (!(cl[j] > eye[j])) always[r] = 1;
+        }
+        if (always[r]) {
+            viewAlways_.push_back(static_cast<int>(r));
+            continue;
+        }
+        const Wide c0[3] = {cl[0], ch[1], ch[2]}, c1[3] = {ch[0], cl[1], cl[2]};
+        const Wide c2[3] = {ch[0], cl[1], ch[2]}, c3[3] = {cl[0], ch[1], cl[2]};
+        Wide* out = &bounds[4 * r];
+        viewOf(c0, eye, out[0], va);
+        viewOf(c1, eye, out[1], va);
+        viewOf(c2, eye, ua, out[2]);
+        viewOf(c3, eye, ua, out[3]);
+        out[0] -= m;
+        out[1] += m;
+        out[2] -= m;
+        out[3] += m;
+    }
+    // Faces that every point examines make the view pointless.
+    if (viewAlways_.size() > 64 && viewAlways_.size() > n / 4) {
+        viewAlways_.clear();
+        return;
+    }
+    // About four cells a face, roughly square; fewer when the faces cover too many.
+    const Wide target = 2 * static_cast<Wide>(n);
+    const Wide width[2] = {range[0][1] - range[0][0], range[1][1] - range[1][0]};
+    int cells[2] = {1, 1};
+    if (width[0] > 0 && width[1] > 0) {
+        const Wide c0 = std::sqrt(target * width[0] / width[1]);
+        cells[0] = static_cast<int>(std::clamp(c0, Wide(1), Wide(2048)));
+        cells[1] = static_cast<int>(std::clamp(target / static_cast<Wide>(cells[0]), Wide(1), Wide(2048)));
+    } else if (width[0] > 0) {
+        cells[0] = static_cast<int>(std::clamp(target, Wide(1), Wide(2048)));
+    } else if (width[1] > 0) {
+        cells[1] = static_cast<int>(std::clamp(target, Wide(1), Wide(2048)));
+    }
+    const std::size_t budget = 16 * n + 4096;
+    std::vector<int> span(4 * n);
+    std::size_t total = 0;
+    for (;;) {
+        for (int a = 0; a < 2; ++a) {
+            viewCells_[a] = cells[a];
+            viewLo_[a] = range[a][0];
+            viewScale_[a] = width[a] > 0 ? static_cast<Wide>(cells[a]) / width[a] : Wide(0);
+        }
+        total = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            if (always[r]) continue;
+            const Wide* b = &bounds[4 * r];
+            int* s = &span[4 * r];
+            for (int k = 0; k < 4; ++k) s[k] = viewIndex(k / 2, b[k]);
+            total += static_cast<std::size_t>(s[1] - s[0] + 1) * static_cast<std::size_t>(s[3] - s[2] + 1);
+        }
+        if (total <= budget || (cells[0] == 1 && cells[1] == 1)) break;
+        cells[0] = std::max(1, cells[0] / 2);
+        cells[1] = std::max(1, cells[1] / 2);
+    }
+    const std::size_t count = static_cast<std::size_t>(cells[0]) * static_cast<std::size_t>(cells[1]);
+    if (total > 64 * count) {
+        viewCells_[0] = viewCells_[1] = 0;
+        viewAlways_.clear();
+        return;
+    }
+    viewStart_.assign(count + 1, 0);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (always[r]) continue;
+        const int* s = &span[4 * r];
+        for (int j = s[2]; j <= s[3]; ++j)
+            for (int i = s[0]; i <= s[1]; ++i) ++viewStart_[static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i) + 1];
+    }
+    for (std::size_t c = 0; c < count; ++c) viewStart_[c + 1] += viewStart_[c];
+    viewEntries_.resize(total);
+    std::vector<int> fill(viewStart_.begin(), viewStart_.end() - 1);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (always[r]) continue;
+        ViewEntry entry;
+        const T* b = record(r) + recordBox;
+        for (int k = 0; k < 3; ++k) {
+            entry.lo[k] = floatBelow(b[k]);
+            entry.hi[k] = floatAbove(b[3 + k]);
+        }
+        entry.record = static_cast<int>(r);
+        const int* s = &span[4 * r];
+        for (int j = s[2]; j <= s[3]; ++j)
+            for (int i = s[0]; i <= s[1]; ++i)
+                viewEntries_[static_cast<std::size_t>(fill[static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i)]++)] = entry;
+    }
+    for (int j = 0; j < cells[1]; ++j)
+        for (int i = 0; i < cells[0]; ++i) {
+            const std::size_t c = static_cast<std::size_t>(j) * static_cast<std::size_t>(cells[0]) + static_cast<std::size_t>(i);
+            const int axis = viewAxis(i, j);
+            std::sort(viewEntries_.begin() + viewStart_[c], viewEntries_.begin() + viewStart_[c + 1],
+                      [axis](const ViewEntry& a, const ViewEntry& b) { return a.lo[axis] < b.lo[axis]; });
+        }
 }
 
 template <class T>
@@ -411,7 +612,7 @@ template <class T>
 void TriMeshQuery<T>::examine(std::size_t r, const T* p, const T* q, const T* top, int& inside, int& crossings,
                               int& degenerate) const
 {
-    const T* data = &records_[recordSize * r];
+    const T* data = record(r);
     if (!(top[0] > data[0] && top[1] > data[1] && top[2] > data[2])) return;
     const int i = recordAxes_[2 * r];
     const int j = recordAxes_[2 * r + 1];
@@ -462,7 +663,7 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
                 auto leaf = [&](int first, int count) {
                     const std::size_t end = static_cast<std::size_t>(first + count);
                     for (std::size_t r = static_cast<std::size_t>(first); r < end; ++r) {
-                        const T* b = &recordBox_[6 * r];
+                        const T* b = record(r) + recordBox;
                         if (recordFace_[r] < limit && meets(b, b + 3)) examine(r, point, q, top, inside, crossings, degenerate);
                     }
                 };
@@ -496,10 +697,54 @@ bool TriMeshQuery<T>::contains(const TriMesh<T>& m, const Vector<T>& p) const
                     }
                 }
             };
+            // The first segment ends at the eye of the view: the faces of p's cell.
+            auto view = [&](auto&& meets) {
+                const Wide x[3] = {point[0], point[1], point[2]};
+                int ci, cj;
+                viewCell(x, ci, cj);
+                const std::size_t cell = static_cast<std::size_t>(cj) * static_cast<std::size_t>(viewCells_[0]) + static_cast<std::size_t>(ci);
+                const int axis = viewAxis(ci, cj);
+                auto visit = [&](int index) {
+                    const std::size_t r = static_cast<std::size_t>(index);
+                    const T* b = record(r) + recordBox;
+                    if (recordFace_[r] < limit && meets(b, b + 3)) examine(r, point, q, top, inside, crossings, degenerate);
+                };
+                for (int r : viewAlways_) visit(r);
+                // The boxes rounded outwards first: a box that contains another meets
+                // the segment when that one does, with the same rounding. Past the
+                // first lower side not below top on the axis, no face is examined.
+                // The records are fetched ahead while the entries are read.
+                const ViewEntry* e = viewEntries_.data() + viewStart_[cell];
+                const ViewEntry* end = viewEntries_.data() + viewStart_[cell + 1];
+                int pending[32];
+                int count = 0;
+                for (; e != end; ++e) {
+                    if (!(static_cast<T>(e->lo[axis]) < top[axis])) break;
+                    const T lo[3] = {e->lo[0], e->lo[1], e->lo[2]};
+                    if (!(lo[0] < top[0] && lo[1] < top[1] && lo[2] < top[2])) continue;
+                    const T hi[3] = {e->hi[0], e->hi[1], e->hi[2]};
+                    if (!meets(lo, hi)) continue;
+                    const T* data = record(static_cast<std::size_t>(e->record));
+                    for (std::size_t at = 0; at < recordSize * sizeof(T); at += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(data) + at);
+                    if (count == 32) {
+                        for (int k = 0; k < count; ++k) visit(pending[k]);
+                        count = 0;
+                    }
+                    pending[count++] = e->record;
+                }
+                for (int k = 0; k < count; ++k) visit(pending[k]);
+            };
+            auto run = [&](auto&& meets) {
+                if (k == 0 && viewCells_[0] > 0)
+                    view(meets);
+                else
+                    walk(meets);
+            };
             if (segment.moving)
-                walk([&](const T* lo, const T* hi) { return segment.meetsMoving(lo, hi, slack); });
+                run([&](const T* lo, const T* hi) { return segment.meetsMoving(lo, hi, slack); });
             else
-                walk([&](const T* lo, const T* hi) { return segment.meets(lo, hi, slack); });
+                run([&](const T* lo, const T* hi) { return segment.meets(lo, hi, slack); });
         }
         if (degenerate == 0) break;
     }
