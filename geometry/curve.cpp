@@ -819,12 +819,21 @@ class MeetingSearch
         bool ofA;
     };
 
+    // A run of consecutive edges, monotone along both axes, and the union of their boxes.
+    struct Chain
+    {
+        Box box;
+        int first;
+        int end;
+    };
+
 public:
     // The buffers of one search, kept by each thread between searches.
     struct Workspace
     {
         ProjectedEdges<T> a, b;
         std::vector<Box> boxA, boxB;
+        std::vector<Chain> chainA, chainB;
         std::vector<std::pair<T, int>> orderA, orderB;
         std::vector<int> activeA, activeB;
         std::vector<Direction> directions, members;
@@ -839,7 +848,8 @@ public:
     }
 
     explicit MeetingSearch(Workspace& w)
-        : a_(w.a), b_(w.b), boxA_(w.boxA), boxB_(w.boxB), orderA_(w.orderA), orderB_(w.orderB), activeA_(w.activeA),
+        : a_(w.a), b_(w.b), boxA_(w.boxA), boxB_(w.boxB), chainA_(w.chainA), chainB_(w.chainB), orderA_(w.orderA),
+          orderB_(w.orderB), activeA_(w.activeA),
           activeB_(w.activeB), directions_(w.directions), members_(w.members), keyed_(w.keyed),
           keyedScratch_(w.keyedScratch), counts_(w.counts)
     {
@@ -855,8 +865,8 @@ public:
         } else {
             if (!exact && !prepareReal()) return bruteMeetings(a_, b_, indexes);
         }
-        makeBoxes(a_, exact, boxA_);
-        makeBoxes(b_, exact, boxB_);
+        makeBoxes(a_, exact, boxA_, chainA_);
+        makeBoxes(b_, exact, boxB_, chainB_);
         if (sweep()) return true;
         if constexpr (!std::is_same_v<T, int>) {
             if (!exact && parallelPass()) return true;
@@ -912,54 +922,67 @@ private:
         return std::fabs(c.x[k] - c.x[k + 1]) + std::fabs(c.y[k] - c.y[k + 1]);
     }
 
-    static bool degenerate(const ProjectedEdges<T>& c, int e)
+    // The boxes of the edges, and the chains: runs of at most 16 edges along which
+    // neither coordinate turns back.
+    void makeBoxes(const ProjectedEdges<T>& c, bool exact, std::vector<Box>& boxes, std::vector<Chain>& chains) const
     {
-        const std::size_t k = static_cast<std::size_t>(e);
-        // The denominator of a zero difference is exactly zero: such an edge never meets.
-        return c.x[k] - c.x[k + 1] == 0 && c.y[k] - c.y[k + 1] == 0;
-    }
-
-    void makeBoxes(const ProjectedEdges<T>& c, bool exact, std::vector<Box>& boxes) const
-    {
+        constexpr int most = 16;
         const T u = std::numeric_limits<T>::epsilon() / 2;
         const T margin = exact ? T(0) : 8 * u * scale_;
         boxes.resize(static_cast<std::size_t>(c.edges));
+        chains.clear();
+        int signX = 0, signY = 0;
         for (int e = 0; e < c.edges; ++e) {
             const std::size_t k = static_cast<std::size_t>(e);
+            const T x0 = c.x[k], x1 = c.x[k + 1], y0 = c.y[k], y1 = c.y[k + 1];
             const T w = exact ? T(0) : extent(c, e) / 32 + margin;
             Box& box = boxes[k];
-            box.lo[0] = std::min(c.x[k], c.x[k + 1]) - w;
-            box.hi[0] = std::max(c.x[k], c.x[k + 1]) + w;
-            box.lo[1] = std::min(c.y[k], c.y[k + 1]) - w;
-            box.hi[1] = std::max(c.y[k], c.y[k + 1]) + w;
+            box.lo[0] = std::min(x0, x1) - w;
+            box.hi[0] = std::max(x0, x1) + w;
+            box.lo[1] = std::min(y0, y1) - w;
+            box.hi[1] = std::max(y0, y1) + w;
+            const int sx = (x0 < x1) - (x1 < x0), sy = (y0 < y1) - (y1 < y0);
+            if (chains.empty() || e - chains.back().first == most || sx * signX < 0 || sy * signY < 0) {
+                chains.push_back(Chain{box, e, e + 1});
+                signX = sx;
+                signY = sy;
+                continue;
+            }
+            Chain& chain = chains.back();
+            chain.end = e + 1;
+            chain.box.lo[0] = std::min(chain.box.lo[0], box.lo[0]);
+            chain.box.hi[0] = std::max(chain.box.hi[0], box.hi[0]);
+            chain.box.lo[1] = std::min(chain.box.lo[1], box.lo[1]);
+            chain.box.hi[1] = std::max(chain.box.hi[1], box.hi[1]);
+            if (signX == 0) signX = sx;
+            if (signY == 0) signY = sy;
         }
     }
 
-    // Every pair of meeting boxes, by a sweep along the first axis.
+    // Every pair of meeting edge boxes, by a sweep of the chains along the first axis.
+    // Edges of no length are tested too: the denominator of a zero difference is exactly
+    // zero, so that they never meet.
     bool sweep()
     {
-        // The edges that are not degenerate by the low ends of their boxes.
-        auto order = [this](const ProjectedEdges<T>& c, const std::vector<Box>& boxes,
-                            std::vector<std::pair<T, int>>& out) {
-            out.clear();
-            for (int e = 0; e < c.edges; ++e)
-                if (!degenerate(c, e)) out.emplace_back(boxes[static_cast<std::size_t>(e)].lo[0], e);
+        auto order = [this](const std::vector<Chain>& chains, std::vector<std::pair<T, int>>& out) {
+            out.resize(chains.size());
+            for (std::size_t k = 0; k < chains.size(); ++k) out[k] = {chains[k].box.lo[0], static_cast<int>(k)};
             sortByKey(out, keyedScratch_, counts_);
         };
-        order(a_, boxA_, orderA_);
-        order(b_, boxB_, orderB_);
+        order(chainA_, orderA_);
+        order(chainB_, orderB_);
         activeA_.clear();
         activeB_.clear();
-        // An edge entering the sweep meets the active edges of the other curve that
+        // A chain entering the sweep meets the active chains of the other curve that
         // reach it, those left behind leaving the active list.
-        auto enter = [this](int edge, const Box& box, std::vector<int>& active, const std::vector<Box>& boxes,
+        auto enter = [this](const Chain& chain, std::vector<int>& active, const std::vector<Chain>& chains,
                             bool ofA) {
             std::size_t kept = 0;
             for (const int other : active) {
-                const Box& b = boxes[static_cast<std::size_t>(other)];
-                if (b.hi[0] < box.lo[0]) continue;
+                const Chain& c = chains[static_cast<std::size_t>(other)];
+                if (c.box.hi[0] < chain.box.lo[0]) continue;
                 active[kept++] = other;
-                if (overlap(box, b) && (ofA ? test(edge, other) : test(other, edge))) return true;
+                if (overlap(chain.box, c.box) && (ofA ? pairs(chain, c) : pairs(c, chain))) return true;
             }
             active.resize(kept);
             return false;
@@ -969,16 +992,26 @@ private:
         while (ia < na || ib < nb) {
             const bool fromA = ib == nb || (ia < na && orderA_[ia].first <= orderB_[ib].first);
             if (fromA) {
-                const int e = orderA_[ia++].second;
-                const Box& box = boxA_[static_cast<std::size_t>(e)];
-                if (enter(e, box, activeB_, boxB_, true)) return true;
-                activeA_.push_back(e);
+                const int p = orderA_[ia++].second;
+                if (enter(chainA_[static_cast<std::size_t>(p)], activeB_, chainB_, true)) return true;
+                activeA_.push_back(p);
             } else {
-                const int f = orderB_[ib++].second;
-                const Box& box = boxB_[static_cast<std::size_t>(f)];
-                if (enter(f, box, activeA_, boxA_, false)) return true;
-                activeB_.push_back(f);
+                const int q = orderB_[ib++].second;
+                if (enter(chainB_[static_cast<std::size_t>(q)], activeA_, chainA_, false)) return true;
+                activeB_.push_back(q);
             }
+        }
+        return false;
+    }
+
+    // The edge pairs of meeting boxes of chain p of a and chain q of b.
+    bool pairs(const Chain& p, const Chain& q)
+    {
+        for (int e = p.first; e < p.end; ++e) {
+            const Box& box = boxA_[static_cast<std::size_t>(e)];
+            if (!overlap(box, q.box)) continue;
+            for (int f = q.first; f < q.end; ++f)
+                if (overlap(box, boxB_[static_cast<std::size_t>(f)]) && test(e, f)) return true;
         }
         return false;
     }
@@ -1168,6 +1201,7 @@ private:
     T scale_ = 0;
     std::vector<Box>& boxA_;
     std::vector<Box>& boxB_;
+    std::vector<Chain>&chainA_, &chainB_;
     std::vector<std::pair<T, int>>&orderA_, &orderB_;
     std::vector<int>&activeA_, &activeB_;
     std::vector<Direction>&directions_, &members_;
