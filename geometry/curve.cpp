@@ -839,6 +839,8 @@ public:
         std::vector<Direction> directions, members;
         std::vector<std::pair<T, int>> keyed, keyedScratch;
         std::vector<std::size_t> counts;
+        std::vector<T> keysA, keysB;
+        std::vector<int> heads, links;
     };
 
     static Workspace& workspace()
@@ -851,7 +853,7 @@ public:
         : a_(w.a), b_(w.b), boxA_(w.boxA), boxB_(w.boxB), chainA_(w.chainA), chainB_(w.chainB), orderA_(w.orderA),
           orderB_(w.orderB), activeA_(w.activeA),
           activeB_(w.activeB), directions_(w.directions), members_(w.members), keyed_(w.keyed),
-          keyedScratch_(w.keyedScratch), counts_(w.counts)
+          keyedScratch_(w.keyedScratch), counts_(w.counts), keysA_(w.keysA), keysB_(w.keysB), heads_(w.heads), links_(w.links)
     {
     }
 
@@ -1042,31 +1044,23 @@ private:
         const T u = std::numeric_limits<T>::epsilon() / 2;
         const T tau = 1024 * u;
         const T keyTolerance = T(1.01) * tau + 32 * u;
-        // The directions of the edges that are not degenerate, keyed by their diamond
-        // angle in the upper half-plane, in a loop without branches so that the
-        // divisions overlap.
+        if (!mixedKeys(keyTolerance)) return false;
+        // The directions of the edges that are not degenerate, in a loop without
+        // branches so that the divisions overlap.
         directions_.resize(static_cast<std::size_t>(a_.edges) + static_cast<std::size_t>(b_.edges) + 1);
         std::size_t count = 0;
         auto add = [&](const ProjectedEdges<T>& c, bool ofA) {
             for (int e = 0; e < c.edges; ++e) {
-                const std::size_t k = static_cast<std::size_t>(e);
-                const T dx0 = c.x[k] - c.x[k + 1];
-                const T dy0 = c.y[k] - c.y[k + 1];
-                const bool flip = dy0 < 0 || (dy0 == 0 && dx0 < 0);
-                const T dx = flip ? -dx0 : dx0;
-                const T dy = flip ? -dy0 : dy0;
-                const bool right = dx >= 0;
-                const T quotient = (right ? dy : -dx) / (right ? dx + dy : dy - dx);
-                directions_[count] = Direction{right ? quotient : 1 + quotient, T(0), e, ofA};
-                count += !(dx0 == 0 && dy0 == 0);
+                T key;
+                const bool kept = directionKey(c, e, key);
+                directions_[count] = Direction{key, T(0), e, ofA};
+                count += kept;
             }
         };
         add(a_, true);
         add(b_, false);
         directions_.resize(count);
         const std::size_t n = directions_.size();
-        if (n < 2) return false;
-        if (!mixedKeys(keyTolerance)) return false;
         keyed_.resize(n);
         for (std::size_t k = 0; k < n; ++k) keyed_[k] = {directions_[k].key, static_cast<int>(k)};
         sortByKey(keyed_, keyedScratch_, counts_);
@@ -1100,45 +1094,73 @@ private:
         return false;
     }
 
+    // The diamond angle of the direction of edge e in the upper half-plane, in [0, 2];
+    // false for an edge of no length (whose key is then not a number).
+    static bool directionKey(const ProjectedEdges<T>& c, int e, T& key)
+    {
+        const std::size_t k = static_cast<std::size_t>(e);
+        const T dx0 = c.x[k] - c.x[k + 1];
+        const T dy0 = c.y[k] - c.y[k + 1];
+        const bool flip = dy0 < 0 || (dy0 == 0 && dx0 < 0);
+        const T dx = flip ? -dx0 : dx0;
+        const T dy = flip ? -dy0 : dy0;
+        const bool right = dx >= 0;
+        const T quotient = (right ? dy : -dx) / (right ? dx + dy : dy - dx);
+        key = right ? quotient : 1 + quotient;
+        return !(dx0 == 0 && dy0 == 0);
+    }
+
     // Whether some key of a and some key of b may lie within the tolerance of each
     // other, 2 and 0 being one direction. Without such a pair no cluster holds edges of
     // both curves: along a cluster's chain of gaps within the tolerance, an edge of one
-    // curve would follow one of the other. The keys of b (and those near 0 or 2 once
-    // more, 2 further on or back) go into buckets that grow with the key; each key of a
-    // is compared with those of the buckets within twice the tolerance of it.
+    // curve would follow one of the other. The keys of b go into cells that grow with
+    // the key, each cell listing its keys; each key of a is compared with those of the
+    // cells within twice the tolerance of it, and near 0 or 2 with those within it of
+    // the key 2 further on or back.
     bool mixedKeys(T tolerance)
     {
-        std::size_t ofB = 0;
-        for (const Direction& d : directions_) ofB += !d.ofA;
-        if (ofB == 0 || ofB == directions_.size()) return false;
         const T reach = 2 * tolerance;
-        const std::size_t buckets = ofB + 16;
-        // Keys from -1 to 3, rounded down to a bucket and clamped.
-        const T scale = static_cast<T>(buckets) / 4;
-        const auto bucket = [&](T key) {
-            const T x = (key + 1) * scale;
-            if (!(x > 0)) return std::size_t(0);
-            return x >= static_cast<T>(buckets - 1) ? buckets - 1 : static_cast<std::size_t>(x);
+        // The keys first, in loops without branches so that the divisions overlap.
+        const auto keys = [](const ProjectedEdges<T>& c, std::vector<T>& out) {
+            out.resize(static_cast<std::size_t>(c.edges));
+            std::size_t count = 0;
+            for (int e = 0; e < c.edges; ++e) {
+                T key;
+                const bool kept = directionKey(c, e, key);
+                out[count] = key;
+                count += kept;
+            }
+            return count;
         };
-        keyed_.clear();
-        for (const Direction& d : directions_) {
-            if (d.ofA) continue;
-            keyed_.emplace_back(d.key, 0);
-            if (d.key <= 2 * reach) keyed_.emplace_back(d.key + 2, 0);
-            if (d.key >= 2 - 2 * reach) keyed_.emplace_back(d.key - 2, 0);
+        const std::size_t ofA = keys(a_, keysA_);
+        const std::size_t ofB = keys(b_, keysB_);
+        if (ofA == 0 || ofB == 0) return false;
+        std::size_t cells = 1;
+        while (cells < 4 * ofB) cells *= 2;
+        // Keys from 0 to 2, rounded down to a cell and clamped.
+        const T scale = static_cast<T>(cells) / 2;
+        const auto cell = [&](T key) {
+            const T x = key * scale;
+            if (!(x > 0)) return std::size_t(0);
+            return x >= static_cast<T>(cells - 1) ? cells - 1 : static_cast<std::size_t>(x);
+        };
+        heads_.assign(cells, -1);
+        links_.resize(ofB);
+        for (std::size_t k = 0; k < ofB; ++k) {
+            const std::size_t c = cell(keysB_[k]);
+            links_[k] = heads_[c];
+            heads_[c] = static_cast<int>(k);
         }
-        counts_.assign(buckets + 1, 0);
-        for (const auto& k : keyed_) ++counts_[bucket(k.first) + 1];
-        for (std::size_t b = 1; b <= buckets; ++b) counts_[b] += counts_[b - 1];
-        keyedScratch_.resize(keyed_.size());
-        for (const auto& k : keyed_) keyedScratch_[counts_[bucket(k.first)]++] = k;
-        // counts_[b] is now the end of bucket b, and counts_[b - 1] its start.
-        for (const Direction& d : directions_) {
-            if (!d.ofA) continue;
-            const std::size_t first = bucket(d.key - reach), last = bucket(d.key + reach);
-            const std::size_t begin = first == 0 ? 0 : counts_[first - 1];
-            for (std::size_t k = begin; k < counts_[last]; ++k)
-                if (std::fabs(keyedScratch_[k].first - d.key) <= reach) return true;
+        const auto near = [&](T key) {
+            const std::size_t last = cell(key + reach);
+            for (std::size_t c = cell(key - reach); c <= last; ++c)
+                for (int k = heads_[c]; k >= 0; k = links_[static_cast<std::size_t>(k)])
+                    if (std::fabs(keysB_[static_cast<std::size_t>(k)] - key) <= reach) return true;
+            return false;
+        };
+        for (std::size_t k = 0; k < ofA; ++k) {
+            const T key = keysA_[k];
+            if (near(key) || (key < reach && near(key + 2)) || (key > 2 - reach && near(key - 2))) return true;
         }
         return false;
     }
@@ -1207,6 +1229,8 @@ private:
     std::vector<Direction>&directions_, &members_;
     std::vector<std::pair<T, int>>&keyed_, &keyedScratch_;
     std::vector<std::size_t>& counts_;
+    std::vector<T>&keysA_, &keysB_;
+    std::vector<int>&heads_, &links_;
 };
 
 // The meetings of the edges of two curves in the plane (i, j).
