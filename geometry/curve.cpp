@@ -599,6 +599,8 @@ struct ProjectedEdges
     // Whether every coordinate is an integer small enough for the segment test to be
     // computed exactly in T.
     bool exact = true;
+    // Whether every coordinate is finite.
+    bool finite = true;
 };
 
 // Sorts v by merging its runs, the reverse ones turned, when it has at most 16;
@@ -743,6 +745,7 @@ void project(const Curve<T>& curve, int edges, int i, int j, ProjectedEdges<T>& 
         out.x[static_cast<std::size_t>(k)] = x;
         out.y[static_cast<std::size_t>(k)] = y;
         if (out.exact && !(isExactCoordinate(x) && isExactCoordinate(y))) out.exact = false;
+        if (!(x - x == 0 && y - y == 0)) out.finite = false;
         if (k == 0) {
             out.minX = out.maxX = x;
             out.minY = out.maxY = y;
@@ -867,8 +870,8 @@ public:
         } else {
             if (!exact && !prepareReal()) return bruteMeetings(a_, b_, indexes);
         }
-        makeBoxes(a_, exact, boxA_, chainA_);
-        makeBoxes(b_, exact, boxB_, chainB_);
+        if (!makeBoxes(a_, exact, boxA_, chainA_) || !makeBoxes(b_, exact, boxB_, chainB_))
+            return bruteMeetings(a_, b_, indexes);
         if (sweep()) return true;
         if constexpr (!std::is_same_v<T, int>) {
             if (!exact && parallelPass()) return true;
@@ -897,24 +900,17 @@ private:
         return !(p.hi[0] < q.lo[0] || q.hi[0] < p.lo[0] || p.hi[1] < q.lo[1] || q.hi[1] < p.lo[1]);
     }
 
-    // The scale of the coordinates and the refusal of extreme ones.
+    // The scale of the coordinates, the largest magnitude, and the refusal of
+    // coordinates that are not finite or too large.
     bool prepareReal()
     {
         const T big = std::sqrt(std::numeric_limits<T>::max()) / 16;
-        const T small = std::sqrt(std::numeric_limits<T>::min()) / std::numeric_limits<T>::epsilon();
         scale_ = 0;
         for (const ProjectedEdges<T>* c : {&a_, &b_}) {
-            for (std::size_t k = 0; k < c->x.size(); ++k) {
-                const T m = std::max(std::fabs(c->x[k]), std::fabs(c->y[k]));
-                if (!(m <= big)) return false;
-                scale_ = std::max(scale_, m);
-            }
-            for (int e = 0; e < c->edges; ++e) {
-                const T l = extent(*c, e);
-                if (l != 0 && l < small) return false;
-            }
+            if (!c->finite) return false;
+            for (const T v : {c->minX, c->maxX, c->minY, c->maxY}) scale_ = std::max(scale_, std::fabs(v));
         }
-        return true;
+        return scale_ <= big;
     }
 
     // |dx| + |dy| of the rounded differences of edge e.
@@ -925,19 +921,27 @@ private:
     }
 
     // The boxes of the edges, and the chains: runs of at most 16 edges along which
-    // neither coordinate turns back.
-    void makeBoxes(const ProjectedEdges<T>& c, bool exact, std::vector<Box>& boxes, std::vector<Chain>& chains) const
+    // neither coordinate turns back. With rounded coordinates, false for an edge short
+    // enough for the products of the test to underflow.
+    bool makeBoxes(const ProjectedEdges<T>& c, bool exact, std::vector<Box>& boxes, std::vector<Chain>& chains) const
     {
         constexpr int most = 16;
         const T u = std::numeric_limits<T>::epsilon() / 2;
         const T margin = exact ? T(0) : 8 * u * scale_;
+        T small = 0;
+        if constexpr (!std::is_same_v<T, int>) {
+            if (!exact) small = std::sqrt(std::numeric_limits<T>::min()) / std::numeric_limits<T>::epsilon();
+        }
+        bool tiny = false;
         boxes.resize(static_cast<std::size_t>(c.edges));
         chains.clear();
         int signX = 0, signY = 0;
         for (int e = 0; e < c.edges; ++e) {
             const std::size_t k = static_cast<std::size_t>(e);
             const T x0 = c.x[k], x1 = c.x[k + 1], y0 = c.y[k], y1 = c.y[k + 1];
-            const T w = exact ? T(0) : extent(c, e) / 32 + margin;
+            const T l = exact ? T(0) : extent(c, e);
+            tiny = tiny || (l != 0 && l < small);
+            const T w = exact ? T(0) : l / 32 + margin;
             Box& box = boxes[k];
             box.lo[0] = std::min(x0, x1) - w;
             box.hi[0] = std::max(x0, x1) + w;
@@ -959,6 +963,7 @@ private:
             if (signX == 0) signX = sx;
             if (signY == 0) signY = sy;
         }
+        return !tiny;
     }
 
     // Every pair of meeting edge boxes, by a sweep of the chains along the first axis.
@@ -1239,6 +1244,7 @@ bool meetings(const Curve<T>& first, int n, const Curve<T>& second, int m, int i
 {
     typename MeetingSearch<T>::Workspace& w = MeetingSearch<T>::workspace();
     w.a.exact = w.b.exact = true;
+    w.a.finite = w.b.finite = true;
     project(first, n, i, j, w.a);
     project(second, m, i, j, w.b);
     return MeetingSearch<T>(w).run(indexes);
