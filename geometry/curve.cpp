@@ -1121,7 +1121,7 @@ private:
     // curve would follow one of the other. The keys of b go into cells that grow with
     // the key, each cell listing its keys; each key of a is compared with those of the
     // cells within twice the tolerance of it, and near 0 or 2 with those within it of
-    // the key 2 further on or back.
+    // the key 2 further on or back. True may also mean that the clusters must decide.
     bool mixedKeys(T tolerance)
     {
         const T reach = 2 * tolerance;
@@ -1156,11 +1156,16 @@ private:
             links_[k] = heads_[c];
             heads_[c] = static_cast<int>(k);
         }
+        // Keys crowded into a few cells would take a comparison per pair: past a budget
+        // linear in their number, the clusters decide.
+        std::size_t budget = 8 * (ofA + ofB);
         const auto near = [&](T key) {
             const std::size_t last = cell(key + reach);
             for (std::size_t c = cell(key - reach); c <= last; ++c)
-                for (int k = heads_[c]; k >= 0; k = links_[static_cast<std::size_t>(k)])
+                for (int k = heads_[c]; k >= 0; k = links_[static_cast<std::size_t>(k)]) {
                     if (std::fabs(keysB_[static_cast<std::size_t>(k)] - key) <= reach) return true;
+                    if (--budget == 0) return true;
+                }
             return false;
         };
         for (std::size_t k = 0; k < ofA; ++k) {
