@@ -822,20 +822,20 @@ class MeetingSearch
         bool ofA;
     };
 
-    // A run of consecutive edges, monotone along both axes, and the union of their boxes.
+    // A run of consecutive edges, monotone along both axes, and a box holding theirs.
     struct Chain
     {
         Box box;
         int first;
         int end;
     };
+    static constexpr int chainLength = 16;
 
 public:
     // The buffers of one search, kept by each thread between searches.
     struct Workspace
     {
         ProjectedEdges<T> a, b;
-        std::vector<Box> boxA, boxB;
         std::vector<Chain> chainA, chainB;
         std::vector<std::pair<T, int>> orderA, orderB;
         std::vector<int> activeA, activeB;
@@ -853,7 +853,7 @@ public:
     }
 
     explicit MeetingSearch(Workspace& w)
-        : a_(w.a), b_(w.b), boxA_(w.boxA), boxB_(w.boxB), chainA_(w.chainA), chainB_(w.chainB), orderA_(w.orderA),
+        : a_(w.a), b_(w.b), chainA_(w.chainA), chainB_(w.chainB), orderA_(w.orderA),
           orderB_(w.orderB), activeA_(w.activeA),
           activeB_(w.activeB), directions_(w.directions), members_(w.members), keyed_(w.keyed),
           keyedScratch_(w.keyedScratch), counts_(w.counts), keysA_(w.keysA), keysB_(w.keysB), heads_(w.heads), links_(w.links)
@@ -870,8 +870,10 @@ public:
         } else {
             if (!exact && !prepareReal()) return bruteMeetings(a_, b_, indexes);
         }
-        if (!makeBoxes(a_, exact, boxA_, chainA_) || !makeBoxes(b_, exact, boxB_, chainB_))
-            return bruteMeetings(a_, b_, indexes);
+        const T u = std::numeric_limits<T>::epsilon() / 2;
+        exact_ = exact;
+        margin_ = exact ? T(0) : 8 * u * scale_;
+        if (!makeChains(a_, chainA_) || !makeChains(b_, chainB_)) return bruteMeetings(a_, b_, indexes);
         if (sweep()) return true;
         if constexpr (!std::is_same_v<T, int>) {
             if (!exact && parallelPass()) return true;
@@ -920,49 +922,63 @@ private:
         return std::fabs(c.x[k] - c.x[k + 1]) + std::fabs(c.y[k] - c.y[k + 1]);
     }
 
-    // The boxes of the edges, and the chains: runs of at most 16 edges along which
-    // neither coordinate turns back. With rounded coordinates, false for an edge short
-    // enough for the products of the test to underflow.
-    bool makeBoxes(const ProjectedEdges<T>& c, bool exact, std::vector<Box>& boxes, std::vector<Chain>& chains) const
+    // The box of edge e, widened with rounded coordinates.
+    Box edgeBox(const ProjectedEdges<T>& c, int e) const
     {
-        constexpr int most = 16;
-        const T u = std::numeric_limits<T>::epsilon() / 2;
-        const T margin = exact ? T(0) : 8 * u * scale_;
+        const std::size_t k = static_cast<std::size_t>(e);
+        const T w = exact_ ? T(0) : extent(c, e) / 32 + margin_;
+        return Box{{std::min(c.x[k], c.x[k + 1]) - w, std::min(c.y[k], c.y[k + 1]) - w},
+                   {std::max(c.x[k], c.x[k + 1]) + w, std::max(c.y[k], c.y[k + 1]) + w}};
+    }
+
+    // The chains: runs of at most 16 edges along which neither coordinate turns back,
+    // each in the box of its points widened as much as its widest edge box (which holds
+    // the boxes of its edges). With rounded coordinates, false for an edge short enough
+    // for the products of the test to underflow.
+    bool makeChains(const ProjectedEdges<T>& c, std::vector<Chain>& chains) const
+    {
         T small = 0;
         if constexpr (!std::is_same_v<T, int>) {
-            if (!exact) small = std::sqrt(std::numeric_limits<T>::min()) / std::numeric_limits<T>::epsilon();
+            if (!exact_) small = std::sqrt(std::numeric_limits<T>::min()) / std::numeric_limits<T>::epsilon();
         }
         bool tiny = false;
-        boxes.resize(static_cast<std::size_t>(c.edges));
         chains.clear();
         int signX = 0, signY = 0;
+        T widest = 0;
+        const auto close = [&] {
+            Box& box = chains.back().box;
+            box.lo[0] -= widest;
+            box.lo[1] -= widest;
+            box.hi[0] += widest;
+            box.hi[1] += widest;
+        };
         for (int e = 0; e < c.edges; ++e) {
             const std::size_t k = static_cast<std::size_t>(e);
             const T x0 = c.x[k], x1 = c.x[k + 1], y0 = c.y[k], y1 = c.y[k + 1];
-            const T l = exact ? T(0) : extent(c, e);
+            const T l = exact_ ? T(0) : extent(c, e);
             tiny = tiny || (l != 0 && l < small);
-            const T w = exact ? T(0) : l / 32 + margin;
-            Box& box = boxes[k];
-            box.lo[0] = std::min(x0, x1) - w;
-            box.hi[0] = std::max(x0, x1) + w;
-            box.lo[1] = std::min(y0, y1) - w;
-            box.hi[1] = std::max(y0, y1) + w;
+            const T w = exact_ ? T(0) : l / 32 + margin_;
             const int sx = (x0 < x1) - (x1 < x0), sy = (y0 < y1) - (y1 < y0);
-            if (chains.empty() || e - chains.back().first == most || sx * signX < 0 || sy * signY < 0) {
-                chains.push_back(Chain{box, e, e + 1});
+            if (chains.empty() || e - chains.back().first == chainLength || sx * signX < 0 || sy * signY < 0) {
+                if (!chains.empty()) close();
+                chains.push_back(Chain{Box{{std::min(x0, x1), std::min(y0, y1)}, {std::max(x0, x1), std::max(y0, y1)}}, e,
+                                       e + 1});
                 signX = sx;
                 signY = sy;
+                widest = w;
                 continue;
             }
             Chain& chain = chains.back();
             chain.end = e + 1;
-            chain.box.lo[0] = std::min(chain.box.lo[0], box.lo[0]);
-            chain.box.hi[0] = std::max(chain.box.hi[0], box.hi[0]);
-            chain.box.lo[1] = std::min(chain.box.lo[1], box.lo[1]);
-            chain.box.hi[1] = std::max(chain.box.hi[1], box.hi[1]);
+            chain.box.lo[0] = std::min(chain.box.lo[0], x1);
+            chain.box.hi[0] = std::max(chain.box.hi[0], x1);
+            chain.box.lo[1] = std::min(chain.box.lo[1], y1);
+            chain.box.hi[1] = std::max(chain.box.hi[1], y1);
+            widest = std::max(widest, w);
             if (signX == 0) signX = sx;
             if (signY == 0) signY = sy;
         }
+        if (!chains.empty()) close();
         return !tiny;
     }
 
@@ -1014,11 +1030,13 @@ private:
     // The edge pairs of meeting boxes of chain p of a and chain q of b.
     bool pairs(const Chain& p, const Chain& q)
     {
+        Box boxes[chainLength];
+        for (int f = q.first; f < q.end; ++f) boxes[f - q.first] = edgeBox(b_, f);
         for (int e = p.first; e < p.end; ++e) {
-            const Box& box = boxA_[static_cast<std::size_t>(e)];
+            const Box box = edgeBox(a_, e);
             if (!overlap(box, q.box)) continue;
             for (int f = q.first; f < q.end; ++f)
-                if (overlap(box, boxB_[static_cast<std::size_t>(f)]) && test(e, f)) return true;
+                if (overlap(box, boxes[f - q.first]) && test(e, f)) return true;
         }
         return false;
     }
@@ -1219,7 +1237,7 @@ private:
                 const int e = p.ofA ? p.edge : q.edge;
                 const int f = p.ofA ? q.edge : p.edge;
                 // Pairs of meeting boxes had their test in the sweep.
-                if (overlap(boxA_[static_cast<std::size_t>(e)], boxB_[static_cast<std::size_t>(f)])) continue;
+                if (overlap(edgeBox(a_, e), edgeBox(b_, f))) continue;
                 if (test(e, f)) return true;
             }
         }
@@ -1231,8 +1249,8 @@ private:
     std::vector<int>* indexes_ = nullptr;
     bool met_ = false;
     T scale_ = 0;
-    std::vector<Box>& boxA_;
-    std::vector<Box>& boxB_;
+    T margin_ = 0;
+    bool exact_ = true;
     std::vector<Chain>&chainA_, &chainB_;
     std::vector<std::pair<T, int>>&orderA_, &orderB_;
     std::vector<int>&activeA_, &activeB_;
