@@ -599,6 +599,8 @@ struct ProjectedEdges
     // Whether every coordinate is an integer small enough for the segment test to be
     // computed exactly in T.
     bool exact = true;
+    // Whether every coordinate is finite.
+    bool finite = true;
 };
 
 // Sorts v by merging its runs, the reverse ones turned, when it has at most 16;
@@ -743,6 +745,7 @@ void project(const Curve<T>& curve, int edges, int i, int j, ProjectedEdges<T>& 
         out.x[static_cast<std::size_t>(k)] = x;
         out.y[static_cast<std::size_t>(k)] = y;
         if (out.exact && !(isExactCoordinate(x) && isExactCoordinate(y))) out.exact = false;
+        if (!(x - x == 0 && y - y == 0)) out.finite = false;
         if (k == 0) {
             out.minX = out.maxX = x;
             out.minY = out.maxY = y;
@@ -819,17 +822,28 @@ class MeetingSearch
         bool ofA;
     };
 
+    // A run of consecutive edges, monotone along both axes, and a box holding theirs.
+    struct Chain
+    {
+        Box box;
+        int first;
+        int end;
+    };
+    static constexpr int chainLength = 16;
+
 public:
     // The buffers of one search, kept by each thread between searches.
     struct Workspace
     {
         ProjectedEdges<T> a, b;
-        std::vector<Box> boxA, boxB;
+        std::vector<Chain> chainA, chainB;
         std::vector<std::pair<T, int>> orderA, orderB;
         std::vector<int> activeA, activeB;
         std::vector<Direction> directions, members;
         std::vector<std::pair<T, int>> keyed, keyedScratch;
         std::vector<std::size_t> counts;
+        std::vector<T> keysA, keysB;
+        std::vector<int> heads, links;
     };
 
     static Workspace& workspace()
@@ -839,9 +853,10 @@ public:
     }
 
     explicit MeetingSearch(Workspace& w)
-        : a_(w.a), b_(w.b), boxA_(w.boxA), boxB_(w.boxB), orderA_(w.orderA), orderB_(w.orderB), activeA_(w.activeA),
+        : a_(w.a), b_(w.b), chainA_(w.chainA), chainB_(w.chainB), orderA_(w.orderA),
+          orderB_(w.orderB), activeA_(w.activeA),
           activeB_(w.activeB), directions_(w.directions), members_(w.members), keyed_(w.keyed),
-          keyedScratch_(w.keyedScratch), counts_(w.counts)
+          keyedScratch_(w.keyedScratch), counts_(w.counts), keysA_(w.keysA), keysB_(w.keysB), heads_(w.heads), links_(w.links)
     {
     }
 
@@ -855,8 +870,10 @@ public:
         } else {
             if (!exact && !prepareReal()) return bruteMeetings(a_, b_, indexes);
         }
-        makeBoxes(a_, exact, boxA_);
-        makeBoxes(b_, exact, boxB_);
+        const T u = std::numeric_limits<T>::epsilon() / 2;
+        exact_ = exact;
+        margin_ = exact ? T(0) : 8 * u * scale_;
+        if (!makeChains(a_, chainA_) || !makeChains(b_, chainB_)) return bruteMeetings(a_, b_, indexes);
         if (sweep()) return true;
         if constexpr (!std::is_same_v<T, int>) {
             if (!exact && parallelPass()) return true;
@@ -885,24 +902,17 @@ private:
         return !(p.hi[0] < q.lo[0] || q.hi[0] < p.lo[0] || p.hi[1] < q.lo[1] || q.hi[1] < p.lo[1]);
     }
 
-    // The scale of the coordinates and the refusal of extreme ones.
+    // The scale of the coordinates, the largest magnitude, and the refusal of
+    // coordinates that are not finite or too large.
     bool prepareReal()
     {
         const T big = std::sqrt(std::numeric_limits<T>::max()) / 16;
-        const T small = std::sqrt(std::numeric_limits<T>::min()) / std::numeric_limits<T>::epsilon();
         scale_ = 0;
         for (const ProjectedEdges<T>* c : {&a_, &b_}) {
-            for (std::size_t k = 0; k < c->x.size(); ++k) {
-                const T m = std::max(std::fabs(c->x[k]), std::fabs(c->y[k]));
-                if (!(m <= big)) return false;
-                scale_ = std::max(scale_, m);
-            }
-            for (int e = 0; e < c->edges; ++e) {
-                const T l = extent(*c, e);
-                if (l != 0 && l < small) return false;
-            }
+            if (!c->finite) return false;
+            for (const T v : {c->minX, c->maxX, c->minY, c->maxY}) scale_ = std::max(scale_, std::fabs(v));
         }
-        return true;
+        return scale_ <= big;
     }
 
     // |dx| + |dy| of the rounded differences of edge e.
@@ -912,54 +922,90 @@ private:
         return std::fabs(c.x[k] - c.x[k + 1]) + std::fabs(c.y[k] - c.y[k + 1]);
     }
 
-    static bool degenerate(const ProjectedEdges<T>& c, int e)
+    // The box of edge e, widened with rounded coordinates.
+    Box edgeBox(const ProjectedEdges<T>& c, int e) const
     {
         const std::size_t k = static_cast<std::size_t>(e);
-        // The denominator of a zero difference is exactly zero: such an edge never meets.
-        return c.x[k] - c.x[k + 1] == 0 && c.y[k] - c.y[k + 1] == 0;
+        const T w = exact_ ? T(0) : extent(c, e) / 32 + margin_;
+        return Box{{std::min(c.x[k], c.x[k + 1]) - w, std::min(c.y[k], c.y[k + 1]) - w},
+                   {std::max(c.x[k], c.x[k + 1]) + w, std::max(c.y[k], c.y[k + 1]) + w}};
     }
 
-    void makeBoxes(const ProjectedEdges<T>& c, bool exact, std::vector<Box>& boxes) const
+    // The chains: runs of at most 16 edges along which neither coordinate turns back,
+    // each in the box of its points widened as much as its widest edge box (which holds
+    // the boxes of its edges). With rounded coordinates, false for an edge short enough
+    // for the products of the test to underflow.
+    bool makeChains(const ProjectedEdges<T>& c, std::vector<Chain>& chains) const
     {
-        const T u = std::numeric_limits<T>::epsilon() / 2;
-        const T margin = exact ? T(0) : 8 * u * scale_;
-        boxes.resize(static_cast<std::size_t>(c.edges));
+        T small = 0;
+        if constexpr (!std::is_same_v<T, int>) {
+            if (!exact_) small = std::sqrt(std::numeric_limits<T>::min()) / std::numeric_limits<T>::epsilon();
+        }
+        bool tiny = false;
+        chains.clear();
+        int signX = 0, signY = 0;
+        T widest = 0;
+        const auto close = [&] {
+            Box& box = chains.back().box;
+            box.lo[0] -= widest;
+            box.lo[1] -= widest;
+            box.hi[0] += widest;
+            box.hi[1] += widest;
+        };
         for (int e = 0; e < c.edges; ++e) {
             const std::size_t k = static_cast<std::size_t>(e);
-            const T w = exact ? T(0) : extent(c, e) / 32 + margin;
-            Box& box = boxes[k];
-            box.lo[0] = std::min(c.x[k], c.x[k + 1]) - w;
-            box.hi[0] = std::max(c.x[k], c.x[k + 1]) + w;
-            box.lo[1] = std::min(c.y[k], c.y[k + 1]) - w;
-            box.hi[1] = std::max(c.y[k], c.y[k + 1]) + w;
+            const T x0 = c.x[k], x1 = c.x[k + 1], y0 = c.y[k], y1 = c.y[k + 1];
+            const T l = exact_ ? T(0) : extent(c, e);
+            tiny = tiny || (l != 0 && l < small);
+            const T w = exact_ ? T(0) : l / 32 + margin_;
+            const int sx = (x0 < x1) - (x1 < x0), sy = (y0 < y1) - (y1 < y0);
+            if (chains.empty() || e - chains.back().first == chainLength || sx * signX < 0 || sy * signY < 0) {
+                if (!chains.empty()) close();
+                chains.push_back(Chain{Box{{std::min(x0, x1), std::min(y0, y1)}, {std::max(x0, x1), std::max(y0, y1)}}, e,
+                                       e + 1});
+                signX = sx;
+                signY = sy;
+                widest = w;
+                continue;
+            }
+            Chain& chain = chains.back();
+            chain.end = e + 1;
+            chain.box.lo[0] = std::min(chain.box.lo[0], x1);
+            chain.box.hi[0] = std::max(chain.box.hi[0], x1);
+            chain.box.lo[1] = std::min(chain.box.lo[1], y1);
+            chain.box.hi[1] = std::max(chain.box.hi[1], y1);
+            widest = std::max(widest, w);
+            if (signX == 0) signX = sx;
+            if (signY == 0) signY = sy;
         }
+        if (!chains.empty()) close();
+        return !tiny;
     }
 
-    // Every pair of meeting boxes, by a sweep along the first axis.
+    // Every pair of meeting edge boxes, by a sweep of the chains along the first axis.
+    // Edges of no length are tested too: the denominator of a zero difference is exactly
+    // zero, so that they never meet.
     bool sweep()
     {
-        // The edges that are not degenerate by the low ends of their boxes.
-        auto order = [this](const ProjectedEdges<T>& c, const std::vector<Box>& boxes,
-                            std::vector<std::pair<T, int>>& out) {
-            out.clear();
-            for (int e = 0; e < c.edges; ++e)
-                if (!degenerate(c, e)) out.emplace_back(boxes[static_cast<std::size_t>(e)].lo[0], e);
+        auto order = [this](const std::vector<Chain>& chains, std::vector<std::pair<T, int>>& out) {
+            out.resize(chains.size());
+            for (std::size_t k = 0; k < chains.size(); ++k) out[k] = {chains[k].box.lo[0], static_cast<int>(k)};
             sortByKey(out, keyedScratch_, counts_);
         };
-        order(a_, boxA_, orderA_);
-        order(b_, boxB_, orderB_);
+        order(chainA_, orderA_);
+        order(chainB_, orderB_);
         activeA_.clear();
         activeB_.clear();
-        // An edge entering the sweep meets the active edges of the other curve that
+        // A chain entering the sweep meets the active chains of the other curve that
         // reach it, those left behind leaving the active list.
-        auto enter = [this](int edge, const Box& box, std::vector<int>& active, const std::vector<Box>& boxes,
+        auto enter = [this](const Chain& chain, std::vector<int>& active, const std::vector<Chain>& chains,
                             bool ofA) {
             std::size_t kept = 0;
             for (const int other : active) {
-                const Box& b = boxes[static_cast<std::size_t>(other)];
-                if (b.hi[0] < box.lo[0]) continue;
+                const Chain& c = chains[static_cast<std::size_t>(other)];
+                if (c.box.hi[0] < chain.box.lo[0]) continue;
                 active[kept++] = other;
-                if (overlap(box, b) && (ofA ? test(edge, other) : test(other, edge))) return true;
+                if (overlap(chain.box, c.box) && (ofA ? pairs(chain, c) : pairs(c, chain))) return true;
             }
             active.resize(kept);
             return false;
@@ -969,16 +1015,28 @@ private:
         while (ia < na || ib < nb) {
             const bool fromA = ib == nb || (ia < na && orderA_[ia].first <= orderB_[ib].first);
             if (fromA) {
-                const int e = orderA_[ia++].second;
-                const Box& box = boxA_[static_cast<std::size_t>(e)];
-                if (enter(e, box, activeB_, boxB_, true)) return true;
-                activeA_.push_back(e);
+                const int p = orderA_[ia++].second;
+                if (enter(chainA_[static_cast<std::size_t>(p)], activeB_, chainB_, true)) return true;
+                activeA_.push_back(p);
             } else {
-                const int f = orderB_[ib++].second;
-                const Box& box = boxB_[static_cast<std::size_t>(f)];
-                if (enter(f, box, activeA_, boxA_, false)) return true;
-                activeB_.push_back(f);
+                const int q = orderB_[ib++].second;
+                if (enter(chainB_[static_cast<std::size_t>(q)], activeA_, chainA_, false)) return true;
+                activeB_.push_back(q);
             }
+        }
+        return false;
+    }
+
+    // The edge pairs of meeting boxes of chain p of a and chain q of b.
+    bool pairs(const Chain& p, const Chain& q)
+    {
+        Box boxes[chainLength];
+        for (int f = q.first; f < q.end; ++f) boxes[f - q.first] = edgeBox(b_, f);
+        for (int e = p.first; e < p.end; ++e) {
+            const Box box = edgeBox(a_, e);
+            if (!overlap(box, q.box)) continue;
+            for (int f = q.first; f < q.end; ++f)
+                if (overlap(box, boxes[f - q.first]) && test(e, f)) return true;
         }
         return false;
     }
@@ -1009,31 +1067,23 @@ private:
         const T u = std::numeric_limits<T>::epsilon() / 2;
         const T tau = 1024 * u;
         const T keyTolerance = T(1.01) * tau + 32 * u;
-        // The directions of the edges that are not degenerate, keyed by their diamond
-        // angle in the upper half-plane, in a loop without branches so that the
-        // divisions overlap.
+        if (!mixedKeys(keyTolerance)) return false;
+        // The directions of the edges that are not degenerate, in a loop without
+        // branches so that the divisions overlap.
         directions_.resize(static_cast<std::size_t>(a_.edges) + static_cast<std::size_t>(b_.edges) + 1);
         std::size_t count = 0;
         auto add = [&](const ProjectedEdges<T>& c, bool ofA) {
             for (int e = 0; e < c.edges; ++e) {
-                const std::size_t k = static_cast<std::size_t>(e);
-                const T dx0 = c.x[k] - c.x[k + 1];
-                const T dy0 = c.y[k] - c.y[k + 1];
-                const bool flip = dy0 < 0 || (dy0 == 0 && dx0 < 0);
-                const T dx = flip ? -dx0 : dx0;
-                const T dy = flip ? -dy0 : dy0;
-                const bool right = dx >= 0;
-                const T quotient = (right ? dy : -dx) / (right ? dx + dy : dy - dx);
-                directions_[count] = Direction{right ? quotient : 1 + quotient, T(0), e, ofA};
-                count += !(dx0 == 0 && dy0 == 0);
+                T key;
+                const bool kept = directionKey(c, e, key);
+                directions_[count] = Direction{key, T(0), e, ofA};
+                count += kept;
             }
         };
         add(a_, true);
         add(b_, false);
         directions_.resize(count);
         const std::size_t n = directions_.size();
-        if (n < 2) return false;
-        if (!mixedKeys(keyTolerance)) return false;
         keyed_.resize(n);
         for (std::size_t k = 0; k < n; ++k) keyed_[k] = {directions_[k].key, static_cast<int>(k)};
         sortByKey(keyed_, keyedScratch_, counts_);
@@ -1067,45 +1117,78 @@ private:
         return false;
     }
 
+    // The diamond angle of the direction of edge e in the upper half-plane, in [0, 2];
+    // false for an edge of no length (whose key is then not a number).
+    static bool directionKey(const ProjectedEdges<T>& c, int e, T& key)
+    {
+        const std::size_t k = static_cast<std::size_t>(e);
+        const T dx0 = c.x[k] - c.x[k + 1];
+        const T dy0 = c.y[k] - c.y[k + 1];
+        const bool flip = dy0 < 0 || (dy0 == 0 && dx0 < 0);
+        const T dx = flip ? -dx0 : dx0;
+        const T dy = flip ? -dy0 : dy0;
+        const bool right = dx >= 0;
+        const T quotient = (right ? dy : -dx) / (right ? dx + dy : dy - dx);
+        key = right ? quotient : 1 + quotient;
+        return !(dx0 == 0 && dy0 == 0);
+    }
+
     // Whether some key of a and some key of b may lie within the tolerance of each
     // other, 2 and 0 being one direction. Without such a pair no cluster holds edges of
     // both curves: along a cluster's chain of gaps within the tolerance, an edge of one
-    // curve would follow one of the other. The keys of b (and those near 0 or 2 once
-    // more, 2 further on or back) go into buckets that grow with the key; each key of a
-    // is compared with those of the buckets within twice the tolerance of it.
+    // curve would follow one of the other. The keys of b go into cells that grow with
+    // the key, each cell listing its keys; each key of a is compared with those of the
+    // cells within twice the tolerance of it, and near 0 or 2 with those within it of
+    // the key 2 further on or back. True may also mean that the clusters must decide.
     bool mixedKeys(T tolerance)
     {
-        std::size_t ofB = 0;
-        for (const Direction& d : directions_) ofB += !d.ofA;
-        if (ofB == 0 || ofB == directions_.size()) return false;
         const T reach = 2 * tolerance;
-        const std::size_t buckets = ofB + 16;
-        // Keys from -1 to 3, rounded down to a bucket and clamped.
-        const T scale = static_cast<T>(buckets) / 4;
-        const auto bucket = [&](T key) {
-            const T x = (key + 1) * scale;
-            if (!(x > 0)) return std::size_t(0);
-            return x >= static_cast<T>(buckets - 1) ? buckets - 1 : static_cast<std::size_t>(x);
+        // The keys first, in loops without branches so that the divisions overlap.
+        const auto keys = [](const ProjectedEdges<T>& c, std::vector<T>& out) {
+            out.resize(static_cast<std::size_t>(c.edges));
+            std::size_t count = 0;
+            for (int e = 0; e < c.edges; ++e) {
+                T key;
+                const bool kept = directionKey(c, e, key);
+                out[count] = key;
+                count += kept;
+            }
+            return count;
         };
-        keyed_.clear();
-        for (const Direction& d : directions_) {
-            if (d.ofA) continue;
-            keyed_.emplace_back(d.key, 0);
-            if (d.key <= 2 * reach) keyed_.emplace_back(d.key + 2, 0);
-            if (d.key >= 2 - 2 * reach) keyed_.emplace_back(d.key - 2, 0);
+        const std::size_t ofA = keys(a_, keysA_);
+        const std::size_t ofB = keys(b_, keysB_);
+        if (ofA == 0 || ofB == 0) return false;
+        std::size_t cells = 1;
+        while (cells < 4 * ofB) cells *= 2;
+        // Keys from 0 to 2, rounded down to a cell and clamped.
+        const T scale = static_cast<T>(cells) / 2;
+        const auto cell = [&](T key) {
+            const T x = key * scale;
+            if (!(x > 0)) return std::size_t(0);
+            return x >= static_cast<T>(cells - 1) ? cells - 1 : static_cast<std::size_t>(x);
+        };
+        heads_.assign(cells, -1);
+        links_.resize(ofB);
+        for (std::size_t k = 0; k < ofB; ++k) {
+            const std::size_t c = cell(keysB_[k]);
+            links_[k] = heads_[c];
+            heads_[c] = static_cast<int>(k);
         }
-        counts_.assign(buckets + 1, 0);
-        for (const auto& k : keyed_) ++counts_[bucket(k.first) + 1];
-        for (std::size_t b = 1; b <= buckets; ++b) counts_[b] += counts_[b - 1];
-        keyedScratch_.resize(keyed_.size());
-        for (const auto& k : keyed_) keyedScratch_[counts_[bucket(k.first)]++] = k;
-        // counts_[b] is now the end of bucket b, and counts_[b - 1] its start.
-        for (const Direction& d : directions_) {
-            if (!d.ofA) continue;
-            const std::size_t first = bucket(d.key - reach), last = bucket(d.key + reach);
-            const std::size_t begin = first == 0 ? 0 : counts_[first - 1];
-            for (std::size_t k = begin; k < counts_[last]; ++k)
-                if (std::fabs(keyedScratch_[k].first - d.key) <= reach) return true;
+        // Keys crowded into a few cells would take a comparison per pair: past a budget
+        // linear in their number, the clusters decide.
+        std::size_t budget = 8 * (ofA + ofB);
+        const auto near = [&](T key) {
+            const std::size_t last = cell(key + reach);
+            for (std::size_t c = cell(key - reach); c <= last; ++c)
+                for (int k = heads_[c]; k >= 0; k = links_[static_cast<std::size_t>(k)]) {
+                    if (std::fabs(keysB_[static_cast<std::size_t>(k)] - key) <= reach) return true;
+                    if (--budget == 0) return true;
+                }
+            return false;
+        };
+        for (std::size_t k = 0; k < ofA; ++k) {
+            const T key = keysA_[k];
+            if (near(key) || (key < reach && near(key + 2)) || (key > 2 - reach && near(key - 2))) return true;
         }
         return false;
     }
@@ -1154,7 +1237,7 @@ private:
                 const int e = p.ofA ? p.edge : q.edge;
                 const int f = p.ofA ? q.edge : p.edge;
                 // Pairs of meeting boxes had their test in the sweep.
-                if (overlap(boxA_[static_cast<std::size_t>(e)], boxB_[static_cast<std::size_t>(f)])) continue;
+                if (overlap(edgeBox(a_, e), edgeBox(b_, f))) continue;
                 if (test(e, f)) return true;
             }
         }
@@ -1166,13 +1249,16 @@ private:
     std::vector<int>* indexes_ = nullptr;
     bool met_ = false;
     T scale_ = 0;
-    std::vector<Box>& boxA_;
-    std::vector<Box>& boxB_;
+    T margin_ = 0;
+    bool exact_ = true;
+    std::vector<Chain>&chainA_, &chainB_;
     std::vector<std::pair<T, int>>&orderA_, &orderB_;
     std::vector<int>&activeA_, &activeB_;
     std::vector<Direction>&directions_, &members_;
     std::vector<std::pair<T, int>>&keyed_, &keyedScratch_;
     std::vector<std::size_t>& counts_;
+    std::vector<T>&keysA_, &keysB_;
+    std::vector<int>&heads_, &links_;
 };
 
 // The meetings of the edges of two curves in the plane (i, j).
@@ -1181,6 +1267,7 @@ bool meetings(const Curve<T>& first, int n, const Curve<T>& second, int m, int i
 {
     typename MeetingSearch<T>::Workspace& w = MeetingSearch<T>::workspace();
     w.a.exact = w.b.exact = true;
+    w.a.finite = w.b.finite = true;
     project(first, n, i, j, w.a);
     project(second, m, i, j, w.b);
     return MeetingSearch<T>(w).run(indexes);

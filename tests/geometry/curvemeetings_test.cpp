@@ -79,12 +79,21 @@ TYPED_TEST(CurveMeetingsTest, SmoothClosedCurvesMatchThePairwiseScan)
         const char* what;
         Points a, b;
         bool met;
+        bool onlyClosing = false;  // the meeting is on a's closing edge alone
     };
     std::vector<Case> cases;
     cases.push_back({"nested", wavy(300, 100, 0.001L, 7), wavy(300, 130, 0, 7), false});
     cases.push_back({"nested, same directions", wavy(240, 100, 0, 0), wavy(240, 130, 0, 0), false});
     cases.push_back({"crossing", wavy(300, 100, 0, 7), wavy(280, 100, 0.3L, 5, 30, 0), true});
     cases.push_back({"side by side", wavy(300, 100, 0, 3), wavy(300, 100, 0.2L, 3, 250, 10), false});
+    cases.push_back({"closely nested", wavy(300, 100, 0.001L, 7), wavy(300, 100.5L, 0, 7), false});
+    {
+        // A short zigzag across the gap between the last and first vertices of a.
+        const Points a = wavy(400, 100, 0, 7);
+        Points b;
+        for (int k = 0; k < 6; ++k) b.emplace_back(100 + (k % 2 ? 3 : -3), -1.3L + 0.2L * k);
+        cases.push_back({"across the closing edge", a, b, true, true});
+    }
     {
         Points a = wavy(200, 100, 0, 0, 0, 0, true);
         Points b = wavy(200, 50, 0, 0, 0, 0, true);
@@ -103,6 +112,9 @@ TYPED_TEST(CurveMeetingsTest, SmoothClosedCurvesMatchThePairwiseScan)
         Points c;
         for (const auto& p : a) c.emplace_back(p.first + 0.5L, p.second + 100.25L);
         cases.push_back({"parallel sides apart", a, c, false});
+        Points d;
+        for (const auto& p : a) d.emplace_back(p.first + 50.5L, p.second + 50.25L);
+        cases.push_back({"sides crossing", a, d, true});
     }
     for (const Case& c : cases) {
         for (const bool open : {false, true}) {
@@ -112,8 +124,8 @@ TYPED_TEST(CurveMeetingsTest, SmoothClosedCurvesMatchThePairwiseScan)
             EXPECT_EQ(a.intersectionIndexes(b, 0, 1), expected) << c.what;
             EXPECT_EQ(a.intersects(b, 0, 1), !expected.empty()) << c.what;
             EXPECT_EQ(b.intersects(a, 0, 1), !expected.empty()) << c.what;
-            if (!open && !std::is_same_v<T, int>) {
-                EXPECT_EQ(!expected.empty(), c.met) << c.what;
+            if constexpr (!std::is_same_v<T, int>) {
+                EXPECT_EQ(!expected.empty(), open ? c.met && !c.onlyClosing : c.met) << c.what;
             }
         }
     }
