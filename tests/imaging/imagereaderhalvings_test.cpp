@@ -19,6 +19,9 @@
 #include "imaging/resizexform.h"
 #include "tests/common/tempdir.h"
 
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace imagereaderhalvings_test {
+
 namespace {
 
 struct TiffLayout
@@ -213,3 +216,5 @@ TEST(ImageReaderHalvings, OnlyAfterACompleteReadOfAPlainFileWithHalvingOn)
 }
 
 }  // namespace
+
+}  // namespace imagereaderhalvings_test
