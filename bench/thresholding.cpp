@@ -1,9 +1,15 @@
 // Binarisation at a threshold, in place, on a 2048 x 2048 image of float and double
 // values 0 to 255, and on a 256 x 256 x 64 double volume; the 2-D jobs also through
 // OpenCV's binary threshold (single-threaded) on the same input, when found. Each
-// run works on a fresh copy of the input; the copy is not timed.
+// run works on a fresh copy of the input; the copy is not timed. The two sides copy
+// differently (row by row with ordinary stores, one block that bypasses the cache),
+// which leaves the caches in different states, so after the copy both read through
+// a buffer larger than the caches, also untimed: every timed pass starts with the
+// image in memory and no modified lines left to write back.
 
+#include <cstddef>
 #include <random>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +52,15 @@ const VoxelMatrix<double>& volume()
     return v;
 }
 
+// Reads 64 MiB, more than the caches hold, one load per cache line.
+void evictCaches()
+{
+    static const std::vector<unsigned char> scratch(std::size_t(64) << 20, 1);
+    unsigned int sum = 0;
+    for (std::size_t i = 0; i < scratch.size(); i += 64) sum += scratch[i];
+    benchmark::DoNotOptimize(sum);
+}
+
 // Elements of 128 and above become 255, the others 0.
 template <class T, class Input>
 void runThreshold(benchmark::State& state, const Input& input)
@@ -56,6 +71,7 @@ void runThreshold(benchmark::State& state, const Input& input)
     for (auto _ : state) {
         state.PauseTiming();
         work = input;
+        evictCaches();
         state.ResumeTiming();
         t.apply(work);
         benchmark::DoNotOptimize(work);
@@ -83,6 +99,7 @@ void runOpenCV(benchmark::State& state, int type)
     for (auto _ : state) {
         state.PauseTiming();
         input.copyTo(work);
+        evictCaches();
         state.ResumeTiming();
         // Above 127.5: the integer values from 128 up, as above.
         cv::threshold(work, work, 127.5, 255.0, cv::THRESH_BINARY);
