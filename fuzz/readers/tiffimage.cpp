@@ -1,5 +1,7 @@
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "imaging/imageheader.h"
 #include "imaging/imagereader.h"
 #include "imaging/imagewriter.h"
+#include "imaging/resizexform.h"
 
 // What every image the reader returns must satisfy: the header alone gives the
 // image's size and depth, and every pixel byte of that size is there.
@@ -189,9 +192,36 @@ bool writeCompressed(const std::string& name, unsigned int width, unsigned int h
 
 }  // namespace
 
+// The halvings a read makes while the rows arrive: for a plain 8- or 16-bit image
+// every level down to the last above 63 pixels a side, each the halving of the one
+// before it; none otherwise.
+void checkHalvings(const std::string& path)
+{
+    ImageReader reader;
+    reader.setHalving(true);
+    Image image;
+    reader.read(image, path);
+    const std::vector<std::unique_ptr<Image>> levels = reader.takeHalvings();
+    std::size_t expected = 0;
+    if ((image.getDepth() == 8 || image.getDepth() == 16) && !image.getColormap())
+        for (int w = image.getWidth(), h = image.getHeight(); w > 63 && h > 63; w /= 2, h /= 2) ++expected;
+    if (levels.size() != expected) throw std::logic_error("halvings missing or beyond the plain levels");
+    const Image* previous = &image;
+    for (const std::unique_ptr<Image>& level : levels) {
+        Image halved;
+        ResizeXForm(NearestNeighbour).halve(halved, *previous);
+        if (!level || level->getWidth() != halved.getWidth() || level->getHeight() != halved.getHeight() ||
+            level->getDepth() != halved.getDepth() || level->dataLength() != halved.dataLength() ||
+            std::memcmp(level->getData(), halved.getData(), static_cast<std::size_t>(halved.dataLength())) != 0)
+            throw std::logic_error("halving read differs from the halving of the level before");
+        previous = level.get();
+    }
+}
+
 void readTiffImage(const std::string& path)
 {
     checkImageFile(path);
+    checkHalvings(path);
 }
 
 void writeTiffImageSeeds(const std::string& folder)
@@ -205,6 +235,9 @@ void writeTiffImageSeeds(const std::string& folder)
     writer.write(palette, folder + "/writer-palette.tif", true);
     writer.write(patterned(8, 8, 24), folder + "/writer-rgb.tif", true);
     writer.write(patterned(7, 5, 32), folder + "/writer-rgba.tif", true);
+    // Large enough to be halved while read: odd sizes, 8-bit and 16-bit.
+    writer.write(patterned(131, 67, 8), folder + "/writer-halved-grey8.tif", true);
+    writer.write(patterned(65, 129, 16), folder + "/writer-halved-grey16.tif", true);
 
     // The TIFF library: big-endian, compressed, white-is-zero and calibrated forms.
     writeTiff(folder + "/writer-lib-grey8-be-lzw.tif", 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, true);
@@ -220,6 +253,8 @@ void writeTiffImageSeeds(const std::string& folder)
     writeCompressed(folder + "/writer-lib-zeros-zstd.tif", 2048, 2048, 2048, COMPRESSION_ZSTD, 2048LL * 2048, false);
     writeCompressed(folder + "/writer-lib-zeros-lzma.tif", 1024, 1024, 256, COMPRESSION_LZMA, 1024LL * 1024, false);
     writeCompressed(folder + "/writer-lib-tall-lzw.tif", 1, 65536, 4096, COMPRESSION_LZW, 65536, false);
+    // Noise in LZW strips of 16 rows, halved while read.
+    writeCompressed(folder + "/writer-lib-halved-lzw.tif", 130, 66, 16, COMPRESSION_LZW, 130LL * 66, true);
 
     // The refused files of the reader's tests.
     writeBytes(folder + "/hostile-huge.tif", handMadeTiff(greyEntries(0x80000000u, 1), Bytes(16, 0), 16));
