@@ -15,6 +15,25 @@
 #include "stack/stackslice.h"
 #include "stack/stackwriter.h"
 
+template <class T>
+void planeFromImage(PixelMatrix<T>& plane, Image& image, ImageColorContent content)
+{
+    switch (content) {
+    case COLOR_CONTENT_GRAY:
+        image.make8bitsGrayscale();
+        plane.convertFromImage(image);
+        break;
+    case COLOR_CONTENT_RED:
+    case COLOR_CONTENT_GREEN:
+    case COLOR_CONTENT_BLUE:
+        plane.convertFromImage(image, static_cast<ImageChannel>(static_cast<int>(content) - 1));
+        break;
+    default:
+        plane.fill(T(0));
+        break;
+    }
+}
+
 namespace {
 
 template <class T>
@@ -35,20 +54,7 @@ void fillVolume(const Stack& stack, VoxelMatrix<T>& volume, ImageColorContent co
         stack.getSlice(k)->load(image);
         if (image.getHeight() != rows || image.getWidth() != cols)
             raise<SizeError>(where, "The slices differ in size");
-        switch (content) {
-        case COLOR_CONTENT_GRAY:
-            image.make8bitsGrayscale();
-            volume[k].convertFromImage(image);
-            break;
-        case COLOR_CONTENT_RED:
-        case COLOR_CONTENT_GREEN:
-        case COLOR_CONTENT_BLUE:
-            volume[k].convertFromImage(image, static_cast<ImageChannel>(static_cast<int>(content) - 1));
-            break;
-        default:
-            volume[k].fill(T(0));
-            break;
-        }
+        planeFromImage(volume[k], image, content);
     }
 }
 
@@ -137,6 +143,7 @@ void StackWriter::saveAsStack(const VoxelMatrix<T>& volume, const std::string& n
 
 #define STACK_VOLUME_ALL_TYPES(T)                                                                                 \
     template VoxelMatrix<T> Stack::toVoxelMatrix<T>(ImageColorContent) const;                                     \
+    template void planeFromImage<T>(PixelMatrix<T>&, Image&, ImageColorContent);                                 \
     template void StackWriter::saveAsStack<T>(const VoxelMatrix<T>&, const std::string&, const std::string&,      \
                                               const std::string&, const PixelCalibration&, float) const;
 #define STACK_VOLUME_REAL_TYPES(T)                                                                               \

@@ -5,8 +5,11 @@
 
 #include "imaging/imagetypes.h"
 
+class Image;
 class PixelCalibration;
 class Stack;
+template <class T>
+class PixelMatrix;
 template <class T>
 class VoxelMatrix;
 
@@ -20,6 +23,12 @@ class VoxelMatrix;
 // double.
 template <class T>
 void stackToVolume(const Stack& stack, VoxelMatrix<T>& volume, ImageColorContent content);
+
+// A plane of a volume from an image of the plane's size, in one content as above
+// (for grey values the image is made 8-bit grey in place). For int, float, double
+// and long double.
+template <class T>
+void planeFromImage(PixelMatrix<T>& plane, Image& image, ImageColorContent content);
 
 // Saves each plane k as the 8-bit TIFF imagesDirectory + name + "_" + k (at least
 // three digits) + ".tif" (low eight bits of each value truncated toward zero;

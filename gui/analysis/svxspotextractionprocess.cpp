@@ -48,6 +48,7 @@
 #include "stack/registration.h"
 #include "stack/stack.h"
 #include "stack/stackslice.h"
+#include "stack/stackvolume.h"
 
 SVXSpotExtractionConfig SVXSpotExtractionProcess::config;
 
@@ -94,20 +95,7 @@ VoxelMatrix<double> imageVolume(const Stack& stack, ImageColorContent content)
         ImageReader().read(image, stack.getSlice(k)->getImageSource());
         if (image.getHeight() != rows || image.getWidth() != columns)
             ::raise<SizeError>(where, "The slices differ in size");
-        switch (content) {
-        case COLOR_CONTENT_GRAY:
-            image.make8bitsGrayscale();
-            volume[k].convertFromImage(image);
-            break;
-        case COLOR_CONTENT_RED:
-        case COLOR_CONTENT_GREEN:
-        case COLOR_CONTENT_BLUE:
-            volume[k].convertFromImage(image, static_cast<ImageChannel>(static_cast<int>(content) - 1));
-            break;
-        default:
-            volume[k].fill(0.0);
-            break;
-        }
+        planeFromImage(volume[k], image, content);
     }
     return volume;
 }
