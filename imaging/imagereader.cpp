@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,10 @@ const char* const kFormatWhere = "void ImageReader::readHeader(ImageHeader&,cons
 const char* const kTiffHeaderWhere = "void ImageReader::readTiffHeader(ImageHeader&, TIFF*)";
 const char* const kTiffPixelsWhere = "void Image::readTiffPixels(Image&, TIFF*)";
 const char* const kImgPixelsWhere = "bool ImageReader::readImgPixels(Image&, const string&)";
+
+// The bytes of one read of plain rows: a few hundred kilobytes, in cache for the
+// halvings made from them.
+const int kReadChunk = 256 * 1024;
 
 // Offset and length of the pixels of a raw ".img" file.
 const long long kImgPreamble = 12;
@@ -137,6 +142,91 @@ void assembleMosaic(Image& image, int depth, const Colormap* colormap, const std
         image.paste(scratch, static_cast<int>(x[c]), static_cast<int>(y[r]));
     }
 }
+
+// Where the rows of an uncompressed file lie when every strip holds its rows whole,
+// byte for byte as the image keeps them (no bit reversal; 16-bit samples possibly
+// in the other byte order). Such rows are read with a few large reads straight
+// into the image, not scanline by scanline through the library.
+class StoredRows
+{
+public:
+    // Whether the file's rows can be read so; rows of `line` bytes, as many as the
+    // image's height.
+    bool find(TIFF* tif, int height, int line)
+    {
+        uint16_t compression = COMPRESSION_NONE;
+        uint16_t fillOrder = FILLORDER_MSB2LSB;
+        uint16_t bits = 8;
+        uint32_t rowsPerStrip = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        fd_ = TIFFFileno(tif);
+        if (compression != COMPRESSION_NONE || fillOrder != FILLORDER_MSB2LSB || fd_ < 0 || height <= 0 || line <= 0 ||
+            TIFFScanlineSize64(tif) != static_cast<uint64_t>(line))
+            return false;
+        rowsPerStrip_ =
+            std::min<uint32_t>(rowsPerStrip == 0 ? UINT32_MAX : rowsPerStrip, static_cast<uint32_t>(height));
+        const uint64_t strips = (static_cast<uint64_t>(height) + rowsPerStrip_ - 1) / rowsPerStrip_;
+        if (TIFFNumberOfStrips(tif) < strips) return false;
+        offsets_.resize(static_cast<std::size_t>(strips));
+        for (uint32_t s = 0; s < strips; ++s) {
+            const uint64_t rows =
+                std::min<uint64_t>(rowsPerStrip_, static_cast<uint64_t>(height) - uint64_t{s} * rowsPerStrip_);
+            if (TIFFGetStrileByteCount(tif, s) < rows * static_cast<uint64_t>(line)) return false;
+            offsets_[s] = TIFFGetStrileOffset(tif, s);
+        }
+        line_ = line;
+        swap16_ = bits == 16 && TIFFIsByteSwapped(tif);
+        return true;
+    }
+
+    // Reads rows from `first` on, as many of them as lie one after another in the
+    // file within one read of a bounded size, into the image; returns the row after
+    // the last one read, or -1 when the file did not deliver them.
+    int read(Image& image, int first)
+    {
+        const int height = image.getHeight();
+        const uint64_t start = offset(first);
+        const int most = std::max(1, kReadChunk / line_);
+        int end = first + 1;
+        while (end < height && end - first < most &&
+               offset(end) == start + static_cast<uint64_t>(end - first) * static_cast<uint64_t>(line_))
+            ++end;
+        unsigned char* target = image.getPixels()[first];
+        const std::size_t bytes = static_cast<std::size_t>(end - first) * static_cast<std::size_t>(line_);
+        std::size_t got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::pread(fd_, target + got, bytes - got, static_cast<off_t>(start + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return -1;
+            got += static_cast<std::size_t>(n);
+        }
+        if (swap16_) {
+            for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+                std::uint16_t v;
+                std::memcpy(&v, target + i, 2);
+                v = static_cast<std::uint16_t>(v << 8 | v >> 8);
+                std::memcpy(target + i, &v, 2);
+            }
+        }
+        return end;
+    }
+
+private:
+    uint64_t offset(int r) const
+    {
+        const uint32_t row = static_cast<uint32_t>(r);
+        return offsets_[row / rowsPerStrip_] + uint64_t{row % rowsPerStrip_} * static_cast<uint64_t>(line_);
+    }
+
+    int fd_ = -1;
+    int line_ = 0;
+    uint32_t rowsPerStrip_ = 1;
+    bool swap16_ = false;
+    std::vector<uint64_t> offsets_;
+};
 
 // The halvings of an image whose rows arrive in order: a row of a level is made as
 // soon as the two rows above it exist, while they are still in cache.
@@ -429,13 +519,22 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
         image.init(width, height, depth);
         std::unique_ptr<RowHalvings> halver;
         if (halvings && (depth == 8 || depth == 16)) halver = std::make_unique<RowHalvings>(width, height, depth);
+        StoredRows layout;
+        const bool plain = direct && layout.find(tif, height, line);
+        // Rows read ahead of the one whose turn it is, in the plain case.
+        int ready = 0;
         // The cancel flag is tested, and progress sent, for every row in order.
         for (; done < height; ++done) {
             if (isCanceled()) break;
-            void* target = direct ? static_cast<void*>(image.getPixels()[done]) : buffer.get();
-            if (TIFFReadScanline(tif, target, static_cast<uint32_t>(done), 0) < 0)
-                raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
-            if (!direct) std::memcpy(image.getPixels()[done], buffer.get(), static_cast<std::size_t>(line));
+            if (plain) {
+                if (done == ready && (ready = layout.read(image, done)) < 0)
+                    raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+            } else {
+                void* target = direct ? static_cast<void*>(image.getPixels()[done]) : buffer.get();
+                if (TIFFReadScanline(tif, target, static_cast<uint32_t>(done), 0) < 0)
+                    raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+                if (!direct) std::memcpy(image.getPixels()[done], buffer.get(), static_cast<std::size_t>(line));
+            }
             if (halver) halver->add(done, image.getPixels()[done]);
             notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
         }

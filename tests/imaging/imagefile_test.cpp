@@ -630,6 +630,96 @@ TEST_F(ImageFiles, CompressedTiffsReadBack)
     }
 }
 
+// Uncompressed strips wherever they lie in the file read as the TIFF library decodes
+// them row by row: strips written last to first or odd before even, one row or
+// several a strip, a last strip of fewer rows, both byte orders, every depth, and
+// pixels that fill several large reads.
+TEST_F(ImageFiles, UncompressedStripsReadAsTheLibraryDecodesThem)
+{
+    enum Order { Forward, Backward, OddFirst };
+    const struct
+    {
+        int width, height, bits, samples, rowsPerStrip;
+        Order order;
+        bool bigEndian;
+    } files[] = {
+        {37, 23, 8, 1, 1, Backward, false},   {37, 23, 8, 1, 4, OddFirst, false},
+        {37, 23, 16, 1, 5, Backward, true},   {37, 23, 16, 1, 23, Forward, true},
+        {19, 11, 8, 3, 2, OddFirst, false},   {19, 11, 8, 4, 3, Backward, true},
+        {1000, 700, 8, 1, 64, OddFirst, false}, {1000, 700, 16, 1, 700, Forward, true},
+        {1000, 700, 16, 1, 9, Forward, false},
+    };
+    for (const auto& f : files) {
+        const std::string name = dir.file("strips.tif");
+        TIFF* out = TIFFOpen(name.c_str(), f.bigEndian ? "wb" : "wl");
+        ASSERT_TRUE(out);
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, f.width);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, f.height);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, f.bits);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, f.samples);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, f.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, f.rowsPerStrip);
+        const std::size_t line = static_cast<std::size_t>(f.width) * f.samples * f.bits / 8;
+        Bytes pixels(line * static_cast<std::size_t>(f.height));
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 131 + i / line * 7);
+        const int strips = (f.height + f.rowsPerStrip - 1) / f.rowsPerStrip;
+        std::vector<int> order;
+        for (int s = 0; s < strips; ++s) order.push_back(f.order == Backward ? strips - 1 - s : s);
+        if (f.order == OddFirst)
+            std::stable_partition(order.begin(), order.end(), [](int s) { return s % 2 == 1; });
+        for (int s : order) {
+            const int rows = std::min(f.rowsPerStrip, f.height - s * f.rowsPerStrip);
+            ASSERT_GE(TIFFWriteEncodedStrip(out, static_cast<uint32_t>(s),
+                                            pixels.data() + static_cast<std::size_t>(s) * f.rowsPerStrip * line,
+                                            static_cast<tmsize_t>(rows * line)),
+                      0);
+        }
+        TIFFClose(out);
+
+        Image image;
+        reader.read(image, name);
+        ASSERT_EQ(image.getHeight(), f.height);
+        ASSERT_EQ(image.bytesPerLine(), static_cast<int>(line));
+        TIFF* in = TIFFOpen(name.c_str(), "r");
+        ASSERT_TRUE(in);
+        Bytes row(line);
+        for (int r = 0; r < f.height; ++r) {
+            ASSERT_GE(TIFFReadScanline(in, row.data(), static_cast<uint32_t>(r), 0), 0);
+            ASSERT_EQ(std::memcmp(image.getPixels()[r], row.data(), line), 0)
+                << f.width << " x " << f.height << ", " << f.bits << " bits, " << f.rowsPerStrip
+                << " rows a strip, row " << r;
+        }
+        TIFFClose(in);
+    }
+}
+
+// A plain strip whose bytes are fewer than its rows fails as rows the file cannot
+// deliver, with the file's name.
+TEST_F(ImageFiles, PlainStripShorterThanItsRows)
+{
+    const std::string name = dir.file("short.tif");
+    TIFF* out = TIFFOpen(name.c_str(), "w");
+    ASSERT_TRUE(out);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, 64);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, 64);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 32);
+    Bytes rows(64 * 32, 5);
+    ASSERT_GE(TIFFWriteRawStrip(out, 0, rows.data(), 64 * 32), 0);
+    ASSERT_GE(TIFFWriteRawStrip(out, 1, rows.data(), 64 * 31), 0);
+    TIFFClose(out);
+    Image image;
+    testing::internal::CaptureStderr();
+    expectError<FileReadError>([&] { reader.read(image, name); }, "void Image::readTiffPixels(Image&, TIFF*)",
+                               "Cannot read TIFF scanline");
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(ImageFiles, WrittenTiffsReadBackAndPassTheTiffTools)
 {
     Image grey = makeImage(5, 3, 8, [](int r, int c, int) { return r * 50 + c; });

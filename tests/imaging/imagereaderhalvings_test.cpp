@@ -1,5 +1,7 @@
 // The halvings a reader makes while it reads a plain 8- or 16-bit TIFF file, row by
 // row, against the repeated halving of the image it read.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -118,6 +120,9 @@ TEST(ImageReaderHalvings, EqualTheRepeatedHalvingOfTheImageRead)
         {2051, 515, 16},
         {63, 1000, 8},
         {1000, 63, 16},
+        // Plain rows that fill several reads.
+        {2049, 1031, 16},
+        {2300, 1001, 16, 1, COMPRESSION_NONE, true, 3},
     };
     unsigned seed = 1;
     for (const TiffLayout& c : cases) {
@@ -205,14 +210,25 @@ TEST(ImageReaderHalvings, OnlyAfterACompleteReadOfAPlainFileWithHalvingOn)
     EXPECT_ANY_THROW(on.read(image, dir.file("bad.tif")));
     EXPECT_TRUE(on.takeHalvings().empty());
 
-    // A cancelled read makes none.
-    ImageReader cancelled;
-    cancelled.setHalving(true);
-    CancelAtRow canceller(cancelled, 10);
-    cancelled.addMonitor(canceller);
-    cancelled.read(image, grey);
-    EXPECT_TRUE(cancelled.isCanceled());
-    EXPECT_TRUE(cancelled.takeHalvings().empty());
+    // A cancelled read makes none, cancelled within the first rows read at once or
+    // past them; the rows from the cancelled one on are cleared, though read.
+    const std::string large = dir.file("large.tif");
+    ASSERT_TRUE(writeRandomTiff(large, {2500, 1800, 8}, 5));
+    for (const auto& [name, row] : {std::pair{grey, 10u}, std::pair{large, 10u}, std::pair{large, 1500u}}) {
+        ImageReader cancelled;
+        cancelled.setHalving(true);
+        CancelAtRow canceller(cancelled, row);
+        cancelled.addMonitor(canceller);
+        cancelled.read(image, name);
+        EXPECT_TRUE(cancelled.isCanceled());
+        EXPECT_TRUE(cancelled.takeHalvings().empty());
+        const std::size_t line = static_cast<std::size_t>(image.bytesPerLine());
+        const unsigned char* last = image.getPixels()[row - 1];
+        EXPECT_NE(std::count(last, last + line, 0), static_cast<std::ptrdiff_t>(line)) << name << " " << row;
+        const unsigned char* rest = image.getPixels()[row];
+        const std::size_t cleared = line * static_cast<std::size_t>(image.getHeight() - static_cast<int>(row));
+        EXPECT_EQ(std::count(rest, rest + cleared, 0), static_cast<std::ptrdiff_t>(cleared)) << name << " " << row;
+    }
 }
 
 }  // namespace
