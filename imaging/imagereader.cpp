@@ -58,10 +58,14 @@ struct TiffFree
     void operator()(void* p) const { _TIFFfree(p); }
 };
 
+// Opened without a memory mapping of the whole file: headers need a few small
+// reads, plain rows are read straight into the image, and compressed strips are
+// read into the library's buffer one at a time: on the machines measured, each is
+// faster than through a mapping.
 TiffHandle openTiff(const std::string& fileName)
 {
     setUpTiffLibrary();
-    TiffHandle tif(TIFFOpen(fileName.c_str(), "r"));
+    TiffHandle tif(TIFFOpen(fileName.c_str(), "rm"));
     if (!tif) raiseFile<FileFormatError>(kFormatWhere, "Cannot read TIFF file", fileName);
     return tif;
 }

@@ -82,6 +82,40 @@ bool hasSse41()
     return has;
 }
 
+// Whether the processor runs AVX2 code, asked once.
+bool hasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The first multiple of 32 output pixels of a grey halving row, 32 at a time, as the
+// SSE4.1 loop below in 256-bit lanes; the pack works within 128-bit halves, so its
+// 64-bit quarters are put back in order.
+__attribute__((target("avx2"))) int halveGreyRowAvx2(const unsigned char* __restrict a,
+                                                      const unsigned char* __restrict b, int width,
+                                                      unsigned char* __restrict out)
+{
+    const __m256i ones = _mm256_set1_epi8(1);
+    int l = 0;
+    for (; l + 32 <= width; l += 32) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * l));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * l + 32));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * l));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * l + 32));
+        const __m256i s0 =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(a0, ones), _mm256_maddubs_epi16(b0, ones)), 2);
+        const __m256i s1 =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(a1, ones), _mm256_maddubs_epi16(b1, ones)), 2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + l),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(s0, s1), 0xD8));
+    }
+    return l;
+}
+
 // The first multiple of 16 output pixels of a grey halving row, 16 at a time: the
 // horizontal pair sums of each row from a multiply-add of its bytes by ones, the two
 // rows' sums added and shifted in 16-bit lanes, packed back to bytes in order.
@@ -139,7 +173,8 @@ void halveGreyRow(const unsigned char* __restrict a, const unsigned char* __rest
 {
     int l = 0;
 #if IMAGING_HALVE_SSE41
-    if (hasSse41()) l = halveGreyRowSse41(a, b, width, out);
+    if (hasAvx2()) l = halveGreyRowAvx2(a, b, width, out);
+    if (hasSse41()) l += halveGreyRowSse41(a + 2 * l, b + 2 * l, width - l, out + l);
 #endif
 #if IMAGING_HALVE_VECTORS
     for (; l + 16 <= width; l += 16) {
