@@ -72,25 +72,32 @@ typedef std::uint16_t HalveU16x8 __attribute__((vector_size(16)));
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define IMAGING_HALVE_SSE41 1
-// Whether the processor runs SSE4.1 code, asked once.
-bool hasSse41()
+// The vector instructions the processor runs, asked once.
+struct VectorSupport
 {
-    static const bool has = [] {
+    bool sse41;
+    bool avx2;
+};
+
+const VectorSupport& vectorSupport()
+{
+    static const VectorSupport support = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("sse4.1") != 0;
+        return VectorSupport{__builtin_cpu_supports("sse4.1") != 0, __builtin_cpu_supports("avx2") != 0};
     }();
-    return has;
+    return support;
 }
 
-// Whether the processor runs AVX2 code, asked once.
+bool hasSse41()
+{
+    return vectorSupport().sse41;
+}
+
 bool hasAvx2()
 {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
+    return vectorSupport().avx2;
 }
+
 
 // The first multiple of 32 output pixels of a grey halving row, 32 at a time, as the
 // SSE4.1 loop below in 256-bit lanes; the pack works within 128-bit halves, so its
