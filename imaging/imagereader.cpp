@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -42,6 +45,12 @@ const char* const kImgPixelsWhere = "bool ImageReader::readImgPixels(Image&, con
 // The bytes of one read of plain rows: a few hundred kilobytes, in cache for the
 // halvings made from them.
 const int kReadChunk = 256 * 1024;
+
+// Plain rows of an image of at least this many bytes are read by up to this many
+// threads side by side: a read copies the file's cached pages one at a time, so
+// reads on several threads add up.
+const std::size_t kSharedReadBytes = 4u << 20;
+const unsigned int kReadThreads = 4;
 
 // Offset and length of the pixels of a raw ".img" file.
 const long long kImgPreamble = 12;
@@ -186,16 +195,15 @@ public:
         return true;
     }
 
-    // Reads rows from `first` on, as many of them as lie one after another in the
-    // file within one read of a bounded size, into the image; returns the row after
-    // the last one read, or -1 when the file did not deliver them.
-    int read(Image& image, int first)
+    // Reads rows from `first` on, before `limit`, as many of them as lie one after
+    // another in the file within one read of a bounded size, into the image; returns
+    // the row after the last one read, or -1 when the file did not deliver them.
+    int read(Image& image, int first, int limit) const
     {
-        const int height = image.getHeight();
         const uint64_t start = offset(first);
         const int most = std::max(1, kReadChunk / line_);
         int end = first + 1;
-        while (end < height && end - first < most &&
+        while (end < limit && end - first < most &&
                offset(end) == start + static_cast<uint64_t>(end - first) * static_cast<uint64_t>(line_))
             ++end;
         unsigned char* target = image.getPixels()[first];
@@ -232,31 +240,40 @@ private:
     std::vector<uint64_t> offsets_;
 };
 
-// The halvings of an image whose rows arrive in order: a row of a level is made as
-// soon as the two rows above it exist, while they are still in cache.
+// The halvings of an image whose rows arrive in order, or in runs of rows in order
+// that start at multiples of band(): a row of a level is made as soon as the two
+// rows above it exist, while they are still in cache.
 class RowHalvings
 {
 public:
+    // The even row of each level waiting for its odd neighbour, in one run.
+    using Pending = std::vector<const unsigned char*>;
+
     RowHalvings(int width, int height, int depth) : depth_(depth)
     {
         for (int w = width, h = height; w > 63 && h > 63; w /= 2, h /= 2)
             levels_.push_back(std::make_unique<Image>(w / 2, h / 2, depth));
-        upper_.assign(levels_.size(), nullptr);
+        upper_ = start();
     }
 
+    // The rows of a run whose halvings need no row of another run.
+    int band() const { return 1 << levels_.size(); }
+    Pending start() const { return Pending(levels_.size(), nullptr); }
+
     // Row r of the image (level 0) has arrived at `row`.
-    void add(int r, const unsigned char* row)
+    void add(int r, const unsigned char* row) { add(upper_, r, row); }
+    void add(Pending& upper, int r, const unsigned char* row) const
     {
         for (std::size_t level = 0; level < levels_.size(); ++level) {
             if (r % 2 == 0) {
-                upper_[level] = row;
+                upper[level] = row;
                 return;
             }
             Image& next = *levels_[level];
             r /= 2;
             if (r >= next.getHeight()) return;
             unsigned char* out = next.getPixels()[r];
-            ResizeXForm::halveRow(upper_[level], row, next.getWidth(), depth_, out);
+            ResizeXForm::halveRow(upper[level], row, next.getWidth(), depth_, out);
             row = out;
         }
     }
@@ -266,9 +283,92 @@ public:
 private:
     int depth_;
     std::vector<std::unique_ptr<Image>> levels_;
-    // The even row of each level waiting for its odd neighbour.
-    std::vector<const unsigned char*> upper_;
+    Pending upper_;
 };
+
+// Reads the rows of a plain file into the image in runs of whole bands of rows,
+// the runs of a large image on several threads; a run's halvings are made from its
+// rows as they arrive. The cancel flag is tested, and progress sent, for every row
+// in order on the calling thread. Returns the rows read before a cancel, or -1
+// when the file did not deliver them.
+int readStoredRows(Image& image, const StoredRows& layout, const RowHalvings* halver, ProgressSubject& subject)
+{
+    const int height = image.getHeight();
+    const std::size_t line = static_cast<std::size_t>(image.bytesPerLine());
+    const long long band = halver ? halver->band() : 1;
+    const long long chunkRows = std::max<long long>(1, kReadChunk / static_cast<long long>(line));
+    const int run = static_cast<int>(std::min<long long>(height, (chunkRows + band - 1) / band * band));
+    const int runs = (height + run - 1) / run;
+    unsigned int threads = 1;
+    if (line * static_cast<std::size_t>(height) >= kSharedReadBytes)
+        threads = std::min({std::max(1u, std::thread::hardware_concurrency()), kReadThreads,
+                            static_cast<unsigned int>(runs)});
+
+    std::vector<std::atomic<bool>> ready(static_cast<std::size_t>(runs));
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    // Takes the next run and reads it unless the read has stopped; false when none is left.
+    const auto readRun = [&]() {
+        const int k = next.fetch_add(1);
+        if (k >= runs) return false;
+        if (!stop.load() && !subject.isCanceled()) {
+            RowHalvings::Pending upper = halver ? halver->start() : RowHalvings::Pending();
+            const int last = static_cast<int>(std::min<long long>(height, static_cast<long long>(k + 1) * run));
+            for (int r = k * run; r < last;) {
+                const int end = layout.read(image, r, last);
+                if (end < 0) {
+                    failed = true;
+                    stop = true;
+                    break;
+                }
+                if (halver)
+                    for (; r < end; ++r) halver->add(upper, r, image.getPixels()[r]);
+                r = end;
+            }
+        }
+        ready[static_cast<std::size_t>(k)].store(true, std::memory_order_release);
+        return true;
+    };
+    struct Helpers
+    {
+        std::atomic<bool>& stop;
+        std::vector<std::thread> threads;
+        ~Helpers()
+        {
+            stop = true;
+            for (std::thread& t : threads) t.join();
+        }
+    } helpers{stop, {}};
+    // Without a thread to spare, the runs are read by the threads there are.
+    try {
+        for (unsigned int t = 1; t < threads; ++t)
+            helpers.threads.emplace_back([&readRun] {
+                while (readRun()) {
+                }
+            });
+    } catch (const std::system_error&) {
+    }
+
+    int done = 0;
+    // Reports the rows of the runs read so far; false once cancelled.
+    const auto report = [&]() {
+        for (; done < height && ready[static_cast<std::size_t>(done / run)].load(std::memory_order_acquire); ++done) {
+            if (subject.isCanceled()) return false;
+            subject.notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
+        }
+        return true;
+    };
+    bool going = true;
+    while (going && !failed && readRun()) going = report();
+    // A cancelled read skips the runs not yet begun; every other run is read whole.
+    if (!going) stop = true;
+    for (std::thread& t : helpers.threads) t.join();
+    helpers.threads.clear();
+    if (failed) return -1;
+    if (going) report();
+    return done;
+}
 
 }  // namespace
 
@@ -524,23 +624,20 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
         std::unique_ptr<RowHalvings> halver;
         if (halvings && (depth == 8 || depth == 16)) halver = std::make_unique<RowHalvings>(width, height, depth);
         StoredRows layout;
-        const bool plain = direct && layout.find(tif, height, line);
-        // Rows read ahead of the one whose turn it is, in the plain case.
-        int ready = 0;
-        // The cancel flag is tested, and progress sent, for every row in order.
-        for (; done < height; ++done) {
-            if (isCanceled()) break;
-            if (plain) {
-                if (done == ready && (ready = layout.read(image, done)) < 0)
-                    raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
-            } else {
+        if (direct && layout.find(tif, height, line)) {
+            if ((done = readStoredRows(image, layout, halver.get(), *this)) < 0)
+                raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+        } else {
+            // The cancel flag is tested, and progress sent, for every row in order.
+            for (; done < height; ++done) {
+                if (isCanceled()) break;
                 void* target = direct ? static_cast<void*>(image.getPixels()[done]) : buffer.get();
                 if (TIFFReadScanline(tif, target, static_cast<uint32_t>(done), 0) < 0)
                     raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
                 if (!direct) std::memcpy(image.getPixels()[done], buffer.get(), static_cast<std::size_t>(line));
+                if (halver) halver->add(done, image.getPixels()[done]);
+                notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
             }
-            if (halver) halver->add(done, image.getPixels()[done]);
-            notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
         }
         if (halver && done == height) *halvings = halver->take();
     } else {

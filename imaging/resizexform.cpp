@@ -145,6 +145,33 @@ __attribute__((target("sse4.1"))) int halveGreyRowSse41(const unsigned char* __r
     return l;
 }
 
+// The first multiple of 16 output samples of a 16-bit halving row, 16 at a time, as
+// the SSE4.1 loop below in 256-bit lanes, quarters put back in order after the pack.
+__attribute__((target("avx2"))) int halve16RowAvx2(const unsigned char* __restrict a,
+                                                    const unsigned char* __restrict b, int width,
+                                                    unsigned char* __restrict out)
+{
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i offsets = _mm256_set1_epi32(4 * 32768);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i a0 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * x)), flip);
+        const __m256i a1 =
+            _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * x + 32)), flip);
+        const __m256i b0 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * x)), flip);
+        const __m256i b1 =
+            _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * x + 32)), flip);
+        const __m256i s0 = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(a0, ones), _mm256_madd_epi16(b0, ones)), offsets), 2);
+        const __m256i s1 = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(a1, ones), _mm256_madd_epi16(b1, ones)), offsets), 2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi32(s0, s1), 0xD8));
+    }
+    return x;
+}
+
 // The same for 16-bit samples, 8 at a time: each sample less 32768 as a signed lane,
 // the pair sums from a multiply-add by ones in 32-bit lanes, the two rows' sums added
 // and the four offsets of 32768 taken back before the shift.
@@ -205,7 +232,8 @@ void halve16Row(const unsigned char* __restrict a, const unsigned char* __restri
 {
     int x = 0;
 #if IMAGING_HALVE_SSE41
-    if (hasSse41()) x = halve16RowSse41(a, b, width, out);
+    if (hasAvx2()) x = halve16RowAvx2(a, b, width, out);
+    if (hasSse41()) x += halve16RowSse41(a + 4 * x, b + 4 * x, width - x, out + 2 * x);
 #endif
 #if IMAGING_HALVE_VECTORS
     for (; x + 8 <= width; x += 8) {

@@ -421,15 +421,21 @@ TEST_F(ImageFiles, CancelIsTestedAndProgressSentBeforeEveryRow)
     many.compression = COMPRESSION_ADOBE_DEFLATE;
     many.rowsPerStrip = 8;
     ASSERT_TRUE(many.write(dir.file("many.tif")));
+    // A large plain file, whose rows are read on several threads.
+    TiffFixture large;
+    large.width = 3000;
+    large.height = 1500;
+    ASSERT_TRUE(large.write(dir.file("large.tif")));
     const struct
     {
         const char* name;
-        unsigned int height, at;
-    } rows[] = {{"one.tif", 10, 4}, {"one.tif", 10, 1}, {"many.tif", 30, 5}, {"many.tif", 30, 12}};
+        unsigned int height, strips, at;
+    } rows[] = {{"one.tif", 10, 1, 4},    {"one.tif", 10, 1, 1},        {"many.tif", 30, 4, 5},
+                {"many.tif", 30, 4, 12}, {"large.tif", 1500, 750, 3}, {"large.tif", 1500, 750, 1100}};
     for (const auto& row : rows) {
         TIFF* tif = TIFFOpen(dir.file(row.name).c_str(), "r");
         ASSERT_TRUE(tif);
-        EXPECT_EQ(TIFFNumberOfStrips(tif), row.height == 10 ? 1u : 4u);
+        EXPECT_EQ(TIFFNumberOfStrips(tif), row.strips);
         TIFFClose(tif);
         ImageReader fresh;
         Canceller canceller(fresh, row.at);
@@ -447,14 +453,17 @@ TEST_F(ImageFiles, CancelIsTestedAndProgressSentBeforeEveryRow)
             EXPECT_EQ(image.getPixels()[r][1], TiffFixture::value(static_cast<int>(r), 1, 0) & 0xff);
     }
     // Without cancelling every row is notified once, in order.
-    ImageReader fresh;
-    Canceller all(fresh, 0);
-    fresh.addMonitor(all);
-    Image image;
-    fresh.read(image, dir.file("many.tif"));
-    EXPECT_EQ(all.events, "S" + std::string(30, 'P') + "F");
-    EXPECT_EQ(all.dones.size(), 30u);
-    EXPECT_TRUE(std::is_sorted(all.dones.begin(), all.dones.end()));
+    for (const auto& [name, height] : {std::pair{"many.tif", 30u}, std::pair{"large.tif", 1500u}}) {
+        ImageReader fresh;
+        Canceller all(fresh, 0);
+        fresh.addMonitor(all);
+        Image image;
+        fresh.read(image, dir.file(name));
+        EXPECT_EQ(all.events, "S" + std::string(height, 'P') + "F") << name;
+        std::vector<unsigned int> expected(height);
+        for (unsigned int r = 0; r < height; ++r) expected[r] = r + 1;
+        EXPECT_EQ(all.dones, expected) << name;
+    }
 }
 
 // A grey TIFF of one strip whose compressed data decode to the given bytes, which
@@ -648,6 +657,8 @@ TEST_F(ImageFiles, UncompressedStripsReadAsTheLibraryDecodesThem)
         {19, 11, 8, 3, 2, OddFirst, false},   {19, 11, 8, 4, 3, Backward, true},
         {1000, 700, 8, 1, 64, OddFirst, false}, {1000, 700, 16, 1, 700, Forward, true},
         {1000, 700, 16, 1, 9, Forward, false},
+        // 4 MB and more: runs of rows read on several threads.
+        {2100, 2100, 8, 1, 64, Backward, false}, {1100, 2001, 16, 1, 7, OddFirst, true},
     };
     for (const auto& f : files) {
         const std::string name = dir.file("strips.tif");

@@ -124,6 +124,9 @@ TEST(ImageReaderHalvings, EqualTheRepeatedHalvingOfTheImageRead)
         // Plain rows that fill several reads.
         {2049, 1031, 16},
         {2300, 1001, 16, 1, COMPRESSION_NONE, true, 3},
+        // Images of 4 MB and more, whose runs of rows are read on several threads.
+        {2049, 2051, 8},
+        {1500, 1501, 16, 1, COMPRESSION_NONE, true, 3},
     };
     unsigned seed = 1;
     for (const TiffLayout& c : cases) {
