@@ -9,11 +9,26 @@
 
 ModelItemOwner::~ModelItemOwner()
 {
-    // Each item is taken off this list before it is deleted, and told to forget this
-    // holder, so that its own detach reaches only the other, living holder.
-    while (!items_.empty()) {
-        ModelItem* item = items_.front();
-        items_.erase(items_.begin());
+    // The items are taken off this list before any is deleted, and each is told to
+    // forget this holder, so that its own detach reaches only the other, living holder.
+    std::vector<ModelItem*> items;
+    items.swap(items_);
+    // Each other holder of these items loses them in one pass over its list, as their
+    // detaches would take them off it one search at a time.
+    std::unordered_set<ModelItemOwner*> others;
+    for (ModelItem* item : items)
+        for (ModelItemOwner* other : {item->modelOwner_, item->sliceOwner_})
+            if (other && other != this) others.insert(other);
+    for (ModelItemOwner* other : others) {
+        const auto leaving = [this, other](const ModelItem* item) {
+            return listed_.count(item) > 0 && (item->modelOwner_ == other || item->sliceOwner_ == other);
+        };
+        for (const ModelItem* item : other->items_)
+            if (leaving(item)) other->listed_.erase(item);
+        other->items_.erase(std::remove_if(other->items_.begin(), other->items_.end(), leaving), other->items_.end());
+    }
+    listed_.clear();
+    for (ModelItem* item : items) {
         recorders_.erase(item);
         item->forgetOwner(this);
         delete item;
@@ -28,18 +43,26 @@ void ModelItemOwner::releaseAllItems()
 {
     std::vector<ModelItem*> items;
     items.swap(items_);
+    listed_.clear();
     for (ModelItem* item : items) {
         if (recorders_.erase(item) > 0) item->forgetOwner(this);
     }
 }
 
+void ModelItemOwner::removeAllItems()
+{
+    items_.clear();
+    listed_.clear();
+}
+
 void ModelItemOwner::addItem(ModelItem* item)
 {
-    if (std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
+    if (listed_.insert(item).second) items_.push_back(item);
 }
 
 void ModelItemOwner::removeItem(const ModelItem* item)
 {
+    if (listed_.erase(item) == 0) return;
     auto it = std::find(items_.begin(), items_.end(), item);
     if (it != items_.end()) items_.erase(it);
 }

@@ -25,7 +25,7 @@ public:
     void addItem(ModelItem* item);
     void removeItem(const ModelItem* item);
     // Forgets every item without deleting it or touching its model and slice.
-    void removeAllItems() { items_.clear(); }
+    void removeAllItems();
 
     ModelItem* getSelectedItem() const;
     std::vector<ModelItem*> getSelectedItems() const;
@@ -47,6 +47,8 @@ private:
     friend class ModelItem;
 
     std::vector<ModelItem*> items_;
+    // The items of the list, for the test of membership.
+    std::unordered_set<const ModelItem*> listed_;
     // Kept by ModelItem::setModel, ModelItem::setSlice and the item's destructor.
     std::unordered_set<ModelItem*> recorders_;
 };

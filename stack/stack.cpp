@@ -330,6 +330,10 @@ void Stack::writeModelMasks(VoxelMatrix<int>& mask) const
 
 void Stack::clear()
 {
+    // The models go first: their items, which the slices share, leave each slice's
+    // short list rather than each model's long one.
+    for (Model* model : models_) delete model;
+    models_.clear();
     for (StackSlice* slice : slices_) {
         slice->index_ = -1;
         slice->holder_ = nullptr;
@@ -337,8 +341,6 @@ void Stack::clear()
     }
     slices_.clear();
     depths_.clear();
-    for (Model* model : models_) delete model;
-    models_.clear();
     for (StandardImage* image : standardImages_) delete image;
     standardImages_.clear();
     lastSegmentedSlice_.clear();

@@ -415,6 +415,7 @@ bool StackReader::read(Stack& stack, const std::string& filename)
     if (FileInfo::suffixName(filename) != "sdf") name += ".sdf";
     clearLog();
     setNumFatalErrors(0);
+    indexedStack_ = nullptr;
 
     if (!isRegularFile(name)) return false;
     std::ifstream in(name, std::ios::in | std::ios::binary);
@@ -872,6 +873,21 @@ void StackReader::inputModel(const Tokens& t, StackIOContext& c)
     c.setModel(model);
 }
 
+int StackReader::findSlice(const Stack& stack, const std::string& name)
+{
+    if (indexedStack_ != &stack || indexedSlices_ > stack.getNumSlices()) {
+        indexedStack_ = &stack;
+        indexedSlices_ = 0;
+        sliceIndex_.clear();
+    }
+    // Slices are named before they are added, so the names of those indexed stay.
+    for (; indexedSlices_ < stack.getNumSlices(); ++indexedSlices_)
+        sliceIndex_.emplace(stack.getSlice(indexedSlices_)->getName(), indexedSlices_);
+    const auto found = sliceIndex_.find(name);
+    if (found != sliceIndex_.end() && stack.getSlice(found->second)->getName() == name) return found->second;
+    return stack.findSlice(name);
+}
+
 void StackReader::inputModelItem(const Tokens& t, StackIOContext& c)
 {
     c.setItem(nullptr);
@@ -882,7 +898,7 @@ void StackReader::inputModelItem(const Tokens& t, StackIOContext& c)
     const std::string name = decodeText(t[1]);
     int m = stack.getNumModels() - 1;
     while (m >= 0 && stack.getModel(m)->getName() != name) --m;
-    const int s = stack.findSlice(decodeText(t[2]));
+    const int s = findSlice(stack, decodeText(t[2]));
     if (m < 0 || s < 0) throw ArgValueError();
     auto* item = new ModelItem;
     item->setModel(stack.getModel(m));

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "stack/stackio.h"
@@ -74,6 +75,12 @@ private:
 
     // Bytes of the file after the statement being parsed.
     long long bytesLeft_ = 0;
+    // The first slice of each name among the stack's first indexedSlices_ slices.
+    const Stack* indexedStack_ = nullptr;
+    int indexedSlices_ = 0;
+    std::unordered_map<std::string, int> sliceIndex_;
+    // The index of the stack's first slice of that name, or -1.
+    int findSlice(const Stack& stack, const std::string& name);
     static const Handler handlers[NumKeywords];
 
     // The statement's tokens handled, a failure logged under the keyword k.

@@ -131,6 +131,54 @@ TEST(ModelItemOwner, TwoHolderDeletionInEveryOrder)
     }
 }
 
+// A holder that goes takes its items off the other holders' lists, which keep their
+// remaining items in order and list each of them once.
+TEST(ModelItemOwner, DeletedHolderLeavesTheOtherListsInOrder)
+{
+    for (const bool modelFirst : {true, false}) {
+        SCOPED_TRACE(modelFirst ? "model deleted" : "slice deleted");
+        Stack stack;
+        StackSlice* slices[2];
+        for (auto*& s : slices) {
+            s = new StackSlice;
+            s->setStack(&stack);
+            stack.addSlice(s);
+        }
+        Model* models[2] = {new Model, new Model};
+        for (Model* m : models) stack.addModel(m);
+        // Slice 0 lists the items of both models in turn; slice 1 one of each.
+        ModelItem* kept[3];
+        int k = 0;
+        for (int i = 0; i < 5; ++i) {
+            ModelItem* item = newItem(models[i % 2], slices[0]);
+            if (i % 2 == 1) kept[k++] = item;
+        }
+        newItem(models[0], slices[1]);
+        kept[k] = newItem(models[1], slices[1]);
+        if (modelFirst) {
+            stack.deleteModel(0);
+            ASSERT_EQ(slices[0]->getNumItems(), 2);
+            EXPECT_EQ(slices[0]->getItem(0), kept[0]);
+            EXPECT_EQ(slices[0]->getItem(1), kept[1]);
+            ASSERT_EQ(slices[1]->getNumItems(), 1);
+            EXPECT_EQ(slices[1]->getItem(0), kept[2]);
+            // Listed once: adding again changes nothing; removed, it can come back.
+            slices[0]->addItem(kept[1]);
+            EXPECT_EQ(slices[0]->getNumItems(), 2);
+            slices[0]->removeItem(kept[0]);
+            slices[0]->addItem(kept[0]);
+            EXPECT_EQ(slices[0]->getItem(1), kept[0]);
+        } else {
+            stack.deleteSlice(0);
+            ASSERT_EQ(models[0]->getNumItems(), 1);
+            ASSERT_EQ(models[1]->getNumItems(), 1);
+            EXPECT_EQ(models[1]->getItem(0), kept[2]);
+            models[1]->addItem(kept[2]);
+            EXPECT_EQ(models[1]->getNumItems(), 1);
+        }
+    }
+}
+
 TEST(ModelItemOwner, ListProtocol)
 {
     Model a, b;
