@@ -22,6 +22,7 @@
 #include <QtGui/QImage>
 
 #include "bench/guibenchmain.h"
+#include "bench/tiffviewpeer.h"
 #include "gui/framework/svximageproxy.h"
 #include "gui/framework/svximageresizer.h"
 #include "gui/framework/svximageserver.h"
@@ -186,34 +187,12 @@ void libtiffSliceStep(benchmark::State& state, int side, int depth)
 {
     const std::string& name = sliceFile(side, depth);
     TIFFSetWarningHandler(nullptr);
-    std::vector<unsigned char> view(static_cast<std::size_t>(viewSide) * viewSide);
-    std::vector<int> columns(viewSide);
-    for (int x = 0; x < viewSide; ++x) columns[x] = static_cast<int>(static_cast<long long>(x) * side / viewSide);
+    std::vector<unsigned char> view;
     for (auto _ : state) {
-        TIFF* tif = TIFFOpen(name.c_str(), "r");
-        if (!tif) {
+        if (!libtiffView(name, side, depth, viewSide, view)) {
             state.SkipWithError("TIFFOpen");
             return;
         }
-        std::vector<unsigned char> line(static_cast<std::size_t>(TIFFScanlineSize(tif)));
-        int next = 0;
-        for (int r = 0; r < side; ++r) {
-            TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(r), 0);
-            while (next < viewSide && static_cast<long long>(next) * side / viewSide == r) {
-                unsigned char* out = view.data() + static_cast<std::size_t>(next) * viewSide;
-                if (depth == 16) {
-                    for (int x = 0; x < viewSide; ++x) {
-                        std::uint16_t v;
-                        std::memcpy(&v, line.data() + 2 * columns[x], 2);
-                        out[x] = static_cast<unsigned char>(v >> 8);
-                    }
-                } else {
-                    for (int x = 0; x < viewSide; ++x) out[x] = line[static_cast<std::size_t>(columns[x])];
-                }
-                ++next;
-            }
-        }
-        TIFFClose(tif);
         benchmark::DoNotOptimize(view.data());
     }
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Milliseconds a task runs before its progress is shown.
+constexpr qint64 kQuietStart = 200;
+
 QLineEdit* field(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -104,6 +107,7 @@ void SVXRootStatusBar::subjectStarted(const std::string& message)
     started_ = QString::fromStdString(message);
     setMessage(started_);
     sinceRepaint_.start();
+    sinceStart_.start();
 }
 
 void SVXRootStatusBar::subjectProgressed(const std::string& message)
@@ -115,6 +119,8 @@ void SVXRootStatusBar::subjectProgressed(const std::string& message)
 void SVXRootStatusBar::subjectProgressed(unsigned int done, unsigned int total)
 {
     if (total == 0) return;
+    const bool shown = progress_->value() != progress_->minimum() - 1;
+    if (!shown && sinceStart_.isValid() && sinceStart_.elapsed() < kQuietStart) return;
     const int percent = Maths::fround(static_cast<double>(done) * 100.0 / static_cast<double>(total));
     if (percent == progress_->value()) return;
     progress_->setValue(percent);
@@ -123,7 +129,8 @@ void SVXRootStatusBar::subjectProgressed(unsigned int done, unsigned int total)
 
 void SVXRootStatusBar::subjectFinished(const std::string& message)
 {
-    progress_->reset();
+    sinceStart_.invalidate();
+    if (progress_->value() != progress_->minimum() - 1) progress_->reset();
     if (!message.empty())
         setMessage(QString::fromStdString(message), 2000);
     else if (!started_.isEmpty() && messages_->currentMessage() == started_)

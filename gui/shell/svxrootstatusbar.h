@@ -63,6 +63,9 @@ private:
     // The text of the last start, cleared by a finish without a text of its own.
     QString started_;
     QElapsedTimer sinceRepaint_;
+    // Since the subject started: a task shorter than a glance leaves the bar alone,
+    // since every change of it redraws the window.
+    QElapsedTimer sinceStart_;
 };
 
 #endif

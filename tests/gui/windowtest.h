@@ -18,6 +18,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
 #ifndef SERIVO_SCREENSHOT_DIR
@@ -96,6 +98,15 @@ void answerModal(std::function<void(W&)> answer)
         }
         answer(*modal);
     });
+}
+
+// Names a file (or directory) in a file dialog as typed into its name field.
+// selectFile() leaves the field as it is while the field has the focus, which the
+// dialog may take before the answer runs: the dialog would then not close.
+inline void chooseFile(QFileDialog& dialog, const QString& path)
+{
+    dialog.selectFile(path);
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
 }
 
 } // namespace windowtest

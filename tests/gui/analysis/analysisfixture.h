@@ -161,7 +161,7 @@ inline void answerSave(const QString& file, QString* title = nullptr)
         if (QFileInfo::exists(file))
             windowtest::answerModal<QMessageBox>(
                 [](QMessageBox& question) { question.button(QMessageBox::Yes)->click(); });
-        dialog.selectFile(file);
+        windowtest::chooseFile(dialog, file);
         static_cast<QDialog&>(dialog).accept();
     });
 }

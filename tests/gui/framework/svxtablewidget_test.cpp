@@ -64,7 +64,7 @@ void answerSaveDialog(const std::string& file)
                 question.button(QMessageBox::Yes)->click();
             });
         }
-        dialog.selectFile(QFile::decodeName(file.c_str()));
+        windowtest::chooseFile(dialog, QFile::decodeName(file.c_str()));
         static_cast<QDialog&>(dialog).accept();
     });
 }

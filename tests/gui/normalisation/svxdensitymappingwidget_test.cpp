@@ -568,7 +568,7 @@ TEST(SVXDensityMappingWidget, SavesTheMatrixAndOneMeshFilePerSurfaceView)
                 windowtest::answerModal<QMessageBox>([](QMessageBox& question) {
                     question.button(QMessageBox::Yes)->click();
                 });
-            dialog.selectFile(QFile::decodeName(base.c_str()));
+            windowtest::chooseFile(dialog, QFile::decodeName(base.c_str()));
             static_cast<QDialog&>(dialog).accept();
         });
     };

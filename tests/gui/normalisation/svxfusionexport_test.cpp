@@ -225,7 +225,7 @@ TEST_F(FusionExportTest, DirectoryIsAskedForFromTheOutputDirectory)
         start = dialog.directory().absolutePath();
         mode = dialog.fileMode();
         EXPECT_EQ(dialog.parentWidget(), nullptr);
-        dialog.selectFile(directory.absolutePath());
+        windowtest::chooseFile(dialog, directory.absolutePath());
         static_cast<QDialog&>(dialog).accept();
     });
     BoxAnswerer answerer({});

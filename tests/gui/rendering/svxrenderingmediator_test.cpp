@@ -61,7 +61,7 @@ void answerDirectory(const QString& directory, QString* title = nullptr)
             return;
         }
         dialog.setDirectory(directory);
-        dialog.selectFile(directory);
+        windowtest::chooseFile(dialog, directory);
         static_cast<QDialog&>(dialog).accept();
     });
 }

@@ -476,6 +476,28 @@ TEST_F(RootWindowTest, StatusBarShowsRoundedPercentages)
     bar.subjectFinished("Done");
     EXPECT_EQ(bar.progressBar().value(), bar.progressBar().minimum() - 1);
     EXPECT_EQ(bar.messageArea().currentMessage(), QStringLiteral("Done"));
+
+    // A started task shows its progress only once it has run for 200 ms: a short
+    // read leaves the bar, and the window, as they are.
+    const int unset = bar.progressBar().minimum() - 1;
+    int changes = 0;
+    QObject::connect(&bar.progressBar(), &QProgressBar::valueChanged, [&changes] { ++changes; });
+    bar.subjectStarted("");
+    bar.subjectProgressed(1, 3);
+    bar.subjectProgressed(3, 3);
+    bar.subjectFinished("");
+    EXPECT_EQ(bar.progressBar().value(), unset);
+    EXPECT_EQ(changes, 0);
+    bar.subjectStarted("");
+    bar.subjectProgressed(1, 4);
+    EXPECT_EQ(bar.progressBar().value(), unset);
+    QTest::qWait(250);
+    bar.subjectProgressed(2, 4);
+    EXPECT_EQ(bar.progressBar().value(), 50);
+    bar.subjectProgressed(3, 4);
+    EXPECT_EQ(bar.progressBar().value(), 75);
+    bar.subjectFinished("");
+    EXPECT_EQ(bar.progressBar().value(), unset);
 }
 
 // ---------------------------------------------------------------- enabling

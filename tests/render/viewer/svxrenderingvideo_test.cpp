@@ -86,7 +86,7 @@ struct Recording {
                 chooser.reject();
                 return;
             }
-            chooser.selectFile(file);
+            windowtest::chooseFile(chooser, file);
             QMetaObject::invokeMethod(&chooser, "accept", Qt::DirectConnection);
         });
         QTest::mouseClick(&video.dialog()->stopButton(), Qt::LeftButton);
@@ -163,7 +163,7 @@ TEST(SVXRenderingVideo, EncoderFailureShowsTheBoxAndRemovesTheFrames)
             EXPECT_TRUE(box.text().contains(QStringLiteral("status"))) << box.text().toStdString();
             box.accept();
         });
-        chooser.selectFile(out.filePath(QStringLiteral("slow.mpg")));
+        windowtest::chooseFile(chooser, out.filePath(QStringLiteral("slow.mpg")));
         QMetaObject::invokeMethod(&chooser, "accept", Qt::DirectConnection);
     });
     QTest::mouseClick(&r.video.dialog()->stopButton(), Qt::LeftButton);

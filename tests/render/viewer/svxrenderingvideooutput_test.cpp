@@ -86,7 +86,7 @@ struct Recorder {
                         windowtest::answerModal<QFileDialog>([](QFileDialog& again) { again.reject(); });
                     box.button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
                 });
-            chooser.selectFile(file);
+            windowtest::chooseFile(chooser, file);
             QMetaObject::invokeMethod(&chooser, "accept", Qt::DirectConnection);
         });
         QTest::mouseClick(&video.dialog()->stopButton(), Qt::LeftButton);

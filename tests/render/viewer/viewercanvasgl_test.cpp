@@ -410,7 +410,7 @@ TEST_F(ViewerCanvas, SnapshotsWholeAndCropped)
             EXPECT_EQ(dialog.windowTitle(), "Enter output filename");
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
             EXPECT_EQ(dialog.nameFilters(), QStringList{"Portable Network Graphics (*.png)"});
-            dialog.selectFile(name);
+            windowtest::chooseFile(dialog, name);
             static_cast<QDialog&>(dialog).accept();
         });
     };
@@ -464,7 +464,7 @@ TEST_F(ViewerCanvas, SnapshotThatCannotBeWrittenIsReported)
     showCanvas(canvas, 100, 100);
     const QString name = dir.filePath(QStringLiteral("missing/frame <1>.png"));
     windowtest::answerModal<QFileDialog>([name](QFileDialog& dialog) {
-        dialog.selectFile(name);
+        windowtest::chooseFile(dialog, name);
         static_cast<QDialog&>(dialog).accept();
     });
     QString title = QStringLiteral("unset"), text;
