@@ -10,6 +10,8 @@
 // reads the same files in turn, scanline by scanline, and samples them to an
 // 800 x 800 8-bit view.
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -335,6 +337,14 @@ bool prepareStepping(SVXRootWindow& window, SVXStack& stack, bool panorama)
     return true;
 }
 
+// Page faults of the process so far that took no disk read.
+long minorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // One iteration is "Select next slice" and the events until the step's frame; at the
 // last slice "Select first slice" and its frame come first, outside the measure.
 void BM_RootSliceStep(benchmark::State& state, int side, int depth, bool panorama)
@@ -350,7 +360,7 @@ void BM_RootSliceStep(benchmark::State& state, int side, int depth, bool panoram
     QAction* next = mediator.getAction(QStringLiteral("Select next slice"));
     QAction* first = mediator.getAction(QStringLiteral("Select first slice"));
     StepWatch watch(window, panorama);
-    double trigger = 0, image = 0, drawn = 0, shown = 0, paints = 0, frames = 0, images = 0;
+    double trigger = 0, image = 0, drawn = 0, shown = 0, paints = 0, frames = 0, images = 0, faults = 0;
     for (auto _ : state) {
         if (mediator.getSlice() == stack.getLastSlice()) {
             state.PauseTiming();
@@ -365,9 +375,12 @@ void BM_RootSliceStep(benchmark::State& state, int side, int depth, bool panoram
             }
         }
         watch.arm();
+        const long before = minorFaults();
         next->trigger();
         watch.triggered();
-        if (!runUntil([&watch] { return watch.done(); })) {
+        const bool stepped = runUntil([&watch] { return watch.done(); });
+        faults += static_cast<double>(minorFaults() - before);
+        if (!stepped) {
             state.SkipWithError("no frame of the next slice");
             break;
         }
@@ -385,6 +398,7 @@ void BM_RootSliceStep(benchmark::State& state, int side, int depth, bool panoram
     state.counters["drawn_ms"] = average(drawn);
     state.counters["frame_ms"] = average(shown);
     state.counters["images"] = average(images);
+    state.counters["page_faults"] = average(faults);
     if (!panorama) {
         state.counters["paints"] = average(paints);
         state.counters["frames"] = average(frames);
