@@ -253,15 +253,14 @@ public:
     {
         for (int w = width, h = height; w > 63 && h > 63; w /= 2, h /= 2)
             levels_.push_back(std::make_unique<Image>(w / 2, h / 2, depth));
-        upper_ = start();
     }
 
     // The rows of a run whose halvings need no row of another run.
     int band() const { return 1 << levels_.size(); }
     Pending start() const { return Pending(levels_.size(), nullptr); }
 
-    // Row r of the image (level 0) has arrived at `row`.
-    void add(int r, const unsigned char* row) { add(upper_, r, row); }
+    // Row r of the image (level 0) has arrived at `row`, in the run whose rows
+    // waiting for a neighbour are `upper`.
     void add(Pending& upper, int r, const unsigned char* row) const
     {
         for (std::size_t level = 0; level < levels_.size(); ++level) {
@@ -283,7 +282,6 @@ public:
 private:
     int depth_;
     std::vector<std::unique_ptr<Image>> levels_;
-    Pending upper_;
 };
 
 // Reads the rows of a plain file into the image in runs of whole bands of rows,
@@ -629,13 +627,14 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
                 raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
         } else {
             // The cancel flag is tested, and progress sent, for every row in order.
+            RowHalvings::Pending upper = halver ? halver->start() : RowHalvings::Pending();
             for (; done < height; ++done) {
                 if (isCanceled()) break;
                 void* target = direct ? static_cast<void*>(image.getPixels()[done]) : buffer.get();
                 if (TIFFReadScanline(tif, target, static_cast<uint32_t>(done), 0) < 0)
                     raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
                 if (!direct) std::memcpy(image.getPixels()[done], buffer.get(), static_cast<std::size_t>(line));
-                if (halver) halver->add(done, image.getPixels()[done]);
+                if (halver) halver->add(upper, done, image.getPixels()[done]);
                 notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
             }
         }

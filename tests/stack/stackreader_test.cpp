@@ -687,6 +687,19 @@ TEST_F(StackReaderFile, ItemsGoToTheMostRecentModelOfTheirName)
     EXPECT_EQ(stack.getModel(0)->getItem(0)->getVertices().vertex(1)[0], 4);
 }
 
+// Slices named after earlier items are found as well, the first of a name each time.
+TEST_F(StackReaderFile, ItemsFindSlicesDeclaredBetweenThem)
+{
+    ASSERT_TRUE(read("SLICE a 0 0;\nMODEL m;\nMODELITEM m a;\nMODELITEMDATA 1,1;\nMODELITEM m b;\n"
+                     "SLICE b 0 0;\nSLICE a 0 0;\nMODELITEM m b;\nMODELITEMDATA 2,2;\nMODELITEM m a;\n"
+                     "MODELITEMDATA 3,3;\n"));
+    EXPECT_EQ(log(), Strings{"Error on MODELITEM: invalid argument."});
+    ASSERT_EQ(stack.getNumSlices(), 3);
+    EXPECT_EQ(stack.getSlice(0)->getNumItems(), 2);
+    EXPECT_EQ(stack.getSlice(1)->getNumItems(), 1);
+    EXPECT_EQ(stack.getSlice(2)->getNumItems(), 0);
+}
+
 namespace {
 
 // The plain forms the reader must agree with: a decimal integer prefix accumulated
