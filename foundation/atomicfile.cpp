@@ -89,7 +89,7 @@ AtomicFile::~AtomicFile()
     }
 }
 
-void AtomicFile::commit()
+void AtomicFile::commit(const std::function<void()>& beforeReplace)
 {
     out_.exceptions(std::ios_base::goodbit);
     if (!out_) raiseFile<FileWriteError>(where_, "Error writing file", fileName_);
@@ -100,6 +100,7 @@ void AtomicFile::commit()
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!synced) raiseFile<FileWriteError>(where_, "Error closing file", fileName_);
+    if (beforeReplace) beforeReplace();
     if (std::rename(tempName_.c_str(), targetName_.c_str()) != 0)
         raiseFile<FileWriteError>(where_, "Cannot replace file", fileName_);
     committed_ = true;

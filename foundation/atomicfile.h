@@ -2,6 +2,7 @@
 #define FOUNDATION_ATOMICFILE_H
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 // Writes a file through a temporary file in the same directory, renamed over the
@@ -20,8 +21,10 @@ public:
     // The stream to write to, in the classic locale.
     std::ofstream& stream() { return out_; }
 
-    // Checks every write, closes and syncs the temporary file and renames it over the target.
-    void commit();
+    // Checks every write, closes and syncs the temporary file and renames it over the
+    // target. beforeReplace, when given, runs once the temporary file is complete, just
+    // before the rename; an error it raises leaves the target as it was.
+    void commit(const std::function<void()>& beforeReplace = {});
 
 private:
     std::string fileName_;

@@ -245,7 +245,8 @@ void writeVertices(StatementBuffer& out, const Vertices<int>& vertices)
 }
 
 // Items find their slice again by its name: a slice that holds items of the stack's
-// models must be the only one of its name.
+// models must be the only one of its name. The refusal gives the positions (from 1)
+// of every slice of that name, so that one of them can be renamed.
 void requireUniqueSliceNames(const Stack& stack)
 {
     std::unordered_map<std::string, int> count;
@@ -254,9 +255,21 @@ void requireUniqueSliceNames(const Stack& stack)
         const Model& model = *stack.getModel(m);
         for (int k = 0; k < model.getNumItems(); ++k) {
             const StackSlice* slice = model.getItem(k)->getSlice();
-            if (slice && count[slice->getName()] > 1)
-                raise<UsageError>("bool StackWriter::write(const Stack&, const std::string&)",
-                                  "Slice names must be unique: " + slice->getName());
+            if (!slice) continue;
+            const std::string& name = slice->getName();
+            const int n = count[name];
+            if (n < 2) continue;
+            // "1 and 4", "1, 2 and 4".
+            std::string positions;
+            int listed = 0;
+            for (int i = 0; i < stack.getNumSlices(); ++i) {
+                if (stack.getSlice(i)->getName() != name) continue;
+                if (listed > 0) positions += listed + 1 < n ? ", " : " and ";
+                positions += std::to_string(i + 1);
+                ++listed;
+            }
+            raise<UsageError>("bool StackWriter::write(const Stack&, const std::string&)",
+                              "Slice names must be unique: " + name + " (slices " + positions + ")");
         }
     }
 }
@@ -298,7 +311,7 @@ bool StackWriter::write(const Stack& stack, const std::string& filename)
         writeSlices(stack, FileInfo::dirName(filename), out);
         writeModels(stack, out);
         writePoses(stack, out);
-        file.commit();
+        file.commit(beforeReplace_);
     } catch (const Exception&) {
         // The temporary file is gone and the previous file, if any, untouched.
         return false;

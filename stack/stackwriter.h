@@ -1,8 +1,11 @@
 #ifndef STACK_STACKWRITER_H
 #define STACK_STACKWRITER_H
 
+#include <functional>
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "stack/stackio.h"
 
@@ -29,8 +32,12 @@ public:
     // it once everything was written: false (and any previous file untouched) when
     // the file cannot be written or a getter of the stack raises an error. A stack
     // whose items lie on a slice that shares its name with another slice cannot be
-    // read back: UsageError, before anything is written.
+    // read back: UsageError naming the slices, before anything is written.
     bool write(const Stack& stack, const std::string& filename);
+
+    // Called by write once the new file is complete, just before it replaces the
+    // previous one; never for a refused or failed write. Empty by default.
+    void setBeforeReplace(std::function<void()> hook) { beforeReplace_ = std::move(hook); }
 
     // The three parts of the body. stackDirectory is the stack file's directory, empty
     // or ending with "/"; a relative one is taken from the working directory.
@@ -42,6 +49,9 @@ public:
     template <class T>
     void saveAsStack(const VoxelMatrix<T>& volume, const std::string& name, const std::string& imagesDirectory,
                      const std::string& stackDirectory, const PixelCalibration& calibration, float spacing) const;
+
+private:
+    std::function<void()> beforeReplace_;
 };
 
 #endif

@@ -1,5 +1,11 @@
 #include "gui/shell/svxrootwindow.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QtCore/QMimeData>
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
@@ -20,8 +26,10 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include "foundation/fileinfo.h"
 #include "gui/framework/svxguard.h"
 #include "gui/framework/svxsplitter.h"
+#include "gui/framework/svxstackserver.h"
 #include "gui/shell/svxaboutwidget.h"
 #include "gui/shell/svxdocuments.h"
 #include "gui/shell/svxpanorama.h"
@@ -306,5 +314,29 @@ void SVXRootWindow::about()
 
 void SVXRootWindow::startupOpenStack(const std::string& fileName)
 {
+    const int opened = SVXStackServer::stackServer.getNumStacks();
     mediator_->openStack(SVXStackIO::fromFileName(fileName));
+    if (SVXStackServer::stackServer.getNumStacks() > opened)
+        return;
+    // A file the reader could read showed its log; one it could not open is skipped
+    // without a word, which for a name the user gave is said here. The reader adds
+    // the extension to a name without it.
+    const std::string name = FileInfo::suffixName(fileName) == "sdf" ? fileName : fileName + ".sdf";
+    QString reason;
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISDIR(info.st_mode))
+        reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+    else if (!S_ISREG(info.st_mode))
+        reason = QStringLiteral("Not a regular file");
+    else if (::access(name.c_str(), R_OK) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
+                    QStringLiteral("Error: cannot open ") + SVXStackIO::fromFileName(name) + QStringLiteral("\n\n") + reason,
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

@@ -8,6 +8,7 @@
 #include "gui/framework/svxsliceevent.h"
 #include "gui/framework/svxstackpropertieseditor.h"
 #include "gui/shell/svxpropertiesdialoglayout.h"
+#include "gui/shell/svxwarningbox.h"
 #include "stack/stack.h"
 #include "stack/stackslice.h"
 
@@ -59,9 +60,31 @@ void SVXSlicePropertiesDialog::reset()
     reset_->setEnabled(false);
 }
 
+bool SVXSlicePropertiesDialog::checkSliceName(const std::string& name)
+{
+    if (name == slice_->getName())
+        return true;
+    const Stack* stack = slice_->getStack();
+    if (!stack)
+        return true;
+    for (int i = 0; i < stack->getNumSlices(); ++i) {
+        if (stack->getSlice(i) == slice_ || stack->getSlice(i)->getName() != name)
+            continue;
+        SVXWarningBox::show(this, QStringLiteral("Error: duplicate identifier.\n\n   A slice named ") +
+                                      QString::fromStdString(name) +
+                                      QStringLiteral(" already exists in this stack.\n"
+                                                     "   Please enter another slice name."));
+        return false;
+    }
+    return true;
+}
+
 void SVXSlicePropertiesDialog::apply()
 {
     if (!slice_)
+        return;
+    // A refused name applies nothing and keeps every field for the correction.
+    if (!checkSliceName(editor_->getName()))
         return;
     SVXGuard::run(this, [this] {
         StackSlice& slice = *slice_;

@@ -1,6 +1,8 @@
 #ifndef GUI_SHELL_SVXSLICEPROPERTIESDIALOG_H
 #define GUI_SHELL_SVXSLICEPROPERTIESDIALOG_H
 
+#include <string>
+
 #include <QtWidgets/QDialog>
 
 #include "gui/framework/svxeventclient.h"
@@ -32,6 +34,8 @@ private slots:
 
 private:
     void fill();
+    // False, after a warning, when another slice of the stack has the name.
+    bool checkSliceName(const std::string& name);
 
     StackSlice* slice_;
     SVXStackPropertiesEditor* editor_;

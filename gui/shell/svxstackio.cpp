@@ -311,42 +311,54 @@ void SVXStackIO::saveStackAs(SVXStack& stack)
         writeStack(stack, name);
 }
 
+SVXStackIO::Written SVXStackIO::write(SVXStack& stack, const std::string& file, bool relay, bool& rotate)
+{
+    Written result;
+    try {
+        StackWriter writer;
+        if (relay) writer.addMonitor(*this);
+        writer.setBeforeReplace([this, &file, &rotate, &result] {
+            if (!rotate) return;
+            rotate = false;
+            result.backupFailed = !makeBackups(file);
+        });
+        errno = 0;
+        result.written = writer.write(stack, file);
+        const int error = errno;
+        if (!result.written && error != 0) result.reason = QString::fromLocal8Bit(std::strerror(error));
+    } catch (const Exception& e) {
+        result.refused = true;
+        result.reason = QString::fromStdString(e.getWhat());
+    } catch (const std::exception& e) {
+        result.refused = true;
+        result.reason = QString::fromLocal8Bit(e.what());
+    }
+    if (result.written) {
+        stack.setModified(false);
+        stack.setFilename(file);
+    }
+    return result;
+}
+
 bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
 {
-    const bool backedUp = makeBackups(file);
-    bool written = false;
-    // Why the stack was not saved: the library's refusal, or the system's reason
-    // for the write that failed.
-    QString text;
+    Written result;
     {
         const SVXWaitCursor cursor;
         notifyStarted("Saving " + file + "...");
-        try {
-            StackWriter writer;
-            writer.addMonitor(*this);
-            errno = 0;
-            written = writer.write(stack, file);
-            const int error = errno;
-            if (!written) {
-                text = QStringLiteral("Error: cannot write to ") + fromFileName(file);
-                if (error != 0) text += QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(error));
-            }
-        } catch (const Exception& e) {
-            text = QStringLiteral("Error: cannot save to ") + fromFileName(file) + QStringLiteral("\n\n") +
-                   QString::fromStdString(e.getWhat());
-        } catch (const std::exception& e) {
-            text = QStringLiteral("Error: cannot save to ") + fromFileName(file) + QStringLiteral("\n\n") +
-                   QString::fromLocal8Bit(e.what());
-        }
+        bool rotate = true;
+        result = write(stack, file, true, rotate);
         notifyFinished(" ");
     }
-    if (!backedUp)
+    if (result.backupFailed)
         reportFailedBackup(file);
-    if (written) {
-        stack.setModified(false);
-        stack.setFilename(file);
+    if (result.written)
         return true;
-    }
+    // Why the stack was not saved: the library's refusal, or the system's reason
+    // for the write that failed.
+    QString text = (result.refused ? QStringLiteral("Error: cannot save to ") : QStringLiteral("Error: cannot write to ")) +
+                   fromFileName(file);
+    if (!result.reason.isEmpty()) text += QStringLiteral("\n\n") + result.reason;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), text, QMessageBox::NoButton, parent_);
     box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -400,17 +412,19 @@ bool SVXStackIO::closeStack(SVXStack& stack)
         std::string file = stack.getFilename();
         if (file.empty() && !chooseSaveName(file))
             return false;
-        if (file != backedUp) {
-            if (!makeBackups(file))
-                reportFailedBackup(file);
+        bool rotate = file != backedUp;
+        const Written result = write(stack, file, false, rotate);
+        if (!rotate)
             backedUp = file;
-        }
-        if (stack.write(file)) {
+        if (result.backupFailed)
+            reportFailedBackup(file);
+        if (result.written) {
             SVXStackServer::stackServer.removeStack(stack);
             return true;
         }
-        answer = ask(parent_, QMessageBox::Warning, QStringLiteral("Write error"),
-                     QStringLiteral("Stack ") + name + QStringLiteral(":\nCould not write file ") + fromFileName(file),
+        QString text = QStringLiteral("Stack ") + name + QStringLiteral(":\nCould not write file ") + fromFileName(file);
+        if (!result.reason.isEmpty()) text += QStringLiteral("\n\n") + result.reason;
+        answer = ask(parent_, QMessageBox::Warning, QStringLiteral("Write error"), text,
                      QMessageBox::Retry | QMessageBox::Cancel | QMessageBox::Discard);
     }
     if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton)

@@ -44,6 +44,22 @@ public:
     static QString fromFileName(const std::string& name);
 
 private:
+    // What a write through the writer came to.
+    struct Written
+    {
+        bool written = false;
+        // The writer refused the stack (reason is its refusal), rather than the file
+        // failing (reason is the system's, possibly empty).
+        bool refused = false;
+        QString reason;
+        // The backups were due but could not all be made.
+        bool backupFailed = false;
+    };
+    // Writes the stack to file, relaying the writer's progress when relay is set. When
+    // rotate is set, the backups rotate once the writer has checked the stack and
+    // written the new file whole, just before it replaces the old one, and rotate is
+    // cleared: a refused or failed write leaves every backup as it was.
+    Written write(SVXStack& stack, const std::string& file, bool relay, bool& rotate);
     // Asks for a ".sdf" name and, for an existing file, whether to overwrite it;
     // false when refused. The output directory is stored once the dialog was accepted.
     bool chooseSaveName(std::string& name);

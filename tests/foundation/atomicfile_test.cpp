@@ -185,6 +185,66 @@ TEST(AtomicFile, WritesPastTheFileSizeLimitFailCleanly)
     EXPECT_EQ(entries(dir.path()), 1);
 }
 
+// The hook runs once the new text is complete in the temporary file and the target
+// still holds the old one; a failed write never runs it, and its error keeps the old file.
+TEST(AtomicFile, BeforeReplaceRunsOnlyForACompleteFile)
+{
+    const TempDir dir;
+    const std::string name = dir.file("old.txt");
+    writeFile(name, "previous");
+    int runs = 0;
+    std::string seenTarget, seenTemporary;
+    {
+        AtomicFile file(name, "save");
+        file.stream() << "new text";
+        file.commit([&] {
+            ++runs;
+            seenTarget = contents(name);
+            for (const auto& entry : fs::directory_iterator(dir.path()))
+                if (entry.path().filename() != "old.txt") seenTemporary = contents(entry.path().string());
+        });
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seenTarget, "previous");
+    EXPECT_EQ(seenTemporary, "new text");
+    EXPECT_EQ(contents(name), "new text");
+
+    // A failed write: the hook is not run.
+    try {
+        AtomicFile file(name, "save");
+        file.stream() << "partial";
+        file.stream().setstate(std::ios::badbit);
+        file.commit([&] { ++runs; });
+        ADD_FAILURE() << "no error raised";
+    } catch (const FileWriteError&) {
+    }
+    EXPECT_EQ(runs, 1);
+    const LimitedCall limited = callUnderFileSizeLimit(4096, [&] {
+        AtomicFile file(name, "save");
+        file.stream() << std::string(10000, 'x');
+        bool ran = false;
+        try {
+            file.commit([&] { ran = true; });
+        } catch (const FileWriteError&) {
+        }
+        return ran;
+    });
+    EXPECT_TRUE(limited.returned);
+    EXPECT_EQ(limited.outcome, "false");
+
+    // An error raised by the hook leaves the old file and no temporary file.
+    try {
+        AtomicFile file(name, "save");
+        file.stream() << "refused";
+        file.commit([] { raise<UsageError>("hook", "refused"); });
+        ADD_FAILURE() << "no error raised";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(e.getWhat(), "refused");
+    }
+    EXPECT_EQ(contents(name), "new text");
+    EXPECT_EQ(entries(dir.path()), 1);
+}
+
 TEST(AtomicFile, MissingDirectoryRaises)
 {
     const TempDir dir;

@@ -798,15 +798,55 @@ TEST_F(SmallStack, SlicesHoldingItemsMustHaveNamesOfTheirOwn)
 {
     ASSERT_TRUE(StackWriter().write(stack, dir.file("keep.sdf")));
     const std::string before = readText(dir.file("keep.sdf"));
-    // s1 holds an item: another slice of that name would take it when read back.
-    stack.getSlice(3)->setName("s1");
-    expectError<UsageError>([&] { StackWriter().write(stack, dir.file("keep.sdf")); },
-                            "bool StackWriter::write(const Stack&, const std::string&)",
-                            "Slice names must be unique: s1");
-    EXPECT_EQ(readText(dir.file("keep.sdf")), before);
+    // s1 holds an item: another slice of that name would take it when read back. The
+    // refusal gives the positions of every slice of the name.
+    const struct {
+        int renamed[2];
+        const char* what;
+    } cases[] = {
+        {{3, 3}, "Slice names must be unique: s1 (slices 1 and 4)"},
+        {{1, 3}, "Slice names must be unique: s1 (slices 1, 2 and 4)"},
+    };
+    for (const auto& c : cases) {
+        for (int i : c.renamed) stack.getSlice(i)->setName("s1");
+        expectError<UsageError>([&] { StackWriter().write(stack, dir.file("keep.sdf")); },
+                                "bool StackWriter::write(const Stack&, const std::string&)", c.what);
+        EXPECT_EQ(readText(dir.file("keep.sdf")), before);
+    }
+    stack.getSlice(1)->setName("s2");
     // Slices without items may share a name.
     stack.getSlice(3)->setName("s2");
     EXPECT_TRUE(StackWriter().write(stack, dir.file("keep.sdf")));
+}
+
+// The hook before the replacement runs only for a write that replaces the file, while
+// the file still holds its previous text.
+TEST_F(SmallStack, BeforeReplaceRunsOnlyForAWriteThatReplaces)
+{
+    const std::string name = dir.file("hook.sdf");
+    writeText(name, "previous");
+    int runs = 0;
+    std::string seen;
+    StackWriter writer;
+    writer.setBeforeReplace([&] {
+        ++runs;
+        seen = readText(name);
+    });
+    // Refused by the writer's checks.
+    stack.getSlice(3)->setName("s1");
+    EXPECT_THROW(writer.write(stack, name), UsageError);
+    EXPECT_EQ(runs, 0);
+    stack.getSlice(3)->setName("s4");
+    // Failed while the file was written (the text is about 1.3 kB).
+    const LimitedCall failed = callUnderFileSizeLimit(512, [&] { return writer.write(stack, name) || runs > 0; });
+    EXPECT_TRUE(failed.returned);
+    EXPECT_EQ(failed.outcome, "false");
+    EXPECT_EQ(readText(name), "previous");
+    // Written.
+    ASSERT_TRUE(writer.write(stack, name));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, "previous");
+    EXPECT_NE(readText(name), "previous");
 }
 
 }  // namespace stackwriter_test

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,9 +189,12 @@ TEST_F(RootWindowTest, StartsOnTheSampleStackAsWritten)
     EXPECT_EQ(SVXApplication::run({std::string(SERIVO_SAMPLE_STACK)}), 0);
 }
 
+// A file named at start-up that cannot be opened is named in a message, with the
+// reason; the name without extension is the one the reader tried.
 TEST_F(RootWindowTest, StartUpGoesOnPastAMissingFile)
 {
     const QString a = writeStack(QStringLiteral("a"), 1);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.sdf")));
     int opened = -1;
     whenRunning([&] {
         opened = numStacks();
@@ -196,8 +202,30 @@ TEST_F(RootWindowTest, StartUpGoesOnPastAMissingFile)
         EXPECT_EQ(stackAt(0).getFilename(), fileOf(a));
         EXPECT_EQ(windows().front()->getMediator().getStack(), &stackAt(0));
     });
-    EXPECT_EQ(SVXApplication::run({file(QStringLiteral("missing.sdf")), fileOf(a)}), 0);
+    struct Shown {
+        QString title, text;
+    };
+    std::vector<Shown> shown;
+    std::function<void()> answer = [&] {
+        windowtest::answerModal<QMessageBox>([&](QMessageBox& box) {
+            shown.push_back({box.windowTitle(), box.text()});
+            if (shown.size() == 1) windowtest::screenshot(box, QStringLiteral("startup-missing-stack-file"));
+            box.button(QMessageBox::Ok)->click();
+            if (shown.size() < 3) answer();
+        });
+    };
+    answer();
+    EXPECT_EQ(SVXApplication::run({file(QStringLiteral("missing.sdf")), file(QStringLiteral("gone")), fileOf(a),
+                                   file(QStringLiteral("folder.sdf"))}),
+              0);
     EXPECT_EQ(opened, 1);
+    ASSERT_EQ(shown.size(), 3u);
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_EQ(shown[0].text, "Error: cannot open " + path(QStringLiteral("missing.sdf")) + "\n\n" + missing);
+    EXPECT_EQ(shown[1].text, "Error: cannot open " + path(QStringLiteral("gone.sdf")) + "\n\n" + missing);
+    EXPECT_EQ(shown[2].text, "Error: cannot open " + path(QStringLiteral("folder.sdf")) + "\n\n" +
+                                 QString::fromLocal8Bit(std::strerror(EISDIR)));
 }
 
 TEST_F(RootWindowTest, AnErrorAtStartUpEndsTheProcessWithStatusOne)

@@ -12,6 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 
 #include "gui/framework/svxactionhistory.h"
 #include "gui/framework/svxpixelcalibrationeditor.h"
@@ -425,7 +426,8 @@ TEST_F(StackCommands, CloseRetriesAfterAWriteError)
     // Save fails, Retry: the directory now exists, the write succeeds.
     EXPECT_TRUE(io.closeStack(stack));
     EXPECT_EQ(errorTitle, "Write error");
-    EXPECT_EQ(error, "Stack r:\nCould not write file " + path("later/none/r.sdf"));
+    // The system's reason follows the file.
+    EXPECT_EQ(error, "Stack r:\nCould not write file " + path("later/none/r.sdf") + "\n\nNo such file or directory");
     EXPECT_TRUE(QFileInfo::exists(path("later/none/r.sdf")));
     EXPECT_EQ(server().getNumStacks(), 0);
 }

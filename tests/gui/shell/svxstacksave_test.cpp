@@ -122,7 +122,7 @@ TEST_F(StackSave, ARefusalByTheWriterShowsItsReason)
     stack->setModified(true);
     QString text;
     EXPECT_FALSE(save(*stack, "twins.sdf", text));
-    EXPECT_EQ(text, "Error: cannot save to " + path("twins.sdf") + "\n\nSlice names must be unique: img1");
+    EXPECT_EQ(text, "Error: cannot save to " + path("twins.sdf") + "\n\nSlice names must be unique: img1 (slices 1 and 2)");
     EXPECT_FALSE(QFileInfo::exists(path("twins.sdf")));
     EXPECT_TRUE(stack->isModified());
 }
