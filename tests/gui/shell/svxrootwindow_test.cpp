@@ -3,9 +3,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,25 @@ void whenRunning(std::function<void()> check, bool quit = true)
                 r->getMediator().getAction(QStringLiteral("Quit"))->trigger();
                 return;
             }
+    });
+}
+
+// Presses OK on every message box shown until armed is cleared, keeping the title and
+// text of each; the first one is grabbed.
+void answerBoxesWhile(std::shared_ptr<bool> armed, std::shared_ptr<std::vector<std::pair<QString, QString>>> shown,
+                      QString screenshot)
+{
+    QTimer::singleShot(10, [armed, shown, screenshot] {
+        if (!*armed) return;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown->emplace_back(box->windowTitle(), box->text());
+            if (shown->size() == 1) windowtest::screenshot(*box, screenshot);
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        }
+        answerBoxesWhile(armed, shown, screenshot);
     });
 }
 
@@ -202,30 +223,21 @@ TEST_F(RootWindowTest, StartUpGoesOnPastAMissingFile)
         EXPECT_EQ(stackAt(0).getFilename(), fileOf(a));
         EXPECT_EQ(windows().front()->getMediator().getStack(), &stackAt(0));
     });
-    struct Shown {
-        QString title, text;
-    };
-    std::vector<Shown> shown;
-    std::function<void()> answer = [&] {
-        windowtest::answerModal<QMessageBox>([&](QMessageBox& box) {
-            shown.push_back({box.windowTitle(), box.text()});
-            if (shown.size() == 1) windowtest::screenshot(box, QStringLiteral("startup-missing-stack-file"));
-            box.button(QMessageBox::Ok)->click();
-            if (shown.size() < 3) answer();
-        });
-    };
-    answer();
+    auto armed = std::make_shared<bool>(true);
+    auto shown = std::make_shared<std::vector<std::pair<QString, QString>>>();
+    answerBoxesWhile(armed, shown, QStringLiteral("startup-missing-stack-file"));
     EXPECT_EQ(SVXApplication::run({file(QStringLiteral("missing.sdf")), file(QStringLiteral("gone")), fileOf(a),
                                    file(QStringLiteral("folder.sdf"))}),
               0);
+    *armed = false;
     EXPECT_EQ(opened, 1);
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown->size(), 3u);
     const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
-    EXPECT_EQ(shown[0].title, "Error");
-    EXPECT_EQ(shown[0].text, "Error: cannot open " + path(QStringLiteral("missing.sdf")) + "\n\n" + missing);
-    EXPECT_EQ(shown[1].text, "Error: cannot open " + path(QStringLiteral("gone.sdf")) + "\n\n" + missing);
-    EXPECT_EQ(shown[2].text, "Error: cannot open " + path(QStringLiteral("folder.sdf")) + "\n\n" +
-                                 QString::fromLocal8Bit(std::strerror(EISDIR)));
+    EXPECT_EQ((*shown)[0].first, "Error");
+    EXPECT_EQ((*shown)[0].second, "Error: cannot open " + path(QStringLiteral("missing.sdf")) + "\n\n" + missing);
+    EXPECT_EQ((*shown)[1].second, "Error: cannot open " + path(QStringLiteral("gone.sdf")) + "\n\n" + missing);
+    EXPECT_EQ((*shown)[2].second, "Error: cannot open " + path(QStringLiteral("folder.sdf")) + "\n\n" +
+                                      QString::fromLocal8Bit(std::strerror(EISDIR)));
 }
 
 TEST_F(RootWindowTest, AnErrorAtStartUpEndsTheProcessWithStatusOne)
