@@ -281,7 +281,16 @@ bool ModelItem::isClockwise() const
 void ModelItem::setClockwise(bool clockwise)
 {
     if (model_->getProperties().getGeometry() != Polygon) return;
-    if (isClockwise() != clockwise) vertices_.reverse();
+    if (isClockwise() == clockwise) return;
+    // Each vertex keeps its selection flag (one flag per vertex).
+    const int n = getSize();
+    vertices_.reverse();
+    for (int i = 0, j = n - 1; i < j; ++i, --j) {
+        const bool a = selection.isSelected(i);
+        const bool b = selection.isSelected(j);
+        selection.set(b, i, false);
+        selection.set(a, j, false);
+    }
 }
 
 bool ModelItem::partiallyContains(const ModelItem& other) const
