@@ -170,50 +170,51 @@ std::vector<Facet> earClipping(const std::vector<Point2>& p)
         prev[k] = static_cast<unsigned int>((k + n - 1) % n);
     }
     auto convex = [&](unsigned int v) { return turn * cross(p[prev[v]], p[v], p[next[v]]) > 0; };
-    std::vector<unsigned int> corners(n);
-    for (std::size_t k = 0; k < n; ++k) corners[k] = static_cast<unsigned int>(k);
+    // Only corners that do not turn the polygon's way can lie in an ear; removing a
+    // corner never puts one into another corner's triangle.
+    std::vector<char> blocking(n);
+    for (unsigned int v = 0; v < n; ++v) blocking[v] = !convex(v);
+    // The shape of a corner's ear (area over the square of its longest side), or -1
+    // when the corner is no ear.
+    std::vector<double> shape(n, -1);
+    auto measure = [&](unsigned int v) {
+        shape[v] = -1;
+        if (!convex(v)) return;
+        const unsigned int a = prev[v], b = next[v];
+        for (unsigned int r = next[b]; r != a; r = next[r])
+            if (blocking[r] && turn * cross(p[a], p[v], p[r]) >= 0 && turn * cross(p[v], p[b], p[r]) >= 0 &&
+                turn * cross(p[b], p[a], p[r]) >= 0)
+                return;
+        auto square = [&](unsigned int i, unsigned int j) {
+            const double x = p[i][0] - p[j][0], y = p[i][1] - p[j][1];
+            return x * x + y * y;
+        };
+        shape[v] = turn * cross(p[a], p[v], p[b]) / std::max({square(a, v), square(v, b), square(b, a)});
+    };
+    for (unsigned int v = 0; v < n; ++v) measure(v);
+
     out.reserve(n - 2);
-    while (corners.size() > 3) {
-        // Only corners that do not turn the polygon's way can lie in an ear.
-        std::vector<unsigned int> blocking;
-        for (unsigned int v : corners)
-            if (!convex(v)) blocking.push_back(v);
-        std::size_t best = corners.size();
-        double bestShape = 0;
-        for (std::size_t c = 0; c < corners.size(); ++c) {
-            const unsigned int v = corners[c];
-            if (!convex(v)) continue;
-            const unsigned int a = prev[v], b = next[v];
-            bool ear = true;
-            for (unsigned int r : blocking) {
-                if (r == a || r == b) continue;
-                if (turn * cross(p[a], p[v], p[r]) >= 0 && turn * cross(p[v], p[b], p[r]) >= 0 &&
-                    turn * cross(p[b], p[a], p[r]) >= 0) {
-                    ear = false;
-                    break;
-                }
-            }
-            if (!ear) continue;
-            // Area over the square of the longest side.
-            auto square = [&](unsigned int i, unsigned int j) {
-                const double x = p[i][0] - p[j][0], y = p[i][1] - p[j][1];
-                return x * x + y * y;
-            };
-            const double longest = std::max({square(a, v), square(v, b), square(b, a)});
-            const double shape = turn * cross(p[a], p[v], p[b]) / longest;
-            if (best == corners.size() || shape > bestShape) {
-                best = c;
-                bestShape = shape;
-            }
+    unsigned int start = 0;
+    for (std::size_t left = n; left > 3; --left) {
+        unsigned int best = n;
+        for (int pass = 0; pass < 2 && best == n; ++pass) {
+            // A corner may have become an ear when a blocking corner turned convex.
+            if (pass == 1)
+                for (unsigned int v = start, k = 0; k < left; v = next[v], ++k) measure(v);
+            for (unsigned int v = start, k = 0; k < left; v = next[v], ++k)
+                if (shape[v] >= 0 && (best == n || shape[v] > shape[best])) best = v;
         }
-        if (best == corners.size()) return {};
-        const unsigned int v = corners[best];
-        out.push_back({prev[v], v, next[v]});
-        next[prev[v]] = next[v];
-        prev[next[v]] = prev[v];
-        corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(best));
+        if (best == n) return {};
+        const unsigned int a = prev[best], b = next[best];
+        out.push_back({a, best, b});
+        next[a] = b;
+        prev[b] = a;
+        start = a;
+        for (unsigned int v : {a, b}) blocking[v] = blocking[v] && !convex(v);
+        measure(a);
+        measure(b);
     }
-    const unsigned int v = corners[1];
+    const unsigned int v = next[start];
     if (!convex(v)) return {};
     out.push_back({prev[v], v, next[v]});
     return out;
