@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,6 +346,17 @@ TEST(ModelItem, ContoursThatBecomeClosedTurnAnticlockwise)
         item->detachFromModel();
         delete item;
     }
+}
+
+// The turning direction of the widest contours there are, counted exactly.
+TEST(ModelItem, TurningOfTheWidestContoursIsExact)
+{
+    const std::vector<std::pair<int, int>> widest = {
+        {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+    Fixture anticlockwise(Polygon, widest);
+    EXPECT_FALSE(anticlockwise.item.isClockwise());
+    Fixture turned(Polygon, {widest.rbegin(), widest.rend()});
+    EXPECT_TRUE(turned.item.isClockwise());
 }
 
 TEST(ModelItem, ModelPartiallyContains)
