@@ -22,7 +22,8 @@
 // one contiguous work grid, aligned there, and the columns are resampled from the grid
 // straight into the mesh's vertices. The walks repeat those of Curve<T>::resample
 // operation by operation, so the mesh is the one that curve resampling and
-// Vertices<T>::match would give, to the last bit. int keeps the curve operations,
+// Vertices<T>::match would give, to the last bit, once every closed level turns the
+// way of the first (in its first two coordinates). int keeps the curve operations,
 // which refuse it.
 
 namespace {
@@ -147,6 +148,20 @@ void gatherLevel(const Curve<T>& level, int d, bool closing, std::vector<const T
     if (closing) points[static_cast<std::size_t>(m)] = points[0];
 }
 
+// The sign of the area that the first m points enclose in their first two coordinates
+// (1 anticlockwise, -1 clockwise, 0 none), summed about the first point.
+template <class T>
+int turning(const T* const* p, int m)
+{
+    using Sum = std::conditional_t<std::is_same_v<T, long double>, long double, double>;
+    Sum twice = 0;
+    const Sum x0 = p[0][0];
+    const Sum y0 = p[0][1];
+    for (int k = 1; k + 1 < m; ++k)
+        twice += (Sum(p[k][0]) - x0) * (Sum(p[k + 1][1]) - y0) - (Sum(p[k][1]) - y0) * (Sum(p[k + 1][0]) - x0);
+    return twice > 0 ? 1 : twice < 0 ? -1 : 0;
+}
+
 // Aligns grid level i on level i - 1 by the best cyclic shift, re-originating it.
 template <class T>
 void alignLevel(Work<T>& work, int i, int w, int d)
@@ -209,10 +224,23 @@ void resampleInto(const CurveStack<T>& stack, QuadMesh<T>& mesh)
     work.prev.resize(static_cast<std::size_t>(d) * static_cast<std::size_t>(w));
     work.score.resize(static_cast<std::size_t>(w));
 
-    // Levels, each into its grid row, aligned on the row before.
+    // Levels, each into its grid row, aligned on the row before. A closed level that
+    // turns the other way from the first level that turns at all is taken in reverse
+    // order, so that no band of the surface twists.
+    int direction = 0;
     for (int i = 0; i < m; ++i) {
         const Curve<T>& level = stack.level(i);
         gatherLevel(level, d, !open, work.source);
+        if (!open && d >= 2) {
+            const int count = level.getNumVertices();
+            const int turn = turning(work.source.data(), count);
+            if (direction == 0) {
+                direction = turn;
+            } else if (turn == -direction) {
+                std::reverse(work.source.begin(), work.source.begin() + count);
+                work.source[static_cast<std::size_t>(count)] = work.source[0];
+            }
+        }
         T* base = work.grid.data() + static_cast<std::size_t>(i) * row;
         for (int j = 0; j < w; ++j)
             work.target[static_cast<std::size_t>(j)] = base + static_cast<std::size_t>(j) * static_cast<std::size_t>(d);

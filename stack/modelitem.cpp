@@ -269,11 +269,13 @@ bool ModelItem::isClockwise() const
     if (model_->getProperties().getGeometry() != Polygon) return false;
     const int n = getSize();
     if (n < 3) return false;
-    Wide sum = 0;
+    // Exact for any int coordinates: each term lies within 2^63, the sum of fewer
+    // than 2^31 of them within 2^94.
+    __int128 sum = 0;
     for (int i = 0; i < n; ++i) {
         const Vector<int>& a = vertices_.vertex(i == 0 ? n - 1 : i - 1);
         const Vector<int>& b = vertices_.vertex(i);
-        sum += Wide(a[0]) * b[1] - Wide(a[1]) * b[0];
+        sum += static_cast<__int128>(Wide(a[0]) * b[1]) - Wide(a[1]) * b[0];
     }
     return sum < 0;
 }
@@ -281,7 +283,16 @@ bool ModelItem::isClockwise() const
 void ModelItem::setClockwise(bool clockwise)
 {
     if (model_->getProperties().getGeometry() != Polygon) return;
-    if (isClockwise() != clockwise) vertices_.reverse();
+    if (isClockwise() == clockwise) return;
+    // Each vertex keeps its selection flag (one flag per vertex).
+    const int n = getSize();
+    vertices_.reverse();
+    for (int i = 0, j = n - 1; i < j; ++i, --j) {
+        const bool a = selection.isSelected(i);
+        const bool b = selection.isSelected(j);
+        selection.set(b, i, false);
+        selection.set(a, j, false);
+    }
 }
 
 bool ModelItem::partiallyContains(const ModelItem& other) const

@@ -14,9 +14,13 @@ class StackReconstruction;
 // a stack S exported into the directory D. Stack and model names are made safe as
 // file-name components, so every file stays in D. A model of closed contours on at
 // least two slices gives a closed solid with outward facets, its ends capped half a
-// slice beyond the end contours; open contours give their open strip. Point models,
-// branching models (two contours at one depth), models without contours or with an
-// empty contour, and unknown geometries are passed over.
+// slice beyond the end contours by a triangulation of the end contours; open contours
+// give their open strip. Passed over, with no file written: point models, branching
+// models (two contours at one depth), models without contours, with a single contour
+// or with a contour of fewer than 3 distinct points (2 for open contours), models
+// whose quad mesh has fewer than 2 curves or 3 points a curve (2 when open), closed
+// models whose first or last resampled contour crosses itself or encloses no area,
+// and unknown geometries.
 class StackExporter
 {
 public:

@@ -231,7 +231,12 @@ Shape<T>* StackReconstruction<T>::apply(const Model& model) const
         const int m = item->getSize();
         Vertices<T>& level = (*result)[j];
         level.setSize(m, false);
-        for (int k = 0; k < m; ++k) level.setIndex(k, offset + k);
+        // Closed contours all turn one way, the way the drawing tools make them, so
+        // that successive levels join into an untwisted surface.
+        if (geometry == Polygon && item->isClockwise())
+            for (int k = 0; k < m; ++k) level.setIndex(k, offset + m - 1 - k);
+        else
+            for (int k = 0; k < m; ++k) level.setIndex(k, offset + k);
         mapInto(server, offset, *item, i);
         offset += m;
     }

@@ -43,7 +43,9 @@ public:
     // point list, as the model's geometry says; null for any other geometry.
     Shape<T>* apply(const ModelItem& item) const;
     // One level per item of the model, slices in stack order and each slice's items
-    // in its own order, all levels on one storage owned by the result.
+    // in its own order, all levels on one storage owned by the result. A clockwise
+    // item of closed contours gives its vertices in reverse order, so that every
+    // level turns the way the drawing tools make contours.
     Shape<T>* apply(const Model& model) const;
 
 private:

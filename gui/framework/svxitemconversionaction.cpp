@@ -13,10 +13,18 @@ SVXItemConversionAction::~SVXItemConversionAction() = default;
 void SVXItemConversionAction::move(Model& from, Model& to, bool back)
 {
     ModelItem& item = getItem();
+    // Still in the model of closed contours, the item turns back.
+    if (back && reversed_) item.setClockwise(true);
     item.detachFromModel();
     item.setModel(&to);
     item.attachToModel();
-    if (back) item.setProperties(oldProperties_);
+    if (back) {
+        item.setProperties(oldProperties_);
+        reversed_ = false;
+    } else {
+        reversed_ = item.isClockwise();
+        item.setClockwise(false);
+    }
     SVXModelItemConvertEvent event(item);
     event.setSourceModel(from);
     event.setDestinationModel(to);

@@ -8,7 +8,9 @@ class Model;
 
 // Moves an item from the model it had at construction to another model, within the
 // model lists only; undone, it also gets back the properties it had at construction.
-// Without a destination it does nothing.
+// An item that becomes a closed contour is made anticlockwise, as the drawing tools
+// make contours, and gets its own turning direction back when undone. Without a
+// destination it does nothing.
 class SVXItemConversionAction : public SVXItemAction
 {
 public:
@@ -27,6 +29,7 @@ private:
     ModelItemProperties oldProperties_;
     Model* source_;
     Model* destination_;
+    bool reversed_ = false;
 };
 
 #endif

@@ -56,6 +56,7 @@ void SVXItemSelectionConversionAction::build()
         part->setModel(destination_);
         part->setSlice(item.getSlice());
         part->setVertices(item.selectedVertices());
+        part->setClockwise(false);
         creation_ = std::make_unique<SVXItemCreationAction>(*part);
         trimming_ = std::make_unique<SVXRemoveSelectionAction>(item);
     }

@@ -198,7 +198,8 @@ void SVXRenderingMediator::export2AsciiSTL()
             QStringList names;
             for (const std::string& name : passedOver) names << QString::fromStdString(name);
             warningBox(window_, tr("STL export"),
-                       tr("These models were not saved (two contours on one slice, or no contour):\n") +
+                       tr("These models were not saved (two contours on one slice, fewer than two contours, a contour of too "
+                          "few points or crossing itself, or a quad mesh too small):\n") +
                            names.join(QLatin1Char('\n')));
         }
         if (stack_->hasGeometryModelItems(Polypoint))

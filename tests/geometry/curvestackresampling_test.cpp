@@ -392,6 +392,47 @@ TYPED_TEST(CurveStackResamplingTest, OptimalResamplingLimits)
                            "The mesh exceeds the largest matrix size");
 }
 
+// Closed levels that turn either way are joined as if all turned the way of the
+// first: every mesh curve turns that way, and point j of each curve lies at about the
+// angle of point j of the first (each level's points may fall half a step from the
+// level's before).
+TYPED_TEST(CurveStackResamplingTest, LevelsTurningEitherWayAreJoinedUntwisted)
+{
+    using T = TypeParam;
+    const long double pi = std::numbers::pi_v<long double>;
+    auto circle = [&](long double r, long double z, bool anticlockwise) {
+        Level l;
+        for (int k = 0; k < 48; ++k) {
+            const long double a = 2 * pi * k / 48 * (anticlockwise ? 1 : -1);
+            l.push_back({r * std::cos(a), r * std::sin(a), z});
+        }
+        return l;
+    };
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "anticlockwise first" : "clockwise first");
+        const CurveStack<T> stack =
+            stackOf<T>(false, {circle(40, 0, first), circle(50, 1, !first), circle(60, 2, first)});
+        const QuadMesh<T> mesh = stack.resample(5, 24);
+        for (int i = 0; i < mesh.getHeight(); ++i) {
+            long double twice = 0;
+            for (int j = 0; j < 24; ++j) {
+                const Vector<T>& a = mesh[i].vertex(j);
+                const Vector<T>& b = mesh[i].vertex((j + 1) % 24);
+                twice += static_cast<long double>(a[0]) * b[1] - static_cast<long double>(a[1]) * b[0];
+            }
+            EXPECT_EQ(twice > 0, first) << "curve " << i;
+            for (int j = 0; j < 24; ++j) {
+                const Vector<T>& a = mesh[0].vertex(j);
+                const Vector<T>& b = mesh[i].vertex(j);
+                const long double d = std::remainder(std::atan2(static_cast<long double>(b[1]), static_cast<long double>(b[0])) -
+                                                         std::atan2(static_cast<long double>(a[1]), static_cast<long double>(a[0])),
+                                                     2 * pi);
+                EXPECT_LT(std::abs(d), 1.5 * 2 * pi / 24) << "curve " << i << " point " << j;
+            }
+        }
+    }
+}
+
 TEST(CurveStackResamplingIntTest, Refused)
 {
     const CurveStack<int> closed = stackOf<int>(false, {square(2, 1), at(square(2, 1), 1)});

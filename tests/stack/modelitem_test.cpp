@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -298,6 +300,63 @@ TEST(ModelItem, OrientationContainmentShapes)
     std::unique_ptr<Shape<int>> points(inner.item.toShape<int>());
     EXPECT_EQ(dynamic_cast<Curve<int>*>(points.get()), nullptr);
     EXPECT_EQ(dynamic_cast<Vertices<int>*>(points.get())->getNumVertices(), 2);
+}
+
+// A model whose contours become closed makes each of them anticlockwise, as the
+// drawing tools do, every vertex keeping its selection flag; a model that already
+// had closed contours, or gets open ones, keeps its items as they are.
+TEST(ModelItem, ContoursThatBecomeClosedTurnAnticlockwise)
+{
+    const std::vector<std::pair<int, int>> clockwise = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    auto shoelace = [](const ModelItem& item) {
+        long long sum = 0;
+        const int n = item.getSize();
+        for (int i = 0; i < n; ++i) {
+            const Vector<int>& a = item.getVertices().vertex(i);
+            const Vector<int>& b = item.getVertices().vertex((i + 1) % n);
+            sum += static_cast<long long>(a[0]) * b[1] - static_cast<long long>(a[1]) * b[0];
+        }
+        return sum;
+    };
+    const struct {
+        MPrimitive from;
+        MPrimitive to;
+        bool turned;
+    } cases[] = {{Polyline, Polygon, true}, {Polypoint, Polygon, true}, {Polygon, Polygon, false},
+                 {Polygon, Polyline, false}, {Polyline, Polyline, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        Model model;
+        model.getProperties().setGeometry(c.from);
+        auto* item = new ModelItem;
+        item->setModel(&model);
+        item->setVertices(list(clockwise));
+        item->attachToModel();
+        item->selection.reset(4);
+        item->selection.set(true, 1, false);
+        ModelProperties properties = model.getProperties();
+        properties.setGeometry(c.to);
+        model.setProperties(properties);
+        EXPECT_EQ(shoelace(*item), c.turned ? 200 : -200);
+        // The selected vertex (0, 10) is selected wherever it went.
+        for (int i = 0; i < 4; ++i) {
+            const Vector<int>& v = item->getVertices().vertex(i);
+            EXPECT_EQ(item->selection.isSelected(i), v[0] == 0 && v[1] == 10) << i;
+        }
+        item->detachFromModel();
+        delete item;
+    }
+}
+
+// The turning direction of the widest contours there are, counted exactly.
+TEST(ModelItem, TurningOfTheWidestContoursIsExact)
+{
+    const std::vector<std::pair<int, int>> widest = {
+        {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+    Fixture anticlockwise(Polygon, widest);
+    EXPECT_FALSE(anticlockwise.item.isClockwise());
+    Fixture turned(Polygon, {widest.rbegin(), widest.rend()});
+    EXPECT_TRUE(turned.item.isClockwise());
 }
 
 TEST(ModelItem, ModelPartiallyContains)

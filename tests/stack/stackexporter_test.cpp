@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -100,9 +101,9 @@ TEST_F(StackExporterTest, ClosedAndOpenModelsFacetCounts)
               (std::set<std::string>{"stack1-cells.qm", "stack1-cells.stl", "stack1-lines.qm", "stack1-lines.stl"}));
     const std::string closed = contents(path("stack1-cells.stl"));
     EXPECT_EQ(closed.rfind("solid cells\n", 0), 0u);
-    // The side, ten-curve caps at both ends and a fan closing each cap.
-    EXPECT_EQ(countLines(closed, "  facet normal "), 2 * 30 * 69 + 2 * 30);
-    EXPECT_EQ(countLines(closed, "      vertex "), 3 * (2 * 30 * 69 + 2 * 30));
+    // The side, a wall at each end, and each end curve cut into 30 - 2 triangles.
+    EXPECT_EQ(countLines(closed, "  facet normal "), 2 * 30 * 51 + 2 * 28);
+    EXPECT_EQ(countLines(closed, "      vertex "), 3 * (2 * 30 * 51 + 2 * 28));
     EXPECT_EQ(closed.substr(closed.size() - 15), "endsolid cells\n");
     const std::string open = contents(path("stack1-lines.stl"));
     EXPECT_EQ(countLines(open, "  facet normal "), 2 * 29 * 49);
@@ -271,10 +272,11 @@ TEST_F(StackExporterTest, ModelsPassedOver)
     Model* single = addModel(stack, "single", Polyline);
     addItem(single, slices[1], circle(20, 8));
     contourModel("last", Polyline);
-    exporter.export2AsciiSTL(stack, dir.path().string(), false);
-    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"stack1-first.qm", "stack1-first.stl", "stack1-single.qm",
-                                                          "stack1-single.stl", "stack1-last.qm", "stack1-last.stl"}));
-    EXPECT_EQ(contents(path("stack1-single.stl")), "solid single\nendsolid single\n");
+    // A single contour makes no surface: named with the others, nothing written.
+    EXPECT_EQ(exporter.export2AsciiSTL(stack, dir.path().string(), false),
+              (std::vector<std::string>{"branching", "empty", "hole", "single"}));
+    EXPECT_EQ(listing(dir.path()),
+              (std::set<std::string>{"stack1-first.qm", "stack1-first.stl", "stack1-last.qm", "stack1-last.stl"}));
 }
 
 TEST_F(StackExporterTest, EmptyDirectoryAndPrefix)

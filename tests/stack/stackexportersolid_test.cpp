@@ -1,10 +1,14 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "geometry/quadmesh.h"
 #include "stack/modelmorphometry.h"
 #include "stack/stackexporter.h"
 #include "tests/common/tempdir.h"
@@ -37,6 +41,85 @@ double measuredVolume(const Model& model)
     m.setModel(model);
     m.run();
     return m.getVolume();
+}
+
+const double pi = 3.141592653589793;
+
+// A point at angle a (radians, anticlockwise on the screen) and radius r about the
+// image centre.
+std::pair<int, int> polar(double r, double a)
+{
+    return {256 + static_cast<int>(std::lround(r * std::cos(a))), 256 - static_cast<int>(std::lround(r * std::sin(a)))};
+}
+
+// A thick C: the ring between radii 30 and 60, open over the quarter turn about +x.
+Points cShape()
+{
+    Points p;
+    for (int k = 0; k <= 48; ++k) p.push_back(polar(60, pi / 4 + 1.5 * pi * k / 48));
+    for (int k = 48; k >= 0; --k) p.push_back(polar(30, pi / 4 + 1.5 * pi * k / 48));
+    return p;
+}
+
+// A U of bars 30 wide: straight sides, so that resampling puts points in rows.
+Points uShape()
+{
+    return {{196, 196}, {226, 196}, {226, 286}, {286, 286}, {286, 196}, {316, 196}, {316, 316}, {196, 316}};
+}
+
+// A kidney: the limacon r = 40 + 30 cos a, dimpled at a = pi.
+Points kidney()
+{
+    Points p;
+    for (int k = 0; k < 96; ++k) {
+        const double a = 2 * pi * k / 96;
+        p.push_back(polar(40 + 30 * std::cos(a), a));
+    }
+    return p;
+}
+
+// Twice the signed area of a closed polygon in the plane.
+double twiceArea(const std::vector<std::array<double, 2>>& p)
+{
+    double sum = 0;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        const auto& a = p[k];
+        const auto& b = p[(k + 1) % p.size()];
+        sum += a[0] * b[1] - a[1] * b[0];
+    }
+    return sum;
+}
+
+std::vector<std::array<double, 2>> ring(const Curve<float>& curve)
+{
+    std::vector<std::array<double, 2>> p;
+    for (int j = 0; j < curve.getNumVertices(); ++j) p.push_back({curve.vertex(j)[0], curve.vertex(j)[1]});
+    return p;
+}
+
+// The facets lying in the plane z, with twice their area seen from +z (positive
+// when they face +z), summed as they are and in absolute value.
+struct Cap {
+    std::size_t facets = 0;
+    std::size_t facingDown = 0;
+    std::size_t facingUp = 0;
+    double twiceSigned = 0;
+    double twiceAbsolute = 0;
+};
+
+Cap capAt(const stlcheck::Solid& s, double z)
+{
+    Cap cap;
+    for (const auto& t : s.triangles) {
+        if (t[0][2] != z || t[1][2] != z || t[2][2] != z) continue;
+        ++cap.facets;
+        const double c = (t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) - (t[1][1] - t[0][1]) * (t[2][0] - t[0][0]);
+        if (c < 0) ++cap.facingDown;
+        if (c > 0) ++cap.facingUp;
+        cap.twiceSigned += c;
+        cap.twiceAbsolute += std::abs(c);
+    }
+    return cap;
 }
 
 class StackExporterSolidTest : public testing::Test
@@ -103,10 +186,10 @@ TEST_F(StackExporterSolidTest, ClosedContoursGiveAClosedOutwardSolidOfTheMeasure
         ASSERT_GT(measured, 0);
         EXPECT_NEAR(s.signedVolume, measured, 0.01 * measured);
     }
-    // A closed mesh of H curves of W points with ten-curve caps: 2 W facets between
-    // successive curves of H + 20, and a fan of W at each end.
-    EXPECT_EQ(exported("ccw").facets, 2u * 60 * (50 + 20 - 1) + 2 * 60);
-    EXPECT_EQ(b.facets, 2u * 4 * (2 + 20 - 1) + 2 * 4);
+    // A closed mesh of H curves of W points: 2 W facets between successive curves of
+    // H + 2 (the end curves moved out by the walls), and W - 2 in each end's cap.
+    EXPECT_EQ(exported("ccw").facets, 2u * 60 * (50 + 2 - 1) + 2 * (60 - 2));
+    EXPECT_EQ(b.facets, 2u * 4 * (2 + 2 - 1) + 2 * (4 - 2));
 }
 
 TEST_F(StackExporterSolidTest, OpenContoursGiveAConsistentStripAndLeftOutModelsAreNamed)
@@ -134,6 +217,140 @@ TEST_F(StackExporterSolidTest, OpenContoursGiveAConsistentStripAndLeftOutModelsA
     EXPECT_EQ(s.overusedEdges, 0u);
     EXPECT_EQ(s.sameWayEdges, 0u);
     EXPECT_EQ(s.normalsAgainst, 0u);
+}
+
+// Every outline a user can draw gives a solid whose caps are its end contours cut
+// into triangles: each cap facet faces out of the solid, the caps cover the end
+// contours once, and the solid is closed and encloses the slabs of the contours.
+TEST_F(StackExporterSolidTest, CapsCoverTheEndContoursOnceFacingOut)
+{
+    const struct {
+        const char* name;
+        Points outline;
+    } shapes[] = {{"circle", circle(50, 96, true)}, {"c", cShape()}, {"u", uShape()}, {"kidney", kidney()}};
+    for (const auto& shape : shapes) {
+        Model* m = model(shape.name, Polygon, 20, 80);
+        for (int i = 0; i < 3; ++i) addItem(m, slices[i], shape.outline);
+    }
+    // Turning either way on successive slices.
+    Model* mixed = model("mixed", Polygon, 50, 60);
+    for (int i = 0; i < 3; ++i) addItem(mixed, slices[i], circle(40 + 10 * i, 96, i != 1));
+    ASSERT_TRUE(StackExporter().export2AsciiSTL(stack, dir.path().string(), false).empty());
+
+    for (const char* name : {"circle", "c", "u", "kidney", "mixed"}) {
+        SCOPED_TRACE(name);
+        const stlcheck::Solid s = exported(name);
+        ASSERT_TRUE(s.parsed);
+        EXPECT_EQ(s.boundaryEdges, 0u);
+        EXPECT_EQ(s.overusedEdges, 0u);
+        EXPECT_EQ(s.sameWayEdges, 0u);
+        EXPECT_EQ(s.normalsAgainst, 0u);
+        const double measured = measuredVolume(*stack.getModel(stack.findModel(name)));
+        EXPECT_NEAR(s.signedVolume, measured, 0.02 * measured);
+
+        // Slices at 0, 2 and 4, the ends one beyond: the bottom faces -z, the top +z.
+        const QuadMesh<float> mesh(dir.file(std::string("s-") + name + ".qm"));
+        const Cap bottom = capAt(s, -1.0);
+        const Cap top = capAt(s, 5.0);
+        ASSERT_GT(bottom.facets, 0u);
+        ASSERT_GT(top.facets, 0u);
+        EXPECT_EQ(bottom.facingDown, bottom.facets);
+        EXPECT_EQ(top.facingUp, top.facets);
+        const double first = std::abs(twiceArea(ring(mesh[0])));
+        const double last = std::abs(twiceArea(ring(mesh[mesh.getHeight() - 1])));
+        EXPECT_NEAR(bottom.twiceAbsolute, first, 1e-4 * first);
+        EXPECT_NEAR(-bottom.twiceSigned, first, 1e-4 * first);
+        EXPECT_NEAR(top.twiceAbsolute, last, 1e-4 * last);
+        EXPECT_NEAR(top.twiceSigned, last, 1e-4 * last);
+    }
+}
+
+// Contours that turn different ways on successive slices join as if they all turned
+// one way: no band of the surface twists, in the export as in the measurements.
+TEST_F(StackExporterSolidTest, ContoursTurningEitherWayGiveAnUntwistedSurface)
+{
+    Model* mixed = model("mixed", Polygon, 50, 60);
+    for (int i = 0; i < 3; ++i) addItem(mixed, slices[i], circle(40 + 10 * i, 96, i != 1));
+    ASSERT_TRUE(StackExporter().export2AsciiSTL(stack, dir.path().string(), false).empty());
+
+    // Frustums of radii 40, 50 and 60 two apart, and half a spacing of the end radii
+    // beyond the ends: pi (40^2 + 60^2) + 2 pi / 3 (40^2 + 40 50 + 50^2 + 50^2 + 50 60 + 60^2).
+    const double solid = pi * (1600 + 3600) + 2 * pi / 3 * (1600 + 2000 + 2500 + 2500 + 3000 + 3600);
+    const stlcheck::Solid s = exported("mixed");
+    ASSERT_TRUE(s.parsed);
+    EXPECT_NEAR(s.signedVolume, solid, 0.01 * solid);
+    // The slabs of the three circles: 2 pi (40^2 + 50^2 + 60^2).
+    const double slabs = 2 * pi * (1600 + 2500 + 3600);
+    EXPECT_NEAR(measuredVolume(*mixed), slabs, 0.01 * slabs);
+
+    // Point j of every curve of the mesh lies at about the angle of point j of the
+    // first curve.
+    const QuadMesh<float> mesh(dir.file("s-mixed.qm"));
+    for (int i = 1; i < mesh.getHeight(); ++i)
+        for (int j = 0; j < mesh.getWidth(); ++j) {
+            const Vector<float>& a = mesh[0].vertex(j);
+            const Vector<float>& b = mesh[i].vertex(j);
+            double d = std::atan2(b[1], b[0]) - std::atan2(a[1], a[0]);
+            d = std::remainder(d, 2 * pi);
+            ASSERT_LT(std::abs(d), 2 * pi / 60) << "curve " << i << " point " << j;
+        }
+
+    // The sides of two frustums of slant sqrt(10^2 + 2^2): pi (40 + 50 + 50 + 60) sqrt(104).
+    ModelMorphometry m;
+    m.setModel(*mixed);
+    m.run();
+    const double side = pi * 200 * std::sqrt(104.0);
+    EXPECT_NEAR(m.getArea(), side, 0.01 * side);
+}
+
+// Models that cannot make a solid or a strip write nothing and are named.
+TEST_F(StackExporterSolidTest, ModelsThatCannotMakeASurfaceAreNamedAndNotWritten)
+{
+    const Points square = {{200, 200}, {300, 200}, {300, 300}, {200, 300}};
+    const struct {
+        const char* name;
+        MPrimitive geometry;
+        int height;
+        int width;
+        std::vector<Points> contours;
+    } cases[] = {
+        {"one contour", Polygon, 50, 30, {square}},
+        {"one curve", Polygon, 1, 30, {square, square, square}},
+        {"two points a curve", Polygon, 50, 2, {square, square}},
+        {"two distinct points", Polygon, 50, 30, {square, {{250, 250}, {260, 250}, {250, 250}}}},
+        {"crossing", Polygon, 50, 30, {{{200, 200}, {300, 300}, {300, 200}, {200, 300}}, square}},
+        {"flat", Polygon, 50, 30, {square, {{200, 200}, {250, 250}, {300, 300}}}},
+        {"open one contour", Polyline, 50, 30, {square}},
+        {"open one curve", Polyline, 1, 30, {square, square}},
+        {"open one point a curve", Polyline, 50, 1, {square, square}},
+        {"open one distinct point", Polyline, 50, 30, {square, {{5, 5}, {5, 5}}}},
+    };
+    std::vector<std::string> names;
+    for (const auto& c : cases) {
+        Model* m = model(c.name, c.geometry, c.height, c.width);
+        for (std::size_t i = 0; i < c.contours.size(); ++i) addItem(m, slices[i], c.contours[i]);
+        names.push_back(c.name);
+    }
+    // The smallest meshes that do make a surface.
+    Model* triangle = model("triangle", Polygon, 2, 3);
+    Model* strip = model("strip", Polyline, 2, 2);
+    for (int i = 0; i < 2; ++i) {
+        addItem(triangle, slices[i], square);
+        addItem(strip, slices[i], square);
+    }
+    EXPECT_EQ(StackExporter().export2AsciiSTL(stack, dir.path().string(), false), names);
+    for (const std::string& name : names) {
+        EXPECT_FALSE(fs::exists(dir.file("s-" + name + ".stl"))) << name;
+        EXPECT_FALSE(fs::exists(dir.file("s-" + name + ".qm"))) << name;
+    }
+    const stlcheck::Solid t = exported("triangle");
+    ASSERT_TRUE(t.parsed);
+    EXPECT_EQ(t.boundaryEdges + t.overusedEdges + t.sameWayEdges + t.normalsAgainst, 0u);
+    EXPECT_GT(t.signedVolume, 0);
+    const stlcheck::Solid st = exported("strip");
+    ASSERT_TRUE(st.parsed);
+    EXPECT_EQ(st.facets, 2u);
+    EXPECT_EQ(st.overusedEdges + st.sameWayEdges, 0u);
 }
 
 }  // namespace stackexportersolid_test

@@ -490,15 +490,17 @@ bool sameBits(T a, T b)
     return a == b && std::signbit(a) == std::signbit(b);
 }
 
-// The item's vertices mapped alone, against the list given, vertex by vertex.
+// The item's vertices mapped alone, against the list given, vertex by vertex (from
+// the last when reversed).
 template <class T>
 void expectMappedBitForBit(const PlainMaps<T>& plain, int slice, const ModelItem& item, const Vertices<T>& got,
-                           const std::string& what)
+                           const std::string& what, bool reversed = false)
 {
     const Vertices<int>& pixels = item.getVertices();
-    ASSERT_EQ(got.getNumVertices(), pixels.getNumVertices()) << what;
-    for (int k = 0; k < pixels.getNumVertices(); ++k) {
-        const std::array<T, 3> want = plain.map(slice, pixels.vertex(k));
+    const int n = pixels.getNumVertices();
+    ASSERT_EQ(got.getNumVertices(), n) << what;
+    for (int k = 0; k < n; ++k) {
+        const std::array<T, 3> want = plain.map(slice, pixels.vertex(reversed ? n - 1 - k : k));
         ASSERT_EQ(got.vertex(k).getSize(), 3) << what;
         for (int c = 0; c < 3; ++c)
             ASSERT_TRUE(sameBits(got.vertex(k)[c], want[static_cast<std::size_t>(c)]))
@@ -585,7 +587,8 @@ TYPED_TEST(StackReconstructionTest, EveryPathGivesThePlainPerVertexMapBitForBit)
             expectMappedBitForBit(plain, slice, *item, out, "map");
         }
 
-        // The whole model: slices in stack order, items in each slice's order.
+        // The whole model: slices in stack order, items in each slice's order, closed
+        // contours all turning the way the drawing tools make them.
         std::unique_ptr<Shape<T>> all(r.apply(*m));
         const auto& levels = dynamic_cast<const VertexStack<T>&>(*all);
         int level = 0;
@@ -593,7 +596,8 @@ TYPED_TEST(StackReconstructionTest, EveryPathGivesThePlainPerVertexMapBitForBit)
             const StackSlice& s = *stack.getSlice(i);
             for (int j = 0; j < s.getNumItems(); ++j) {
                 ASSERT_LT(level, levels.getHeight());
-                expectMappedBitForBit(plain, i, *s.getItem(j), levels[level], "apply(model)");
+                expectMappedBitForBit(plain, i, *s.getItem(j), levels[level], "apply(model)",
+                                      s.getItem(j)->isClockwise());
                 EXPECT_EQ(levels[level].getServer(), levels.getServer());
                 ++level;
             }

@@ -26,6 +26,8 @@ struct Solid {
     // Facets whose written normal points against their vertex order.
     std::size_t normalsAgainst = 0;
     double signedVolume = 0;
+    // The facets' corners in their written order.
+    std::vector<std::array<std::array<double, 3>, 3>> triangles;
     bool parsed = false;
 };
 
@@ -61,6 +63,7 @@ inline Solid read(const std::string& path)
         if (!std::getline(in, line) || line != "    endloop") return solid;
         if (!std::getline(in, line) || line != "  endfacet") return solid;
         ++solid.facets;
+        solid.triangles.push_back(p);
         for (int k = 0; k < 3; ++k) {
             const int a = id[k], b = id[(k + 1) % 3];
             ++directed[{a, b}];

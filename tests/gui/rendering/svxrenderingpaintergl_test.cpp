@@ -1,5 +1,8 @@
 #include "tests/gui/rendering/renderingfixture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/exception.h"
 #include "geometry/boundingbox.h"
 #include "geometry/curve.h"
@@ -161,6 +164,36 @@ TEST_F(SVXRenderingPainterTest, ModelWithoutItemsThenItsFirstItemMakesASurfaceOf
     ASSERT_FALSE(emptyBox(box));
     EXPECT_FLOAT_EQ(box.getVertex1()[2], 1.0f);
     EXPECT_FLOAT_EQ(box.getVertex2()[2], 1.0f);
+}
+
+// Contours that turn different ways on successive slices give the surface the
+// contours would give all turning one way: point j of every curve of the mesh at
+// about the angle of point j of the first.
+TEST_F(SVXRenderingPainterTest, ContoursTurningEitherWayMakeAnUntwistedSurface)
+{
+    auto stack = newStack("s", 3);
+    Model* model = stackfixture::addModel(*stack, "mixed", Polygon);
+    model->getItemProperties().setDefaults();
+    model->getProperties().setQuadMeshWidth(20);
+    model->getProperties().setQuadMeshHeight(8);
+    for (int i = 0; i < 3; ++i) {
+        Points points = polygon(256, 256, 40 + 10 * i, 48);
+        if (i == 1) std::reverse(points.begin(), points.end());
+        stackfixture::addItem(model, stack->getSlice(i), points);
+    }
+    SVXRenderingPainterGL painter;
+    painter.setModel(*model);
+    ASSERT_NE(painter.modelPainter(), nullptr);
+    const auto* mesh = dynamic_cast<const QuadMesh<float>*>(painter.modelPainter()->getShape());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getWidth(), 20);
+    for (int i = 1; i < mesh->getHeight(); ++i)
+        for (int j = 0; j < 20; ++j) {
+            const Vector<float>& a = (*mesh)[0].vertex(j);
+            const Vector<float>& b = (*mesh)[i].vertex(j);
+            const double d = std::remainder(std::atan2(b[1], b[0]) - std::atan2(a[1], a[0]), 2 * M_PI);
+            EXPECT_LT(std::abs(d), 1.5 * 2 * M_PI / 20) << "curve " << i << " point " << j;
+        }
 }
 
 TEST_F(SVXRenderingPainterTest, TwoContoursOnOneSliceFallBackToContoursUntilOneGoes)
