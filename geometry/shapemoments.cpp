@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "geometry/axisorientation.h"
 #include "geometry/boundingbox.h"
 #include "geometry/constvertexiterator.h"
 #include "geometry/shape.h"
@@ -261,6 +262,8 @@ void Shape<T>::computePAT(Vector<T>& t, SquareMatrix<T>& R) const
     SquareMatrix<T> vectors;
     I.eigenJacobi(values, vectors, true);
     SquareMatrix<T> rotation(vectors.transpose());
+    // The axes' signs are the solver's: of those making a rotation, the one turning least.
+    orientAxes(rotation);
     t = -c;
     R = rotation;
 }
