@@ -262,7 +262,7 @@ void Shape<T>::computePAT(Vector<T>& t, SquareMatrix<T>& R) const
     SquareMatrix<T> vectors;
     I.eigenJacobi(values, vectors, true);
     SquareMatrix<T> rotation(vectors.transpose());
-    // The axes' signs are the solver's: of those making a rotation, the one turning least.
+    // Of the sign choices of the solver's axes, the proper rotation that turns least.
     orientAxes(rotation);
     t = -c;
     R = rotation;

@@ -230,8 +230,8 @@ QString SVXFusion::axesGuess(const std::string& name, const ShapeSet<float>& ref
     QStringList lengths;
     for (int k = 0; k < d; ++k)
         lengths << number(static_cast<float>(std::sqrt(std::max(0.0, static_cast<double>(variances[k])))));
-    return "Nearly equal axes of the reference structures of <i>" + escaped(name) + "</i> (" +
-           lengths.join(QStringLiteral(", ")) + "): their alignment is a guess<br >";
+    return "Alignment of <i>" + escaped(name) + "</i> is a guess: its reference structures have nearly equal axes " +
+           "(lengths " + lengths.join(QStringLiteral(", ")) + ")<br >";
 }
 
 void SVXFusion::registration(ProgressMonitor& monitor)

@@ -58,7 +58,7 @@ public:
     // or swaps them.
     static constexpr double NearlyEqualAxes = 0.9;
     // The log line saying that the set's reference structures have nearly equal axes,
-    // or nothing.
+    // with the axes' lengths, or nothing.
     static QString axesGuess(const std::string& name, const ShapeSet<float>& references);
 
     // Deletes the sets, their shapes and the mean set, and empties the log.

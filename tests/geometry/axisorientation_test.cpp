@@ -25,7 +25,8 @@ SquareMatrix<T> matrixOf(const Rows& rows)
 {
     SquareMatrix<T> m(static_cast<unsigned int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
-        for (std::size_t j = 0; j < rows.size(); ++j) m[static_cast<int>(i)][static_cast<int>(j)] = static_cast<T>(rows[i][j]);
+        for (std::size_t j = 0; j < rows.size(); ++j)
+            m[static_cast<int>(i)][static_cast<int>(j)] = static_cast<T>(rows[i][j]);
     return m;
 }
 

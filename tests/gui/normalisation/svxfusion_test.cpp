@@ -317,7 +317,9 @@ ShapeSet<float>* crossSet(const std::string& name, float a, float b, float c)
     auto* set = new ShapeSet<float>;
     set->setName(name);
     Vertices<float> level(3, 0, 0, 0);
-    for (const auto& p : std::vector<std::vector<float>>{{a, 0, 0}, {-a, 0, 0}, {0, b, 0}, {0, -b, 0}, {0, 0, c}, {0, 0, -c}}) {
+    const std::vector<std::vector<float>> points = {{a, 0, 0},  {-a, 0, 0}, {0, b, 0},
+                                                    {0, -b, 0}, {0, 0, c},  {0, 0, -c}};
+    for (const auto& p : points) {
         Vector<float> v(3);
         for (int i = 0; i < 3; ++i) v[i] = p[static_cast<std::size_t>(i)];
         level.append(v);
@@ -343,9 +345,9 @@ TEST(SVXFusionTest, NearlyEqualAxesAreSaidToMakeTheAlignmentAGuess)
         const QString line = SVXFusion::axesGuess(set->getName(), *set);
         // Variances 2 a^2 / 6 and so on.
         auto spread = [](float x) { return number(static_cast<float>(std::sqrt(2.0 * x * x / 6.0))); };
-        const QString expected = "Nearly equal axes of the reference structures of <i>s&lt;1&gt;</i> (" +
-                                 spread(c.a) + ", " + spread(c.b) + ", " + spread(c.c) +
-                                 "): their alignment is a guess<br >";
+        const QString expected =
+            "Alignment of <i>s&lt;1&gt;</i> is a guess: its reference structures have nearly equal axes (lengths " +
+            spread(c.a) + ", " + spread(c.b) + ", " + spread(c.c) + ")<br >";
         EXPECT_EQ(line, c.guess ? expected : QString()) << c.a << " " << c.b << " " << c.c;
         set->clear();
     }
@@ -377,10 +379,11 @@ TEST(SVXFusionTest, NearlyEqualAxesAreSaidToMakeTheAlignmentAGuess)
     const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >"));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error after alignment: ")));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Nearly equal axes of the reference structures of <i>c1</i> (")))
-        << lines[3].toStdString();
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Nearly equal axes of the reference structures of <i>c2</i> (")))
-        << lines[4].toStdString();
+    for (int i : {1, 2}) {
+        const QString start = QStringLiteral("Alignment of <i>c%1</i> is a guess: its reference structures have "
+                                             "nearly equal axes (lengths ").arg(i);
+        EXPECT_TRUE(lines[i + 2].startsWith(start)) << lines[i + 2].toStdString();
+    }
 }
 
 TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
