@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "foundation/exception.h"
+#include "geometry/axisorientation.h"
 #include "geometry/curve.h"
 #include "geometry/quadmesh.h"
 #include "geometry/shape.h"
@@ -304,10 +305,17 @@ void Fusion<T>::combineTransformMatrix(unsigned int i, const SquareMatrix<T>& M)
 template <class T>
 void Fusion<T>::patAlignment()
 {
+    // Serial sections of one structure are cut in about the same orientation: of the
+    // sign choices of each set's axes, the one nearest the first set's rotation.
+    SquareMatrix<T> first;
     for (std::size_t i = 0; i < shapeSets.size(); ++i) {
         Vector<T> t;
         SquareMatrix<T> R;
         referenceShapeSets[i].computePAT(t, R);
+        if (i == 0)
+            first = R;
+        else if (R.getSize() == first.getSize())
+            orientAxes(R, first);
         combineTransformMatrix(static_cast<unsigned int>(i), R * t, R);
         ShapeSet<T>& set = *shapeSets[i];
         for (int k = 0; k < set.getSize(); ++k)

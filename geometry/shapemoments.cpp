@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "geometry/axisorientation.h"
 #include "geometry/boundingbox.h"
 #include "geometry/constvertexiterator.h"
 #include "geometry/shape.h"
@@ -261,6 +262,8 @@ void Shape<T>::computePAT(Vector<T>& t, SquareMatrix<T>& R) const
     SquareMatrix<T> vectors;
     I.eigenJacobi(values, vectors, true);
     SquareMatrix<T> rotation(vectors.transpose());
+    // Of the sign choices of the solver's axes, the proper rotation that turns least.
+    orientAxes(rotation);
     t = -c;
     R = rotation;
 }

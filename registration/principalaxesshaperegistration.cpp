@@ -1,5 +1,6 @@
 #include "registration/principalaxesshaperegistration.h"
 
+#include "geometry/axisorientation.h"
 #include "geometry/shapeset.h"
 #include "geometry/vertexstack.h"
 
@@ -32,6 +33,15 @@ void PrincipalAxesShapeRegistration<T>::fit(const ShapeSet<T>& set)
 {
     const VertexStack<T> stack = set.asVertexStack();
     fit(static_cast<const Shape<T>&>(stack));
+}
+
+template <class T>
+void PrincipalAxesShapeRegistration<T>::orient(const SquareMatrix<T>& towards)
+{
+    const std::vector<int> signs = orientAxes(this->R, towards);
+    // t = R u: entry k turns with row k.
+    for (std::size_t k = 0; k < signs.size(); ++k)
+        if (signs[k] < 0) this->t[static_cast<int>(k)] = -this->t[static_cast<int>(k)];
 }
 
 REGISTRATION_FOR_REAL_TYPES(template, PrincipalAxesShapeRegistration)

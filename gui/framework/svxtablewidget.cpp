@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QBrush>
 #include <QtGui/QClipboard>
 #include <QtGui/QColor>
@@ -67,8 +68,16 @@ void SVXTableWidget::copySelection() const
 void SVXTableWidget::save() const
 {
     QWidget* parent = const_cast<SVXTableWidget*>(this);
-    const QString fileName = QFileDialog::getSaveFileName(parent, QStringLiteral("Save table"));
+    QFileDialog chooser(parent, QStringLiteral("Save table"));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    // Tab-separated text: a name typed without a suffix gets ".tsv", before the dialog
+    // asks about replacing a file.
+    chooser.setDefaultSuffix(QStringLiteral("tsv"));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+    QString fileName = chooser.selectedFiles().first();
     if (fileName.isEmpty()) return;
+    if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".tsv");
     const QByteArray bytes =
         selectionText(QTableWidgetSelectionRange(0, 0, rowCount() - 1, columnCount() - 1)).toLatin1();
     try {

@@ -1,10 +1,13 @@
 #include "gui/normalisation/svxfusion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <set>
 
 #include <QtCore/QMutexLocker>
+#include <QtCore/QStringList>
 
 #include "foundation/exception.h"
 #include "foundation/progresschain.h"
@@ -191,13 +194,44 @@ void SVXFusion::alignment(ProgressMonitor&)
     log_ += "<br ><b>Alignment</b><br >";
     log_ += "Method: principal axes alignement<br ><br >";
     log_ += "Error before alignment: " + errorText() + "<br >";
+    QString guesses;
+    SquareMatrix<float> first;
     for (int i = 0; i < n; ++i) {
+        const ShapeSet<float> references = group_[i].referenceShapeSet();
         PrincipalAxesShapeRegistration<float> axes;
-        axes.fit(group_[i].referenceShapeSet());
+        axes.fit(references);
+        // Serial sections of one structure are cut in about the same orientation: the
+        // first set turns least, the others as near as their axes allow to the first.
+        if (i == 0)
+            first = axes.getRotationMatrix();
+        else if (axes.getRotationMatrix().getSize() == first.getSize())
+            axes.orient(first);
+        guesses += axesGuess(group_[i].getName(), references);
         axes.apply(group_[i]);
     }
     matchSurfaces(true);
     log_ += "Error after alignment: " + errorText() + "<br >";
+    log_ += guesses;
+}
+
+QString SVXFusion::axesGuess(const std::string& name, const ShapeSet<float>& references)
+{
+    // Axis lengths are the spreads (standard deviations) along the principal axes.
+    Vector<float> variances;
+    references.asVertexStack().principalAxes(variances);
+    const int d = variances.getSize();
+    bool nearlyEqual = false;
+    for (int k = 0; k + 1 < d; ++k) {
+        const double longer = std::sqrt(std::max(0.0, static_cast<double>(variances[k])));
+        const double shorter = std::sqrt(std::max(0.0, static_cast<double>(variances[k + 1])));
+        if (longer > 0.0 && shorter >= NearlyEqualAxes * longer) nearlyEqual = true;
+    }
+    if (!nearlyEqual) return {};
+    QStringList lengths;
+    for (int k = 0; k < d; ++k)
+        lengths << number(static_cast<float>(std::sqrt(std::max(0.0, static_cast<double>(variances[k])))));
+    return "Alignment of <i>" + escaped(name) + "</i> is a guess: its reference structures have nearly equal axes " +
+           "(lengths " + lengths.join(QStringLiteral(", ")) + ")<br >";
 }
 
 void SVXFusion::registration(ProgressMonitor& monitor)
@@ -287,9 +321,14 @@ void SVXFusion::warping(ProgressMonitor& monitor)
         log_ += "Error after warping: " + errorText() + "<br >";
         break;
     }
-    case SVXFusionThinPlateSplineWarping:
+    case SVXFusionThinPlateSplineWarping: {
+        const QString before = errorText();
         core_.tpsWarping(meanShapeSet_->referenceShapeSet());
+        log_ += "Method: thin-plate spline deformations<br ><br >";
+        log_ += "Error before warping: " + before + "<br >";
+        log_ += "Error after warping: " + errorText() + "<br >";
         break;
+    }
     default:
         break;
     }

@@ -52,6 +52,15 @@ public:
     void registration(ProgressMonitor& monitor);
     void warping(ProgressMonitor& monitor);
 
+    // Two successive principal axes of a stack's reference structures, the shorter at
+    // least this fraction of the longer (lengths are spreads), make its alignment a
+    // guess: a change of 5 % of their scatter turns such axes by 14 degrees or more,
+    // or swaps them.
+    static constexpr double NearlyEqualAxes = 0.9;
+    // The log line saying that the set's reference structures have nearly equal axes,
+    // with the axes' lengths, or nothing.
+    static QString axesGuess(const std::string& name, const ShapeSet<float>& references);
+
     // Deletes the sets, their shapes and the mean set, and empties the log.
     void clear();
 

@@ -429,6 +429,36 @@ TYPED_TEST(FusionTest, AlignmentCentresEachSetOnItsReferencesAndRecordsTheMap)
     EXPECT_TRUE(f.getDistances().empty());
 }
 
+// Copies of one symmetric structure turned a little from each other about z come out
+// superposed vertex by vertex: the first set turns least and the others as near to it
+// as their axes allow, also when the long axis lies near y, where the least turn of
+// each set on its own would leave a half turn between them.
+TYPED_TEST(FusionTest, AlignmentSuperposesSetsTurnedALittle)
+{
+    using T = TypeParam;
+    const std::vector<std::vector<long double>> cases = {
+        {0, 15, -25}, {0, 20, -50}, {85, 95, 100}, {-92, -80, -100}, {30, 70, -10}};
+    for (const auto& turns : cases) {
+        OwnedSet<T> sets[3];
+        Fusion<T> f;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Rows M = rotation3(turns[i] * kPi / 180, {0, 0, 1});
+            const Point shift = {7.0L * static_cast<long double>(i), -3, 2};
+            sets[i]->addShape(ringMesh<T>(4, 12, 3, 2, 0, M, shift), true);
+            sets[i]->addShape(ringMesh<T>(2, 6, 1, 0.5, 0, M, shift, 5), false);
+            f.addShapeSet(sets[i].get());
+        }
+        f.patAlignment();
+        for (std::size_t i = 1; i < 3; ++i) {
+            for (int k : {0, 1})
+                EXPECT_LE(largestGap(pointsIn(*sets[0].set[k]), pointsIn(*sets[i].set[k])), 1e-4L)
+                    << "turns " << static_cast<double>(turns[0]) << " and " << static_cast<double>(turns[i])
+                    << ", slot " << k;
+            EXPECT_NEAR(static_cast<double>(det3(f.getTransformMatrices()[i])), 1.0, 1e-5);
+        }
+    }
+}
+
 TYPED_TEST(FusionTest, AlignmentStopsAtASnapshotShapeThatIsNoVertexStack)
 {
     using T = TypeParam;

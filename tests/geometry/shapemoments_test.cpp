@@ -168,6 +168,40 @@ TYPED_TEST(ShapeMomentsTest, PrincipalFrameOfACloud)
         EXPECT_NEAR(static_cast<double>(J[i][i] / T(70)), static_cast<double>(values[i]), static_cast<double>(tol * 1e3));
 }
 
+// A shape symmetric about its axes (spreads 3 : 2 : 1), turned about an axis by less
+// than a quarter turn and moved: its principal-axes transform turns it back by that
+// angle, never by the half turn or the mirror image that the same axes also allow.
+TYPED_TEST(ShapeMomentsTest, PrincipalAxesOfATurnedSymmetricShapeTurnItBack)
+{
+    using T = TypeParam;
+    const long double tol = TestFixture::tol();
+    const Vertices<T> cross =
+        pointsOf<T>(3, {{3, 0, 0}, {-3, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 1}, {0, 0, -1}});
+    struct Turn {
+        long double degrees;
+        std::vector<long double> axis;
+    };
+    const std::vector<Turn> turns = {{15, {0, 0, 1}},  {-15, {0, 0, 1}}, {-25, {0, 0, 1}}, {40, {0, 0, 1}},
+                                     {75, {0, 0, 1}},  {-80, {0, 0, 1}}, {30, {1, 0, 0}},  {-50, {0, 1, 0}},
+                                     {60, {1, 2, 3}}, {35, {-2, 1, 1}}};
+    for (const Turn& c : turns) {
+        const long double a = c.degrees * std::acos(-1.0L) / 180;
+        const Vertices<T> turned = moved(cross, rotation(a, c.axis), {4, -2, 7});
+        Vector<T> t;
+        SquareMatrix<T> R;
+        turned.computePAT(t, R);
+        SCOPED_TRACE(testing::Message() << static_cast<double>(c.degrees) << " degrees");
+        expectNear(R, rotation(-a, c.axis), tol * 10);
+        EXPECT_NEAR(static_cast<double>(det3(R)), 1.0, static_cast<double>(tol));
+        expectNear(t, {-4, 2, -7}, tol * 10);
+        // Back in place, vertex by vertex.
+        Vertices<T> back(turned);
+        back.detach();
+        back.applyPAT();
+        for (int k = 0; k < cross.getNumVertices(); ++k) expectNear(back[k], pointOf(cross[k]), tol * 100);
+    }
+}
+
 TYPED_TEST(ShapeMomentsTest, RigidFitRecoversRotationAndTranslation)
 {
     using T = TypeParam;

@@ -113,6 +113,51 @@ TYPED_TEST(PrincipalAxesShapeRegistrationTest, TheFittedShapeEndsCentredOnItsAxe
     EXPECT_GT(S[1][1], S[2][2]);
 }
 
+// A symmetric shape turned by 15 degrees about z is turned back by 15 degrees, not
+// by 195; one turned by 100 degrees turns least by +80 degrees, and by -100 once
+// oriented towards a neighbour aligned by -95: the map stays a rotation keeping the
+// centroid at the origin.
+TYPED_TEST(PrincipalAxesShapeRegistrationTest, TheFitTurnsLeastAndOrientsTowardsANeighbour)
+{
+    using T = TypeParam;
+    const long double tol = tolerance<T>();
+    const long double degree = std::acos(-1.0L) / 180;
+    const Point z = {0, 0, 1};
+    const Vertices<T> cross =
+        pointsOf<T>(3, {{3, 0, 0}, {-3, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 1}, {0, 0, -1}});
+    auto turned = [&](long double degrees) {
+        Vertices<T> v(3, 0, 0, 0);
+        const Rows M = rotation3(degrees * degree, z);
+        for (int k = 0; k < cross.getNumVertices(); ++k) {
+            const Point q = affine(M, pointOf(cross[k]), {5, 1, -2});
+            v.append(vectorOf<T>({q[0], q[1], q[2]}));
+        }
+        return v;
+    };
+
+    PrincipalAxesShapeRegistration<T> pa;
+    pa.fit(turned(15));
+    expectNear(pa.getRotationMatrix(), rotation3(-15 * degree, z), 10 * tol);
+
+    Vertices<T> shape = turned(100);
+    pa.fit(shape);
+    expectNear(pa.getRotationMatrix(), rotation3(80 * degree, z), 10 * tol);
+    SquareMatrix<T> neighbour(3);
+    const Rows N = rotation3(-95 * degree, z);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) neighbour[i][j] = static_cast<T>(N[std::size_t(i)][std::size_t(j)]);
+    pa.orient(neighbour);
+    expectNear(pa.getRotationMatrix(), rotation3(-100 * degree, z), 10 * tol);
+    EXPECT_NEAR(double(det3(pa.getRotationMatrix())), 1.0, double(tol));
+    pa.apply(shape);
+    for (int k = 0; k < cross.getNumVertices(); ++k) expectNear(shape[k], pointOf(cross[k]), 100 * tol);
+
+    SquareMatrix<T> plane(2);
+    plane.setIdentity();
+    expectWhat<SizeError>([&] { pa.orient(plane); }, "The two matrices have distinct sizes");
+    expectNear(pa.getRotationMatrix(), rotation3(-100 * degree, z), 10 * tol);
+}
+
 // The set's vertices with those of its shapes' attached shapes, as one vertex stack,
 // reach the one-shape fit through the virtual table.
 TYPED_TEST(PrincipalAxesShapeRegistrationTest, ASetFitsAsItsVertexStack)

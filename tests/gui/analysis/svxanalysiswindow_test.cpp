@@ -197,6 +197,13 @@ TEST_F(Window, KeysCopyTheCurrentSheetSaveItAndClose)
     EXPECT_EQ(readBytes(points).substr(0, 10), "\"Model\"\t\"V");
     EXPECT_NE(readBytes(points).find("\nP\t3\t"), std::string::npos);
 
+    // A name typed without a suffix is saved as tab-separated text with ".tsv".
+    ASSERT_TRUE(activate(*window));
+    answerSave(b.dir.filePath(QStringLiteral("sheet")));
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(QFileInfo::exists(b.dir.filePath(QStringLiteral("sheet"))));
+    EXPECT_EQ(readBytes(b.dir.filePath(QStringLiteral("sheet.tsv"))), readBytes(points));
+
     ASSERT_TRUE(activate(*window));
     QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -194,6 +194,40 @@ TEST(SVXTableWidget, SavedFileHoldsTheWholeTableInLatin1)
     EXPECT_EQ(readFile(dir.file("example.txt")), "\"N\"\n1");
 }
 
+// A name typed without a suffix is saved with ".tsv" (the dialog asks about replacing
+// that file); a name with a suffix keeps it.
+TEST(SVXTableWidget, ANameWithoutSuffixGetsTsv)
+{
+    TempDir dir;
+    SVXTableWidget table;
+    table.show();
+    fill(table, {"N"}, {{"1"}});
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {{"sheet", "sheet.tsv"}, {"sheet.txt", "sheet.txt"}, {"sheet", "sheet.tsv"}, {"s.v1.tsv", "s.v1.tsv"}};
+    for (const auto& k : cases) {
+        const std::string saved = dir.file(k.saved);
+        const bool replaced = std::filesystem::exists(saved);
+        bool asked = false;
+        const QString typed = QFile::decodeName(dir.file(k.typed).c_str());
+        windowtest::answerModal<QFileDialog>([&asked, replaced, typed](QFileDialog& dialog) {
+            if (replaced)
+                windowtest::answerModal<QMessageBox>([&asked](QMessageBox& question) {
+                    asked = true;
+                    question.button(QMessageBox::Yes)->click();
+                });
+            windowtest::chooseFile(dialog, typed);
+            static_cast<QDialog&>(dialog).accept();
+        });
+        if (replaced) writeFile(saved, "an older table");
+        table.save();
+        EXPECT_EQ(readFile(saved), "\"N\"\n1") << k.typed;
+        EXPECT_EQ(asked, replaced) << k.typed;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sheet")));
+}
+
 TEST(SVXTableWidget, CancelledSaveWritesNothing)
 {
     TempDir dir;

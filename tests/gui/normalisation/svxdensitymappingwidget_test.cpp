@@ -606,6 +606,37 @@ TEST(SVXDensityMappingWidget, SavesTheMatrixAndOneMeshFilePerSurfaceView)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A name typed without a suffix is saved with ".vm", the meshes named after it; a
+// name with a suffix keeps it.
+TEST(SVXDensityMappingWidget, ANameWithoutSuffixGetsVm)
+{
+    TempDir dir;
+    CubeTab tab;
+    tab.cubeMap();
+    newView(tab, 0, {1, "surface", "1"});
+    const SVXDensityMap& map = tab.mapData(0);
+    selectEntries(tab, {&tab.map(0)});
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {{"map", "map.vm"}, {"other.matrix", "other.matrix"}};
+    for (const auto& k : cases) {
+        const QString typed = QFile::decodeName(dir.file(k.typed).c_str());
+        windowtest::answerModal<QFileDialog>([typed](QFileDialog& dialog) {
+            windowtest::chooseFile(dialog, typed);
+            static_cast<QDialog&>(dialog).accept();
+        });
+        QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
+        const std::string saved = dir.file(k.saved);
+        ASSERT_TRUE(std::filesystem::exists(saved)) << k.saved;
+        EXPECT_TRUE(VoxelMatrix<float>(saved) == map.getVoxelMatrix());
+        EXPECT_TRUE(std::filesystem::exists(saved + "-00.tm")) << k.saved;
+    }
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.insert(entry.path().filename());
+    EXPECT_EQ(files, (std::set<std::string>{"map.vm", "map.vm-00.tm", "other.matrix", "other.matrix-00.tm"}));
+}
+
 TEST(SVXDensityMappingWidget, ANewRunDropsTheMapsWithTheirViews)
 {
     CubeTab tab;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -15,6 +16,7 @@
 #include "geometry/shape.h"
 #include "geometry/shapesetgroup.h"
 #include "geometry/vertexstack.h"
+#include "geometry/vertices.h"
 #include "gui/normalisation/svxfusion.h"
 #include "linalg/vorlavector.h"
 #include "registration/shapesetgroupregistration.h"
@@ -271,7 +273,9 @@ TEST(SVXFusionTest, InsertedNamesAreEscaped)
     EXPECT_EQ(f.getShapeSets()[0]->getName(), "<b>x");
 }
 
-TEST(SVXFusionTest, UnknownAlgorithmAndThinPlateSplineWriteOnlyTheirHeadings)
+// An unknown registration algorithm writes its heading only; the thin-plate spline
+// warp names its method and the errors before and after it, as the polynomial one.
+TEST(SVXFusionTest, UnknownAlgorithmWritesItsHeadingAndThinPlateSplineItsErrors)
 {
     Stacks stacks = threeStacks();
     SVXFusionStrategy strategy;
@@ -287,7 +291,99 @@ TEST(SVXFusionTest, UnknownAlgorithmAndThinPlateSplineWriteOnlyTheirHeadings)
     Spies spies(f);
     f.run();
     ASSERT_EQ(spies.completed.count(), 1);
-    EXPECT_EQ(f.getLog(), start + "<br ><b>Rigid registration</b><br >" + "<br ><b>Warping</b><br >");
+
+    // The same run without the warp leaves the sets as the warp found them.
+    SVXFusionStrategy unwarped = strategy;
+    unwarped.setWarping(false);
+    SVXFusion twin;
+    twin.setConfig(configOf(stacks, unwarped));
+    Spies twinSpies(twin);
+    twin.run();
+    ASSERT_EQ(twinSpies.completed.count(), 1);
+    const QString before = errorOf(twin.getShapeSets());
+    const QString after = errorOf(f.getShapeSets());
+    EXPECT_NE(before, after);
+    EXPECT_EQ(f.getLog(), start + "<br ><b>Rigid registration</b><br >" + "<br ><b>Warping</b><br >" +
+                              "Method: thin-plate spline deformations<br ><br >" + "Error before warping: " + before +
+                              "<br >" + "Error after warping: " + after + "<br >");
+    // The warp brings the sets' references onto the mean: the mean error falls.
+    EXPECT_LT(after.split(' ').front().toDouble(), before.split(' ').front().toDouble());
+}
+
+// A vertex stack of the six points (+-a, 0, 0), (0, +-b, 0), (0, 0, +-c): spreads in
+// the ratio a : b : c along x, y and z.
+ShapeSet<float>* crossSet(const std::string& name, float a, float b, float c)
+{
+    auto* set = new ShapeSet<float>;
+    set->setName(name);
+    Vertices<float> level(3, 0, 0, 0);
+    const std::vector<std::vector<float>> points = {{a, 0, 0},  {-a, 0, 0}, {0, b, 0},
+                                                    {0, -b, 0}, {0, 0, c},  {0, 0, -c}};
+    for (const auto& p : points) {
+        Vector<float> v(3);
+        for (int i = 0; i < 3; ++i) v[i] = p[static_cast<std::size_t>(i)];
+        level.append(v);
+    }
+    auto* stack = new VertexStack<float>;
+    stack->append(level);
+    set->addShape(stack, true);
+    return set;
+}
+
+// Two successive axes whose lengths are within 10 % of each other make the alignment
+// a guess, said with the stack's name and the axes' lengths (spreads).
+TEST(SVXFusionTest, NearlyEqualAxesAreSaidToMakeTheAlignmentAGuess)
+{
+    struct Case {
+        float a, b, c;
+        bool guess;
+    };
+    const std::vector<Case> cases = {{3, 2, 1, false},     {3, 2.75f, 1, true}, {3, 2.65f, 1, false},
+                                     {3, 2, 1.85f, true}, {3, 2, 1.75f, false}, {2, 2, 2, true}};
+    for (const Case& c : cases) {
+        std::unique_ptr<ShapeSet<float>> set(crossSet("s<1>", c.a, c.b, c.c));
+        const QString line = SVXFusion::axesGuess(set->getName(), *set);
+        // Variances 2 a^2 / 6 and so on.
+        auto spread = [](float x) { return number(static_cast<float>(std::sqrt(2.0 * x * x / 6.0))); };
+        const QString expected =
+            "Alignment of <i>s&lt;1&gt;</i> is a guess: its reference structures have nearly equal axes (lengths " +
+            spread(c.a) + ", " + spread(c.b) + ", " + spread(c.c) + ")<br >";
+        EXPECT_EQ(line, c.guess ? expected : QString()) << c.a << " " << c.b << " " << c.c;
+        set->clear();
+    }
+
+    // In a run, after the errors of the alignment: stacks of circles.
+    Stacks stacks;
+    for (const char* name : {"c1", "c2"}) {
+        auto stack = std::make_unique<SVXStack>();
+        stack->setName(name);
+        Model* model = stackfixture::addModel(*stack, "R", Polygon);
+        for (int k = 0; k < 4; ++k) {
+            StackSlice* slice = stackfixture::addSliceAt(*stack, 2.0f * static_cast<float>(k));
+            stackfixture::Points points;
+            for (int p = 0; p < 24; ++p) {
+                const double t = 2 * M_PI * p / 24;
+                points.push_back({static_cast<int>(std::lround(200 + 40 * std::cos(t))),
+                                  static_cast<int>(std::lround(200 + 40 * std::sin(t)))});
+            }
+            stackfixture::addItem(model, slice, points);
+        }
+        stacks.push_back(std::move(stack));
+    }
+    SVXFusion f;
+    f.setConfig(configOf(stacks, steps(true, false, false)));
+    f.initLog();
+    f.buildShapeSets();
+    ProgressRecorder monitor;
+    f.alignment(monitor);
+    const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >"));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error after alignment: ")));
+    for (int i : {1, 2}) {
+        const QString start = QStringLiteral("Alignment of <i>c%1</i> is a guess: its reference structures have "
+                                             "nearly equal axes (lengths ").arg(i);
+        EXPECT_TRUE(lines[i + 2].startsWith(start)) << lines[i + 2].toStdString();
+    }
 }
 
 TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
