@@ -37,12 +37,17 @@ constexpr double Body = 56.0;
 constexpr double Membrane = 70.0;
 constexpr double SpotPeak = 160.0;
 constexpr double Noise = 5.0;
-// Widths in pixels: the membrane, the blur of the body's edge and a spot's.
+// Widths in pixels: the membrane and the blur of the body's edge.
 constexpr double MembraneSigma = 1.5;
 constexpr double EdgeBlur = 1.0;
-constexpr double SpotSigma = 2.4;
-// A spot's spread across the slices, in micrometres.
-constexpr double SpotDepthSigma = 1.2;
+// A spot is a bright ellipsoid with a soft edge, about three voxels in radius along
+// each axis, as "Find spots" with its default filters looks for (all in voxels): its
+// radius in the image plane in pixels, across the slices in micrometres (one and a
+// half slice spacings, so that it shows on three slices), and the width of its edge
+// in pixels.
+constexpr double SpotRadius = 3.0;
+constexpr double SpotDepthRadius = 3.0;
+constexpr double SpotEdge = 0.3;
 // Spot centres lie within this fraction of the cell's section on their slice, and
 // at least this far from each other (micrometres).
 constexpr double SpotReach = 0.8;
@@ -155,16 +160,18 @@ Image sliceImage(int slice, const std::vector<Spot>& spots, RandomGenerator& ran
             }
         }
     }
-    const int reach = static_cast<int>(std::ceil(4.0 * SpotSigma));
+    const int reach = static_cast<int>(std::ceil(SpotRadius + 20.0 * SpotEdge));
     for (const Spot& spot : spots) {
         const double dz = (spot.slice - slice) * static_cast<double>(SampleStack::SliceSpacing);
-        const double peak = SpotPeak * std::exp(-dz * dz / (2.0 * SpotDepthSigma * SpotDepthSigma));
-        if (peak < 1.0) continue;
+        if (std::abs(dz) > 2.0 * SpotDepthRadius) continue;
         for (int y = std::max(0, spot.y - reach); y <= std::min(SampleStack::Height - 1, spot.y + reach); ++y) {
             for (int x = std::max(0, spot.x - reach); x <= std::min(SampleStack::Width - 1, spot.x + reach); ++x) {
                 const double r2 = double(x - spot.x) * (x - spot.x) + double(y - spot.y) * (y - spot.y);
+                // 1 on the ellipsoid's surface, less inside.
+                const double shell =
+                    std::sqrt(r2 / (SpotRadius * SpotRadius) + dz * dz / (SpotDepthRadius * SpotDepthRadius));
                 level[static_cast<std::size_t>(y) * SampleStack::Width + x] +=
-                    peak * std::exp(-r2 / (2.0 * SpotSigma * SpotSigma));
+                    SpotPeak / (1.0 + std::exp((shell - 1.0) * SpotRadius / SpotEdge));
             }
         }
     }

@@ -242,7 +242,8 @@ void SVXRenderingMediator::stackImageCalibrationEvent(SVXStackImageCalibrationEv
 
 void SVXRenderingMediator::processSliceInsertionDeletionAction(SVXSliceInsertionDeletionAction& action)
 {
-    if (stack_ && action.getSlice().getStack() == stack_) refresh();
+    // A deleted slice no longer knows its stack: the action does.
+    if (stack_ && &action.getStack() == stack_) refresh();
 }
 
 void SVXRenderingMediator::modelCreateEvent(SVXModelCreateEvent& event)

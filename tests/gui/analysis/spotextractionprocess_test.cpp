@@ -569,6 +569,81 @@ TEST_F(SpotProcessTest, TopHatAgainstBruteForce)
     }
 }
 
+// The top-hats against what they must do: a peak of one voxel, smaller than either
+// element, stays (less, for the ball, the element's fall from its centre to its
+// nearest voxels); a background sloping less than the ball's sides goes.
+TEST_F(SpotProcessTest, TopHatKeepsAPeakAndRemovesABroadBackground)
+{
+    const int n = 15;
+    const int c = n / 2;
+    const double peak = 90.0;
+    const double ballFall = 200.0 - 200.0 * std::sqrt(1.0 - 1.0 / 16.0);
+    struct Case {
+        SVXSpotExtractionTopHat type;
+        bool ramp;
+        double atPeak;
+        int margin;  // the top-hat is checked on voxels this far from the borders
+    };
+    for (const Case& t : {Case{SpotFlatTopHat, false, peak, 0}, Case{SpotSphericalTopHat, false, peak - ballFall, 0},
+                          Case{SpotFlatTopHat, true, 0.0, 6}, Case{SpotSphericalTopHat, true, 0.0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "type " << t.type << (t.ramp ? " ramp" : " peak"));
+        VoxelMatrix<double> volume(n, n, n);
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) volume(i, j, k) = t.ramp ? 20.0 + 2 * i + j + 3 * k : 40.0;
+        if (!t.ramp) volume(c, c, c) += peak;
+        Stack stack;
+        addBareSlices(stack, n, n, n);
+        onlyStep(false, true, false);
+        SVXSpotExtractionProcess::config.setTophatFilterType(t.type);
+        SVXSpotExtractionProcess::config.setTophatFilterRadius(3);
+        SVXSpotExtractionProcess process;
+        const VoxelMatrix<double> seen = filtered(process, stack, volume);
+        ASSERT_TRUE(seen.sameSizeAs(volume));
+        if (!t.ramp) {
+            EXPECT_NEAR(seen(c, c, c), t.atPeak, 1e-9);
+        }
+        double largest = 0.0;
+        for (int k = t.margin; k < n - t.margin; ++k)
+            for (int i = t.margin; i < n - t.margin; ++i)
+                for (int j = t.margin; j < n - t.margin; ++j)
+                    if (t.ramp || i != c || j != c || k != c) largest = std::max(largest, std::abs(seen(i, j, k)));
+        EXPECT_LT(largest, 1e-9);
+    }
+}
+
+// The isotropy weighting: the centre of a ball keeps its value (its neighbourhood
+// spreads alike along every axis), a plane or a line of voxels goes.
+TEST_F(SpotProcessTest, IsotropyKeepsABallAndRemovesPlanesAndLines)
+{
+    const int n = 15;
+    const int c = n / 2;
+    enum Shape { Ball, Plane, Line };
+    for (Shape shape : {Ball, Plane, Line}) {
+        SCOPED_TRACE(shape);
+        VoxelMatrix<double> volume(n, n, n);
+        volume.setZeros();
+        for (int k = 0; k < n; ++k)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const int d2 = (i - c) * (i - c) + (j - c) * (j - c) + (k - c) * (k - c);
+                    const bool in = shape == Ball ? d2 <= 4 : shape == Plane ? k == c : (k == c && j == c);
+                    if (in) volume(i, j, k) = 100.0;
+                }
+        Stack stack;
+        addBareSlices(stack, n, n, n);
+        onlyStep(false, false, true);
+        SVXSpotExtractionProcess process;
+        const VoxelMatrix<double> seen = filtered(process, stack, volume);
+        ASSERT_TRUE(seen.sameSizeAs(volume));
+        if (shape == Ball) {
+            EXPECT_NEAR(seen(c, c, c), 100.0, 1e-9);
+        } else {
+            EXPECT_EQ(seen.range()[1], 0.0);
+        }
+    }
+}
+
 TEST_F(SpotProcessTest, SmoothingSteps)
 {
     const VoxelMatrix<double> volume = randomVolume(5, 6, 3, 4);
