@@ -1,5 +1,7 @@
 // Reading 8-bit and 16-bit 2048 x 2048 TIFF files against a plain read() of the
-// same file's bytes into memory (the limit), and the 16-bit to 8-bit grey
+// same file's bytes into memory (the limit); 16-bit files compressed with deflate,
+// zstd and LZMA against libtiff's scanline loop into one buffer of the image's
+// size (each compressed file is decoded once). The 16-bit to 8-bit grey
 // conversion against a plain loop of the same arithmetic. The headers of the 300
 // slices of a stack (names of one 2048 x 2048 16-bit file), as the file image
 // source reads them, against a loop of TIFFOpen and TIFFGetField.
@@ -92,6 +94,74 @@ void plainRead(benchmark::State& state, int depth)
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * depth / 8);
+}
+
+// The 16-bit pattern compressed with the scheme, in strips of 64 rows; empty when
+// the TIFF library lacks the codec.
+std::string compressedFile(int compression)
+{
+    if (!TIFFIsCODECConfigured(static_cast<uint16_t>(compression))) return std::string();
+    const std::string name = std::filesystem::path(fileFor(16)).parent_path().string() + "/sixteen-" +
+                             std::to_string(compression) + ".tif";
+    if (std::filesystem::exists(name)) return name;
+    const Image image = pattern(16);
+    TIFF* tif = TIFFOpen(name.c_str(), "w");
+    if (!tif) return std::string();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+    bool ok = true;
+    std::vector<unsigned char> row(static_cast<std::size_t>(image.bytesPerLine()));
+    for (int r = 0; r < kSide && ok; ++r) {
+        std::memcpy(row.data(), image.getPixels()[r], row.size());
+        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(r), 0) >= 0;
+    }
+    TIFFClose(tif);
+    if (!ok) std::filesystem::remove(name);
+    return ok ? name : std::string();
+}
+
+void readCompressed(benchmark::State& state, int compression)
+{
+    const std::string name = compressedFile(compression);
+    if (name.empty()) {
+        state.SkipWithError("codec not configured");
+        return;
+    }
+    Image image;
+    ImageReader reader;
+    for (auto _ : state) {
+        reader.read(image, name);
+        benchmark::DoNotOptimize(image.getData());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 2);
+}
+
+// The peer: libtiff decodes every scanline into one buffer of the image's size.
+void libtiffCompressed(benchmark::State& state, int compression)
+{
+    const std::string name = compressedFile(compression);
+    if (name.empty()) {
+        state.SkipWithError("codec not configured");
+        return;
+    }
+    for (auto _ : state) {
+        TIFF* tif = TIFFOpen(name.c_str(), "r");
+        if (!tif) {
+            state.SkipWithError("TIFFOpen");
+            return;
+        }
+        const auto line = static_cast<std::size_t>(TIFFScanlineSize(tif));
+        std::vector<unsigned char> pixels(line * kSide);
+        for (int r = 0; r < kSide; ++r) TIFFReadScanline(tif, pixels.data() + line * r, static_cast<uint32_t>(r), 0);
+        TIFFClose(tif);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 2);
 }
 
 void BM_ReadTiff8(benchmark::State& state)
@@ -216,6 +286,12 @@ BENCHMARK(BM_ReadTiff8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTiff16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readCompressed, deflate16, COMPRESSION_ADOBE_DEFLATE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libtiffCompressed, deflate16, COMPRESSION_ADOBE_DEFLATE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readCompressed, zstd16, COMPRESSION_ZSTD)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libtiffCompressed, zstd16, COMPRESSION_ZSTD)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readCompressed, lzma16, COMPRESSION_LZMA)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libtiffCompressed, lzma16, COMPRESSION_LZMA)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert16To8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert16To8PlainLoop)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Calls fn with the user database entry of the effective user; false if none.
@@ -117,4 +121,11 @@ void System::mkdir(const std::string& path, const std::string& options)
         }
     }
     ::mkdir(path.c_str(), mode);
+}
+
+void System::releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }

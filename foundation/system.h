@@ -24,6 +24,9 @@ public:
     // Creates the directory; "-p" (or "--parents") among the blank-separated
     // options also creates missing parents. Reports nothing.
     static void mkdir(const std::string& path, const std::string& options);
+    // Gives the heap's free pages back to the system, where the C library can
+    // (glibc); elsewhere does nothing. The heap keeps what it frees otherwise.
+    static void releaseFreeMemory();
 };
 
 #endif

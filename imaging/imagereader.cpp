@@ -79,39 +79,65 @@ TiffHandle openTiff(const std::string& fileName)
     return tif;
 }
 
+// Rows decoded before the image is allocated are held apart until they make up
+// this share of what the image allocates (pixels and row table): only then is the
+// image allocated, so that a file that cannot deliver its rows fails before it, and
+// one that fails later has first delivered a sixteenth of what it made the reader
+// allocate. An honest file holds these rows beside the image for a moment.
+const uint64_t kStagedShare = 16;
+
+// What the strips (or tiles) of a file hold: the file's bytes they cover, each
+// counted once however many strips share it, and the sum of their byte counts.
+struct StripBytes
+{
+    uint64_t covered = 0;
+    uint64_t counted = 0;
+};
+
 // Refuses strips (or tiles) that do not lie inside the file, and gives the bytes
-// they hold together. What they decode to is known only once decoded.
-uint64_t checkTiffStrips(TIFF* tif, const std::string& fileName)
+// they hold. What they decode to is known only once decoded.
+StripBytes checkTiffStrips(TIFF* tif, const std::string& fileName)
 {
     const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
     const uint32_t strips = TIFFNumberOfStrips(tif);
     if (strips == 0 || strips > fileSize)
         raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips do not fit the file", fileName);
-    uint64_t total = 0;
+    StripBytes bytes;
+    std::vector<std::pair<uint64_t, uint64_t>> extents;
+    extents.reserve(strips);
     for (uint32_t i = 0; i < strips; ++i) {
         const uint64_t offset = TIFFGetStrileOffset(tif, i);
         const uint64_t count = TIFFGetStrileByteCount(tif, i);
         if (offset > fileSize || count > fileSize - offset)
             raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF strips do not fit the file", fileName);
-        total += count;
+        bytes.counted = count > UINT64_MAX - bytes.counted ? UINT64_MAX : bytes.counted + count;
+        if (count > 0) extents.emplace_back(offset, offset + count);
     }
-    return total;
+    // The union of the extents, in the order of their starts.
+    if (!std::is_sorted(extents.begin(), extents.end())) std::sort(extents.begin(), extents.end());
+    uint64_t end = 0;
+    for (const auto& [from, to] : extents) {
+        if (to <= end) continue;
+        bytes.covered += to - std::max(from, end);
+        end = to;
+    }
+    return bytes;
 }
 
-// The most bytes one byte of a strip can decode to with the file's compression:
-// a deflate match of 258 bytes takes at least two bits, an LZW code of at least
-// nine bits gives at most the 4096 bytes of the longest table entry, a PackBits
-// run of 128 bytes takes two. Other schemes are not bounded here (0).
-uint64_t largestExpansion(TIFF* tif)
+// The most bytes one byte of a strip can decode to with the compression: a
+// deflate match of 258 bytes takes at least two bits, an LZW code of at least nine
+// bits gives at most the 4096 bytes of the longest table entry, a PackBits run of
+// 128 bytes takes two, a zstd block regenerates at most 128 KiB and takes at least
+// four bytes (a run-length block). Other schemes are not bounded here (0).
+uint64_t largestExpansion(uint16_t compression)
 {
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     switch (compression) {
     case COMPRESSION_NONE: return 1;
     case COMPRESSION_PACKBITS: return 64;
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE: return 1032;
     case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+    case COMPRESSION_ZSTD: return (128 << 10) / 4;
     default: return 0;
     }
 }
@@ -574,11 +600,14 @@ void ImageReader::readFile(Image& image, const std::string& fileName, bool halve
 }
 
 // The image arrives with the TIFF's width and depth and no row, and leaves with
-// the TIFF's height; its pixels are allocated once, at their full size. When the
-// strips could decode to the whole image with the file's compression, the rows go
-// straight into it. Otherwise (a small file that claims a large image, or a scheme
-// without a known bound) every row is first decoded into the scanline buffer, so
-// that a file that cannot deliver its rows fails before the image is allocated.
+// the TIFF's height; its pixels are allocated once, at their full size. Strips that
+// cannot decode to the pixels with the file's compression are refused first. Plain
+// strips that cover the pixels with bytes of their own go straight into the image,
+// whose allocation then follows the file's size. The rows of any other file (every
+// compressed one, plain strips sharing their bytes) are decoded once, in order: the
+// first into rows of their own, which grow from what the file could hold stored
+// plainly, until they make up kStagedShare of the image's allocation; then the image
+// is allocated, takes them, and the rest decode into it.
 void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::unique_ptr<Image>>* halvings)
 {
     notifyStarted("");
@@ -598,47 +627,82 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
     }
     int done = 0;
     if (rows && height > 0) {
-        const uint64_t stored = checkTiffStrips(tif, TIFFFileName(tif));
+        const StripBytes strips = checkTiffStrips(tif, TIFFFileName(tif));
         const tmsize_t size = TIFFScanlineSize(tif);
         if (size < line || size <= 0 || line <= 0)
             raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF scanlines shorter than the image rows", TIFFFileName(tif));
-        // Rows of exactly a scanline are read in place; others through one buffer.
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        // Each strip decodes on its own, to at most its bytes times the expansion.
+        const uint64_t pixels = static_cast<uint64_t>(line) * static_cast<uint64_t>(height);
+        const uint64_t expansion = largestExpansion(compression);
+        if (expansion > 0 && strips.counted <= UINT64_MAX / expansion && strips.counted * expansion < pixels)
+            raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+        // Rows of exactly a scanline are decoded in place; others through one buffer.
         const bool direct = size == line;
-        std::unique_ptr<void, TiffFree> buffer(_TIFFmalloc(size));
-        if (!buffer)
+        std::unique_ptr<void, TiffFree> buffer(direct ? nullptr : _TIFFmalloc(size));
+        if (!direct && !buffer)
             raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot allocate a TIFF scanline", TIFFFileName(tif));
-        // The pixels against the most the strips decode to.
-        const uint64_t needed = static_cast<uint64_t>(line) * static_cast<uint64_t>(height);
-        const uint64_t expansion = largestExpansion(tif);
-        const bool trusted = expansion > 0 && stored <= UINT64_MAX / expansion && needed <= stored * expansion;
-        if (!trusted) {
-            for (int r = 0; r < height; ++r) {
-                if (isCanceled()) break;
-                if (TIFFReadScanline(tif, buffer.get(), static_cast<uint32_t>(r), 0) < 0)
-                    raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
-            }
-        }
-        image.init(width, height, depth);
+        const std::size_t bytes = static_cast<std::size_t>(line);
+        std::unique_ptr<unsigned char[]> staged;
+        bool allocated = false;
         std::unique_ptr<RowHalvings> halver;
-        if (halvings && (depth == 8 || depth == 16)) halver = std::make_unique<RowHalvings>(width, height, depth);
-        StoredRows layout;
-        if (direct && layout.find(tif, height, line)) {
-            if ((done = readStoredRows(image, layout, halver.get(), *this)) < 0)
+        RowHalvings::Pending upper;
+        // Allocates the image, which takes the rows staged so far.
+        const auto allocate = [&]() {
+            image.init(width, height, depth);
+            allocated = true;
+            if (done > 0) std::memcpy(image.getData(), staged.get(), static_cast<std::size_t>(done) * bytes);
+            staged.reset();
+            if (halvings && (depth == 8 || depth == 16) && !isCanceled()) {
+                halver = std::make_unique<RowHalvings>(width, height, depth);
+                upper = halver->start();
+                for (int r = 0; r < done; ++r) halver->add(upper, r, image.getPixels()[r]);
+            }
+        };
+        bool stored = false;
+        if (compression == COMPRESSION_NONE && pixels <= strips.covered) {
+            allocate();
+            StoredRows layout;
+            stored = direct && layout.find(tif, height, line);
+            if (stored && (done = readStoredRows(image, layout, halver.get(), *this)) < 0)
                 raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
-        } else {
+        }
+        if (!stored) {
+            // The rows staged before the image is allocated, and the room they have,
+            // at first what the file could hold stored plainly.
+            const uint64_t allocation = (static_cast<uint64_t>(line) + sizeof(unsigned char*)) * height;
+            const int share = static_cast<int>(
+                std::clamp<uint64_t>((allocation / kStagedShare + bytes - 1) / bytes, 1, static_cast<uint64_t>(height)));
+            const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
+            int room = static_cast<int>(std::clamp<uint64_t>(fileSize / bytes, 1, static_cast<uint64_t>(share)));
+            if (!allocated) staged.reset(new unsigned char[static_cast<std::size_t>(room) * bytes]);
             // The cancel flag is tested, and progress sent, for every row in order.
-            RowHalvings::Pending upper = halver ? halver->start() : RowHalvings::Pending();
             for (; done < height; ++done) {
                 if (isCanceled()) break;
-                void* target = direct ? static_cast<void*>(image.getPixels()[done]) : buffer.get();
-                if (TIFFReadScanline(tif, target, static_cast<uint32_t>(done), 0) < 0)
+                if (staged && done == room) {
+                    if (done == share) {
+                        allocate();
+                    } else {
+                        room = std::min(2 * room, share);
+                        std::unique_ptr<unsigned char[]> more(new unsigned char[static_cast<std::size_t>(room) * bytes]);
+                        std::memcpy(more.get(), staged.get(), static_cast<std::size_t>(done) * bytes);
+                        staged = std::move(more);
+                    }
+                }
+                unsigned char* row =
+                    staged ? staged.get() + static_cast<std::size_t>(done) * bytes : image.getPixels()[done];
+                if (TIFFReadScanline(tif, direct ? row : buffer.get(), static_cast<uint32_t>(done), 0) < 0)
                     raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
-                if (!direct) std::memcpy(image.getPixels()[done], buffer.get(), static_cast<std::size_t>(line));
-                if (halver) halver->add(upper, done, image.getPixels()[done]);
+                if (!direct) std::memcpy(row, buffer.get(), bytes);
+                if (halver) halver->add(upper, done, row);
                 notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
             }
+            // Cancelled, or every row staged.
+            if (!allocated) allocate();
         }
-        if (halver && done == height) *halvings = halver->take();
+        // No halvings after a cancelled read, even one cancelled at its last row.
+        if (halver && done == height && !isCanceled()) *halvings = halver->take();
     } else {
         image.init(width, height, depth);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/exception.h"
+#include "foundation/system.h"
 #include "gui/framework/svxeventserver.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstackevent.h"
@@ -48,6 +49,8 @@ void SVXStackServer::removeStack(SVXStack& stack)
     if (it == stacks_.end()) return;
     stacks_.erase(it);
     delete &stack;
+    // What the stack held goes back to the system, not only to the heap.
+    System::releaseFreeMemory();
 }
 
 SVXStack* SVXStackServer::getStack(int index)

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include "foundation/exception.h"
 #include "imaging/image.h"
 #include "imaging/imagereader.h"
 #include "tests/common/heapprobe.h"
@@ -49,6 +51,8 @@ TEST(TiffReadingHeap, ThePixelsAreHeldOnce)
         {"lzw-ramp", COMPRESSION_LZW, 32, false},
         {"packbits-zeros", COMPRESSION_PACKBITS, 256, true},
         {"zstd-zeros", COMPRESSION_ZSTD, 2048, true},
+        {"zstd-ramp", COMPRESSION_ZSTD, 64, false},
+        {"lzma-ramp", COMPRESSION_LZMA, 2048, false},
     };
     const int width = 4096;
     const int height = 2048;
@@ -100,6 +104,153 @@ TEST(TiffReadingHeap, ThePixelsAreHeldOnce)
                     << f.name << " " << r << " " << c;
             }
     }
+}
+
+
+// A file that cannot deliver its rows fails before the image is allocated, within a
+// heap of a small multiple of its size; one that delivers some rows first may
+// allocate the image once they make up a sixteenth of it. Strips that share or
+// overlap their bytes count them once. The files: strips of a few kilobytes that
+// claim a tall image of one byte a row (whose row table takes 8 bytes a row), thin
+// strips under a wide image, and compressed strips of zeros short of their image.
+TEST(TiffReadingHeap, FilesThatCannotDeliverTheirRowsFailBeforeTheImageIsAllocated)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string scratch = dir.file("scratch.tif");
+    struct Case
+    {
+        const char* name;
+        StripLayout layout;
+        long long delivered = 0;  // bytes of the rows the strips decode to before they fail
+    };
+    std::vector<Case> cases;
+    const auto same = [](StripLayout& l, std::uint32_t strips) {
+        l.offsets.assign(strips, 0);
+        l.counts.assign(strips, static_cast<std::uint32_t>(l.data.size()));
+    };
+    {
+        // 200 strips of 1 190 000 rows, all on the same 1 200 deflated bytes.
+        Case c{"deflate-shared", {}};
+        c.layout.height = 238000000;
+        c.layout.rowsPerStrip = 1190000;
+        c.layout.compression = COMPRESSION_ADOBE_DEFLATE;
+        c.layout.data = encodedStrip(scratch, COMPRESSION_ADOBE_DEFLATE, noiseBytes(1190));
+        same(c.layout, 200);
+        c.delivered = 1190;
+        cases.push_back(c);
+    }
+    {
+        // The same claim in one strip of 232 KB.
+        Case c{"deflate-one-strip", {}};
+        c.layout.height = 238000000;
+        c.layout.rowsPerStrip = 238000000;
+        c.layout.compression = COMPRESSION_ADOBE_DEFLATE;
+        c.layout.data = encodedStrip(scratch, COMPRESSION_ADOBE_DEFLATE, noiseBytes(232000));
+        same(c.layout, 1);
+        c.delivered = 232000;
+        cases.push_back(c);
+    }
+    {
+        // 4 KB of LZW for 8 192 000 rows.
+        Case c{"lzw-tall", {}};
+        c.layout.height = 8192000;
+        c.layout.rowsPerStrip = 8192000;
+        c.layout.compression = COMPRESSION_LZW;
+        c.layout.data = encodedStrip(scratch, COMPRESSION_LZW, noiseBytes(2600));
+        same(c.layout, 1);
+        c.delivered = 2600;
+        cases.push_back(c);
+    }
+    const std::vector<unsigned char> lzwRow = encodedStrip(scratch, COMPRESSION_LZW, noiseBytes(16384));
+    ASSERT_GE(lzwRow.size(), 8u);
+    {
+        // 16384 x 8192 in 8192 strips of a row, each of 8 bytes of its own: the start
+        // of a row's LZW codes.
+        Case c{"lzw-thin-strips", {}};
+        c.layout.width = 16384;
+        c.layout.height = 8192;
+        c.layout.compression = COMPRESSION_LZW;
+        for (std::uint32_t i = 0; i < 8192; ++i) {
+            c.layout.data.insert(c.layout.data.end(), lzwRow.begin(), lzwRow.begin() + 8);
+            c.layout.offsets.push_back(8 * i);
+            c.layout.counts.push_back(8);
+        }
+        cases.push_back(c);
+    }
+    {
+        // The same strips, the first 600 of them one row of zeros (sharing their
+        // bytes): more than a sixteenth of the image decodes before the failure.
+        Case c{"lzw-rows-then-thin-strips", {}};
+        c.layout.width = 16384;
+        c.layout.height = 8192;
+        c.layout.compression = COMPRESSION_LZW;
+        c.layout.data = encodedStrip(scratch, COMPRESSION_LZW, std::vector<unsigned char>(16384, 0));
+        const auto zeros = static_cast<std::uint32_t>(c.layout.data.size());
+        for (std::uint32_t i = 0; i < 8192; ++i) {
+            c.layout.offsets.push_back(i < 600 ? 0 : static_cast<std::uint32_t>(c.layout.data.size()));
+            c.layout.counts.push_back(i < 600 ? zeros : 8);
+            if (i >= 600) c.layout.data.insert(c.layout.data.end(), lzwRow.begin(), lzwRow.begin() + 8);
+        }
+        c.delivered = 600LL * 16384;
+        cases.push_back(c);
+    }
+    {
+        // About 5 kB of deflated data for 8 Mi rows of a byte.
+        Case c{"deflate-tall-short", {}};
+        c.layout.height = 8u << 20;
+        c.layout.rowsPerStrip = 8u << 20;
+        c.layout.compression = COMPRESSION_ADOBE_DEFLATE;
+        c.layout.data = encodedStrip(scratch, COMPRESSION_ADOBE_DEFLATE, noiseBytes(5000));
+        same(c.layout, 1);
+        c.delivered = 5000;
+        cases.push_back(c);
+    }
+    // A mebibyte of zeros for an image of 16 MiB, with the schemes that shrink it most.
+    for (const auto& [name, compression] : {std::pair{"deflate-zeros-short", COMPRESSION_ADOBE_DEFLATE},
+                                            std::pair{"zstd-zeros-short", COMPRESSION_ZSTD},
+                                            std::pair{"lzma-zeros-short", COMPRESSION_LZMA}}) {
+        Case c{name, {}};
+        c.layout.width = 4096;
+        c.layout.height = 4096;
+        c.layout.rowsPerStrip = 4096;
+        c.layout.compression = static_cast<std::uint16_t>(compression);
+        c.layout.data = encodedStrip(scratch, compression, std::vector<unsigned char>(1u << 20, 0));
+        if (c.layout.data.empty()) continue;
+        same(c.layout, 1);
+        c.delivered = 1LL << 20;
+        cases.push_back(c);
+    }
+    ASSERT_LT(cases[0].layout.bytes().size(), 3000u);
+    ASSERT_LT(cases[1].layout.bytes().size(), 240000u);
+    ASSERT_LT(cases[2].layout.bytes().size(), 4096u);
+    ASSERT_LT(cases[3].layout.bytes().size(), 132000u);
+
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        const std::string name = dir.file(std::string(c.name) + ".tif");
+        const std::vector<unsigned char> bytes = c.layout.bytes();
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        Image image;
+        bool refused = false;
+        const long long peak = peakHeapGrowth([&] {
+            try {
+                ImageReader().read(image, name);
+            } catch (const FileError& e) {
+                refused = e.getFile() == name;
+            }
+        });
+        EXPECT_TRUE(refused) << c.name;
+        EXPECT_EQ(image.getHeight(), 0) << c.name;
+        // The bound: 16 bytes of heap per byte of the file and 1 MiB (the TIFF
+        // library's own tables and codec state), and 18 per byte of the rows the
+        // strips decode to (the image once they make up a sixteenth of it, and
+        // those rows held apart, at most twice their size while they grow).
+        const long long bound = 16 * static_cast<long long>(bytes.size()) + (1LL << 20) + 18 * c.delivered;
+        EXPECT_LE(peak, bound) << c.name << ": " << bytes.size() << " bytes";
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

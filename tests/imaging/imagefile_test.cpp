@@ -731,6 +731,128 @@ TEST_F(ImageFiles, PlainStripShorterThanItsRows)
     testing::internal::GetCapturedStderr();
 }
 
+// The bytes this process has read from files so far (-1 when the system does not say).
+long long bytesReadSoFar()
+{
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (in >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// A compressed file is read, and so decoded, once: the reader reads little more than
+// the file's bytes. 1024 x 1024 bytes of noise in strips of 64 rows.
+TEST_F(ImageFiles, CompressedFilesAreReadOnce)
+{
+    if (bytesReadSoFar() < 0) GTEST_SKIP() << "no count of the bytes read";
+    const int side = 1024;
+    const Bytes pixels = noiseBytes(static_cast<std::size_t>(side) * side);
+    for (int compression :
+         {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS, COMPRESSION_ZSTD, COMPRESSION_LZMA}) {
+        if (!TIFFIsCODECConfigured(static_cast<uint16_t>(compression))) continue;
+        const std::string name = dir.file("noise-" + std::to_string(compression) + ".tif");
+        TIFF* out = TIFFOpen(name.c_str(), "w");
+        ASSERT_TRUE(out);
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 64);
+        for (int r = 0; r < side; ++r) {
+            Bytes row(pixels.begin() + static_cast<std::ptrdiff_t>(r) * side,
+                      pixels.begin() + static_cast<std::ptrdiff_t>(r + 1) * side);
+            ASSERT_GE(TIFFWriteScanline(out, row.data(), static_cast<uint32_t>(r), 0), 0);
+        }
+        TIFFClose(out);
+        const auto size = static_cast<long long>(std::filesystem::file_size(name));
+        Image image;
+        const long long before = bytesReadSoFar();
+        reader.read(image, name);
+        const long long read = bytesReadSoFar() - before;
+        ASSERT_EQ(image.getHeight(), side);
+        EXPECT_EQ(std::memcmp(image.getData(), pixels.data(), pixels.size()), 0) << compression;
+        EXPECT_GE(read, size) << compression;
+        EXPECT_LT(static_cast<double>(read), 1.25 * static_cast<double>(size)) << compression;
+    }
+}
+
+// Strips that share their bytes or overlap read as the TIFF library decodes them:
+// plain rows of one row's bytes, strips of two rows each overlapping the next by a
+// row, a large image of four distinct rows, and compressed strips that all hold the
+// same encoded rows.
+TEST_F(ImageFiles, SharedAndOverlappingStripsReadAsTheLibraryDecodesThem)
+{
+    std::vector<StripLayout> files;
+    {
+        StripLayout l;
+        l.width = 300;
+        l.height = 200;
+        l.data = noiseBytes(300, 7);
+        l.offsets.assign(200, 0);
+        l.counts.assign(200, 300);
+        files.push_back(l);
+    }
+    {
+        StripLayout l;
+        l.width = 257;
+        l.height = 100;
+        l.bits = 16;
+        l.rowsPerStrip = 2;
+        l.data = noiseBytes(514 * 51, 8);
+        for (std::uint32_t i = 0; i < 50; ++i) {
+            l.offsets.push_back(514 * i);
+            l.counts.push_back(2 * 514);
+        }
+        files.push_back(l);
+    }
+    {
+        StripLayout l;
+        l.width = 2048;
+        l.height = 2048;
+        l.bits = 16;
+        l.data = noiseBytes(4 * 4096, 9);
+        for (std::uint32_t i = 0; i < 2048; ++i) {
+            l.offsets.push_back(4096 * (i % 4));
+            l.counts.push_back(4096);
+        }
+        files.push_back(l);
+    }
+    for (int compression : {COMPRESSION_ADOBE_DEFLATE, COMPRESSION_LZW, COMPRESSION_ZSTD, COMPRESSION_LZMA}) {
+        StripLayout l;
+        l.width = 500;
+        l.height = 300;
+        l.rowsPerStrip = 16;
+        l.compression = static_cast<std::uint16_t>(compression);
+        l.data = encodedStrip(dir.file("scratch.tif"), compression, noiseBytes(500 * 16, 10));
+        if (l.data.empty()) continue;
+        l.offsets.assign(19, 0);
+        l.counts.assign(19, static_cast<std::uint32_t>(l.data.size()));
+        files.push_back(l);
+    }
+    int n = 0;
+    for (const StripLayout& l : files) {
+        const std::string name = dir.file("shared-" + std::to_string(n++) + ".tif");
+        writeBytes(name, l.bytes());
+        Image image;
+        reader.read(image, name);
+        ASSERT_EQ(image.getHeight(), static_cast<int>(l.height)) << name;
+        const std::size_t line = static_cast<std::size_t>(l.width) * (l.bits / 8);
+        ASSERT_EQ(image.bytesPerLine(), static_cast<int>(line));
+        TIFF* in = TIFFOpen(name.c_str(), "r");
+        ASSERT_TRUE(in);
+        Bytes row(line);
+        for (std::uint32_t r = 0; r < l.height; ++r) {
+            ASSERT_GE(TIFFReadScanline(in, row.data(), r, 0), 0) << name;
+            ASSERT_EQ(std::memcmp(image.getPixels()[r], row.data(), line), 0) << name << " row " << r;
+        }
+        TIFFClose(in);
+    }
+}
+
 TEST_F(ImageFiles, WrittenTiffsReadBackAndPassTheTiffTools)
 {
     Image grey = makeImage(5, 3, 8, [](int r, int c, int) { return r * 50 + c; });

@@ -127,9 +127,12 @@ TEST(ImageReaderHalvings, EqualTheRepeatedHalvingOfTheImageRead)
         // Images of 4 MB and more, whose runs of rows are read on several threads.
         {2049, 2051, 8},
         {1500, 1501, 16, 1, COMPRESSION_NONE, true, 3},
+        {300, 201, 8, 1, COMPRESSION_ZSTD, false, 16},
+        {257, 300, 16, 1, COMPRESSION_LZMA},
     };
     unsigned seed = 1;
     for (const TiffLayout& c : cases) {
+        if (!TIFFIsCODECConfigured(static_cast<uint16_t>(c.compression))) continue;
         const std::string name = dir.file("h" + std::to_string(seed) + ".tif");
         ASSERT_TRUE(writeRandomTiff(name, c, seed++));
         ImageReader reader;
@@ -215,10 +218,15 @@ TEST(ImageReaderHalvings, OnlyAfterACompleteReadOfAPlainFileWithHalvingOn)
     EXPECT_TRUE(on.takeHalvings().empty());
 
     // A cancelled read makes none, cancelled within the first rows read at once or
-    // past them; the rows from the cancelled one on are cleared, though read.
+    // past them, or at the last row; the rows from the cancelled one on are cleared,
+    // though read. Plain rows read in place or on several threads, and LZW rows.
     const std::string large = dir.file("large.tif");
     ASSERT_TRUE(writeRandomTiff(large, {2500, 1800, 8}, 5));
-    for (const auto& [name, row] : {std::pair{grey, 10u}, std::pair{large, 10u}, std::pair{large, 1500u}}) {
+    const std::string lzw = dir.file("lzw.tif");
+    ASSERT_TRUE(writeRandomTiff(lzw, {200, 150, 8, 1, COMPRESSION_LZW}, 6));
+    for (const auto& [name, row] : {std::pair{grey, 10u}, std::pair{large, 10u}, std::pair{large, 1500u},
+                                    std::pair{grey, 150u}, std::pair{large, 1800u}, std::pair{lzw, 10u},
+                                    std::pair{lzw, 150u}}) {
         ImageReader cancelled;
         cancelled.setHalving(true);
         CancelAtRow canceller(cancelled, row);
@@ -229,6 +237,7 @@ TEST(ImageReaderHalvings, OnlyAfterACompleteReadOfAPlainFileWithHalvingOn)
         const std::size_t line = static_cast<std::size_t>(image.bytesPerLine());
         const unsigned char* last = image.getPixels()[row - 1];
         EXPECT_NE(std::count(last, last + line, 0), static_cast<std::ptrdiff_t>(line)) << name << " " << row;
+        if (row == static_cast<unsigned int>(image.getHeight())) continue;
         const unsigned char* rest = image.getPixels()[row];
         const std::size_t cleared = line * static_cast<std::size_t>(image.getHeight() - static_cast<int>(row));
         EXPECT_EQ(std::count(rest, rest + cleared, 0), static_cast<std::ptrdiff_t>(cleared)) << name << " " << row;

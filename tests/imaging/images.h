@@ -132,4 +132,104 @@ struct TiffFixture
     }
 };
 
+// Bytes that look like noise (a xorshift sequence), for data that compresses badly.
+inline std::vector<unsigned char> noiseBytes(std::size_t n, std::uint32_t state = 2463534242u)
+{
+    std::vector<unsigned char> bytes(n);
+    for (unsigned char& b : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        b = static_cast<unsigned char>(state >> 24);
+    }
+    return bytes;
+}
+
+// The bytes the TIFF library's encoder makes of the given ones as one strip with
+// the compression; empty when it cannot (a codec not configured). The file is
+// written to `scratch`.
+inline std::vector<unsigned char> encodedStrip(const std::string& scratch, int compression,
+                                               const std::vector<unsigned char>& bytes)
+{
+    std::vector<unsigned char> raw;
+    if (bytes.empty() || !TIFFIsCODECConfigured(static_cast<uint16_t>(compression))) return raw;
+    TIFF* tif = TIFFOpen(scratch.c_str(), "w");
+    if (!tif) return raw;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(bytes.size()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1);
+    std::vector<unsigned char> copy = bytes;
+    const bool ok = TIFFWriteEncodedStrip(tif, 0, copy.data(), static_cast<tmsize_t>(copy.size())) > 0;
+    TIFFClose(tif);
+    if (!ok || !(tif = TIFFOpen(scratch.c_str(), "r"))) return raw;
+    raw.resize(static_cast<std::size_t>(TIFFGetStrileByteCount(tif, 0)));
+    if (TIFFReadRawStrip(tif, 0, raw.data(), static_cast<tmsize_t>(raw.size())) != static_cast<tmsize_t>(raw.size()))
+        raw.clear();
+    TIFFClose(tif);
+    return raw;
+}
+
+// A little-endian grey TIFF of 8- or 16-bit samples whose strips lie where the
+// layout says: strip i holds counts[i] bytes at offsets[i] of the data, which
+// follows the directory and the two strip tables. Strips may share or overlap.
+struct StripLayout
+{
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    std::uint32_t rowsPerStrip = 1;
+    std::uint16_t bits = 8;
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::vector<unsigned char> data;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint32_t> counts;
+
+    std::vector<unsigned char> bytes() const
+    {
+        std::vector<unsigned char> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+        const auto put16 = [&](unsigned int v) {
+            b.push_back(static_cast<unsigned char>(v));
+            b.push_back(static_cast<unsigned char>(v >> 8));
+        };
+        const auto put32 = [&](std::uint32_t v) {
+            for (int s = 0; s < 32; s += 8) b.push_back(static_cast<unsigned char>(v >> s));
+        };
+        const auto strips = static_cast<std::uint32_t>(offsets.size());
+        const std::uint32_t entries = 9;
+        const std::uint32_t tables = 8 + 2 + entries * 12 + 4;
+        const std::uint32_t start = tables + (strips > 1 ? 8 * strips : 0);
+        const auto entry = [&](unsigned int tag, unsigned int type, std::uint32_t count, std::uint32_t value) {
+            put16(tag);
+            put16(type);
+            put32(count);
+            if (type == 3) {
+                put16(value);
+                put16(0);
+            } else {
+                put32(value);
+            }
+        };
+        put16(entries);
+        entry(256, 4, 1, width);
+        entry(257, 4, 1, height);
+        entry(258, 3, 1, bits);
+        entry(259, 3, 1, compression);
+        entry(262, 3, 1, PHOTOMETRIC_MINISBLACK);
+        entry(273, 4, strips, strips > 1 ? tables : start + offsets[0]);
+        entry(277, 3, 1, 1);
+        entry(278, 4, 1, rowsPerStrip);
+        entry(279, 4, strips, strips > 1 ? tables + 4 * strips : counts[0]);
+        put32(0);
+        if (strips > 1) {
+            for (std::uint32_t o : offsets) put32(start + o);
+            for (std::uint32_t c : counts) put32(c);
+        }
+        b.insert(b.end(), data.begin(), data.end());
+        return b;
+    }
+};
+
 #endif

@@ -1,8 +1,12 @@
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +406,50 @@ TEST_F(SVXStackServerTest, UnlistedStacksAndBadIndexesAreRefused)
     EXPECT_THROW(server.getStack(-1), UsageError);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(server.getStack(0), &a);
+}
+
+// Resident pages of this process, in bytes (-1 when the system does not say).
+long long residentBytes()
+{
+    std::ifstream in("/proc/self/statm");
+    long long size = 0;
+    long long resident = -1;
+    if (!(in >> size >> resident)) return -1;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Small blocks that live as long as the stack that owns them.
+class Blocks : public QObject
+{
+public:
+    Blocks(QObject* owner, std::size_t count, std::size_t size) : QObject(owner)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            blocks.push_back(std::make_unique<char[]>(size));
+            std::memset(blocks.back().get(), 1, size);
+        }
+    }
+    std::vector<std::unique_ptr<char[]>> blocks;
+};
+
+// A closed stack gives what it held back to the system: 256 MiB in blocks of
+// 16 KiB, which the heap would keep below a block allocated after them.
+TEST_F(SVXStackServerTest, AClosedStackGivesItsMemoryBack)
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the heap is not the C library's";
+#else
+    if (residentBytes() < 0) GTEST_SKIP() << "no resident size";
+    const std::size_t size = 16 << 10;
+    SVXStack& stack = open();
+    new Blocks(&stack, (256u << 20) / size, size);
+    auto last = std::make_unique<char[]>(size);
+    std::memset(last.get(), 1, size);
+    const long long held = residentBytes();
+    server.removeStack(stack);
+    const long long closed = residentBytes();
+    EXPECT_GT(held - closed, 128LL << 20) << held << " -> " << closed;
+#endif
 }
 
 } // namespace
