@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+class Model;
 class SVXAction;
 class SVXActionList;
 
@@ -37,6 +38,12 @@ public:
 
     // Deletes the undo list, then the redo list, each front to back; closes an open step.
     void clear();
+    // Called before these models are deleted outside the history: takes out the steps
+    // that work on them or their items, and those that their absence or the
+    // permanence of a removed step leaves unsound; the other steps stay undoable and
+    // redoable. Then the remaining steps delete the items of these models that they
+    // keep out of the stack. Emits the signals of a change when a step goes.
+    void forgetModels(const std::vector<const Model*>& models);
     // Diagnostic dump to the standard error stream.
     void print(const std::string& text) const;
 
@@ -52,6 +59,10 @@ signals:
 private:
     using Steps = std::vector<std::unique_ptr<SVXActionList>>;
     static void deleteSteps(Steps& steps);
+    // Which steps of one list forgetModels takes out.
+    static std::vector<bool> stepsToDrop(const Steps& steps, const std::vector<const Model*>& models);
+    // Deletes those steps, front to back; true when any goes.
+    static bool dropSteps(Steps& steps, const std::vector<bool>& drop);
 
     Steps undoList_;
     Steps redoList_;

@@ -33,6 +33,16 @@ void SVXActionList::destroy()
     actions_.clear();
 }
 
+void SVXActionList::listReferences(SVXActionReferences& references) const
+{
+    for (const std::unique_ptr<SVXAction>& action : actions_) action->listReferences(references);
+}
+
+void SVXActionList::deleteItemsOf(const std::vector<const Model*>& models)
+{
+    for (std::unique_ptr<SVXAction>& action : actions_) action->deleteItemsOf(models);
+}
+
 void SVXActionList::print(const std::string& text) const
 {
     if (!text.empty()) std::cerr << text << '\n';

@@ -31,6 +31,10 @@ public:
     void revert();
     // Deletes every action, first to last, and leaves the list empty.
     void destroy();
+    // What every action works on.
+    void listReferences(SVXActionReferences& references) const;
+    // Each action deletes the items of these models that it keeps out of the stack.
+    void deleteItemsOf(const std::vector<const Model*>& models);
     // To the standard error stream: the text when not empty, then one line per action.
     void print(const std::string& text) const;
 

@@ -31,6 +31,8 @@ QCheckBox* SVXFourierDialog::addApplyToAllAndButtons(QDialog& dialog)
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    // Return takes the value typed; Escape still cancels.
+    ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cancel, 1, Qt::AlignHCenter);
     buttons->addWidget(ok, 1, Qt::AlignHCenter);

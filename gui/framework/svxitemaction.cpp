@@ -6,6 +6,8 @@
 
 SVXItemAction::~SVXItemAction() = default;
 
+void SVXItemAction::listReferences(SVXActionReferences& references) const { references.items.push_back(item_); }
+
 void SVXItemAction::selectInsertedVertex(int index) const
 {
     if (item_->isConnected())

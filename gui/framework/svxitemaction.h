@@ -18,6 +18,9 @@ public:
 
     ModelItem& getItem() const { return *item_; }
 
+    // The item.
+    void listReferences(SVXActionReferences& references) const override;
+
 protected:
     // Sends an item event of the given class about the item, without a sender.
     template <class Event>

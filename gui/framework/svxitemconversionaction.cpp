@@ -31,6 +31,13 @@ void SVXItemConversionAction::move(Model& from, Model& to, bool back)
     SVXEventServer::notifyEvent(event);
 }
 
+void SVXItemConversionAction::listReferences(SVXActionReferences& references) const
+{
+    SVXItemAction::listReferences(references);
+    references.models.push_back(source_);
+    if (destination_) references.models.push_back(destination_);
+}
+
 void SVXItemConversionAction::apply()
 {
     SVXAction::apply();

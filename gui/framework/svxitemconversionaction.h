@@ -21,6 +21,8 @@ public:
 
     void apply() override;
     void revert() override;
+    // The item and both models.
+    void listReferences(SVXActionReferences& references) const override;
 
 private:
     // Back to the source also restores the properties.

@@ -51,6 +51,14 @@ void SVXItemSelectionAttributesAction::apply()
     first_ = false;
 }
 
+void SVXItemSelectionAttributesAction::listReferences(SVXActionReferences& references) const
+{
+    SVXItemAction::listReferences(references);
+    const SVXAction* parts[] = {attributes_.get(), creation_.get(), removal_.get()};
+    for (const SVXAction* part : parts)
+        if (part) part->listReferences(references);
+}
+
 void SVXItemSelectionAttributesAction::revert()
 {
     const bool wasReverted = reverted();

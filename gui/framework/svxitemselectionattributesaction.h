@@ -26,6 +26,8 @@ public:
 
     void apply() override;
     void revert() override;
+    // The item and what the sub-actions work on, a split-off item among them.
+    void listReferences(SVXActionReferences& references) const override;
 
 private:
     ModelItemProperties properties_;

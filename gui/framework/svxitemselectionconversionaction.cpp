@@ -106,6 +106,16 @@ void SVXItemSelectionConversionAction::revert()
     }
 }
 
+void SVXItemSelectionConversionAction::listReferences(SVXActionReferences& references) const
+{
+    SVXItemAction::listReferences(references);
+    if (destination_) references.models.push_back(destination_);
+    if (target_) references.items.push_back(target_);
+    const SVXAction* parts[] = {append_.get(), conversion_.get(), creation_.get(), trimming_.get()};
+    for (const SVXAction* part : parts)
+        if (part) part->listReferences(references);
+}
+
 QString SVXItemSelectionConversionAction::description(bool) const
 {
     if (!destination_) return QStringLiteral("<Invalid item selection conversion action>");

@@ -27,6 +27,8 @@ public:
     void apply() override;
     void revert() override;
     QString description(bool) const override;
+    // The item, the destination, the target and what the sub-actions work on.
+    void listReferences(SVXActionReferences& references) const override;
 
 private:
     void build();

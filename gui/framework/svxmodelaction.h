@@ -16,6 +16,9 @@ public:
     Stack& getStack() const { return *stack_; }
     Model& getModel() const { return *model_; }
 
+    // The model and the items it lists.
+    void listReferences(SVXActionReferences& references) const override;
+
 private:
     Stack* stack_;
     Model* model_;

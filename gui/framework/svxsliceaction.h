@@ -16,6 +16,9 @@ public:
 
     StackSlice& getSlice() const { return *slice_; }
 
+    // Slices in or out of the stack.
+    void listReferences(SVXActionReferences& references) const override;
+
     // The action as a slice insertion or deletion, null for any other kind: the
     // default slice-action handler passes those on.
     virtual SVXSliceInsertionDeletionAction* asInsertionDeletionAction() { return nullptr; }

@@ -1,5 +1,8 @@
 #include "gui/framework/svxsliceinsertiondeletionaction.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/exception.h"
 #include "gui/framework/svxeventserver.h"
 #include "gui/framework/svximageserver.h"
@@ -87,6 +90,18 @@ void SVXSliceInsertionDeletionAction::revert()
     restoreFollowing();
     stack_->updateReconstruction();
     SVXEventServer::notifyAction(*this);
+}
+
+void SVXSliceInsertionDeletionAction::deleteItemsOf(const std::vector<const Model*>& models)
+{
+    StackSlice& slice = getSlice();
+    if (stack_->findSlice(&slice) >= 0) return;
+    std::vector<ModelItem*> doomed;
+    for (int i = 0; i < slice.getNumItems(); ++i) {
+        ModelItem* item = slice.getItem(i);
+        if (std::find(models.begin(), models.end(), item->getModel()) != models.end()) doomed.push_back(item);
+    }
+    for (ModelItem* item : doomed) delete item;
 }
 
 QString SVXSliceInsertionDeletionAction::description(bool) const

@@ -28,6 +28,8 @@ public:
     void apply() override;
     void revert() override;
     QString description(bool) const override;
+    // While the slice is out of the stack: deletes its items of these models.
+    void deleteItemsOf(const std::vector<const Model*>& models) override;
 
 private:
     void insert();

@@ -263,15 +263,15 @@ void SVXModelDialogMediator::deleteSelectedModels()
                         &dialog_);
         box.setTextFormat(Qt::PlainText);
         QPushButton* yes = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box.setDefaultButton(yes);
+        // The deletion cannot be undone: Return must not take it.
+        box.setDefaultButton(box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole));
         box.exec();
         if (box.clickedButton() != yes) return;
     }
     SVXGuard::run(&dialog_, [this] {
-        // Steps of the history may hold the items about to be destroyed.
-        stack_->history().clear();
         const std::vector<Model*> models = selectedModels_;
+        // Only the steps that work on these models or their items leave the history.
+        stack_->history().forgetModels(std::vector<const Model*>(models.begin(), models.end()));
         selectedModels_.clear();
         for (Model* model : models) {
             for (int i = 0; i < model->getNumItems(); ++i) model->getItem(i)->detachFromSlice();

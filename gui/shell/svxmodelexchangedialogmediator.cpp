@@ -292,9 +292,9 @@ void SVXModelExchangeDialogMediator::deleteModel(const std::string& name, SVXSta
 {
     const int index = destination.findModel(name);
     if (index < 0) return;
-    // Steps of the history may hold the items about to be destroyed.
-    destination.history().clear();
     Model& model = *destination.getModel(index);
+    // Only the steps that work on the model or its items leave the history.
+    destination.history().forgetModels({&model});
     for (int k = 0; k < model.getNumItems(); ++k) model.getItem(k)->detachFromSlice();
     SVXModelDeleteEvent event(model);
     notifyEvent(event);

@@ -7,13 +7,17 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
+#include "geometry/vertices.h"
 #include "gui/framework/svxactionhistory.h"
 #include "gui/framework/svxactionstepguard.h"
 #include "gui/framework/svxeventserver.h"
+#include "gui/framework/svxitemappendpointsaction.h"
 #include "gui/framework/svxitemcreationaction.h"
+#include "gui/framework/svxitemverticeschangeaction.h"
 #include "gui/framework/svxmodelevent.h"
 #include "gui/framework/svxmodelitempropertieseditor.h"
 #include "gui/framework/svxmodellistwidget.h"
@@ -407,6 +411,98 @@ TEST_F(ModelDialogTest, UndoAfterDeletingAModelWithDrawnItemsHasNothingToUndo)
     ASSERT_EQ(stack->getSlice(1)->getNumItems(), itemsBefore);
     stack->history().undo();
     EXPECT_EQ(stack->getSlice(1)->getNumItems(), itemsBefore);
+}
+
+TEST_F(ModelDialogTest, DeletingAModelKeepsTheUndoStepsOfTheOthers)
+{
+    // Four steps as the slice tools record them: A's first contour reshaped, a
+    // contour drawn in B, A's second contour reshaped, a point added to C's item; the
+    // last one undone.
+    SVXActionHistory& history = stack->history();
+    const auto record = [&history](SVXAction* action) {
+        action->apply();
+        SVXActionStepGuard step(history);
+        history.push(action, false);
+        step.close();
+    };
+    const auto listOf = [](const Points& points) {
+        Vertices<int> list(2, 0, 4, 4);
+        Vector<int> p(2);
+        for (const auto& [x, y] : points) {
+            p[0] = x;
+            p[1] = y;
+            list.append(p);
+        }
+        return list;
+    };
+    const auto reshape = [&listOf](ModelItem& item, const Points& points) {
+        auto* action = new SVXItemVerticesChangeAction(item);
+        action->setVertices(listOf(points));
+        return action;
+    };
+    ModelItem& a0 = *A->getItem(0);
+    ModelItem& a1 = *A->getItem(1);
+    ModelItem& c0 = *C->getItem(0);
+    const Points a0Before = itemPoints(a0), a1Before = itemPoints(a1);
+    const Points a0After = {{0, 0}, {10, 0}, {10, 10}}, a1After = {{20, 20}, {30, 20}, {30, 30}, {20, 30}};
+    record(reshape(a0, a0After));
+    auto* drawn = new ModelItem;
+    drawn->setModel(B);
+    drawn->setSlice(stack->getSlice(1));
+    drawn->setVertices(a0.getVertices());
+    record(new SVXItemCreationAction(*drawn));
+    record(reshape(a1, a1After));
+    auto* added = new SVXItemAppendPointsAction(c0);
+    added->setVertices(listOf({{7, 7}}));
+    record(added);
+    history.undo();
+
+    selectRows(dialog->modelList(), {"B"});
+    {
+        ModalWatcher boxes("Delete");
+        click(dialog->deleteButton());
+        EXPECT_EQ(boxes.titles, QStringList({"Confirm deletion"}));
+        EXPECT_EQ(boxes.texts, QStringList({"Deleting model \"B\" will delete 1 item(s)."}));
+    }
+    ASSERT_EQ(stack->findModel(std::string("B")), -1);
+    // Undo and redo stay: B's step went, the others undo and redo in their order.
+    ASSERT_TRUE(history.isUndoable());
+    ASSERT_TRUE(history.isRedoable());
+    history.undo();
+    EXPECT_EQ(itemPoints(a1), a1Before);
+    EXPECT_EQ(itemPoints(a0), a0After);
+    history.undo();
+    EXPECT_EQ(itemPoints(a0), a0Before);
+    EXPECT_FALSE(history.isUndoable());
+    history.redo();
+    history.redo();
+    EXPECT_EQ(itemPoints(a0), a0After);
+    EXPECT_EQ(itemPoints(a1), a1After);
+    history.redo();
+    EXPECT_EQ(itemPoints(c0), (Points{{3, 3}, {7, 7}}));
+    EXPECT_FALSE(history.isRedoable());
+    EXPECT_EQ(stack->getSlice(1)->getNumItems(), 2);
+}
+
+TEST_F(ModelDialogTest, ReturnOnTheDeletionQuestionCancels)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        selectRows(dialog->modelList(), {"A"});
+        bool asked = false;
+        windowtest::answerModal<QMessageBox>([&](QMessageBox& box) {
+            asked = true;
+            QTest::keyClick(&box, key);
+            if (box.isVisible()) {
+                ADD_FAILURE() << "the key left the question open";
+                box.reject();
+            }
+        });
+        click(dialog->deleteButton());
+        EXPECT_TRUE(asked);
+        ASSERT_EQ(stack->findModel(std::string("A")), 0) << "key " << key;
+        EXPECT_EQ(A->getNumItems(), 5);
+        EXPECT_EQ(mode(), singleSelectionMode);
+    }
 }
 
 TEST_F(ModelDialogTest, ClosingWhileCreatingLeavesTheStackUntouched)

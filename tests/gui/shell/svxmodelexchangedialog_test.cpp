@@ -303,6 +303,46 @@ TEST_F(ModelExchangeTest, ReplaceBroadcastsDeleteThenCreateAndKeepsOneListEntry)
     EXPECT_EQ(right->getSlice(2)->getNumItems(), 0);
 }
 
+TEST_F(ModelExchangeTest, ReplaceTakesOnlyTheStepsOfTheReplacedModel)
+{
+    // Right's history: a point drawn in its B, then a contour drawn in its A, undone.
+    Model* rightB = right->getModel(right->findModel(std::string("B")));
+    const auto draw = [this](Model* model, int slice) {
+        auto* item = new ModelItem;
+        item->setModel(model);
+        item->setSlice(right->getSlice(slice));
+        item->setVertices(rightA->getItem(0)->getVertices());
+        auto creation = std::make_unique<SVXItemCreationAction>(*item);
+        creation->apply();
+        SVXActionHistory& history = right->history();
+        history.openStep();
+        history.push(creation.release(), false);
+        history.closeStep();
+        return item;
+    };
+    ModelItem* point = draw(rightB, 4);
+    draw(rightA, 2);
+    right->history().undo();
+    open();
+    chooseBoth();
+    ModalWatcher boxes;
+    Answers answers(boxes, {{"Replace", false}});
+    transferRight({"A"});
+    ASSERT_EQ(modelNames(*right), std::vector<std::string>({"B", "A"}));
+    // The step of the replaced A went; B's stays, undone and redone.
+    EXPECT_FALSE(right->history().isRedoable());
+    ASSERT_TRUE(right->history().isUndoable());
+    right->history().undo();
+    EXPECT_EQ(right->getSlice(4)->getNumItems(), 0);
+    EXPECT_EQ(rightB->getNumItems(), 0);
+    EXPECT_FALSE(right->history().isUndoable());
+    right->history().redo();
+    ASSERT_EQ(right->getSlice(4)->getNumItems(), 1);
+    EXPECT_EQ(right->getSlice(4)->getItem(0), point);
+    EXPECT_EQ(rightB->getItem(0), point);
+    EXPECT_EQ(right->getSlice(2)->getNumItems(), 0);
+}
+
 TEST_F(ModelExchangeTest, AppendAddsItemsToTheModelOfThatName)
 {
     open();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QSpinBox>
 
@@ -376,6 +377,82 @@ TEST_F(ContourToolTest, ReoriginTurnsTheOrderAndUndoRestoresIt)
     history().undo();
     EXPECT_EQ(pointsOf(*item), ten);
 }
+
+namespace {
+
+// A value typed into the dialog's box and ended with a key: Return is OK, the
+// contour takes the preview of the typed value in one step; Escape is Cancel.
+struct KeyedTool {
+    const char* name;
+    QAction* (SVXSliceEditWidgetMediator::*action)() const;
+    bool fourier;
+    const char* typed;
+    Points contour;
+};
+
+void PrintTo(const KeyedTool& tool, std::ostream* os) { *os << tool.name; }
+
+// The square of side 100 with the middles of its sides pushed 5 outwards.
+const Points bulging8 = {{50, 50}, {100, 45}, {150, 50}, {155, 100}, {150, 150}, {100, 155}, {50, 150}, {45, 100}};
+
+class KeyedContourToolTest : public ContourToolTest, public testing::WithParamInterface<KeyedTool>
+{
+protected:
+    // Types the value over the box's text, as a user would, and presses the key;
+    // answers the preview shown just before the key.
+    Points typeAndPress(Qt::Key key)
+    {
+        const KeyedTool& tool = GetParam();
+        Points preview;
+        const auto answer = [&](QDialog& dialog, QInputBox& box) {
+            QSpinBox& spin = spinOf(box);
+            spin.setFocus();
+            spin.selectAll();
+            QTest::keyClicks(&spin, QString::fromLatin1(tool.typed));
+            EXPECT_EQ(box.getValue(), QString::fromLatin1(tool.typed).toInt());
+            if (extra()) preview = pointsOf(*extra());
+            QTest::keyClick(&spin, key);
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "the key left the dialog open";
+                dialog.reject();
+            }
+        };
+        if (tool.fourier)
+            windowtest::answerModal<SVXFourierDialog>([&](SVXFourierDialog& d) { answer(d, d.fidelityBox()); });
+        else
+            windowtest::answerModal<SVXCurveResamplingDialog>(
+                [&](SVXCurveResamplingDialog& d) { answer(d, d.valueBox()); });
+        (mediator().*tool.action)()->trigger();
+        return preview;
+    }
+};
+
+} // namespace
+
+TEST_P(KeyedContourToolTest, ReturnTakesTheTypedValueAndEscapeCancels)
+{
+    const KeyedTool& tool = GetParam();
+    ModelItem* item = selectContour(tool.contour);
+    const Points preview = typeAndPress(Qt::Key_Escape);
+    EXPECT_NE(preview, tool.contour);
+    EXPECT_EQ(pointsOf(*item), tool.contour);
+    EXPECT_FALSE(history().isUndoable());
+
+    item->selection.set(true);
+    EXPECT_EQ(typeAndPress(Qt::Key_Return), preview);
+    EXPECT_EQ(pointsOf(*item), preview);
+    ASSERT_TRUE(history().isUndoable());
+    history().undo();
+    EXPECT_EQ(pointsOf(*item), tool.contour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, KeyedContourToolTest,
+    testing::Values(KeyedTool{"Resampling", &SVXSliceEditWidgetMediator::resampleAction, false, "4", square8},
+                    KeyedTool{"DouglasPeucker", &SVXSliceEditWidgetMediator::douglasPeuckerAction, false, "10", bulging8},
+                    KeyedTool{"Reorigin", &SVXSliceEditWidgetMediator::changeOriginAction, false, "3", square8},
+                    KeyedTool{"Fourier", &SVXSliceEditWidgetMediator::fourierAction, true, "40", bulging8}),
+    [](const testing::TestParamInfo<KeyedTool>& info) { return std::string(info.param.name); });
 
 TEST_F(ContourToolTest, ToolsWithoutASelectedItemEndAtOnce)
 {
