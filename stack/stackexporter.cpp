@@ -224,7 +224,8 @@ std::vector<Facet> earClipping(const std::vector<Point2>& p)
 std::vector<Point2> plane(const Curve<float>& curve)
 {
     std::vector<Point2> p(static_cast<std::size_t>(curve.getNumVertices()));
-    for (int j = 0; j < curve.getNumVertices(); ++j) p[static_cast<std::size_t>(j)] = {curve.vertex(j)[0], curve.vertex(j)[1]};
+    for (int j = 0; j < curve.getNumVertices(); ++j)
+        p[static_cast<std::size_t>(j)] = {curve.vertex(j)[0], curve.vertex(j)[1]};
     return p;
 }
 

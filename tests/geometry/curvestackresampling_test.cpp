@@ -422,11 +422,10 @@ TYPED_TEST(CurveStackResamplingTest, LevelsTurningEitherWayAreJoinedUntwisted)
             }
             EXPECT_EQ(twice > 0, first) << "curve " << i;
             for (int j = 0; j < 24; ++j) {
-                const Vector<T>& a = mesh[0].vertex(j);
-                const Vector<T>& b = mesh[i].vertex(j);
-                const long double d = std::remainder(std::atan2(static_cast<long double>(b[1]), static_cast<long double>(b[0])) -
-                                                         std::atan2(static_cast<long double>(a[1]), static_cast<long double>(a[0])),
-                                                     2 * pi);
+                auto angle = [](const Vector<T>& v) {
+                    return std::atan2(static_cast<long double>(v[1]), static_cast<long double>(v[0]));
+                };
+                const long double d = std::remainder(angle(mesh[i].vertex(j)) - angle(mesh[0].vertex(j)), 2 * pi);
                 EXPECT_LT(std::abs(d), 1.5 * 2 * pi / 24) << "curve " << i << " point " << j;
             }
         }
