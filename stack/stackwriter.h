@@ -2,7 +2,6 @@
 #define STACK_STACKWRITER_H
 
 #include <functional>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <utility>
