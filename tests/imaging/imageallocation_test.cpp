@@ -1,5 +1,6 @@
-// Heap use of TIFF reading: the pixels are held once. Under AddressSanitizer every
-// block is counted; otherwise what operator new hands out.
+// Heap use of TIFF reading: the pixels are held once, and a file that cannot deliver
+// its rows fails before they are allocated. Under AddressSanitizer every block is
+// counted; otherwise what operator new hands out.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
