@@ -90,6 +90,32 @@ LimitedCall callUnderFileSizeLimit(rlim_t limit, F f)
     return result;
 }
 
+// Makes every write past the limit fail with EFBIG, as on a full disk, while it lives
+// (in this process: for code that must stay in the test's process, such as widgets).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit size = saved_;
+        size.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
 // The names in a directory, for checking that no temporary file stayed behind.
 inline std::set<std::string> namesIn(const std::filesystem::path& directory)
 {

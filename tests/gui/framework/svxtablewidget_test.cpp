@@ -1,12 +1,9 @@
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +17,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include "gui/framework/svxtablewidget.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/tempdir.h"
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/windowtest.h"
@@ -75,29 +73,6 @@ struct ShownBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
-};
-
-// Makes every write past the limit fail, as on a full disk, while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit size = saved_;
-        size.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &size);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
 };
 
 // Records and closes the "Write error" box once shown, leaving other boxes to

@@ -1,4 +1,3 @@
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -7,8 +6,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +22,7 @@
 #include "gui/framework/svxpreferences.h"
 #include "gui/framework/svxstackpropertieseditor.h"
 #include "gui/shell/svxslicepropertiesdialog.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/gui/qtprinters.h"
 #include "tests/gui/shell/rootwindowfixture.h"
 
@@ -39,31 +37,6 @@ namespace svxstackbackups_test {
 namespace {
 
 using namespace roottest;
-
-// Makes every write past the limit fail, as on a full disk, while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit size = saved_;
-        size.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &size);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 struct Shown {
     QString title;
