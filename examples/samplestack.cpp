@@ -31,23 +31,27 @@ const char* const writeWhere = "std::string SampleStack::write(const std::string
 constexpr long Seed = 20261216;
 
 // Grey levels: the medium around the cell, the cell body, its membrane, the peak
-// of a spot and the spread of the noise.
+// of a spot and the spread of the noise. The cell's contrast and the noise stay
+// low: where the outline moves between slices the grey level steps from one slice
+// to the next, and the spherical top-hat of "Find spots" keeps what rises more than
+// its element falls over a voxel, so a brighter cell, or more noise, would score like
+// the spots' edges and draw the threshold offered (the histogram's first rise) down.
 constexpr double Background = 24.0;
-constexpr double Body = 56.0;
-constexpr double Membrane = 70.0;
+constexpr double Body = 20.0;
+constexpr double Membrane = 20.0;
 constexpr double SpotPeak = 160.0;
-constexpr double Noise = 5.0;
+constexpr double Noise = 2.0;
 // Widths in pixels: the membrane and the blur of the body's edge.
-constexpr double MembraneSigma = 1.5;
+constexpr double MembraneSigma = 2.0;
 constexpr double EdgeBlur = 1.0;
-// A spot is a bright ellipsoid with a soft edge, about three voxels in radius along
-// each axis, as "Find spots" with its default filters looks for (all in voxels): its
-// radius in the image plane in pixels, across the slices in micrometres (one and a
-// half slice spacings, so that it shows on three slices), and the width of its edge
+// A spot is a bright ellipsoid with a sharp edge, about three voxels in radius,
+// as "Find spots" with its default filters looks for: its radius in the image plane
+// in pixels, across the slices in micrometres (one and a quarter slice spacings, so
+// that it shows on three slices, small on the outer two), and the width of its edge
 // in pixels.
-constexpr double SpotRadius = 3.0;
-constexpr double SpotDepthRadius = 3.0;
-constexpr double SpotEdge = 0.3;
+constexpr double SpotRadius = 3.5;
+constexpr double SpotDepthRadius = 2.5;
+constexpr double SpotEdge = 0.05;
 // Spot centres lie within this fraction of the cell's section on their slice, and
 // at least this far from each other (micrometres).
 constexpr double SpotReach = 0.8;

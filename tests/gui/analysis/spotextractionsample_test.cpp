@@ -49,14 +49,16 @@ const Model* modelNamed(const Stack& stack, const std::string& name)
 using SpotSampleTest = SpotTest;
 
 // "Find spots" with the settings a new user is offered, on the sample stack, finds its
-// spots and nothing else for thresholds across the range between the cell's membrane
-// and the spots: one model per spot of the "spots" model, each centred on it.
+// spots and nothing else, with the threshold offered as well as with thresholds across
+// the range between the cell's membrane and the spots: one model per spot of the
+// "spots" model, each centred on it.
 TEST_F(SpotSampleTest, DefaultSettingsFindTheSampleSpots)
 {
     QTemporaryDir dir;
     const std::string file = SampleStack::write(QFile::encodeName(dir.path()).toStdString());
-    for (int threshold : {45, 50, 55}) {
-        SCOPED_TRACE(threshold);
+    // 0: the threshold dialog accepted as it opens.
+    for (int threshold : {0, 10, 25, 40}) {
+        SCOPED_TRACE(threshold == 0 ? std::string("offered") : std::to_string(threshold));
         SVXSpotExtractionProcess::config = SVXSpotExtractionConfig();
         Stack stack;
         StackReader reader;
@@ -74,7 +76,7 @@ TEST_F(SpotSampleTest, DefaultSettingsFindTheSampleSpots)
         ModalAnswers answers;
         answers.then<SVXSpotExtractionConfigDialog>([](SVXSpotExtractionConfigDialog& d) { d.accept(); });
         answers.then<QInputDialog>([threshold](QInputDialog& d) {
-            d.setIntValue(threshold);
+            if (threshold != 0) d.setIntValue(threshold);
             d.accept();
         });
         process.run(stack);
