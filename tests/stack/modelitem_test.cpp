@@ -12,6 +12,7 @@
 #include "stack/modelproperties.h"
 #include "stack/stackslice.h"
 #include "tests/common/capture.h"
+#include "tests/stack/itemarea.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace modelitem_test {
@@ -308,16 +309,6 @@ TEST(ModelItem, OrientationContainmentShapes)
 TEST(ModelItem, ContoursThatBecomeClosedTurnAnticlockwise)
 {
     const std::vector<std::pair<int, int>> clockwise = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
-    auto shoelace = [](const ModelItem& item) {
-        long long sum = 0;
-        const int n = item.getSize();
-        for (int i = 0; i < n; ++i) {
-            const Vector<int>& a = item.getVertices().vertex(i);
-            const Vector<int>& b = item.getVertices().vertex((i + 1) % n);
-            sum += static_cast<long long>(a[0]) * b[1] - static_cast<long long>(a[1]) * b[0];
-        }
-        return sum;
-    };
     const struct {
         MPrimitive from;
         MPrimitive to;
@@ -337,7 +328,7 @@ TEST(ModelItem, ContoursThatBecomeClosedTurnAnticlockwise)
         ModelProperties properties = model.getProperties();
         properties.setGeometry(c.to);
         model.setProperties(properties);
-        EXPECT_EQ(shoelace(*item), c.turned ? 200 : -200);
+        EXPECT_EQ(twiceSignedArea(*item), c.turned ? 200 : -200);
         // The selected vertex (0, 10) is selected wherever it went.
         for (int i = 0; i < 4; ++i) {
             const Vector<int>& v = item->getVertices().vertex(i);

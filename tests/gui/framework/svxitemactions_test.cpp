@@ -22,6 +22,7 @@
 #include "tests/common/errors.h"
 #include "tests/gui/framework/actionworld.h"
 #include "tests/gui/qtprinters.h"
+#include "tests/stack/itemarea.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace svxitemactions_test {
@@ -119,27 +120,17 @@ TEST_F(ItemActionTest, ConversionUndoRestoresModelAndPropertiesOfConstruction)
 // anticlockwise too.
 TEST_F(ItemActionTest, ItemsThatBecomeClosedContoursTurnAnticlockwise)
 {
-    auto twiceArea = [](const ModelItem& item) {
-        long long sum = 0;
-        const int n = item.getSize();
-        for (int i = 0; i < n; ++i) {
-            const Vector<int>& a = item.getVertices().vertex(i);
-            const Vector<int>& b = item.getVertices().vertex((i + 1) % n);
-            sum += static_cast<long long>(a[0]) * b[1] - static_cast<long long>(a[1]) * b[0];
-        }
-        return sum;
-    };
     Model* L = w.addModel("L", Polyline);
     const std::vector<std::pair<int, int>> clockwise = {{0, 0}, {0, 40}, {40, 40}, {40, 0}};
     ModelItem* l = w.addItem(*L, 1, clockwise);
     SVXItemConversionAction action(*l);
     action.setModel(*w.C);
     action.apply();
-    EXPECT_EQ(twiceArea(*l), 2 * 1600);
+    EXPECT_EQ(twiceSignedArea(*l), 2 * 1600);
     action.revert();
     EXPECT_EQ(coordinates(*l), clockwise);
     action.apply();
-    EXPECT_EQ(twiceArea(*l), 2 * 1600);
+    EXPECT_EQ(twiceSignedArea(*l), 2 * 1600);
 
     ModelItem* m = w.addItem(*w.P, 2, {{0, 0}, {0, 40}, {20, 60}, {40, 40}, {40, 0}});
     select(*m, {0, 1, 3, 4});
@@ -149,7 +140,7 @@ TEST_F(ItemActionTest, ItemsThatBecomeClosedContoursTurnAnticlockwise)
     ASSERT_EQ(w.stack->getSlice(2)->getNumItems(), 2);
     const ModelItem& made = *w.stack->getSlice(2)->getItem(1);
     EXPECT_EQ(made.getModel(), w.C);
-    EXPECT_EQ(twiceArea(made), 2 * 1600);
+    EXPECT_EQ(twiceSignedArea(made), 2 * 1600);
 }
 
 TEST_F(ItemActionTest, AttributesOfAPartlySelectedPointSetAreRefused)
