@@ -408,8 +408,9 @@ TEST_F(SVXStackServerTest, UnlistedStacksAndBadIndexesAreRefused)
     EXPECT_EQ(server.getStack(0), &a);
 }
 
-// Resident pages of this process, in bytes (-1 when the system does not say).
-long long residentBytes()
+// Resident pages of this process, in bytes (-1 when the system does not say); unused
+// where the test below is skipped.
+[[maybe_unused]] long long residentBytes()
 {
     std::ifstream in("/proc/self/statm");
     long long size = 0;
