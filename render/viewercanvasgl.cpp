@@ -5,7 +5,6 @@
 
 #include <GL/gl.h>
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 #include <QtGui/QColor>
@@ -14,9 +13,9 @@
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QSurfaceFormat>
 #include <QtGui/QWheelEvent>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 
+#include "gui/framework/savefilename.h"
 #include "linalg/vorlaarithmetic.h"
 #include "linalg/vorlamatrix.h"
 #include "render/paintergl.h"
@@ -350,16 +349,9 @@ void ViewerCanvasGL::croppedSnapshot()
 
 void ViewerCanvasGL::snapshot(bool crop)
 {
-    QFileDialog chooser(this, QStringLiteral("Enter output filename"), QString(),
-                        QStringLiteral("Portable Network Graphics (*.png)"));
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.setFileMode(QFileDialog::AnyFile);
-    // The dialog adds the suffix before it asks about replacing a file.
-    chooser.setDefaultSuffix(QStringLiteral("png"));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-    QString name = chooser.selectedFiles().first();
+    const QString name = chooseSaveFileName(this, QStringLiteral("Enter output filename"), QString(),
+                                            QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("png"));
     if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".png");
     QImage frame = grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     if (crop) cropImage(frame);
     // Written beside the old file and renamed over it: a failed write keeps the old one.

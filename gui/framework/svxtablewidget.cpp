@@ -2,16 +2,15 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtGui/QBrush>
 #include <QtGui/QClipboard>
 #include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 
 #include "foundation/atomicfile.h"
 #include "foundation/exception.h"
+#include "gui/framework/savefilename.h"
 
 SVXTableWidget::SVXTableWidget(QWidget* parent) : QTableWidget(parent)
 {
@@ -68,16 +67,10 @@ void SVXTableWidget::copySelection() const
 void SVXTableWidget::save() const
 {
     QWidget* parent = const_cast<SVXTableWidget*>(this);
-    QFileDialog chooser(parent, QStringLiteral("Save table"));
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.setFileMode(QFileDialog::AnyFile);
-    // Tab-separated text: a name typed without a suffix gets ".tsv", before the dialog
-    // asks about replacing a file.
-    chooser.setDefaultSuffix(QStringLiteral("tsv"));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-    QString fileName = chooser.selectedFiles().first();
+    // Tab-separated text.
+    const QString fileName = chooseSaveFileName(parent, QStringLiteral("Save table"), QString(), QString(),
+                                                QStringLiteral("tsv"));
     if (fileName.isEmpty()) return;
-    if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".tsv");
     const QByteArray bytes =
         selectionText(QTableWidgetSelectionRange(0, 0, rowCount() - 1, columnCount() - 1)).toLatin1();
     try {

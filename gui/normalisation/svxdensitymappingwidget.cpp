@@ -7,9 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
@@ -23,6 +21,7 @@
 #include "foundation/progresssubject.h"
 #include "geometry/grid.h"
 #include "geometry/trimesh.h"
+#include "gui/framework/savefilename.h"
 #include "gui/framework/svxguard.h"
 #include "gui/framework/svxprogressdialog.h"
 #include "gui/framework/svxwaitcursor.h"
@@ -431,16 +430,9 @@ void SVXDensityMappingWidget::saveButtonClick()
     const QList<QTreeWidgetItem*> selected = maps_->selectedItems();
     if (selected.size() != 1 || selected.front()->parent()) return;
     const SVXDensityMap& map = *mapOf(*selected.front());
-    QFileDialog chooser(this, QStringLiteral("Save density map"), QDir::currentPath(),
-                        QStringLiteral("Voxel matrices (*.vm)"));
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.setFileMode(QFileDialog::AnyFile);
-    // A name typed without a suffix gets ".vm", before the dialog asks about replacing a file.
-    chooser.setDefaultSuffix(QStringLiteral("vm"));
-    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-    QString fileName = chooser.selectedFiles().first();
+    const QString fileName = chooseSaveFileName(this, QStringLiteral("Save density map"), QDir::currentPath(),
+                                                QStringLiteral("Voxel matrices (*.vm)"), QStringLiteral("vm"));
     if (fileName.isEmpty()) return;
-    if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".vm");
     QString error;
     try {
         saveMap(map, fileName);
