@@ -32,6 +32,7 @@
 #include "gui/normalisation/svxdensitymapviewdialog.h"
 #include "gui/normalisation/svxfusionshapeviewerpaintergl.h"
 #include "imaging/marchingcubes.h"
+#include "imaging/voxelcalibration.h"
 #include "numerics/randomgenerator.h"
 #include "render/boundingboxpaintergl.h"
 #include "render/shapepainterattributesgl.h"
@@ -157,6 +158,11 @@ void SVXDensityMappingWidget::computeMap(const SVXDensityMappingConfig& config)
     const Vector<int>& n = grid.getSize();
     const BoundingBox<float>& box = grid.getBoundingBox();
     VoxelMatrix<float> matrix(n[0], n[1], n[2]);
+    // Index 0 runs along x, 1 along y, 2 along z: the voxel's height, width and depth.
+    VoxelCalibration calibration;
+    calibration.setLengthUnit(lengthUnit_);
+    calibration.setVoxelSize(grid.resolutions());
+    matrix.setVoxelCalibration(calibration);
     // The estimate reports through a progress dialog whose Cancel stops it: a
     // cancelled map is not added.
     SVXProgressDialog progress;

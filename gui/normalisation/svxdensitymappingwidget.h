@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include "foundation/lengthunit.h"
 #include "foundation/progressproxy.h"
 #include "geometry/boundingbox.h"
 #include "gui/normalisation/svxdensitymapviewconfig.h"
@@ -47,6 +48,10 @@ public:
     // with their views: their settings point to the shapes of the replaced run.
     void setPainters(const std::vector<SVXFusionShapeViewerPainterGL*>& painters);
     const std::vector<SVXFusionShapeViewerPainterGL*>& getPainters() const { return painters_; }
+    // The length unit of the run's coordinates: a new map's voxel matrix states its
+    // cell widths in it. The metre until set.
+    void setLengthUnit(const LengthUnit& unit) { lengthUnit_ = unit; }
+    const LengthUnit& getLengthUnit() const { return lengthUnit_; }
 
     // The settings the next view dialog starts from.
     const SVXDensityMapViewConfig& getViewConfig() const { return viewConfig_; }
@@ -95,6 +100,7 @@ private:
 
     QPointer<ViewerCanvasGL> canvas_;
     std::vector<SVXFusionShapeViewerPainterGL*> painters_;
+    LengthUnit lengthUnit_;
     QTreeWidget* maps_;
     SVXDensityMapViewAttributesEditor* attributes_;
     QPushButton* new_;

@@ -377,7 +377,12 @@ void SVXFusionWindowMediator::showShapes(const SVXFusion& worker,
         shapeTable_->setSortingEnabled(true);
         shapeTable_->resizeColumnsToContents();
     }
-    if (densityMappingWidget_) densityMappingWidget_->setPainters(painters_);
+    if (densityMappingWidget_) {
+        densityMappingWidget_->setPainters(painters_);
+        // The shapes are in the stacks' coordinates, those of the first stack's unit.
+        const std::vector<SVXStack*>& stacks = worker.getConfig().getStacks();
+        densityMappingWidget_->setLengthUnit(stacks.empty() ? LengthUnit() : stacks.front()->getLengthUnit());
+    }
     if (ViewerCanvasGL* canvas = getCanvas()) {
         canvas->initializeGL();
         canvas->update();

@@ -1,21 +1,33 @@
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
+#include "foundation/lengthunit.h"
+#include "geometry/boundingbox.h"
+#include "geometry/grid.h"
 #include "gui/framework/svxprogressproxy.h"
+#include "gui/framework/svxstack.h"
 #include "gui/normalisation/svxdensitymap.h"
 #include "gui/normalisation/svxdensitymappingdialog.h"
 #include "gui/normalisation/svxdensitymappingwidget.h"
 #include "gui/normalisation/svxfusionwindow.h"
 #include "gui/normalisation/svxfusionwindowmediator.h"
 #include "gui/normalisation/svxfusionwindowshapetable.h"
+#include "imaging/voxelcalibration.h"
+#include "imaging/voxelmatrix.h"
 #include "render/viewercanvasgl.h"
+#include "tests/common/tempdir.h"
 #include "tests/gui/normalisation/densitytab.h"
 #include "tests/gui/normalisation/fusionwindowfixture.h"
 
@@ -87,6 +99,70 @@ TEST_F(FusionWindowTest, DensityMapsTabMapsTheShapesOfTheCurrentRun)
     EXPECT_TRUE(tab.getPainters().empty());
     EXPECT_TRUE(w.canvas().getPainters().empty());
     waitDisplaying(w);
+}
+
+// A map of points in micrometres at a resolution of 2 um, saved from the tab: the
+// file's header (48 bytes: three zero marks, version, type code, three sizes, the
+// unit's power of ten, three float voxel sizes) states micrometres and 2 um voxels,
+// so that the file read back spans the map's box.
+TEST_F(FusionWindowTest, ASavedMapStatesItsVoxelsInTheStacksUnit)
+{
+    LengthUnit micrometre;
+    micrometre.setScale(-6);
+    for (SVXStack* stack : openTwo()) stack->setLengthUnit(micrometre);
+    SVXFusionWindow& w = newWindow();
+    SVXDensityMappingWidget& tab = w.densityMappingWidget();
+    startRun(w, chooseAllAndAccept());
+    waitDisplaying(w);
+    densityfixture::MapRequest request;
+    request.points = {"P"};
+    request.resolution = "2";
+    request.name = "points";
+    densityfixture::newMap(tab, request);
+    ASSERT_EQ(tab.mapList().topLevelItemCount(), 1);
+    const SVXDensityMap& map = *SVXDensityMappingWidget::mapOf(*tab.mapList().topLevelItem(0));
+
+    TempDir dir;
+    const std::string file = dir.file("points.vm");
+    densityfixture::selectEntries(tab, {tab.mapList().topLevelItem(0)});
+    windowtest::answerModal<QFileDialog>([&file](QFileDialog& dialog) {
+        windowtest::chooseFile(dialog, QFile::decodeName(file.c_str()));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    QTest::mouseClick(&tab.saveButton(), Qt::LeftButton);
+
+    std::ifstream in(file, std::ios::binary);
+    char header[48] = {};
+    ASSERT_TRUE(in.read(header, sizeof header));
+    const auto word = [&header](int offset) {
+        std::int32_t v;
+        std::memcpy(&v, header + offset, 4);
+        return v;
+    };
+    const auto real = [&header](int offset) {
+        float v;
+        std::memcpy(&v, header + offset, 4);
+        return v;
+    };
+    EXPECT_EQ(word(0), 0);
+    EXPECT_EQ(word(4), 0);
+    EXPECT_EQ(word(8), 0);
+    EXPECT_EQ(word(12), 1);
+    EXPECT_EQ(word(16), 5);
+    const Grid<float>& grid = map.getConfig().getGrid();
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(word(20 + 4 * a), grid.getSize()[a]);
+        EXPECT_NEAR(real(36 + 4 * a), 2.0f, 1e-5f) << "axis " << a;
+    }
+    EXPECT_EQ(word(32), -6);
+
+    const VoxelMatrix<float> read(file);
+    EXPECT_EQ(read.getVoxelCalibration().getLengthUnit(), micrometre);
+    const BoundingBox<float>& box = grid.getBoundingBox();
+    const int sizes[] = {read.getSize1(), read.getSize2(), read.getSize3()};
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(sizes[a] * read.getVoxelCalibration().getVoxelSize()[a], box.width(a), 1e-3)
+            << "axis " << a;
 }
 
 }  // namespace densitymapswindow_test
