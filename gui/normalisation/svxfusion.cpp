@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
+#include <numbers>
 #include <set>
 
 #include <QtCore/QMutexLocker>
@@ -12,12 +14,17 @@
 #include "foundation/exception.h"
 #include "foundation/progresschain.h"
 #include "foundation/progressproxy.h"
+#include "geometry/constvertexiterator.h"
 #include "geometry/curvestack.h"
+#include "geometry/kdtree.h"
 #include "geometry/quadmesh.h"
 #include "geometry/vertexstack.h"
+#include "geometry/vertices.h"
 #include "gui/framework/svxstack.h"
+#include "linalg/vorlasquarematrix.h"
 #include "linalg/vorlavector.h"
 #include "registration/globalshapesetgroupregistration.h"
+#include "registration/leastsquaresrigidshaperegistration.h"
 #include "registration/principalaxesshaperegistration.h"
 #include "registration/shapesetgroupregistration.h"
 #include "registration/targetshapesetgroupregistration.h"
@@ -62,6 +69,241 @@ struct SetHolder {
     }
     ShapeSet<float>* set = nullptr;
 };
+
+// The vertices of a shape and of its attached shapes, as a point list of its own.
+std::unique_ptr<Vertices<float>> ownPoints(const Shape<float>& shape)
+{
+    std::vector<const Vector<float>*> found;
+    for (ConstVertexIterator<float> it(shape); it.current(); it++) found.push_back(it.current());
+    VertexStack<float> attached;
+    if (shape.hasExtensions()) {
+        attached = shape.getExtensions().asVertexStack();
+        for (ConstVertexIterator<float> it(attached); it.current(); it++) found.push_back(it.current());
+    }
+    const int space = found.empty() ? 0 : found.front()->getSize();
+    const int n = static_cast<int>(found.size());
+    auto points = std::make_unique<Vertices<float>>(space, 0, n, n);
+    for (const Vector<float>* p : found) points->append(*p);
+    return points;
+}
+
+// Sum of the squared distances from every vertex of the list to the nearest vertex of the tree.
+double squaredDistances(const Vertices<float>& points, const KDTree<float>& tree)
+{
+    double sum = 0;
+    for (int k = 0; k < points.getNumVertices(); ++k) {
+        const Vector<float>& p = points[k];
+        const Vector<float>& q = tree.nearestVertex(p);
+        for (int a = 0; a < p.getSize(); ++a) {
+            const double d = static_cast<double>(p[a]) - static_cast<double>(q[a]);
+            sum += d * d;
+        }
+    }
+    return sum;
+}
+
+// Centroid and root mean square distance from it of the vertices of point lists.
+void spreadOf(const std::vector<Vertices<float>*>& lists, int space, std::vector<double>& centre,
+              double& radius)
+{
+    centre.assign(static_cast<std::size_t>(space), 0.0);
+    long long n = 0;
+    for (const Vertices<float>* points : lists)
+        for (int k = 0; k < points->getNumVertices(); ++k, ++n)
+            for (int a = 0; a < space; ++a) centre[static_cast<std::size_t>(a)] += (*points)[k][a];
+    for (double& c : centre) c /= static_cast<double>(std::max(1LL, n));
+    double sum = 0;
+    for (const Vertices<float>* points : lists)
+        for (int k = 0; k < points->getNumVertices(); ++k)
+            for (int a = 0; a < space; ++a) {
+                const double d = (*points)[k][a] - centre[static_cast<std::size_t>(a)];
+                sum += d * d;
+            }
+    radius = std::sqrt(sum / static_cast<double>(std::max(1LL, n)));
+}
+
+// How well the reference shapes of a set, moved by a candidate alignment, fit those of
+// the first set: brought to the same size (sections shrink), then registered rigidly
+// onto them. The registration pairs each vertex with the nearest vertex of the same
+// structure, whatever the order of levels and points (which a mirror or a half turn
+// reverses); the error is the root mean square distance between each surface's vertices
+// and the nearest vertices of the other.
+class ReferenceFit
+{
+public:
+    static constexpr int Iterations = 20;
+
+    explicit ReferenceFit(const ShapeSet<float>& first)
+    {
+        std::vector<Vertices<float>*> lists;
+        for (int j = 0; j < first.getSize(); ++j) {
+            if (!first.isReference(j) || !first[j]) continue;
+            Target target;
+            target.slot = j;
+            target.points = ownPoints(*first[j]);
+            if (target.points->getNumVertices() == 0) continue;
+            space_ = target.points->vertex(0).getSize();
+            target.tree = std::make_unique<KDTree<float>>();
+            target.tree->setShape(*target.points);
+            target.tree->build();
+            lists.push_back(target.points.get());
+            targets_.push_back(std::move(target));
+        }
+        spreadOf(lists, space_, centre_, radius_);
+    }
+
+    // Root mean square distance of the first set's reference vertices from their centroid.
+    double radius() const { return radius_; }
+
+    // Error of the set's reference shapes moved by p -> R p + t; infinite when they have
+    // no structure in common with the first set.
+    double error(const ShapeSet<float>& set, const SquareMatrix<float>& R, const Vector<float>& t) const
+    {
+        std::vector<std::unique_ptr<Vertices<float>>> moving(targets_.size());
+        std::vector<Vertices<float>*> lists;
+        int total = 0;
+        for (std::size_t s = 0; s < targets_.size(); ++s) {
+            const int j = targets_[s].slot;
+            if (j >= set.getSize() || !set.isReference(j) || !set[j]) continue;
+            moving[s] = ownPoints(*set[j]);
+            Vertices<float>& points = *moving[s];
+            if (points.getNumVertices() == 0 || points.vertex(0).getSize() != space_ || R.getSize() != space_) {
+                moving[s].reset();
+                continue;
+            }
+            for (int k = 0; k < points.getNumVertices(); ++k) points[k] = R * points[k] + t;
+            total += points.getNumVertices();
+            lists.push_back(&points);
+        }
+        if (total == 0) return std::numeric_limits<double>::infinity();
+        std::vector<double> centre;
+        double radius = 0;
+        spreadOf(lists, space_, centre, radius);
+        const double scale = radius > 0 ? radius_ / radius : 1.0;
+        for (Vertices<float>* list : lists) {
+            Vertices<float>& points = *list;
+            for (int k = 0; k < points.getNumVertices(); ++k)
+                for (int a = 0; a < space_; ++a) {
+                    const auto i = static_cast<std::size_t>(a);
+                    points[k][a] = static_cast<float>(centre_[i] + scale * (points[k][a] - centre[i]));
+                }
+        }
+        for (int iteration = 0; iteration < Iterations; ++iteration) {
+            Vertices<float> all(space_, 0, total, total), partners(space_, 0, total, total);
+            for (std::size_t s = 0; s < targets_.size(); ++s) {
+                if (!moving[s]) continue;
+                for (int k = 0; k < moving[s]->getNumVertices(); ++k) {
+                    const Vector<float>& p = (*moving[s])[k];
+                    all.append(p);
+                    partners.append(targets_[s].tree->nearestVertex(p));
+                }
+            }
+            LeastSquaresRigidShapeRegistration<float> step;
+            step.fit(all, partners);
+            // A failed fit leaves the registration empty: the points stay where they are.
+            if (step.getRotationMatrix().getSize() != space_) break;
+            for (const auto& points : moving)
+                if (points) step.apply(static_cast<Shape<float>&>(*points));
+        }
+        double sum = 0;
+        long long count = 0;
+        for (std::size_t s = 0; s < targets_.size(); ++s) {
+            if (!moving[s]) continue;
+            KDTree<float> back;
+            back.setShape(*moving[s]);
+            back.build();
+            sum += squaredDistances(*moving[s], *targets_[s].tree) + squaredDistances(*targets_[s].points, back);
+            count += moving[s]->getNumVertices() + targets_[s].points->getNumVertices();
+        }
+        return std::sqrt(sum / static_cast<double>(count));
+    }
+
+private:
+    struct Target {
+        int slot = 0;
+        std::unique_ptr<Vertices<float>> points;
+        std::unique_ptr<KDTree<float>> tree;
+    };
+    std::vector<Target> targets_;
+    int space_ = 0;
+    std::vector<double> centre_;
+    double radius_ = 0;
+};
+
+// One sign choice of a set's principal axes: the rotation (or reflection) it gives,
+// how well it fits, and how near it is to the first set's (trace of R first^T).
+struct AxesChoice {
+    SquareMatrix<float> rotation;
+    Vector<float> translation;
+    bool proper = true;
+    double error = 0;
+    double nearness = 0;
+};
+
+// Gives the axes the sign choice that fits the first set best, the nearest to the first
+// set's among those that fit about as well; the log lines of a guessed turn and of a
+// mirror image.
+QString orientOnFirst(PrincipalAxesShapeRegistration<float>& axes, const SquareMatrix<float>& first,
+                      const ShapeSet<float>& set, const std::string& firstSet, const ReferenceFit& fit,
+                      bool guessSaid)
+{
+    // Every sign choice of the axes, proper or not, fitted onto the first set.
+    const SquareMatrix<float>& R = axes.getRotationMatrix();
+    const Vector<float>& t = axes.getTranslationVector();
+    const int d = R.getSize();
+    std::vector<AxesChoice> choices;
+    for (unsigned int mask = 0; mask < (1u << d); ++mask) {
+        AxesChoice c;
+        c.rotation = R;
+        c.translation = t;
+        for (int k = 0; k < d; ++k) {
+            if (!(mask & (1u << k))) continue;
+            c.translation[k] = -c.translation[k];
+            for (int a = 0; a < d; ++a) c.rotation[k][a] = -c.rotation[k][a];
+        }
+        c.proper = c.rotation.det() > 0;
+        for (int k = 0; k < d; ++k)
+            for (int a = 0; a < d; ++a)
+                c.nearness += static_cast<double>(c.rotation[k][a]) * static_cast<double>(first[k][a]);
+        c.error = fit.error(set, c.rotation, c.translation);
+        choices.push_back(c);
+    }
+    // Fit errors below the noise are alike: a small share of the structures' size.
+    const double noise = SVXFusion::FitNoise * fit.radius();
+    const auto level = [noise](const AxesChoice& c) { return std::max(c.error, noise); };
+    const AxesChoice* best = nullptr;
+    const AxesChoice* bestMirror = nullptr;
+    for (const AxesChoice& c : choices) {
+        const AxesChoice*& slot = c.proper ? best : bestMirror;
+        if (!slot || c.error < slot->error) slot = &c;
+    }
+    // Of the proper choices that fit about as well as the best, the nearest to the first set's.
+    const AxesChoice* kept = best;
+    std::vector<double> alike;
+    for (const AxesChoice& c : choices) {
+        if (!c.proper || level(c) > SVXFusion::AboutAsWell * level(*best)) continue;
+        alike.push_back(c.error);
+        if (c.nearness > kept->nearness) kept = &c;
+    }
+    axes.orient(kept->rotation);
+
+    const QString name = escaped(set.getName());
+    const QString firstName = escaped(firstSet);
+    if (bestMirror && std::isfinite(best->error) && SVXFusion::ClearlyBetter * level(*bestMirror) <= level(*best))
+        return "<i>" + name + "</i> looks like a mirror image of <i>" + firstName +
+               "</i>: slices in reverse order or images flipped?<br >";
+    // The angle of the turn from the first set's orientation: cos = (trace - 1) / 2 in 3-D.
+    const double turn =
+        d == 3 ? std::acos(std::clamp((kept->nearness - 1.0) / 2.0, -1.0, 1.0)) * 180.0 / std::numbers::pi : 0.0;
+    if (guessSaid || alike.size() < 2 || turn < SVXFusion::GuessTurn) return {};
+    std::sort(alike.begin(), alike.end());
+    QStringList errors;
+    for (double e : alike) errors << number(static_cast<float>(e));
+    return "Alignment of <i>" + name + "</i> is a guess: its reference structures fit about as well turned " +
+           QString::number(alike.size()) + " ways (errors " + errors.join(QStringLiteral(", ")) +
+           "); the one kept, nearest <i>" + firstName + "</i>, turns it by " +
+           QString::number(std::lround(turn)) + " degrees<br >";
+}
 
 } // namespace
 
@@ -194,24 +436,26 @@ void SVXFusion::alignment(ProgressMonitor&)
     log_ += "<br ><b>Alignment</b><br >";
     log_ += "Method: principal axes alignement<br ><br >";
     log_ += "Error before alignment: " + errorText() + "<br >";
-    QString guesses;
+    QString notes;
     SquareMatrix<float> first;
+    std::unique_ptr<ReferenceFit> fit;
     for (int i = 0; i < n; ++i) {
         const ShapeSet<float> references = group_[i].referenceShapeSet();
         PrincipalAxesShapeRegistration<float> axes;
         axes.fit(references);
-        // Serial sections of one structure are cut in about the same orientation: the
-        // first set turns least, the others as near as their axes allow to the first.
+        // Nearly equal axes make the turn a guess whatever the fits say.
+        const QString axesNote = axesGuess(group_[i].getName(), references);
+        notes += axesNote;
         if (i == 0)
             first = axes.getRotationMatrix();
-        else if (axes.getRotationMatrix().getSize() == first.getSize())
-            axes.orient(first);
-        guesses += axesGuess(group_[i].getName(), references);
+        else if (first.getSize() > 0 && axes.getRotationMatrix().getSize() == first.getSize())
+            notes += orientOnFirst(axes, first, group_[i], group_[0].getName(), *fit, !axesNote.isEmpty());
         axes.apply(group_[i]);
+        if (i == 0) fit = std::make_unique<ReferenceFit>(group_[0]);
     }
     matchSurfaces(true);
     log_ += "Error after alignment: " + errorText() + "<br >";
-    log_ += guesses;
+    log_ += notes;
 }
 
 QString SVXFusion::axesGuess(const std::string& name, const ShapeSet<float>& references)

@@ -2,10 +2,12 @@
 // normalised as a user would: the spots end where the same spots of the other stacks do.
 #ifdef SERIVO_HAVE_EXAMPLES
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "stack/model.h"
 #include "stack/modelitem.h"
 #include "stack/stackreader.h"
+#include "stack/stackslice.h"
 #include "tests/common/tempdir.h"
 #include "tests/gui/normalisation/fusionfixture.h"
 
@@ -37,18 +40,63 @@ struct Placement {
     double dy = 0;
     double degrees = 0;
     double scale = 1;
+    bool mirrored = false;  // left to right, before the turn
+    bool reversed = false;  // slices in reverse order
 };
 
-// The sample stack read from its file, every item vertex p moved to
-// c + scale * turn(p - c) + (dx, dy), c the middle of the slices, rounded to pixels.
-std::unique_ptr<SVXStack> placed(const std::string& file, const Placement& at)
+int sliceIndex(const Stack& stack, const StackSlice* slice)
+{
+    for (int k = 0; k < stack.getNumSlices(); ++k)
+        if (stack.getSlice(k) == slice) return k;
+    return -1;
+}
+
+// The cell of the sample made asymmetric: on every slice an outline of the same
+// ellipse with a bump that bulges by up to Bump of the radius, centred off the axes
+// (at BumpAngle from the long axis) and on the upper slices.
+constexpr double Bump = 0.45;
+constexpr double BumpAngle = 1.0;  // radians
+constexpr double BumpDepth = 2.5;  // slices above the middle
+
+void bumpCell(SVXStack& stack)
+{
+    Model& cell = *stack.getModel(stack.findModel(SampleStack::CellModel));
+    const double ct = std::cos(SampleStack::Tilt), st = std::sin(SampleStack::Tilt);
+    for (int i = 0; i < cell.getNumItems(); ++i) {
+        ModelItem& item = *cell.getItem(i);
+        const double depth = SampleStack::depthOf(sliceIndex(stack, item.getSlice()));
+        const double z = depth / SampleStack::SemiAxisZ;
+        const double shrink = std::sqrt(std::max(0.0, 1 - z * z));
+        const double height = std::exp(-std::pow((depth - BumpDepth) / 2.0, 2));
+        Vertices<int> outline(2, 0, 64, 64);
+        Vector<int> p(2);
+        for (int k = 0; k < 64; ++k) {
+            const double t = 2 * std::numbers::pi * k / 64;
+            const double off = std::remainder(t - BumpAngle, 2 * std::numbers::pi);
+            const double r = shrink * (1 + Bump * height * std::exp(-off * off / 0.18));
+            const double u = r * SampleStack::SemiAxisX * std::cos(t), v = r * SampleStack::SemiAxisY * std::sin(t);
+            p[0] = static_cast<int>(std::lround(SampleStack::CentreX + u * ct - v * st));
+            p[1] = static_cast<int>(std::lround(SampleStack::CentreY + u * st + v * ct));
+            outline.append(p);
+        }
+        item.setVertices(outline);
+    }
+}
+
+// The sample stack read from its file (with its cell made asymmetric if asked), every
+// item vertex p moved to c + scale * turn(m(p) - c) + (dx, dy), c the middle of the
+// slices and m the mirror about it if asked, rounded to pixels; the items of slice k
+// moved to slice n - 1 - k if the slices are reversed.
+std::unique_ptr<SVXStack> placed(const std::string& file, const Placement& at, bool bumped = false)
 {
     auto stack = std::make_unique<SVXStack>();
     StackReader reader;
     EXPECT_TRUE(reader.read(*stack, file));
     stack->setName(at.name);
+    if (bumped) bumpCell(*stack);
     const double a = at.degrees * std::numbers::pi / 180;
     const double c = std::cos(a), s = std::sin(a);
+    const int n = stack->getNumSlices();
     for (int m = 0; m < stack->getNumModels(); ++m) {
         Model& model = *stack->getModel(m);
         for (int i = 0; i < model.getNumItems(); ++i) {
@@ -56,7 +104,9 @@ std::unique_ptr<SVXStack> placed(const std::string& file, const Placement& at)
             Vertices<int> vertices(item.getVertices());
             vertices.detach();
             for (int k = 0; k < vertices.getNumVertices(); ++k) {
-                const double x = vertices[k][0] - SampleStack::CentreX, y = vertices[k][1] - SampleStack::CentreY;
+                double x = vertices[k][0] - SampleStack::CentreX;
+                const double y = vertices[k][1] - SampleStack::CentreY;
+                if (at.mirrored) x = -x;
                 vertices[k][0] =
                     static_cast<int>(std::lround(SampleStack::CentreX + at.scale * (c * x - s * y) + at.dx));
                 vertices[k][1] =
@@ -64,6 +114,21 @@ std::unique_ptr<SVXStack> placed(const std::string& file, const Placement& at)
             }
             item.setVertices(vertices);
         }
+    }
+    if (at.reversed) {
+        std::vector<std::pair<ModelItem*, int>> moves;
+        for (int m = 0; m < stack->getNumModels(); ++m)
+            for (int i = 0; i < stack->getModel(m)->getNumItems(); ++i) {
+                ModelItem* item = stack->getModel(m)->getItem(i);
+                moves.emplace_back(item, n - 1 - sliceIndex(*stack, item->getSlice()));
+            }
+        for (auto& [item, k] : moves) {
+            item->detachFromSlice();
+            item->setSlice(stack->getSlice(k));
+        }
+        for (int k = 0; k < n; ++k)
+            for (auto& [item, slice] : moves)
+                if (slice == k) item->attachToSlice();
     }
     return stack;
 }
@@ -76,6 +141,73 @@ std::vector<std::vector<double>> pointsOf(const Shape<float>& shape)
         points.push_back({p[0], p[1], p[2]});
     }
     return points;
+}
+
+struct Normalised {
+    QString log;
+    // Per stack, the spots' coordinates in the slot order of the names.
+    std::vector<std::vector<std::vector<double>>> spots;
+};
+
+// Normalised as by the user's default run: aligned by the cells' principal axes,
+// registered globally and warped by polynomials of degree 2.
+Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks)
+{
+    SVXFusionStrategy strategy;
+    strategy.setAlignment(true);
+    strategy.setRegistration(true);
+    strategy.setRegistrationAlgorithm(SVXFusionGlobalRegistration);
+    strategy.setWarping(true);
+    strategy.setWarpingModel(SVXFusionPolynomialWarping);
+    SVXFusionConfig<float> config;
+    config.setName(QStringLiteral("normalization1"));
+    config.setStacks(fusionfixture::pointers(stacks));
+    config.setStructures({fusionfixture::structure(SampleStack::CellModel, true, 24, 64)});
+    config.setStrategy(strategy);
+
+    SVXFusion fusion;
+    fusion.setConfig(config);
+    QSignalSpy completed(&fusion, &SVXFusion::completed);
+    fusion.run();
+    Normalised run;
+    run.log = fusion.getLog();
+    EXPECT_EQ(completed.count(), 1) << run.log.toStdString();
+    // Slots in byte order of the names: "cell", then "spots".
+    const std::vector<ShapeSet<float>*>& sets = fusion.getShapeSets();
+    EXPECT_EQ(sets.size(), stacks.size());
+    for (const ShapeSet<float>* set : sets) {
+        EXPECT_EQ(set->getSize(), 2);
+        if (set->getSize() != 2 || !(*set)[1]) return run;
+        EXPECT_EQ((*set)[1]->getName(), SampleStack::SpotsModel);
+        run.spots.push_back(pointsOf(*(*set)[1]));
+        EXPECT_EQ(run.spots.back().size(), static_cast<std::size_t>(SampleStack::NumSpots));
+    }
+    return run;
+}
+
+// Mean and largest distance between the same spots of two stacks.
+std::pair<double, double> spotDistances(const std::vector<std::vector<double>>& a,
+                                        const std::vector<std::vector<double>>& b)
+{
+    double sum = 0, largest = 0;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        const double d = std::hypot(a[k][0] - b[k][0], a[k][1] - b[k][1], a[k][2] - b[k][2]);
+        sum += d;
+        largest = std::max(largest, d);
+    }
+    return {sum / static_cast<double>(std::max<std::size_t>(1, a.size())), largest};
+}
+
+QString mirrorLine(const std::string& name)
+{
+    return QString::fromStdString("<i>" + name +
+                                  "</i> looks like a mirror image of <i>sample</i>: slices in reverse order or "
+                                  "images flipped?<br >");
+}
+
+QString guessStart(const std::string& name)
+{
+    return QString::fromStdString("Alignment of <i>" + name + "</i> is a guess: ");
 }
 
 } // namespace
@@ -95,44 +227,54 @@ TEST(SVXFusionSampleStacksTest, SpotsOfMovedTurnedAndScaledCopiesMeet)
     std::vector<std::unique_ptr<SVXStack>> stacks;
     for (const Placement& p : placements) stacks.push_back(placed(file, p));
 
-    SVXFusionStrategy strategy;
-    strategy.setAlignment(true);
-    strategy.setRegistration(true);
-    strategy.setRegistrationAlgorithm(SVXFusionGlobalRegistration);
-    strategy.setWarping(true);
-    strategy.setWarpingModel(SVXFusionPolynomialWarping);
-    SVXFusionConfig<float> config;
-    config.setName(QStringLiteral("normalization1"));
-    config.setStacks(fusionfixture::pointers(stacks));
-    config.setStructures({fusionfixture::structure(SampleStack::CellModel, true, 24, 64)});
-    config.setStrategy(strategy);
+    const Normalised run = normalise(stacks);
+    EXPECT_FALSE(run.log.contains(QStringLiteral("is a guess"))) << run.log.toStdString();
+    ASSERT_EQ(run.spots.size(), placements.size());
+    for (std::size_t a = 0; a < run.spots.size(); ++a)
+        for (std::size_t b = a + 1; b < run.spots.size(); ++b)
+            EXPECT_LT(spotDistances(run.spots[a], run.spots[b]).second, 1.0)
+                << placements[a].name << " and " << placements[b].name;
+}
 
-    SVXFusion fusion;
-    fusion.setConfig(config);
-    QSignalSpy completed(&fusion, &SVXFusion::completed);
-    fusion.run();
-    ASSERT_EQ(completed.count(), 1) << fusion.getLog().toStdString();
-    EXPECT_FALSE(fusion.getLog().contains(QStringLiteral("is a guess"))) << fusion.getLog().toStdString();
-
-    // Slots in byte order of the names: "cell", then "spots".
-    const std::vector<ShapeSet<float>*>& sets = fusion.getShapeSets();
-    ASSERT_EQ(sets.size(), placements.size());
-    std::vector<std::vector<std::vector<double>>> spots;
-    for (const ShapeSet<float>* set : sets) {
-        ASSERT_EQ(set->getSize(), 2);
-        ASSERT_NE((*set)[1], nullptr);
-        EXPECT_EQ((*set)[1]->getName(), SampleStack::SpotsModel);
-        spots.push_back(pointsOf(*(*set)[1]));
-        ASSERT_EQ(spots.back().size(), static_cast<std::size_t>(SampleStack::NumSpots));
-    }
-    for (std::size_t a = 0; a < spots.size(); ++a)
-        for (std::size_t b = a + 1; b < spots.size(); ++b)
-            for (int k = 0; k < SampleStack::NumSpots; ++k) {
-                const std::vector<double>& p = spots[a][static_cast<std::size_t>(k)];
-                const std::vector<double>& q = spots[b][static_cast<std::size_t>(k)];
-                EXPECT_LT(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), 1.0)
-                    << "spot " << k << " of " << placements[a].name << " and " << placements[b].name;
+// Copies turned by 40, 70 and 100 degrees, one mirrored left to right and one with its
+// slices in reverse order. With a cell that no turn or mirror maps onto itself (a bump
+// off its axes), the turned copies' spots meet the sample's whatever the turn, and the
+// mirror images are named as such (and left unmirrored). With the sample's own cell,
+// symmetric under half turns and mirrors, nothing tells a turn of 100 degrees from one
+// of -80: the nearer is kept and said to be a guess.
+TEST(SVXFusionSampleStacksTest, TurnsBeyondAQuarterAreFoundByTheFitAndMirrorsNamed)
+{
+    TempDir dir;
+    const std::string file = SampleStack::write(dir.file("sample"));
+    const std::vector<Placement> placements = {{"sample"},
+                                               {"turn40", 0, 0, 40},
+                                               {"turn70", 0, 0, 70},
+                                               {"turn100", 0, 0, 100},
+                                               {"mirrored", 0, 0, 0, 1, true},
+                                               {"reversed", 0, 0, 0, 1, false, true}};
+    for (const bool bumped : {true, false}) {
+        SCOPED_TRACE(bumped ? "asymmetric cell" : "sample's cell");
+        std::vector<std::unique_ptr<SVXStack>> stacks;
+        for (const Placement& p : placements) stacks.push_back(placed(file, p, bumped));
+        const Normalised run = normalise(stacks);
+        ASSERT_EQ(run.spots.size(), placements.size());
+        const QString log = run.log;
+        for (std::size_t i = 1; i < placements.size(); ++i) {
+            const Placement& p = placements[i];
+            SCOPED_TRACE(p.name);
+            const bool mirror = p.mirrored || p.reversed;
+            if (!mirror) {
+                const auto [mean, largest] = spotDistances(run.spots[0], run.spots[i]);
+                // Within the sample's own turns; the nearer of a turn and its half turn
+                // is kept for the symmetric cell.
+                if (bumped || p.degrees < 90) {
+                    EXPECT_LT(largest, 1.0) << "mean " << mean;
+                }
+                EXPECT_EQ(log.contains(guessStart(p.name)), !bumped && p.degrees >= 45) << log.toStdString();
             }
+            EXPECT_EQ(log.count(mirrorLine(p.name)), bumped && mirror ? 1 : 0) << log.toStdString();
+        }
+    }
 }
 
 } // namespace svxfusionsamplestacks_test
