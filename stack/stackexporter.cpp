@@ -273,18 +273,18 @@ std::string reasonLeftOut(const Model& model, const CurveStack<float>& contours,
     for (int i = 0; i < levels; ++i)
         if (!hasDistinctVertices(contours[i], corners))
             return name(i) + " has fewer than " + std::to_string(corners) + " distinct points";
-    // A closed side goes through itself where a contour crosses itself, as drawn or
-    // resampled to the mesh's width.
-    if (closed)
-        for (int i = 0; i < levels; ++i) {
-            const Curve<float> drawn = withoutRepeats(contours[i]);
-            if (CurveTriangulation::triangulate(drawn).empty())
-                return name(i) + (CurveTriangulation::isSimple(drawn) ? " encloses no area" : " crosses itself");
-            if (!CurveTriangulation::isSimple(contours[i].resample(width)))
-                return name(i) + " crosses itself at " + count(width, "point", "points") + " a curve";
-        }
+    // The mesh first: it refuses a size too large before the contours are resampled.
     mesh.emplace(contours.resample(height, width));
     if (!closed) return {};
+    // A closed side goes through itself where a contour crosses itself, as drawn or
+    // resampled to the mesh's width.
+    for (int i = 0; i < levels; ++i) {
+        const Curve<float> drawn = withoutRepeats(contours[i]);
+        if (CurveTriangulation::triangulate(drawn).empty())
+            return name(i) + (CurveTriangulation::isSimple(drawn) ? " encloses no area" : " crosses itself");
+        if (!CurveTriangulation::isSimple(contours[i].resample(width)))
+            return name(i) + " crosses itself at " + count(width, "point", "points") + " a curve";
+    }
     const int ends[2] = {0, levels - 1};
     std::vector<Facet>* caps[2] = {&beginCap, &endCap};
     for (int e = 0; e < 2; ++e) {

@@ -308,6 +308,8 @@ TEST_F(StackExporterSolidTest, ContoursTurningEitherWayGiveAnUntwistedSurface)
 TEST_F(StackExporterSolidTest, ModelsThatCannotMakeASurfaceAreNamedAndNotWritten)
 {
     const Points square = {{200, 200}, {300, 200}, {300, 300}, {200, 300}};
+    const Points sBand = {{200, 200}, {320, 200}, {320, 260}, {220, 260}, {220, 270}, {320, 270},
+                          {320, 280}, {200, 280}, {200, 250}, {300, 250}, {300, 210}, {200, 210}};
     const struct {
         const char* name;
         MPrimitive geometry;
@@ -324,6 +326,9 @@ TEST_F(StackExporterSolidTest, ModelsThatCannotMakeASurfaceAreNamedAndNotWritten
         {"crossing", Polygon, 50, 30, {{{200, 200}, {300, 300}, {300, 200}, {200, 300}}, square},
          "contour of slice 1 crosses itself"},
         {"flat", Polygon, 50, 30, {square, {{200, 200}, {250, 250}, {300, 300}}}, "contour of slice 2 encloses no area"},
+        // An S-shaped band whose six points of equal spacing cut across its bends.
+        {"crossing when resampled", Polygon, 50, 6, {square, sBand, square},
+         "contour of slice 2 crosses itself at 6 points a curve"},
         {"open one contour", Polyline, 50, 30, {square}, "one contour"},
         {"open one curve", Polyline, 1, 30, {square, square}, "quad mesh of 1 curve"},
         {"open one point a curve", Polyline, 50, 1, {square, square}, "quad mesh of 1 point a curve"},
