@@ -21,12 +21,15 @@
 #include "foundation/exception.h"
 #include "foundation/fileinfo.h"
 #include "geometry/curvestack.h"
+#include "geometry/curvetriangulation.h"
 #include "geometry/quadmesh.h"
 #include "geometry/trimesh.h"
 #include "stack/model.h"
+#include "stack/modelitem.h"
 #include "stack/modelproperties.h"
 #include "stack/stack.h"
 #include "stack/stackreconstruction.h"
+#include "stack/stackslice.h"
 
 namespace {
 
@@ -113,134 +116,17 @@ void writeReplacing(const std::string& file, const std::string& text)
     }
 }
 
-using Point2 = std::array<double, 2>;
-using Facet = std::array<unsigned int, 3>;
-
-// Twice the signed area of the triangle a, b, c: positive when it turns anticlockwise.
-double cross(const Point2& a, const Point2& b, const Point2& c)
-{
-    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
-}
-
-// Whether the closed segments ab and cd have a point in common.
-bool segmentsMeet(const Point2& a, const Point2& b, const Point2& c, const Point2& d)
-{
-    const double d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
-    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
-    auto within = [](const Point2& p, const Point2& q, const Point2& r) {
-        return std::min(p[0], q[0]) <= r[0] && r[0] <= std::max(p[0], q[0]) && std::min(p[1], q[1]) <= r[1] &&
-               r[1] <= std::max(p[1], q[1]);
-    };
-    return (d1 == 0 && within(a, b, c)) || (d2 == 0 && within(a, b, d)) || (d3 == 0 && within(c, d, a)) ||
-           (d4 == 0 && within(c, d, b));
-}
-
-// Whether the closed polygon is simple: no edge of zero length, and no two edges
-// meet but neighbours at their common corner.
-bool isSimple(const std::vector<Point2>& p)
-{
-    const std::size_t n = p.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i] == p[(i + 1) % n]) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) continue;
-            if (segmentsMeet(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) return false;
-        }
-    return true;
-}
-
-// Triangles of corners of a simple polygon that cover it exactly once, each turning
-// as the polygon does, by ear clipping: among the corners whose triangle with its two
-// neighbours holds no other corner, the one of the best shaped triangle is cut off
-// first. Empty when the polygon has no area or is not simple.
-std::vector<Facet> earClipping(const std::vector<Point2>& p)
-{
-    const std::size_t n = p.size();
-    std::vector<Facet> out;
-    if (n < 3 || !isSimple(p)) return out;
-    double area = 0;
-    for (std::size_t k = 1; k + 1 < n; ++k) area += cross(p[0], p[k], p[k + 1]);
-    if (area == 0) return out;
-    const double turn = area > 0 ? 1 : -1;
-
-    std::vector<unsigned int> next(n), prev(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        next[k] = static_cast<unsigned int>((k + 1) % n);
-        prev[k] = static_cast<unsigned int>((k + n - 1) % n);
-    }
-    auto convex = [&](unsigned int v) { return turn * cross(p[prev[v]], p[v], p[next[v]]) > 0; };
-    // Only corners that do not turn the polygon's way can lie in an ear; removing a
-    // corner never puts one into another corner's triangle.
-    std::vector<char> blocking(n);
-    for (unsigned int v = 0; v < n; ++v) blocking[v] = !convex(v);
-    // The shape of a corner's ear (area over the square of its longest side), or -1
-    // when the corner is no ear.
-    std::vector<double> shape(n, -1);
-    auto measure = [&](unsigned int v) {
-        shape[v] = -1;
-        if (!convex(v)) return;
-        const unsigned int a = prev[v], b = next[v];
-        for (unsigned int r = next[b]; r != a; r = next[r])
-            if (blocking[r] && turn * cross(p[a], p[v], p[r]) >= 0 && turn * cross(p[v], p[b], p[r]) >= 0 &&
-                turn * cross(p[b], p[a], p[r]) >= 0)
-                return;
-        auto square = [&](unsigned int i, unsigned int j) {
-            const double x = p[i][0] - p[j][0], y = p[i][1] - p[j][1];
-            return x * x + y * y;
-        };
-        shape[v] = turn * cross(p[a], p[v], p[b]) / std::max({square(a, v), square(v, b), square(b, a)});
-    };
-    for (unsigned int v = 0; v < n; ++v) measure(v);
-
-    out.reserve(n - 2);
-    unsigned int start = 0;
-    for (std::size_t left = n; left > 3; --left) {
-        unsigned int best = n;
-        for (int pass = 0; pass < 2 && best == n; ++pass) {
-            // A corner may have become an ear when a blocking corner turned convex.
-            if (pass == 1)
-                for (unsigned int v = start, k = 0; k < left; v = next[v], ++k) measure(v);
-            for (unsigned int v = start, k = 0; k < left; v = next[v], ++k)
-                if (shape[v] >= 0 && (best == n || shape[v] > shape[best])) best = v;
-        }
-        if (best == n) return {};
-        const unsigned int a = prev[best], b = next[best];
-        out.push_back({a, best, b});
-        next[a] = b;
-        prev[b] = a;
-        start = a;
-        for (unsigned int v : {a, b}) blocking[v] = blocking[v] && !convex(v);
-        measure(a);
-        measure(b);
-    }
-    const unsigned int v = next[start];
-    if (!convex(v)) return {};
-    out.push_back({prev[v], v, next[v]});
-    return out;
-}
-
-// The curve's points in its first two coordinates.
-std::vector<Point2> plane(const Curve<float>& curve)
-{
-    std::vector<Point2> p(static_cast<std::size_t>(curve.getNumVertices()));
-    for (int j = 0; j < curve.getNumVertices(); ++j)
-        p[static_cast<std::size_t>(j)] = {curve.vertex(j)[0], curve.vertex(j)[1]};
-    return p;
-}
+using Facet = CurveTriangulation::Triangle;
 
 // The closed solid of a closed mesh of at least two curves: the side, then at each
-// end a wall of half the distance to the neighbouring contour along z, shut by a
-// triangulation of the end curve itself, so that each end contour stands for the slab
-// it measures. Every edge is shared by two facets, which face outward. Empty when an
-// end curve crosses itself or encloses no area.
-std::optional<TriMesh<float>> closedSolid(const QuadMesh<float>& mesh, const CurveStack<float>& contours)
+// end a wall of half the distance to the neighbouring contour along z, shut by the
+// caps, triangulations of the end curves themselves, so that each end contour stands
+// for the slab it measures. Every edge is shared by two facets, which face outward.
+TriMesh<float> closedSolid(const QuadMesh<float>& mesh, const CurveStack<float>& contours,
+                           const std::vector<Facet>& beginCap, const std::vector<Facet>& endCap)
 {
     const int height = mesh.getHeight();
     const int width = mesh.getWidth();
-    const std::vector<Facet> beginCap = earClipping(plane(mesh[0]));
-    const std::vector<Facet> endCap = earClipping(plane(mesh[height - 1]));
-    if (beginCap.empty() || endCap.empty()) return std::nullopt;
     const int last = contours.getHeight() - 1;
     const float beginShift = (contours[0].vertex(0)[2] - contours[1].vertex(0)[2]) / 2;
     const float endShift = (contours[last].vertex(0)[2] - contours[last - 1].vertex(0)[2]) / 2;
@@ -266,7 +152,7 @@ std::optional<TriMesh<float>> closedSolid(const QuadMesh<float>& mesh, const Cur
             v[2] += ring.shift;
         }
 
-    std::vector<Facet> facets;
+    std::vector<std::array<unsigned int, 3>> facets;
     facets.reserve(2 * static_cast<std::size_t>(count) * w);
     for (unsigned int i = 1; i < count; ++i) {
         const unsigned int a = (i - 1) * w;
@@ -280,8 +166,11 @@ std::optional<TriMesh<float>> closedSolid(const QuadMesh<float>& mesh, const Cur
     // The side runs the first ring along its points and the last against them; each
     // cap runs its ring the other way.
     const unsigned int tail = (count - 1) * w;
-    for (const Facet& f : beginCap) facets.push_back({f[2], f[1], f[0]});
-    for (const Facet& f : endCap) facets.push_back({tail + f[0], tail + f[1], tail + f[2]});
+    for (const Facet& f : beginCap)
+        facets.push_back({static_cast<unsigned int>(f[2]), static_cast<unsigned int>(f[1]), static_cast<unsigned int>(f[0])});
+    for (const Facet& f : endCap)
+        facets.push_back({tail + static_cast<unsigned int>(f[0]), tail + static_cast<unsigned int>(f[1]),
+                          tail + static_cast<unsigned int>(f[2])});
 
     // Outward when the enclosed volume comes out positive.
     double volume = 0;
@@ -317,20 +206,113 @@ bool hasDistinctVertices(const Curve<float>& contour, int count)
     return static_cast<int>(seen.size()) >= count;
 }
 
+// "n things", or "1 thing".
+std::string count(long long n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The contour without points repeated one after the other (nor a last point
+// repeating the first).
+Curve<float> withoutRepeats(const Curve<float>& contour)
+{
+    std::vector<int> kept;
+    const int n = contour.getNumVertices();
+    for (int k = 0; k < n; ++k)
+        if (kept.empty() || !(contour.vertex(k) == contour.vertex(kept.back()))) kept.push_back(k);
+    while (kept.size() > 1 && contour.vertex(kept.back()) == contour.vertex(kept.front())) kept.pop_back();
+    Curve<float> out(contour.getSpace(), static_cast<int>(kept.size()), 0, 0, false);
+    for (std::size_t k = 0; k < kept.size(); ++k) out.vertex(static_cast<int>(k)) = contour.vertex(kept[k]);
+    return out;
+}
+
+// How the user finds level i of the model's contours: by its slice's number in the
+// stack, counted from 1, when the model's items account for the levels.
+class ContourNames
+{
+public:
+    ContourNames(const Model& model, int levels)
+    {
+        for (int k = 0; k < model.getNumItems(); ++k) {
+            const StackSlice* slice = model.getItem(k)->getSlice();
+            const Stack* stack = slice ? slice->getStack() : nullptr;
+            const int index = stack ? stack->findSlice(slice) : -1;
+            if (index < 0) break;
+            slices_.push_back(index + 1);
+        }
+        std::sort(slices_.begin(), slices_.end());
+        if (static_cast<int>(slices_.size()) != levels) slices_.clear();
+    }
+
+    std::string operator()(int level) const
+    {
+        if (slices_.empty()) return "contour " + std::to_string(level + 1);
+        return "contour of slice " + std::to_string(slices_[static_cast<std::size_t>(level)]);
+    }
+
+private:
+    std::vector<int> slices_;
+};
+
+// Why a surface cannot be made of the contours into a mesh of the given size, or
+// empty when it can; for closed contours the caps are made on the way.
+std::string reasonLeftOut(const Model& model, const CurveStack<float>& contours, int height, int width,
+                          std::vector<Facet>& beginCap, std::vector<Facet>& endCap, std::optional<QuadMesh<float>>& mesh)
+{
+    const int levels = contours.getHeight();
+    const ContourNames name(model, levels);
+    if (levels == 0) return "no contours";
+    for (int i = 0; i < levels; ++i)
+        if (contours[i].getNumVertices() == 0) return name(i) + " has no points";
+    if (contours.isBranching()) return "two contours at one depth";
+    const bool closed = !contours.isOpen();
+    const int corners = closed ? 3 : 2;
+    if (levels < 2) return "one contour";
+    if (height < 2) return "quad mesh of " + count(height, "curve", "curves");
+    if (width < corners) return "quad mesh of " + count(width, "point", "points") + " a curve";
+    for (int i = 0; i < levels; ++i)
+        if (!hasDistinctVertices(contours[i], corners))
+            return name(i) + " has fewer than " + std::to_string(corners) + " distinct points";
+    // The mesh first: it refuses a size too large before the contours are resampled.
+    mesh.emplace(contours.resample(height, width));
+    if (!closed) return {};
+    // A closed side goes through itself where a contour crosses itself, as drawn or
+    // resampled to the mesh's width.
+    for (int i = 0; i < levels; ++i) {
+        const Curve<float> drawn = withoutRepeats(contours[i]);
+        if (CurveTriangulation::triangulate(drawn).empty())
+            return name(i) + (CurveTriangulation::isSimple(drawn) ? " encloses no area" : " crosses itself");
+        if (!CurveTriangulation::isSimple(contours[i].resample(width)))
+            return name(i) + " crosses itself at " + count(width, "point", "points") + " a curve";
+    }
+    const int ends[2] = {0, levels - 1};
+    std::vector<Facet>* caps[2] = {&beginCap, &endCap};
+    for (int e = 0; e < 2; ++e) {
+        const Curve<float>& curve = (*mesh)[e == 0 ? 0 : height - 1];
+        *caps[e] = CurveTriangulation::triangulate(curve);
+        if (caps[e]->empty())
+            return name(ends[e]) + (CurveTriangulation::isSimple(curve)
+                                        ? " encloses no area"
+                                        : " crosses itself at " + count(width, "point", "points") + " a curve");
+    }
+    return {};
+}
+
 } // namespace
 
-std::vector<std::string> StackExporter::export2AsciiSTL(const Stack& stack, const std::string& directory,
-                                                        bool overwrite) const
+std::vector<StackExporter::LeftOut> StackExporter::export2AsciiSTL(const Stack& stack, const std::string& directory,
+                                                                   bool overwrite) const
 {
     const StackReconstruction<float> reconstruction(stack);
-    std::vector<std::string> passedOver;
+    std::vector<LeftOut> passedOver;
     try {
         for (int i = 0; i < stack.getNumModels(); ++i) {
             const Model& model = *stack.getModel(i);
             const ModelProperties& properties = model.getProperties();
             const bool points = properties.definesGeometry() && properties.getGeometry() == Polypoint;
-            if (!export2AsciiSTL(model, reconstruction, directory, stack.getName(), overwrite) && !points)
-                passedOver.push_back(model.getName());
+            std::string reason;
+            if (!export2AsciiSTL(model, reconstruction, directory, stack.getName(), overwrite, &reason) && !points)
+                passedOver.push_back({model.getName(), reason});
         }
     } catch (Exception& e) {
         e.addCall("void StackExporter::export2AsciiSTL(const Stack&,const string&,bool) const");
@@ -340,48 +322,39 @@ std::vector<std::string> StackExporter::export2AsciiSTL(const Stack& stack, cons
 }
 
 bool StackExporter::export2AsciiSTL(const Model& model, const StackReconstruction<float>& reconstruction,
-                                    const std::string& directory, const std::string& prefix, bool overwrite) const
+                                    const std::string& directory, const std::string& prefix, bool overwrite,
+                                    std::string* reason) const
 {
     std::string base;
     if (!directory.empty()) base = directory + "/";
     if (!prefix.empty()) base += FileInfo::safeFileName(prefix) + "-";
     base += FileInfo::safeFileName(model.getName());
 
+    const auto leftOut = [reason](std::string why) {
+        if (reason) *reason = std::move(why);
+        return false;
+    };
     const ModelProperties& properties = model.getProperties();
-    if (properties.definesGeometry() && properties.getGeometry() == Polypoint) return false;
+    if (properties.definesGeometry() && properties.getGeometry() == Polypoint) return leftOut("point model");
 
     const std::string stlName = base + ".stl";
     if (!overwrite && FileInfo::fileExists(stlName)) fileExists(stlName);
 
     const std::unique_ptr<Shape<float>> shape(reconstruction.apply(model));
     const auto* contours = dynamic_cast<const CurveStack<float>*>(shape.get());
-    if (!contours || contours->getHeight() == 0) return false;
-    for (int i = 0; i < contours->getHeight(); ++i)
-        if ((*contours)[i].getNumVertices() == 0) return false;
-    if (contours->isBranching()) return false;
+    if (!contours) return leftOut("no contours");
 
-    // What cannot make a surface between contours is passed over: a single contour, a
-    // mesh of one curve or too few points, contours of too few distinct points.
-    const bool closed = !contours->isOpen();
-    const int corners = closed ? 3 : 2;
-    if (contours->getHeight() < 2) return false;
     const int height = static_cast<int>(std::min<unsigned int>(properties.getQuadMeshHeight(), INT_MAX));
     const int width = static_cast<int>(std::min<unsigned int>(properties.getQuadMeshWidth(), INT_MAX));
-    if (height < 2 || width < corners) return false;
-    for (int i = 0; i < contours->getHeight(); ++i)
-        if (!hasDistinctVertices((*contours)[i], corners)) return false;
+    std::vector<Facet> beginCap, endCap;
+    std::optional<QuadMesh<float>> mesh;
+    const std::string why = reasonLeftOut(model, *contours, height, width, beginCap, endCap, mesh);
+    if (!why.empty()) return leftOut(why);
 
-    QuadMesh<float> mesh = contours->resample(height, width);
-    std::optional<TriMesh<float>> solid;
-    if (closed) {
-        solid = closedSolid(mesh, *contours);
-        if (!solid) return false;
-    } else {
-        solid = mesh.toTriMesh(false);
-    }
-    mesh.save(base + ".qm", overwrite);
+    TriMesh<float> triangles =
+        contours->isOpen() ? mesh->toTriMesh(false) : closedSolid(*mesh, *contours, beginCap, endCap);
+    mesh->save(base + ".qm", overwrite);
 
-    TriMesh<float>& triangles = *solid;
     triangles.setName(model.getName());
     const std::string text = stlText(triangles);
     if (overwrite)

@@ -181,7 +181,7 @@ void SVXRenderingMediator::export2AsciiSTL()
     settings.setValue(QStringLiteral("exportDirectory"), directory);
 
     SVXGuard::run(window_, [this, &directory] {
-        std::vector<std::string> passedOver;
+        std::vector<StackExporter::LeftOut> passedOver;
         try {
             passedOver = StackExporter().export2AsciiSTL(*stack_, QFile::encodeName(directory).toStdString(), false);
         } catch (const FileWriteError& e) {
@@ -195,12 +195,11 @@ void SVXRenderingMediator::export2AsciiSTL()
             return;
         }
         if (!passedOver.empty()) {
-            QStringList names;
-            for (const std::string& name : passedOver) names << QString::fromStdString(name);
-            warningBox(window_, tr("STL export"),
-                       tr("These models were not saved (two contours on one slice, fewer than two contours, a contour of too "
-                          "few points or crossing itself, or a quad mesh too small):\n") +
-                           names.join(QLatin1Char('\n')));
+            // Each model with what keeps it out, so that the user knows what to change.
+            QStringList lines;
+            for (const StackExporter::LeftOut& m : passedOver)
+                lines << QString::fromStdString(m.name) + QStringLiteral(": ") + QString::fromStdString(m.reason);
+            warningBox(window_, tr("STL export"), tr("These models were not saved:\n") + lines.join(QLatin1Char('\n')));
         }
         if (stack_->hasGeometryModelItems(Polypoint))
             warningBox(window_, tr("STL export"), tr("STL supports only surface objects\n Point models could not be saved"));

@@ -28,7 +28,7 @@ TEST(SampleStackExportTest, TheCellIsAClosedOutwardSolidOfItsMeasuredVolume)
     ASSERT_GE(index, 0);
     const Model& cell = *stack.getModel(index);
 
-    const std::vector<std::string> passed = StackExporter().export2AsciiSTL(stack, dir.path().string(), false);
+    const auto passed = StackExporter().export2AsciiSTL(stack, dir.path().string(), false);
     EXPECT_TRUE(passed.empty());
     std::string name = dir.path().string() + "/";
     if (!stack.getName().empty()) name += stack.getName() + "-";

@@ -274,7 +274,10 @@ TEST_F(StackExporterTest, ModelsPassedOver)
     contourModel("last", Polyline);
     // A single contour makes no surface: named with the others, nothing written.
     EXPECT_EQ(exporter.export2AsciiSTL(stack, dir.path().string(), false),
-              (std::vector<std::string>{"branching", "empty", "hole", "single"}));
+              (std::vector<StackExporter::LeftOut>{{"branching", "two contours at one depth"},
+                                                   {"empty", "no contours"},
+                                                   {"hole", "contour of slice 2 has no points"},
+                                                   {"single", "one contour"}}));
     EXPECT_EQ(listing(dir.path()),
               (std::set<std::string>{"stack1-first.qm", "stack1-first.stl", "stack1-last.qm", "stack1-last.stl"}));
 }

@@ -166,7 +166,7 @@ TEST_F(StackExporterSolidTest, ClosedContoursGiveAClosedOutwardSolidOfTheMeasure
         Model* m = model(t.name, Polygon, 50, 60);
         for (int i = 0; i < t.levels; ++i) addItem(m, slices[i], circle(40 + 10 * i, 96, t.counterClockwise));
     }
-    const std::vector<std::string> passed = StackExporter().export2AsciiSTL(stack, dir.path().string(), false);
+    const auto passed = StackExporter().export2AsciiSTL(stack, dir.path().string(), false);
     EXPECT_TRUE(passed.empty());
 
     const stlcheck::Solid b = exported("box");
@@ -204,8 +204,8 @@ TEST_F(StackExporterSolidTest, OpenContoursGiveAConsistentStripAndLeftOutModelsA
     model("empty", Polygon, 50, 30);
     Model* points = model("points", Polypoint, 50, 30);
     addItem(points, slices[0], {{3, 4}});
-    const std::vector<std::string> passed = StackExporter().export2AsciiSTL(stack, dir.path().string(), false);
-    EXPECT_EQ(passed, (std::vector<std::string>{"twice", "empty"}));
+    const auto passed = StackExporter().export2AsciiSTL(stack, dir.path().string(), false);
+    EXPECT_EQ(passed, (std::vector<StackExporter::LeftOut>{{"twice", "two contours at one depth"}, {"empty", "no contours"}}));
     for (const char* name : {"s-twice.stl", "s-twice.qm", "s-empty.stl", "s-points.stl"})
         EXPECT_FALSE(fs::exists(dir.file(name))) << name;
 
@@ -303,33 +303,45 @@ TEST_F(StackExporterSolidTest, ContoursTurningEitherWayGiveAnUntwistedSurface)
     EXPECT_NEAR(m.getArea(), side, 0.01 * side);
 }
 
-// Models that cannot make a solid or a strip write nothing and are named.
+// Models that cannot make a solid or a strip write nothing and are named, each with
+// what keeps it out.
 TEST_F(StackExporterSolidTest, ModelsThatCannotMakeASurfaceAreNamedAndNotWritten)
 {
     const Points square = {{200, 200}, {300, 200}, {300, 300}, {200, 300}};
+    const Points sBand = {{200, 200}, {320, 200}, {320, 260}, {220, 260}, {220, 270}, {320, 270},
+                          {320, 280}, {200, 280}, {200, 250}, {300, 250}, {300, 210}, {200, 210}};
     const struct {
         const char* name;
         MPrimitive geometry;
         int height;
         int width;
         std::vector<Points> contours;
+        const char* reason;
     } cases[] = {
-        {"one contour", Polygon, 50, 30, {square}},
-        {"one curve", Polygon, 1, 30, {square, square, square}},
-        {"two points a curve", Polygon, 50, 2, {square, square}},
-        {"two distinct points", Polygon, 50, 30, {square, {{250, 250}, {260, 250}, {250, 250}}}},
-        {"crossing", Polygon, 50, 30, {{{200, 200}, {300, 300}, {300, 200}, {200, 300}}, square}},
-        {"flat", Polygon, 50, 30, {square, {{200, 200}, {250, 250}, {300, 300}}}},
-        {"open one contour", Polyline, 50, 30, {square}},
-        {"open one curve", Polyline, 1, 30, {square, square}},
-        {"open one point a curve", Polyline, 50, 1, {square, square}},
-        {"open one distinct point", Polyline, 50, 30, {square, {{5, 5}, {5, 5}}}},
+        {"one contour", Polygon, 50, 30, {square}, "one contour"},
+        {"one curve", Polygon, 1, 30, {square, square, square}, "quad mesh of 1 curve"},
+        {"two points a curve", Polygon, 50, 2, {square, square}, "quad mesh of 2 points a curve"},
+        {"two distinct points", Polygon, 50, 30, {square, {{250, 250}, {260, 250}, {250, 250}}},
+         "contour of slice 2 has fewer than 3 distinct points"},
+        {"crossing", Polygon, 50, 30, {{{200, 200}, {300, 300}, {300, 200}, {200, 300}}, square},
+         "contour of slice 1 crosses itself"},
+        {"flat", Polygon, 50, 30, {square, {{200, 200}, {250, 250}, {300, 300}}}, "contour of slice 2 encloses no area"},
+        // An S-shaped band whose six points of equal spacing cut across its bends.
+        {"crossing when resampled", Polygon, 50, 6, {square, sBand, square},
+         "contour of slice 2 crosses itself at 6 points a curve"},
+        {"open one contour", Polyline, 50, 30, {square}, "one contour"},
+        {"open one curve", Polyline, 1, 30, {square, square}, "quad mesh of 1 curve"},
+        {"open one point a curve", Polyline, 50, 1, {square, square}, "quad mesh of 1 point a curve"},
+        {"open one distinct point", Polyline, 50, 30, {square, {{5, 5}, {5, 5}}},
+         "contour of slice 2 has fewer than 2 distinct points"},
     };
+    std::vector<StackExporter::LeftOut> expected;
     std::vector<std::string> names;
     for (const auto& c : cases) {
         Model* m = model(c.name, c.geometry, c.height, c.width);
         for (std::size_t i = 0; i < c.contours.size(); ++i) addItem(m, slices[i], c.contours[i]);
         names.push_back(c.name);
+        expected.push_back({c.name, c.reason});
     }
     // The smallest meshes that do make a surface.
     Model* triangle = model("triangle", Polygon, 2, 3);
@@ -338,7 +350,7 @@ TEST_F(StackExporterSolidTest, ModelsThatCannotMakeASurfaceAreNamedAndNotWritten
         addItem(triangle, slices[i], square);
         addItem(strip, slices[i], square);
     }
-    EXPECT_EQ(StackExporter().export2AsciiSTL(stack, dir.path().string(), false), names);
+    EXPECT_EQ(StackExporter().export2AsciiSTL(stack, dir.path().string(), false), expected);
     for (const std::string& name : names) {
         EXPECT_FALSE(fs::exists(dir.file("s-" + name + ".stl"))) << name;
         EXPECT_FALSE(fs::exists(dir.file("s-" + name + ".qm"))) << name;
@@ -351,6 +363,40 @@ TEST_F(StackExporterSolidTest, ModelsThatCannotMakeASurfaceAreNamedAndNotWritten
     ASSERT_TRUE(st.parsed);
     EXPECT_EQ(st.facets, 2u);
     EXPECT_EQ(st.overusedEdges + st.sameWayEdges, 0u);
+}
+
+// A contour that crosses itself between sound ones would make a side that passes
+// through itself: the model is left out and the slice named, wherever the contour is;
+// the same contours drawn as ellipses throughout are exported.
+TEST_F(StackExporterSolidTest, AContourCrossingItselfAnywhereLeavesTheModelOut)
+{
+    auto ellipse = [](int a, int b) {
+        Points p;
+        for (int k = 0; k < 64; ++k)
+            p.emplace_back(256 + static_cast<int>(std::lround(a * std::cos(2 * pi * k / 64))),
+                           256 - static_cast<int>(std::lround(b * std::sin(2 * pi * k / 64))));
+        return p;
+    };
+    Points eight;
+    for (int k = 0; k < 64; ++k)
+        eight.emplace_back(256 + static_cast<int>(std::lround(60 * std::sin(2 * pi * k / 64))),
+                           256 - static_cast<int>(std::lround(30 * std::sin(4 * pi * k / 64))));
+    Model* middle = model("middle", Polygon, 50, 60);
+    Model* end = model("end", Polygon, 50, 60);
+    Model* sound = model("sound", Polygon, 50, 60);
+    for (int i = 0; i < 3; ++i) {
+        addItem(middle, slices[i], i == 1 ? eight : ellipse(60, 30));
+        addItem(end, slices[i + 1], i == 2 ? eight : ellipse(60, 30));
+        addItem(sound, slices[i], ellipse(60, 30));
+    }
+    EXPECT_EQ(StackExporter().export2AsciiSTL(stack, dir.path().string(), false),
+              (std::vector<StackExporter::LeftOut>{{"middle", "contour of slice 2 crosses itself"},
+                                                   {"end", "contour of slice 4 crosses itself"}}));
+    for (const char* name : {"s-middle.stl", "s-middle.qm", "s-end.stl", "s-end.qm"})
+        EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+    const stlcheck::Solid s = exported("sound");
+    ASSERT_TRUE(s.parsed);
+    EXPECT_EQ(s.boundaryEdges + s.overusedEdges + s.sameWayEdges + s.normalsAgainst, 0u);
 }
 
 }  // namespace stackexportersolid_test

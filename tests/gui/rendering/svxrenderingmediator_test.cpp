@@ -421,6 +421,7 @@ TEST_F(SVXRenderingMediatorTest, ExportRefusesAnExistingFileAndWarnsAboutPoints)
     EXPECT_TRUE(QDir(third.path()).entryList(QDir::Files).isEmpty());
 }
 
+// The box names each model left out with its own reason.
 TEST_F(SVXRenderingMediatorTest, ExportNamesTheModelsItLeavesOut)
 {
     Viewer v;
@@ -431,17 +432,33 @@ TEST_F(SVXRenderingMediatorTest, ExportNamesTheModelsItLeavesOut)
     stackfixture::addItem(twice, stack->getSlice(0), polygon(300, 100, 20));
     stackfixture::addItem(twice, stack->getSlice(0), polygon(300, 100, 40));
     stackfixture::addItem(twice, stack->getSlice(1), polygon(300, 100, 30));
+    Model* eight = stackfixture::addModel(*stack, "eight", Polygon);
+    eight->getItemProperties().setDefaults();
+    stackfixture::addItem(eight, stack->getSlice(0), polygon(200, 100, 30));
+    stackfixture::addItem(eight, stack->getSlice(1), {{170, 80}, {230, 120}, {230, 80}, {170, 120}});
+    stackfixture::addItem(eight, stack->getSlice(2), polygon(200, 100, 30));
+    Model* single = stackfixture::addModel(*stack, "single", Polygon);
+    single->getItemProperties().setDefaults();
+    stackfixture::addItem(single, stack->getSlice(2), polygon(400, 100, 20));
     v.mediator->setStack(*stack);
     QTemporaryDir dir;
-    QString title;
     QString text;
     answerDirectory(dir.path());
-    answerBox(title, text);
+    windowtest::answerModal<QMessageBox>([&text](QMessageBox& box) {
+        text = box.text();
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("STL export"));
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        windowtest::screenshot(box, QStringLiteral("rendering-stl-export-left-out"));
+        box.accept();
+    });
     v.mediator->export2AsciiSTL();
-    EXPECT_EQ(title, QStringLiteral("STL export"));
-    EXPECT_TRUE(text.endsWith(QStringLiteral(":\ntwo on one slice"))) << text.toStdString();
+    EXPECT_EQ(text, QStringLiteral("These models were not saved:\n"
+                                   "two on one slice: two contours at one depth\n"
+                                   "eight: contour of slice 2 crosses itself\n"
+                                   "single: one contour"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("st-whole.stl"))));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("st-two on one slice.stl"))));
+    for (const char* name : {"st-two on one slice.stl", "st-eight.stl", "st-eight.qm", "st-single.stl"})
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString::fromLatin1(name)))) << name;
 }
 
 }  // namespace svxrenderingmediator_test
