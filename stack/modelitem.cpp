@@ -271,13 +271,18 @@ bool ModelItem::isClockwise() const
     if (n < 3) return false;
     // Exact for any int coordinates: each term lies within 2^63, the sum of fewer
     // than 2^31 of them within 2^94.
-    __int128 sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const Vector<int>& a = vertices_.vertex(i == 0 ? n - 1 : i - 1);
-        const Vector<int>& b = vertices_.vertex(i);
-        sum += static_cast<__int128>(Wide(a[0]) * b[1]) - Wide(a[1]) * b[0];
-    }
-    return sum < 0;
+    return withPositions(vertices_, [n](auto at) {
+        __int128 sum = 0;
+        const int* a = at(n - 1);
+        Wide ax = a[0], ay = a[1];
+        for (int i = 0; i < n; ++i) {
+            const int* b = at(i);
+            sum += static_cast<__int128>(ax * b[1]) - ay * b[0];
+            ax = b[0];
+            ay = b[1];
+        }
+        return sum < 0;
+    });
 }
 
 void ModelItem::setClockwise(bool clockwise)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <numbers>
@@ -122,16 +123,36 @@ int StackReconstruction<T>::mapIndex(const ModelItem& item) const
 }
 
 template <class T>
-void StackReconstruction<T>::mapInto(VertexServer<T>& server, int offset, const ModelItem& item, int slice) const
+template <bool Turning>
+bool StackReconstruction<T>::mapInto(VertexServer<T>& server, int offset, const ModelItem& item, int slice) const
 {
     const T* row = transformMap_[slice].data();
     const T a11 = row[0], a12 = row[1], b1 = row[2], a21 = row[3], a22 = row[4], b2 = row[5];
     const T z = zMap_[slice];
     const Vertices<int>& points = item.getVertices();
     const int m = points.getNumVertices();
-    if (m == 0) return;
+    if (m == 0) return false;
     const VertexServer<int>& pixels = *points.getServer();
+    // Twice the signed area of the pixel polygon, the shoelace sum regrouped as the sum
+    // over k of x[k-1] * (y[k] - y[k-2]), indexes taken round the polygon: one product
+    // a vertex, each within 2^63, so that the sum of fewer than 2^31 of them is exact
+    // in 128 bits.
+    __int128 twiceArea = 0;
+    std::int64_t x1 = 0, y1 = 0, y2 = 0;
+    if constexpr (Turning) {
+        const int* last = pixels.coordinates(points.getIndex(m - 1));
+        x1 = last[0];
+        y1 = last[1];
+        y2 = pixels.coordinates(points.getIndex(m > 1 ? m - 2 : 0))[1];
+    }
     auto mapOne = [&](const int* p, T* v) {
+        if constexpr (Turning) {
+            const std::int64_t y = p[1];
+            twiceArea += x1 * (y - y2);
+            x1 = p[0];
+            y2 = y1;
+            y1 = y;
+        }
         const T x = static_cast<T>(p[0]);
         const T y = static_cast<T>(p[1]);
         v[0] = a11 * x + a12 * y + b1;
@@ -140,7 +161,7 @@ void StackReconstruction<T>::mapInto(VertexServer<T>& server, int offset, const 
     };
     if (pixels.getSpace() < 2 || !pixels.inPlace() || !server.inPlace()) {
         for (int k = 0; k < m; ++k) mapOne(pixels.coordinates(points.getIndex(k)), server[offset + k].data());
-        return;
+        return twiceArea < 0;
     }
     // Runs of consecutive positions on both sides, each one block of coordinates.
     const std::size_t space = static_cast<std::size_t>(pixels.getSpace());
@@ -159,6 +180,7 @@ void StackReconstruction<T>::mapInto(VertexServer<T>& server, int offset, const 
             mapOne(p, v);
         }
     }
+    return twiceArea < 0;
 }
 
 template <class T>
@@ -171,7 +193,7 @@ void StackReconstruction<T>::map(Vertices<T>& out, const ModelItem& item) const
     }
     const int m = item.getSize();
     auto server = std::make_unique<VertexServer<T>>(3, m, m, m);
-    mapInto(*server, 0, item, i);
+    mapInto<false>(*server, 0, item, i);
     out.setServer(*server.release());
     out.setSize(0, false);
     out.setSize(m, true);
@@ -232,12 +254,14 @@ Shape<T>* StackReconstruction<T>::apply(const Model& model) const
         Vertices<T>& level = (*result)[j];
         level.setSize(m, false);
         // Closed contours all turn one way, the way the drawing tools make them, so
-        // that successive levels join into an untwisted surface.
-        if (geometry == Polygon && item->isClockwise())
+        // that successive levels join into an untwisted surface: a clockwise one is
+        // read backwards.
+        const bool clockwise = geometry == Polygon ? mapInto<true>(server, offset, *item, i)
+                                                   : mapInto<false>(server, offset, *item, i);
+        if (clockwise)
             for (int k = 0; k < m; ++k) level.setIndex(k, offset + m - 1 - k);
         else
             for (int k = 0; k < m; ++k) level.setIndex(k, offset + k);
-        mapInto(server, offset, *item, i);
         offset += m;
     }
     // All levels already share the result's storage: nothing is copied.

@@ -51,8 +51,11 @@ public:
 private:
     // Index of the item's slice in the maps, or -1.
     int mapIndex(const ModelItem& item) const;
-    // Maps the item's vertices into server entries offset to offset + m - 1.
-    void mapInto(VertexServer<T>& server, int offset, const ModelItem& item, int slice) const;
+    // Maps the item's vertices into server entries offset to offset + m - 1. With
+    // Turning, whether the item's pixels turn clockwise (negative shoelace sum, as
+    // ModelItem::isClockwise counts it), found in the same pass; else false.
+    template <bool Turning>
+    bool mapInto(VertexServer<T>& server, int offset, const ModelItem& item, int slice) const;
 
     const Stack* stack_;
     Matrix<T> transformMap_;

@@ -13,6 +13,7 @@
 #include "stack/stackslice.h"
 #include "tests/common/capture.h"
 #include "tests/stack/itemarea.h"
+#include "tests/stack/turningcases.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace modelitem_test {
@@ -348,6 +349,21 @@ TEST(ModelItem, TurningOfTheWidestContoursIsExact)
     EXPECT_FALSE(anticlockwise.item.isClockwise());
     Fixture turned(Polygon, {widest.rbegin(), widest.rend()});
     EXPECT_TRUE(turned.item.isClockwise());
+}
+
+// Figures of known turning, their lists walking the storage in order, backwards or
+// across a vertex out of its block: only closed contours turn clockwise.
+TEST(ModelItem, TurningOfKnownFiguresOnEveryStorage)
+{
+    using namespace turningcases;
+    for (const TurningCase& c : turningCases())
+        for (const Storage storage : {Storage::InOrder, Storage::Backwards, Storage::OutOfBlock})
+            for (const MPrimitive geometry : {Polygon, Polyline, Polypoint}) {
+                Fixture f(geometry);
+                f.item.setVertices(storedAs(c.pixels, storage));
+                EXPECT_EQ(f.item.isClockwise(), geometry == Polygon && c.clockwise)
+                    << c.name << ", " << storageName(storage) << ", geometry " << geometry;
+            }
 }
 
 TEST(ModelItem, ModelPartiallyContains)

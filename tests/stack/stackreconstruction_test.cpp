@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -19,7 +20,9 @@
 #include "geometry/vertices.h"
 #include "stack/stackreconstruction.h"
 #include "tests/common/errors.h"
+#include "tests/stack/itemarea.h"
 #include "tests/stack/stackfixture.h"
+#include "tests/stack/turningcases.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace stackreconstruction_test {
@@ -603,6 +606,66 @@ TYPED_TEST(StackReconstructionTest, EveryPathGivesThePlainPerVertexMapBitForBit)
             }
         }
         EXPECT_EQ(level, levels.getHeight());
+        EXPECT_EQ(levels.getServer()->getSize(), levels.getNumVertices());
+    }
+}
+
+// Contours of known turning, their lists on storages walked in order, backwards or
+// with a vertex out of its block, on two registered slices: a closed contour's level
+// is its vertices mapped, from the last exactly when the figure turns clockwise; open
+// contours and point sets keep their order, and so does a contour mapped alone.
+TYPED_TEST(StackReconstructionTest, ClockwiseClosedContoursAndOnlyTheyAreReadBackwards)
+{
+    using T = TypeParam;
+    using namespace turningcases;
+    const std::vector<TurningCase> cases = turningCases();
+    const Storage storages[] = {Storage::InOrder, Storage::Backwards, Storage::OutOfBlock};
+    for (const MPrimitive geometry : {Polygon, Polyline, Polypoint}) {
+        Stack stack;
+        for (int i = 0; i < 2; ++i) {
+            SliceSpec spec;
+            spec.pixelWidth = 0.75f + static_cast<float>(i);
+            spec.pixelHeight = 1.25f;
+            spec.z = static_cast<float>(i) * 3.0f;
+            spec.registration = Registration(4 - 9 * i, 3, 21.5f * static_cast<float>(i + 1));
+            addSlice(stack, spec);
+        }
+        Model* m = addModel(stack, "m", geometry);
+        struct Placed {
+            const TurningCase* turning;
+            Storage storage;
+            ModelItem* item;
+        };
+        std::vector<Placed> placed[2];
+        int count = 0;
+        for (const TurningCase& c : cases)
+            for (const Storage storage : storages) {
+                const int slice = count++ % 2;
+                ModelItem* item = newItem(m, stack.getSlice(slice));
+                item->setVertices(storedAs(c.pixels, storage));
+                placed[slice].push_back({&c, storage, item});
+            }
+        StackReconstruction<T> r(stack);
+        const PlainMaps<T> plain(stack);
+        std::unique_ptr<Shape<T>> all(r.apply(*m));
+        const auto& levels = dynamic_cast<const VertexStack<T>&>(*all);
+        ASSERT_EQ(levels.getHeight(), count);
+        int level = 0;
+        for (int i = 0; i < 2; ++i)
+            for (const Placed& p : placed[i]) {
+                const TurningCase& c = *p.turning;
+                const std::string what = c.name + ", " + storageName(p.storage) + ", geometry " + std::to_string(geometry);
+                const bool backwards = geometry == Polygon && c.clockwise;
+                // The table against the plain 64-bit sum where that cannot overflow.
+                const auto small = [](int v) { return -(1 << 20) < v && v < 1 << 20; };
+                if (std::all_of(c.pixels.begin(), c.pixels.end(),
+                                [&](auto q) { return small(q.first) && small(q.second); })) {
+                    EXPECT_EQ(twiceSignedArea(*p.item) < 0, c.clockwise) << what;
+                }
+                expectMappedBitForBit(plain, i, *p.item, levels[level++], "apply(model), " + what, backwards);
+                std::unique_ptr<Shape<T>> alone(r.apply(*p.item));
+                expectMappedBitForBit(plain, i, *p.item, dynamic_cast<const Vertices<T>&>(*alone), "apply(item), " + what);
+            }
         EXPECT_EQ(levels.getServer()->getSize(), levels.getNumVertices());
     }
 }
