@@ -44,14 +44,9 @@ void Model::setSnakeConfig(const SnakeConfig& config)
     *snakeConfig_ = config;
 }
 
-void Model::setProperties(const ModelProperties& properties)
-{
-    const bool wasPolygon = properties_->definesGeometry() && properties_->getGeometry() == Polygon;
-    *properties_ = properties;
-    // Contours that become closed turn as the drawing tools make them.
-    if (!wasPolygon && properties_->definesGeometry() && properties_->getGeometry() == Polygon)
-        for (int i = 0; i < getNumItems(); ++i) getItem(i)->setClockwise(false);
-}
+// The items keep their vertices as drawn, whatever the new geometry: the steps of
+// the history address them by index, and every surface turns its contours one way.
+void Model::setProperties(const ModelProperties& properties) { *properties_ = properties; }
 
 void Model::setItemProperties(const ModelItemProperties& properties) { *itemProperties_ = properties; }
 

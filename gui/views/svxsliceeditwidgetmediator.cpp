@@ -220,6 +220,18 @@ void SVXSliceEditWidgetMediator::modelDeleteEvent(SVXModelDeleteEvent& event)
     for (SVXSliceEditWidgetMediatorDelegate* d : tools())
         if (d->worksOn(event.getModel())) d->cancel();
     SVXSliceWidgetMediator::modelDeleteEvent(event);
+    // Its selected items leave the slice, before the event or just after it: the
+    // commands follow the selection that stays once the deletion is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            SVXSliceEditWidgetCanvas* canvas = getCanvas();
+            if (!canvas || !canvas->hasSlice()) return;
+            StackSliceSelectionInfo info;
+            info.setSlice(&canvas->getSlice());
+            selectionChange(info);
+        },
+        Qt::QueuedConnection);
 }
 
 void SVXSliceEditWidgetMediator::stackCloseEvent(SVXStackCloseEvent& event)

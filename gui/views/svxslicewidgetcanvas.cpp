@@ -1,5 +1,6 @@
 #include "gui/views/svxslicewidgetcanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <GL/gl.h>
@@ -106,6 +107,7 @@ void SVXSliceWidgetCanvas::setSlice(StackSlice& slice)
     slice_ = &slice;
     floating_ = nullptr;
     layerValid_ = false;
+    layerModels_.clear();
 }
 
 StackSlice& SVXSliceWidgetCanvas::getSlice()
@@ -127,6 +129,7 @@ void SVXSliceWidgetCanvas::clear()
     floating_ = nullptr;
     layerValid_ = false;
     layer_ = QImage();
+    layerModels_.clear();
     SVXImageWidgetCanvas::clear();
 }
 
@@ -180,12 +183,23 @@ void SVXSliceWidgetCanvas::paintItems(const StackSlice& slice)
         layerKey_ = key;
         layerValid_ = true;
         layerEmpty_ = slice.getNumItems() == 0;
+        layerModels_.clear();
+        for (int i = 0; i < slice.getNumItems(); ++i) {
+            const Model* model = slice.getItem(i)->getModel();
+            if (std::find(layerModels_.begin(), layerModels_.end(), model) == layerModels_.end())
+                layerModels_.push_back(model);
+        }
     }
     QPainter painter(paintDevice());
     if (!layerEmpty_) painter.drawImage(QPoint(0, 0), layer_);
     initPainterTransform(painter);
     paintOverlay(slice, painter);
     painter.end();
+}
+
+bool SVXSliceWidgetCanvas::layerShows(const Model& model) const
+{
+    return std::find(layerModels_.begin(), layerModels_.end(), &model) != layerModels_.end();
 }
 
 void SVXSliceWidgetCanvas::paintOverlay(const StackSlice& slice, QPainter& painter)

@@ -1,11 +1,14 @@
 #ifndef GUI_VIEWS_SVXSLICEWIDGETCANVAS_H
 #define GUI_VIEWS_SVXSLICEWIDGETCANVAS_H
 
+#include <vector>
+
 #include <QtGui/QImage>
 
 #include "gui/framework/canvasmode.h"
 #include "gui/views/svximagewidgetcanvas.h"
 
+class Model;
 class ModelItem;
 class QPolygon;
 class StackSlice;
@@ -35,6 +38,9 @@ public:
     // vertices a tool moves), or null. Not owned.
     void setFloatingItem(const ModelItem* item);
     const ModelItem* getFloatingItem() const { return floating_; }
+    // Whether the kept layer was drawn with items of the model, which may have left
+    // the slice since.
+    bool layerShows(const Model& model) const;
 
     bool hasSlice() const { return slice_ != nullptr; }
     StackSlice& getSlice();
@@ -79,6 +85,8 @@ private:
     const ModelItem* floating_;
     QImage layer_;
     LayerKey layerKey_;
+    // The models of the items on the slice when the layer was drawn.
+    std::vector<const Model*> layerModels_;
     bool layerValid_;
     // The layer holds nothing (a slice without items): it is not drawn.
     bool layerEmpty_;

@@ -88,7 +88,9 @@ void SVXSliceWidgetMediator::setBackgroundMode() { setMode(BackgroundMode); }
 void SVXSliceWidgetMediator::setForegroundMode() { setMode(ForegroundMode); }
 void SVXSliceWidgetMediator::setAllgroundMode() { setMode(AllgroundMode); }
 
-void SVXSliceWidgetMediator::updateSliceInfo()
+void SVXSliceWidgetMediator::updateSliceInfo() { updateSliceInfo(nullptr); }
+
+void SVXSliceWidgetMediator::updateSliceInfo(const Model* leaving)
 {
     if (!hasStatusBar()) return;
     QString text;
@@ -100,6 +102,7 @@ void SVXSliceWidgetMediator::updateSliceInfo()
         for (int i = 0; i < slice.getNumItems(); ++i) {
             const ModelItem& item = *slice.getItem(i);
             const Model* model = item.getModel();
+            if (model && model == leaving) continue;
             if (model && model->getProperties().definesGeometry() && model->getProperties().getGeometry() == Polypoint)
                 points += item.getSize();
             else
@@ -151,10 +154,22 @@ void SVXSliceWidgetMediator::sliceImageCalibrationEvent(SVXSliceImageCalibration
     }
 
 SERIVO_MODEL_REACTION(modelCreateEvent, SVXModelCreateEvent)
-SERIVO_MODEL_REACTION(modelDeleteEvent, SVXModelDeleteEvent)
 SERIVO_MODEL_REACTION(modelPropertiesEvent, SVXModelPropertiesEvent)
 
 #undef SERIVO_MODEL_REACTION
+
+void SVXSliceWidgetMediator::modelDeleteEvent(SVXModelDeleteEvent& event)
+{
+    // The model's items may have left the slice before the event or leave it after:
+    // either way the view no longer draws or counts them.
+    SVXSliceWidgetCanvas& canvas = getCanvas();
+    if (!canvas.hasSlice()) return;
+    const Model& model = event.getModel();
+    const ModelItem* floating = canvas.getFloatingItem();
+    if (floating && floating->getModel() == &model) canvas.setFloatingItem(nullptr);
+    if (showsItemsOf(model) || canvas.layerShows(model)) canvas.updateGL();
+    updateSliceInfo(&model);
+}
 
 void SVXSliceWidgetMediator::modelItemCreateEvent(SVXModelItemCreateEvent& event) { itemChanged(event.getItem()); }
 void SVXSliceWidgetMediator::modelItemDeleteEvent(SVXModelItemDeleteEvent& event)

@@ -56,6 +56,8 @@ public slots:
 
 private:
     void setMode(CanvasMode mode);
+    // The counts of the shown slice, without the items of a model that is leaving.
+    void updateSliceInfo(const Model* leaving);
     bool showsItemsOf(const Model& model);
     bool shows(const ModelItem& item);
     void itemChanged(const ModelItem& item);

@@ -304,22 +304,17 @@ TEST(ModelItem, OrientationContainmentShapes)
     EXPECT_EQ(dynamic_cast<Vertices<int>*>(points.get())->getNumVertices(), 2);
 }
 
-// A model whose contours become closed makes each of them anticlockwise, as the
-// drawing tools do, every vertex keeping its selection flag; a model that already
-// had closed contours, or gets open ones, keeps its items as they are.
-TEST(ModelItem, ContoursThatBecomeClosedTurnAnticlockwise)
+// A change of a model's geometry keeps every item as drawn, clockwise or not, each
+// selection flag on its vertex: the steps of the history address vertices by index.
+TEST(ModelItem, AChangeOfGeometryKeepsTheItemsAsDrawn)
 {
     const std::vector<std::pair<int, int>> clockwise = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
-    const struct {
-        MPrimitive from;
-        MPrimitive to;
-        bool turned;
-    } cases[] = {{Polyline, Polygon, true}, {Polypoint, Polygon, true}, {Polygon, Polygon, false},
-                 {Polygon, Polyline, false}, {Polyline, Polyline, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    const std::pair<MPrimitive, MPrimitive> cases[] = {
+        {Polyline, Polygon}, {Polypoint, Polygon}, {Polygon, Polygon}, {Polygon, Polyline}, {Polyline, Polyline}};
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
         Model model;
-        model.getProperties().setGeometry(c.from);
+        model.getProperties().setGeometry(from);
         auto* item = new ModelItem;
         item->setModel(&model);
         item->setVertices(list(clockwise));
@@ -327,13 +322,14 @@ TEST(ModelItem, ContoursThatBecomeClosedTurnAnticlockwise)
         item->selection.reset(4);
         item->selection.set(true, 1, false);
         ModelProperties properties = model.getProperties();
-        properties.setGeometry(c.to);
+        properties.setGeometry(to);
         model.setProperties(properties);
-        EXPECT_EQ(twiceSignedArea(*item), c.turned ? 200 : -200);
-        // The selected vertex (0, 10) is selected wherever it went.
+        EXPECT_EQ(model.getProperties().getGeometry(), to);
+        EXPECT_EQ(twiceSignedArea(*item), -200);
         for (int i = 0; i < 4; ++i) {
             const Vector<int>& v = item->getVertices().vertex(i);
-            EXPECT_EQ(item->selection.isSelected(i), v[0] == 0 && v[1] == 10) << i;
+            EXPECT_EQ(std::make_pair(v[0], v[1]), clockwise[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(item->selection.isSelected(i), i == 1) << i;
         }
         item->detachFromModel();
         delete item;

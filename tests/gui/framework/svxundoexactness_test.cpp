@@ -135,6 +135,59 @@ TEST_F(UndoExactnessTest, ThreeUndosGiveBackTheContourDrawn)
     EXPECT_EQ(coordinates(*item), drawn);
 }
 
+// A clockwise open contour (10,10) (10,40) (40,40) (40,10) edited by one step, then
+// its model made closed contours, as the model dialog would: the vertices stay as
+// they were, and undo and redo give back exactly what each step saw.
+TEST_F(UndoExactnessTest, AChangeOfGeometryLeavesTheStepsTheirVertices)
+{
+    const Points drawn{{10, 10}, {10, 40}, {40, 40}, {40, 10}};
+    const struct {
+        const char* name;
+        MPrimitive from;
+        std::function<SVXAction*(ModelItem&)> step;
+        Points edited;
+    } cases[] = {
+        {"move vertex 1", Polyline,
+         [](ModelItem& item) {
+             auto* a = new SVXMoveVertexAction(item);
+             a->setIndex(1);
+             a->setPoint(pt(99, 99));
+             return a;
+         },
+         {{10, 10}, {99, 99}, {40, 40}, {40, 10}}},
+        {"append points", Polyline,
+         [](ModelItem& item) {
+             auto* a = new SVXItemAppendPointsAction(item);
+             a->setVertices(pointList({{30, 5}, {20, 5}}));
+             return a;
+         },
+         {{10, 10}, {10, 40}, {40, 40}, {40, 10}, {30, 5}, {20, 5}}},
+        {"move a point", Polypoint,
+         [](ModelItem& item) {
+             auto* a = new SVXMoveVertexAction(item);
+             a->setIndex(2);
+             a->setPoint(pt(7, 8));
+             return a;
+         },
+         {{10, 10}, {10, 40}, {7, 8}, {40, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model& model = *w.addModel(c.name, c.from);
+        ModelItem* item = w.addItem(model, 2, drawn);
+        record(c.step(*item));
+        ModelProperties closed = model.getProperties();
+        closed.setGeometry(Polygon);
+        model.setProperties(closed);
+        EXPECT_EQ(model.getProperties().getGeometry(), Polygon);
+        EXPECT_EQ(coordinates(*item), c.edited);
+        history().undo();
+        EXPECT_EQ(coordinates(*item), drawn);
+        history().redo();
+        EXPECT_EQ(coordinates(*item), c.edited);
+    }
+}
+
 // Point edits, a removal of the selection, two undos, redo of everything, then more
 // edits through the list the removal handed back: every undo gives back the state
 // recorded on the way.
