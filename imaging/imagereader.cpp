@@ -142,6 +142,33 @@ uint64_t largestExpansion(uint16_t compression)
     }
 }
 
+// The most heap a read asks for before the file has delivered the pixels it holds:
+// 128 bytes for each byte of the file and 16 MiB.
+uint64_t heapBound(uint64_t fileSize)
+{
+    return fileSize > (UINT64_MAX - (16u << 20)) / 128 ? UINT64_MAX : 128 * fileSize + (16u << 20);
+}
+
+// The bytes an image allocates (pixels and row table), and with it its halvings
+// when they are made.
+uint64_t imageAllocation(int width, int height, int depth, bool halved)
+{
+    const uint64_t pixel = static_cast<uint64_t>(depth / 8);
+    uint64_t total = (static_cast<uint64_t>(width) * pixel + sizeof(unsigned char*)) * static_cast<uint64_t>(height);
+    if (halved)
+        for (int w = width, h = height; w > 63 && h > 63; w /= 2, h /= 2)
+            total += (static_cast<uint64_t>(w / 2) * pixel + sizeof(unsigned char*)) * static_cast<uint64_t>(h / 2);
+    return total;
+}
+
+std::string sizesText(const char* format, uint64_t first, uint64_t second)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned long long>(first),
+                  static_cast<unsigned long long>(second));
+    return text;
+}
+
 // Clears rows [from, height) of the image.
 void clearRows(Image& image, int from)
 {
@@ -589,6 +616,8 @@ void ImageReader::readFile(Image& image, const std::string& fileName, bool halve
         std::vector<std::unique_ptr<Image>> halvings;
         const bool plain = (header.getDepth() == 8 || header.getDepth() == 16) && !header.hasColormap();
         readTiffPixels(pixels, tif.get(), halve && plain ? &halvings : nullptr);
+        // A read cancelled before the image was allocated keeps only the rows decoded.
+        header.setHeight(pixels.getHeight());
         pixels.setHeader(header);
         if (header.hasColormap()) pixels.setColormap(*header.getColormap());
         image.swap(pixels);
@@ -600,14 +629,17 @@ void ImageReader::readFile(Image& image, const std::string& fileName, bool halve
 }
 
 // The image arrives with the TIFF's width and depth and no row, and leaves with
-// the TIFF's height; its pixels are allocated once, at their full size. Strips that
-// cannot decode to the pixels with the file's compression are refused first. Plain
-// strips that cover the pixels with bytes of their own go straight into the image,
-// whose allocation then follows the file's size. The rows of any other file (every
-// compressed one, plain strips sharing their bytes) are decoded once, in order: the
-// first into rows of their own, which grow from what the file could hold stored
-// plainly, until they make up kStagedShare of the image's allocation; then the image
-// is allocated, takes them, and the rest decode into it.
+// the TIFF's height (a read cancelled before the image is allocated: with the rows
+// decoded so far); its pixels are allocated once, at their full size. A compression
+// the TIFF library cannot decode, strips that cannot decode to the pixels with it,
+// and rows larger than the file could fill are refused first. Plain strips that
+// cover the pixels with bytes of their own go straight into the image, whose
+// allocation then follows the file's size; plain strips that share their bytes may
+// make the image allocate no more than heapBound() of the file. The rows of a
+// compressed file are decoded once, in order: the first into rows of their own,
+// which grow from what the file could hold stored plainly, until they make up
+// kStagedShare of the image's allocation; then the image is allocated, takes them,
+// and the rest decode into it.
 void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::unique_ptr<Image>>* halvings)
 {
     notifyStarted("");
@@ -633,11 +665,33 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
             raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF scanlines shorter than the image rows", TIFFFileName(tif));
         uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        if (!TIFFIsCODECConfigured(compression))
+            raiseFile<FileFormatError>(kTiffPixelsWhere, formatted("Cannot read TIFF with compression %d", compression),
+                                       TIFFFileName(tif));
         // Each strip decodes on its own, to at most its bytes times the expansion.
         const uint64_t pixels = static_cast<uint64_t>(line) * static_cast<uint64_t>(height);
         const uint64_t expansion = largestExpansion(compression);
         if (expansion > 0 && strips.counted <= UINT64_MAX / expansion && strips.counted * expansion < pixels)
             raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
+        const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
+        const uint64_t bound = heapBound(fileSize);
+        const bool plain = compression == COMPRESSION_NONE;
+        const bool halved = halvings && (depth == 8 || depth == 16);
+        // Plain strips that share their bytes deliver rows at no cost to the file:
+        // what they make the reader allocate is bounded by the file's size alone.
+        if (plain && pixels > strips.covered && imageAllocation(width, height, depth, halved) > bound)
+            raiseFile<FileFormatError>(
+                kTiffPixelsWhere,
+                sizesText("TIFF strips share their bytes: %llu bytes of pixels from a file of %llu bytes", pixels,
+                          fileSize),
+                TIFFFileName(tif));
+        // A compressed row is decoded whole: no larger than the file could fill.
+        const uint64_t scanline = std::max<uint64_t>(static_cast<uint64_t>(size), static_cast<uint64_t>(line));
+        if (!plain && (scanline > bound || (expansion > 0 && scanline / expansion > fileSize)))
+            raiseFile<FileFormatError>(kTiffPixelsWhere,
+                                       sizesText("TIFF rows of %llu bytes cannot come from a file of %llu bytes",
+                                                 scanline, fileSize),
+                                       TIFFFileName(tif));
         // Rows of exactly a scanline are decoded in place; others through one buffer.
         const bool direct = size == line;
         std::unique_ptr<void, TiffFree> buffer(direct ? nullptr : _TIFFmalloc(size));
@@ -648,23 +702,23 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
         bool allocated = false;
         std::unique_ptr<RowHalvings> halver;
         RowHalvings::Pending upper;
-        // Allocates the image, which takes the rows staged so far.
-        const auto allocate = [&]() {
-            image.init(width, height, depth);
+        // Allocates the image of the given rows, which takes the rows staged so far.
+        const auto allocate = [&](int rowCount) {
+            image.init(width, rowCount, depth);
             allocated = true;
             if (done > 0) std::memcpy(image.getData(), staged.get(), static_cast<std::size_t>(done) * bytes);
             staged.reset();
-            if (halvings && (depth == 8 || depth == 16) && !isCanceled()) {
+            if (halved && rowCount == height && !isCanceled()) {
                 halver = std::make_unique<RowHalvings>(width, height, depth);
                 upper = halver->start();
                 for (int r = 0; r < done; ++r) halver->add(upper, r, image.getPixels()[r]);
             }
         };
         bool stored = false;
-        if (compression == COMPRESSION_NONE && pixels <= strips.covered) {
-            allocate();
+        if (plain) {
+            allocate(height);
             StoredRows layout;
-            stored = direct && layout.find(tif, height, line);
+            stored = direct && pixels <= strips.covered && layout.find(tif, height, line);
             if (stored && (done = readStoredRows(image, layout, halver.get(), *this)) < 0)
                 raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF scanline", TIFFFileName(tif));
         }
@@ -674,7 +728,6 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
             const uint64_t allocation = (static_cast<uint64_t>(line) + sizeof(unsigned char*)) * height;
             const int share = static_cast<int>(
                 std::clamp<uint64_t>((allocation / kStagedShare + bytes - 1) / bytes, 1, static_cast<uint64_t>(height)));
-            const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
             int room = static_cast<int>(std::clamp<uint64_t>(fileSize / bytes, 1, static_cast<uint64_t>(share)));
             if (!allocated) staged.reset(new unsigned char[static_cast<std::size_t>(room) * bytes]);
             // The cancel flag is tested, and progress sent, for every row in order.
@@ -682,7 +735,7 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
                 if (isCanceled()) break;
                 if (staged && done == room) {
                     if (done == share) {
-                        allocate();
+                        allocate(height);
                     } else {
                         room = std::min(2 * room, share);
                         std::unique_ptr<unsigned char[]> more(new unsigned char[static_cast<std::size_t>(room) * bytes]);
@@ -698,8 +751,8 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
                 if (halver) halver->add(upper, done, row);
                 notifyProgressed(static_cast<unsigned int>(done + 1), static_cast<unsigned int>(height));
             }
-            // Cancelled, or every row staged.
-            if (!allocated) allocate();
+            // Every row staged; or cancelled, when the image keeps the rows staged.
+            if (!allocated) allocate(done);
         }
         // No halvings after a cancelled read, even one cancelled at its last row.
         if (halver && done == height && !isCanceled()) *halvings = halver->take();

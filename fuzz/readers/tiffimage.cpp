@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -149,6 +150,48 @@ Bytes handMadeTiff(std::vector<Entry> entries, const Bytes& strip, unsigned int 
     return b;
 }
 
+// A little-endian 8-bit grey TIFF of one-row strips that take turns on the given
+// number of distinct rows of noise: a large image from the bytes of a few rows.
+Bytes sharedRowsTiff(unsigned int width, unsigned int height, unsigned int distinct)
+{
+    Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put16 = [&](unsigned int v) {
+        b.push_back(static_cast<unsigned char>(v));
+        b.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    auto put32 = [&](unsigned int v) {
+        for (int s = 0; s < 32; s += 8) b.push_back(static_cast<unsigned char>(v >> s));
+    };
+    const unsigned int entries = 9;
+    const unsigned int tables = 8 + 2 + entries * 12 + 4;
+    const unsigned int data = tables + 8 * height;
+    const struct
+    {
+        unsigned short tag, type;
+        unsigned int count, value;
+    } list[entries] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8},      {259, 3, 1, 1},
+                       {262, 3, 1, 1},     {273, 4, height, tables}, {277, 3, 1, 1}, {278, 4, 1, 1},
+                       {279, 4, height, tables + 4 * height}};
+    put16(entries);
+    for (const auto& e : list) {
+        put16(e.tag);
+        put16(e.type);
+        put32(e.count);
+        put32(e.value);
+    }
+    put32(0);
+    for (unsigned int r = 0; r < height; ++r) put32(data + width * (r % distinct));
+    for (unsigned int r = 0; r < height; ++r) put32(width);
+    std::uint32_t state = 2463534242u;
+    for (unsigned int i = 0; i < width * distinct; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        b.push_back(static_cast<unsigned char>(state >> 24));
+    }
+    return b;
+}
+
 std::vector<Entry> greyEntries(unsigned int width, unsigned int height)
 {
     return {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {278, 4, height}};
@@ -206,14 +249,26 @@ void checkHalvings(const std::string& path)
     if ((image.getDepth() == 8 || image.getDepth() == 16) && !image.getColormap())
         for (int w = image.getWidth(), h = image.getHeight(); w > 63 && h > 63; w /= 2, h /= 2) ++expected;
     if (levels.size() != expected) throw std::logic_error("halvings missing or beyond the plain levels");
+    // Compared in bands of rows, so that the check holds little beside the read.
+    const int band = 64;
     const Image* previous = &image;
     for (const std::unique_ptr<Image>& level : levels) {
-        Image halved;
-        ResizeXForm(NearestNeighbour).halve(halved, *previous);
-        if (!level || level->getWidth() != halved.getWidth() || level->getHeight() != halved.getHeight() ||
-            level->getDepth() != halved.getDepth() || level->dataLength() != halved.dataLength() ||
-            std::memcmp(level->getData(), halved.getData(), static_cast<std::size_t>(halved.dataLength())) != 0)
-            throw std::logic_error("halving read differs from the halving of the level before");
+        if (!level || level->getWidth() != previous->getWidth() / 2 || level->getHeight() != previous->getHeight() / 2 ||
+            level->getDepth() != previous->getDepth())
+            throw std::logic_error("halving read of the wrong size");
+        const std::size_t line = static_cast<std::size_t>(previous->bytesPerLine());
+        for (int r = 0; r < level->getHeight(); r += band) {
+            const int rows = std::min(2 * band, previous->getHeight() - 2 * r);
+            Image part(previous->getWidth(), rows, previous->getDepth());
+            std::memcpy(part.getData(), previous->getPixels()[2 * r], line * static_cast<std::size_t>(rows));
+            Image halved;
+            ResizeXForm(NearestNeighbour).halve(halved, part);
+            const int compared = std::min(band, level->getHeight() - r);
+            if (halved.getWidth() != level->getWidth() || halved.getHeight() != compared ||
+                std::memcmp(level->getPixels()[r], halved.getData(),
+                            static_cast<std::size_t>(level->bytesPerLine()) * static_cast<std::size_t>(compared)) != 0)
+                throw std::logic_error("halving read differs from the halving of the level before");
+        }
         previous = level.get();
     }
 }
@@ -273,4 +328,12 @@ void writeTiffImageSeeds(const std::string& folder)
     writeCompressed(folder + "/hostile-tall-short.tif", 1, 8u << 20, 8u << 20, COMPRESSION_ADOBE_DEFLATE, 5000, true);
     writeCompressed(folder + "/hostile-zeros-short.tif", 4096, 4096, 4096, COMPRESSION_ADOBE_DEFLATE,
                     4096LL * 409, false);
+    // Plain strips on the bytes of two rows for an image of 32 MiB, and an image of
+    // four distinct rows that reads; a row of 64 MiB under a compression the TIFF
+    // library does not know.
+    writeBytes(folder + "/hostile-shared-rows-wide.tif", sharedRowsTiff(16384, 2048, 2));
+    writeBytes(folder + "/writer-shared-rows.tif", sharedRowsTiff(256, 256, 4));
+    std::vector<Entry> unknown = {{256, 4, 33554656}, {257, 4, 1}, {258, 3, 16}, {259, 3, 40000}, {262, 3, 1},
+                                  {278, 4, 1}};
+    writeBytes(folder + "/hostile-unknown-compression.tif", handMadeTiff(unknown, Bytes(800, 7), 800));
 }

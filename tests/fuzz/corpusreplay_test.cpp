@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/fuzzreader.h"
+#include "tests/common/heapprobe.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace corpusreplay_test {
@@ -44,7 +45,8 @@ class CorpusReplay : public testing::TestWithParam<std::string>
 };
 
 // Every corpus file, seed or former crasher, reads or raises an error of the
-// system's family; a standard-library exception fails the file. The seeds the
+// system's family, within the heap the harness allows (128 bytes per byte of the
+// file and 16 MiB); a standard-library exception fails the file. The seeds the
 // system's writers made (named writer-*) must read.
 TEST_P(CorpusReplay, EveryFileReadsOrRaisesAnError)
 {
@@ -58,10 +60,13 @@ TEST_P(CorpusReplay, EveryFileReadsOrRaisesAnError)
         const bool fromWriter = name.rfind("writer-", 0) == 0;
         written += fromWriter;
         try {
+            const long long bound = 128 * static_cast<long long>(fs::file_size(f)) + (16LL << 20);
+            const HeapProbe probe;
             const FuzzOutcome outcome = runFuzzReader(*reader, f.string());
             if (fromWriter) {
                 EXPECT_EQ(outcome, FuzzOutcome::Read) << name;
             }
+            EXPECT_LE(probe.peak(), bound) << name;
         } catch (const std::exception& e) {
             ADD_FAILURE() << name << ": " << e.what();
         } catch (...) {

@@ -12,6 +12,7 @@
 #include <tiffio.h>
 
 #include "foundation/exception.h"
+#include "foundation/progressmonitor.h"
 #include "imaging/image.h"
 #include "imaging/imagereader.h"
 #include "tests/common/heapprobe.h"
@@ -250,6 +251,132 @@ TEST(TiffReadingHeap, FilesThatCannotDeliverTheirRowsFailBeforeTheImageIsAllocat
         // those rows held apart, at most twice their size while they grow).
         const long long bound = 16 * static_cast<long long>(bytes.size()) + (1LL << 20) + 18 * c.delivered;
         EXPECT_LE(peak, bound) << c.name << ": " << bytes.size() << " bytes";
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// Cancels the reader once the given row has been reported.
+class CancelAtRow : public ProgressMonitor
+{
+public:
+    CancelAtRow(ImageReader& reader, unsigned int row) : reader_(reader), row_(row) {}
+    void subjectProgressed(unsigned int done, unsigned int) override
+    {
+        if (done == row_) reader_.cancel();
+    }
+
+private:
+    ImageReader& reader_;
+    unsigned int row_;
+};
+
+// No read asks for more than 128 bytes of heap per byte of its file and 16 MiB,
+// with halvings or without, whether it is cancelled before the image is allocated
+// (at its first row, or before it begins), or refused: plain strips that share
+// their bytes for far larger pixels (the message gives both sizes), and a row of
+// 64 MiB under a compression the TIFF library does not know.
+TEST(TiffReadingHeap, NoReadAsksForMoreThanItsFileCanHold)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string scratch = dir.file("scratch.tif");
+    struct Case
+    {
+        const char* name;
+        StripLayout layout;
+        int cancelAt = -1;          // the row after which the read is cancelled; 0: before it begins
+        long long pixels = 0;       // of a refused plain file, for the message
+    };
+    std::vector<Case> cases;
+    {
+        // 200 strips of 1 190 000 rows of a byte on one region of 1 200 bytes: a
+        // deflate stream of 1 000 rows, then noise.
+        StripLayout l;
+        l.height = 238000000;
+        l.rowsPerStrip = 1190000;
+        l.compression = COMPRESSION_ADOBE_DEFLATE;
+        l.data = encodedStrip(scratch, COMPRESSION_ADOBE_DEFLATE, noiseBytes(1000));
+        ASSERT_LT(l.data.size(), 1200u);
+        const std::vector<unsigned char> tail = noiseBytes(1200 - l.data.size(), 99);
+        l.data.insert(l.data.end(), tail.begin(), tail.end());
+        l.offsets.assign(200, 0);
+        l.counts.assign(200, 1200);
+        cases.push_back({"deflate-shared-cancelled-at-row-1", l, 1});
+        cases.push_back({"deflate-shared-cancelled-before", l, 0});
+    }
+    {
+        // 2 000 rows of 1 000 000 bytes, each a strip starting 8 bytes after the last.
+        StripLayout l;
+        l.width = 1000000;
+        l.height = 2000;
+        l.data = noiseBytes(1000000 + 8 * 1999);
+        for (std::uint32_t i = 0; i < 2000; ++i) l.offsets.push_back(8 * i);
+        l.counts.assign(2000, 1000000);
+        cases.push_back({"plain-rows-8-bytes-apart", l, -1, 2000000000LL});
+    }
+    {
+        // 16384 x 2048 from 2 048 one-row strips on the bytes of 2 rows.
+        StripLayout l;
+        l.width = 16384;
+        l.height = 2048;
+        l.data = noiseBytes(2 * 16384);
+        for (std::uint32_t i = 0; i < 2048; ++i) l.offsets.push_back(16384 * (i % 2));
+        l.counts.assign(2048, 16384);
+        cases.push_back({"plain-wide-shared", l, -1, 16384LL * 2048});
+    }
+    {
+        // One row of 33 554 656 16-bit pixels in 800 bytes of an unknown scheme.
+        StripLayout l;
+        l.width = 33554656;
+        l.bits = 16;
+        l.compression = 40000;
+        l.data = noiseBytes(800);
+        l.offsets.assign(1, 0);
+        l.counts.assign(1, 800);
+        cases.push_back({"unknown-compression", l, -1});
+    }
+    ASSERT_LT(cases[0].layout.bytes().size(), 3000u);
+    ASSERT_LT(cases[2].layout.bytes().size(), 1040000u);
+    ASSERT_LT(cases[4].layout.bytes().size(), 1000u);
+
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        const std::string name = dir.file(std::string(c.name) + ".tif");
+        const std::vector<unsigned char> bytes = c.layout.bytes();
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        const long long bound = 128 * static_cast<long long>(bytes.size()) + (16LL << 20);
+        for (bool halving : {false, true}) {
+            ImageReader reader;
+            reader.setHalving(halving);
+            CancelAtRow canceller(reader, static_cast<unsigned int>(c.cancelAt));
+            if (c.cancelAt > 0) reader.addMonitor(canceller);
+            if (c.cancelAt == 0) reader.cancel();
+            Image image;
+            std::string refusal;
+            const long long peak = peakHeapGrowth([&] {
+                try {
+                    reader.read(image, name);
+                } catch (const FileError& e) {
+                    refusal = e.getFile() == name ? e.getWhat() : "another file";
+                }
+            });
+            EXPECT_LE(peak, bound) << c.name << ": " << bytes.size() << " bytes";
+            if (c.cancelAt >= 0) {
+                EXPECT_EQ(refusal, "") << c.name;
+                EXPECT_TRUE(reader.isCanceled()) << c.name;
+                EXPECT_LE(image.getHeight(), c.cancelAt) << c.name;
+                EXPECT_TRUE(reader.takeHalvings().empty()) << c.name;
+                continue;
+            }
+            EXPECT_NE(refusal, "") << c.name;
+            EXPECT_NE(refusal, "another file") << c.name;
+            EXPECT_EQ(image.getHeight(), 0) << c.name;
+            if (c.pixels > 0) {
+                EXPECT_NE(refusal.find(std::to_string(c.pixels)), std::string::npos) << c.name << ": " << refusal;
+                EXPECT_NE(refusal.find(std::to_string(bytes.size())), std::string::npos) << c.name << ": " << refusal;
+            }
+        }
     }
     testing::internal::GetCapturedStderr();
 }
