@@ -451,4 +451,38 @@ TEST(SVXModelExchangeActionDialog, ChoicesTitleAndCancel)
     }
 }
 
+TEST_F(ModelExchangeTest, ReturnAndEnterOnTheQuestionDoNotReplace)
+{
+    struct Case {
+        Qt::Key key;
+        bool focusOnReplace;
+    };
+    for (const Case c : {Case{Qt::Key_Return, false}, Case{Qt::Key_Enter, false}, Case{Qt::Key_Escape, false},
+                         Case{Qt::Key_Return, true}, Case{Qt::Key_Enter, true}, Case{Qt::Key_Escape, true}}) {
+        open();
+        chooseBoth();
+        ModalWatcher boxes;
+        bool asked = false;
+        boxes.handler = [&](QWidget& modal) {
+            auto* question = qobject_cast<SVXModelExchangeActionDialog*>(&modal);
+            if (!question) return;
+            asked = true;
+            if (c.focusOnReplace) question->replaceButton().setFocus();
+            QWidget* focus = question->focusWidget();
+            QTest::keyClick(focus ? focus : question, c.key);
+            if (question->isVisible()) {
+                ADD_FAILURE() << "the key left the question open";
+                question->reject();
+            }
+        };
+        transferRight({"A"});
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(modelNames(*right), std::vector<std::string>({"A", "B"})) << c.key << " " << c.focusOnReplace;
+        EXPECT_EQ(right->findModel(rightA), 0) << c.key << " " << c.focusOnReplace;
+        EXPECT_EQ(rightA->getNumItems(), 1);
+        EXPECT_FALSE(right->isModified());
+        dialog.reset();
+    }
+}
+
 }  // namespace svxmodelexchangedialog_test
