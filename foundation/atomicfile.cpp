@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <locale>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,10 +42,109 @@ std::string finalTarget(const std::string& path)
     return current;
 }
 
+std::string randomLetters()
+{
+    static std::mt19937 random{std::random_device{}()};
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string text;
+    for (int k = 0; k < 6; ++k) text += letters[random() % (sizeof(letters) - 1)];
+    return text;
+}
+
+bool present(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Copies source to the new file target with source's permission bits, synced; on
+// failure nothing of target stays and errno tells why.
+bool copyFile(const std::string& source, const std::string& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat info;
+    const int out = ::fstat(in, &info) == 0
+                        ? ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777)
+                        : -1;
+    int error = out < 0 ? errno : 0;
+    char buffer[65536];
+    for (ssize_t n = 1; error == 0 && n > 0;) {
+        n = ::read(in, buffer, sizeof buffer);
+        if (n < 0) error = errno;
+        for (ssize_t done = 0; error == 0 && done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0) error = errno;
+            else done += w;
+        }
+    }
+    if (error == 0 && ::fsync(out) != 0) error = errno;
+    if (out >= 0 && ::close(out) != 0 && error == 0) error = errno;
+    ::close(in);
+    if (error != 0 && out >= 0) ::unlink(target.c_str());
+    errno = error;
+    return error == 0;
+}
+
+// The backups of one commit: made before the rename, and either kept (the oldest
+// dropped) once it succeeded or undone.
+class Backups
+{
+public:
+    // Moves name~1 ... name~(count - 1) one number up, the last one aside, and makes
+    // name~1 of file. False (with nothing changed and errno set) when that fails.
+    bool make(const std::string& name, const std::string& file, int count)
+    {
+        for (int i = count; i >= 1; --i) {
+            const std::string from = name + "~" + std::to_string(i);
+            if (!present(from)) continue;
+            std::string to = name + "~" + std::to_string(i + 1);
+            if (i == count) {
+                do to = from + ".tmp-" + randomLetters();
+                while (present(to));
+                dropped_ = to;
+            }
+            if (std::rename(from.c_str(), to.c_str()) != 0) return fail();
+            moves_.emplace_back(from, to);
+        }
+        const std::string first = name + "~1";
+        if (::link(file.c_str(), first.c_str()) != 0 && !copyFile(file, first)) return fail();
+        made_ = first;
+        return true;
+    }
+    // Puts everything back as it was; errno is kept.
+    void undo()
+    {
+        const int error = errno;
+        if (!made_.empty()) ::unlink(made_.c_str());
+        made_.clear();
+        for (auto move = moves_.rbegin(); move != moves_.rend(); ++move) std::rename(move->second.c_str(), move->first.c_str());
+        moves_.clear();
+        dropped_.clear();
+        errno = error;
+    }
+    // Drops the oldest backup; one that cannot go (a directory) keeps its number.
+    void keep()
+    {
+        if (!dropped_.empty() && ::unlink(dropped_.c_str()) != 0)
+            std::rename(dropped_.c_str(), moves_.front().first.c_str());
+    }
+
+private:
+    bool fail()
+    {
+        undo();
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> moves_;
+    std::string dropped_;
+    std::string made_;
+};
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& fileName, const std::string& where)
-    : fileName_(fileName), where_(where), committed_(false)
+    : fileName_(fileName), where_(where), committed_(false), backups_(0)
 {
     targetName_ = finalTarget(fileName_);
 
@@ -50,13 +152,9 @@ AtomicFile::AtomicFile(const std::string& fileName, const std::string& where)
     // file passes its own permission bits on.
     struct stat old;
     const bool replaces = ::stat(targetName_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::random_device seed;
-    std::mt19937 random(seed());
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::string name = targetName_ + ".tmp-";
-        for (int k = 0; k < 6; ++k) name += letters[random() % (sizeof(letters) - 1)];
+        const std::string name = targetName_ + ".tmp-" + randomLetters();
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             tempName_ = name;
@@ -89,7 +187,13 @@ AtomicFile::~AtomicFile()
     }
 }
 
-void AtomicFile::commit(const std::function<void()>& beforeReplace)
+void AtomicFile::setBackups(int count, std::function<bool(const std::string& reason)> replaceWithoutBackup)
+{
+    backups_ = count;
+    replaceWithoutBackup_ = std::move(replaceWithoutBackup);
+}
+
+void AtomicFile::commit()
 {
     out_.exceptions(std::ios_base::goodbit);
     if (!out_) raiseFile<FileWriteError>(where_, "Error writing file", fileName_);
@@ -100,10 +204,23 @@ void AtomicFile::commit(const std::function<void()>& beforeReplace)
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!synced) raiseFile<FileWriteError>(where_, "Error closing file", fileName_);
-    if (beforeReplace) beforeReplace();
-    if (std::rename(tempName_.c_str(), targetName_.c_str()) != 0)
+
+    // Only a regular file that is there has a version to keep.
+    Backups backups;
+    struct stat old;
+    if (backups_ > 0 && ::stat(targetName_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        !backups.make(fileName_, targetName_, backups_)) {
+        const int error = errno;
+        const bool replace = replaceWithoutBackup_ && replaceWithoutBackup_(std::strerror(error));
+        errno = error;
+        if (!replace) raiseFile<FileWriteError>(where_, "Cannot back up file", fileName_);
+    }
+    if (std::rename(tempName_.c_str(), targetName_.c_str()) != 0) {
+        backups.undo();
         raiseFile<FileWriteError>(where_, "Cannot replace file", fileName_);
+    }
     committed_ = true;
+    backups.keep();
     const int directory = ::open(directoryOf(targetName_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
         ::fsync(directory);

@@ -10,6 +10,9 @@
 // the target stays as it was. A replaced file keeps its permission bits, a new one
 // gets 0666 less the umask; a symbolic link stays a link and its target is replaced.
 // Failures raise FileWriteError with the target's name and the given where text.
+// With backups, the replaced version is kept as name~1 and the older backups move up,
+// in one step with the replacement: a commit that does not replace the target leaves
+// every backup as it was.
 class AtomicFile
 {
 public:
@@ -21,10 +24,19 @@ public:
     // The stream to write to, in the classic locale.
     std::ofstream& stream() { return out_; }
 
-    // Checks every write, closes and syncs the temporary file and renames it over the
-    // target. beforeReplace, when given, runs once the temporary file is complete, just
-    // before the rename; an error it raises leaves the target as it was.
-    void commit(const std::function<void()>& beforeReplace = {});
+    // Keep count backups of a replaced file, named after the file name as given (for a
+    // link, beside the link): name~1 the version just replaced, up to name~count, the
+    // oldest dropped; numbers that do not exist stay free. Backups move by renames and
+    // name~1 is a hard link of the replaced file (a copy where links are refused), so a
+    // full disk does not stop them. When they cannot be made, replaceWithoutBackup is
+    // asked with the reason: true replaces the file and leaves the backups as they
+    // were; false, or no function, raises FileWriteError ("Cannot back up file").
+    void setBackups(int count, std::function<bool(const std::string& reason)> replaceWithoutBackup = {});
+
+    // Checks every write, closes and syncs the temporary file, makes the backups and
+    // renames it over the target. Any failure leaves the target and every backup as
+    // they were, with errno telling why.
+    void commit();
 
 private:
     std::string fileName_;
@@ -33,6 +45,8 @@ private:
     std::string tempName_;
     std::ofstream out_;
     bool committed_;
+    int backups_;
+    std::function<bool(const std::string&)> replaceWithoutBackup_;
 };
 
 #endif

@@ -311,7 +311,8 @@ bool StackWriter::write(const Stack& stack, const std::string& filename)
         writeSlices(stack, FileInfo::dirName(filename), out);
         writeModels(stack, out);
         writePoses(stack, out);
-        file.commit(beforeReplace_);
+        file.setBackups(backups_, replaceWithoutBackup_);
+        file.commit();
     } catch (const Exception&) {
         // The temporary file is gone and the previous file, if any, untouched.
         return false;

@@ -34,9 +34,13 @@ public:
     // read back: UsageError naming the slices, before anything is written.
     bool write(const Stack& stack, const std::string& filename);
 
-    // Called by write once the new file is complete, just before it replaces the
-    // previous one; never for a refused or failed write. Empty by default.
-    void setBeforeReplace(std::function<void()> hook) { beforeReplace_ = std::move(hook); }
+    // Numbered backups of the file that write replaces, made with the replacement
+    // (AtomicFile::setBackups); none by default.
+    void setBackups(int count, std::function<bool(const std::string& reason)> replaceWithoutBackup = {})
+    {
+        backups_ = count;
+        replaceWithoutBackup_ = std::move(replaceWithoutBackup);
+    }
 
     // The three parts of the body. stackDirectory is the stack file's directory, empty
     // or ending with "/"; a relative one is taken from the working directory.
@@ -50,7 +54,8 @@ public:
                      const std::string& stackDirectory, const PixelCalibration& calibration, float spacing) const;
 
 private:
-    std::function<void()> beforeReplace_;
+    int backups_ = 0;
+    std::function<bool(const std::string&)> replaceWithoutBackup_;
 };
 
 #endif

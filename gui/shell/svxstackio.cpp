@@ -8,6 +8,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtGui/QCursor>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -35,10 +36,15 @@
 namespace {
 
 QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons buttons)
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+        box.setEscapeButton(defaultButton);
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -105,10 +111,6 @@ std::vector<std::string> unreadImages(Stack& stack)
     return lines;
 }
 
-std::string backupName(const std::string& file, int i)
-{
-    return file + "~" + std::to_string(i);
-}
 
 std::string withSuffix(const std::string& file)
 {
@@ -311,16 +313,15 @@ void SVXStackIO::saveStackAs(SVXStack& stack)
         writeStack(stack, name);
 }
 
-SVXStackIO::Written SVXStackIO::write(SVXStack& stack, const std::string& file, bool relay, bool& rotate)
+SVXStackIO::Written SVXStackIO::write(SVXStack& stack, const std::string& file, bool relay)
 {
     Written result;
     try {
         StackWriter writer;
         if (relay) writer.addMonitor(*this);
-        writer.setBeforeReplace([this, &file, &rotate, &result] {
-            if (!rotate) return;
-            rotate = false;
-            result.backupFailed = !makeBackups(file);
+        writer.setBackups(SVXPreferences::getMaxNumBackups(), [this, &file, &result](const std::string& reason) {
+            result.declined = !saveWithoutBackup(file, reason);
+            return !result.declined;
         });
         errno = 0;
         result.written = writer.write(stack, file);
@@ -340,20 +341,30 @@ SVXStackIO::Written SVXStackIO::write(SVXStack& stack, const std::string& file, 
     return result;
 }
 
+bool SVXStackIO::saveWithoutBackup(const std::string& file, const std::string& reason)
+{
+    // The question is not asked under the wait cursor of the save.
+    QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    const QMessageBox::StandardButton answer =
+        ask(parent_, QMessageBox::Warning, QStringLiteral("Backup error"),
+            QStringLiteral("Could not back up ") + fromFileName(file) + QStringLiteral(": ") +
+                QString::fromLocal8Bit(reason.c_str()) + QStringLiteral(". Save anyway?"),
+            QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel);
+    QApplication::restoreOverrideCursor();
+    return answer == QMessageBox::Save;
+}
+
 bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
 {
     Written result;
     {
         const SVXWaitCursor cursor;
         notifyStarted("Saving " + file + "...");
-        bool rotate = true;
-        result = write(stack, file, true, rotate);
+        result = write(stack, file, true);
         notifyFinished(" ");
     }
-    if (result.backupFailed)
-        reportFailedBackup(file);
-    if (result.written)
-        return true;
+    if (result.written || result.declined)
+        return result.written;
     // Why the stack was not saved: the library's refusal, or the system's reason
     // for the write that failed.
     QString text = (result.refused ? QStringLiteral("Error: cannot save to ") : QStringLiteral("Error: cannot write to ")) +
@@ -364,35 +375,6 @@ bool SVXStackIO::writeStack(SVXStack& stack, const std::string& file)
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
     return false;
-}
-
-bool SVXStackIO::makeBackups(const std::string& file) const
-{
-    const int n = SVXPreferences::getMaxNumBackups();
-    if (n < 1)
-        return true;
-    const QString name = fromFileName(file);
-    if (!QFileInfo::exists(name))
-        return true;
-    bool made = true;
-    for (int i = n; i >= 1; --i) {
-        const QString backup = fromFileName(backupName(file, i));
-        if (!QFileInfo::exists(backup))
-            continue;
-        // A backup stays where it is unless its copy to the next number succeeded.
-        if (i < n && !QFile::copy(backup, fromFileName(backupName(file, i + 1)))) {
-            made = false;
-            continue;
-        }
-        if (!QFile::remove(backup))
-            made = false;
-    }
-    return QFile::copy(name, fromFileName(backupName(file, 1))) && made;
-}
-
-void SVXStackIO::reportFailedBackup(const std::string& file)
-{
-    notifyProgressed("Could not back up " + file + " before saving");
 }
 
 bool SVXStackIO::closeStack(SVXStack& stack)
@@ -406,18 +388,13 @@ bool SVXStackIO::closeStack(SVXStack& stack)
         ask(parent_, QMessageBox::Warning, QStringLiteral("Closing stack..."),
             QStringLiteral("Stack \"") + name + QStringLiteral("\" has been modified."),
             QMessageBox::Save | QMessageBox::Ignore | QMessageBox::Cancel);
-    // A retried write does not rotate the backups once more.
-    std::string backedUp;
     while (answer == QMessageBox::Save || answer == QMessageBox::Retry) {
         std::string file = stack.getFilename();
         if (file.empty() && !chooseSaveName(file))
             return false;
-        bool rotate = file != backedUp;
-        const Written result = write(stack, file, false, rotate);
-        if (!rotate)
-            backedUp = file;
-        if (result.backupFailed)
-            reportFailedBackup(file);
+        const Written result = write(stack, file, false);
+        if (result.declined)
+            return false;
         if (result.written) {
             SVXStackServer::stackServer.removeStack(stack);
             return true;

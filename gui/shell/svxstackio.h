@@ -29,9 +29,6 @@ public:
     void saveStack(SVXStack& stack);
     void saveStackAs(SVXStack& stack);
     bool writeStack(SVXStack& stack, const std::string& file);
-    // file~1 (newest) to file~N; copies, never renames. False when a copy or removal
-    // failed; the rotation goes on regardless.
-    bool makeBackups(const std::string& file) const;
     // False when the user cancelled.
     bool closeStack(SVXStack& stack);
     // Last opened first; false at the first refusal.
@@ -52,20 +49,19 @@ private:
         // failing (reason is the system's, possibly empty).
         bool refused = false;
         QString reason;
-        // The backups were due but could not all be made.
-        bool backupFailed = false;
+        // The backups could not be made and the user chose not to save without them.
+        bool declined = false;
     };
-    // Writes the stack to file, relaying the writer's progress when relay is set. When
-    // rotate is set, the backups rotate once the writer has checked the stack and
-    // written the new file whole, just before it replaces the old one, and rotate is
-    // cleared: a refused or failed write leaves every backup as it was.
-    Written write(SVXStack& stack, const std::string& file, bool relay, bool& rotate);
+    // Writes the stack to file with the preferred number of backups (file~1 the newest),
+    // relaying the writer's progress when relay is set. The backups rotate only with a
+    // replacement of the file: a refused, failed or declined write leaves the file and
+    // every backup as they were.
+    Written write(SVXStack& stack, const std::string& file, bool relay);
+    // Asks whether to save although the file could not be backed up (Cancel the default).
+    bool saveWithoutBackup(const std::string& file, const std::string& reason);
     // Asks for a ".sdf" name and, for an existing file, whether to overwrite it;
     // false when refused. The output directory is stored once the dialog was accepted.
     bool chooseSaveName(std::string& name);
-    // Said in the status bar when the backups before a save could not all be made;
-    // the save goes on.
-    void reportFailedBackup(const std::string& file);
 
     QWidget* parent_;
 };

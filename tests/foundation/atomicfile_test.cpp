@@ -1,10 +1,19 @@
 #include "foundation/atomicfile.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <climits>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +21,15 @@
 
 #include "foundation/exception.h"
 #include "tests/common/filesizelimit.h"
+#include "tests/common/renamerefusal.h"
+#include "tests/common/smalltmpfs.h"
 #include "tests/common/tempdir.h"
+
+// The library's renames pass through the refusal of the tests.
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    return RenameRefusal::rename(from, to);
+}
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace atomicfile_test {
@@ -185,64 +202,302 @@ TEST(AtomicFile, WritesPastTheFileSizeLimitFailCleanly)
     EXPECT_EQ(entries(dir.path()), 1);
 }
 
-// The hook runs once the new text is complete in the temporary file and the target
-// still holds the old one; a failed write never runs it, and its error keeps the old file.
-TEST(AtomicFile, BeforeReplaceRunsOnlyForACompleteFile)
+// Backups numbered 1 to 6 beside name, each holding "b" and its number; number 0 is
+// the file itself.
+std::map<int, std::string> backupsOf(const std::string& name)
+{
+    std::map<int, std::string> found;
+    for (int i = 0; i <= 6; ++i) {
+        const std::string file = i == 0 ? name : name + "~" + std::to_string(i);
+        if (fs::exists(fs::symlink_status(file))) found[i] = contents(file);
+    }
+    return found;
+}
+
+void makeBackups(const std::string& name, const std::map<int, std::string>& files)
+{
+    for (const auto& [i, text] : files) writeFile(i == 0 ? name : name + "~" + std::to_string(i), text);
+}
+
+ino_t inodeOf(const std::string& name)
+{
+    struct stat info;
+    EXPECT_EQ(::stat(name.c_str(), &info), 0) << name;
+    return info.st_ino;
+}
+
+// Makes a file immutable while it lives, where the file system and the process's
+// rights allow it (ext4 as root; not tmpfs, not without CAP_LINUX_IMMUTABLE).
+class Immutable
+{
+public:
+    explicit Immutable(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        int flags = 0;
+        made_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
+                (flags |= FS_IMMUTABLE_FL, ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~Immutable()
+    {
+        int flags = 0;
+        if (made_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool made() const { return made_; }
+
+private:
+    int fd_;
+    bool made_ = false;
+};
+
+// The replaced version becomes ~1, the others move one number up as far as count, the
+// last one dropped; numbers that do not exist stay free, and numbers past count stay.
+// ~1 is the replaced file itself (its inode, its mode), not a copy.
+TEST(AtomicFile, BackupsMoveUpWithTheReplacement)
+{
+    const struct {
+        int count;
+        std::map<int, std::string> before;
+        std::map<int, std::string> after;
+    } cases[] = {
+        {5,
+         {{0, "old"}, {1, "b1"}, {2, "b2"}, {3, "b3"}, {4, "b4"}, {5, "b5"}},
+         {{0, "new"}, {1, "old"}, {2, "b1"}, {3, "b2"}, {4, "b3"}, {5, "b4"}}},
+        {5, {{0, "old"}, {1, "b1"}, {3, "b3"}}, {{0, "new"}, {1, "old"}, {2, "b1"}, {4, "b3"}}},
+        {5, {{0, "old"}, {6, "b6"}}, {{0, "new"}, {1, "old"}, {6, "b6"}}},
+        {3, {{0, "old"}, {1, "b1"}, {2, "b2"}, {3, "b3"}, {4, "b4"}}, {{0, "new"}, {1, "old"}, {2, "b1"}, {3, "b2"}, {4, "b4"}}},
+        {1, {{0, "old"}, {1, "b1"}, {2, "b2"}}, {{0, "new"}, {1, "old"}, {2, "b2"}}},
+        {0, {{0, "old"}, {1, "b1"}}, {{0, "new"}, {1, "b1"}}},
+        {-2, {{0, "old"}, {1, "b1"}}, {{0, "new"}, {1, "b1"}}},
+        // A first save has no version to keep.
+        {5, {{2, "b2"}}, {{0, "new"}, {2, "b2"}}},
+    };
+    for (const auto& k : cases) {
+        const TempDir dir;
+        const std::string name = dir.file("F");
+        makeBackups(name, k.before);
+        const bool replaces = k.before.count(0) > 0;
+        if (replaces) ::chmod(name.c_str(), 0640);
+        const ino_t old = replaces ? inodeOf(name) : 0;
+        AtomicFile file(name, "save");
+        file.setBackups(k.count, [](const std::string&) {
+            ADD_FAILURE() << "asked";
+            return false;
+        });
+        file.stream() << "new";
+        file.commit();
+        EXPECT_EQ(backupsOf(name), k.after) << k.count;
+        EXPECT_EQ(entries(dir.path()), int(k.after.size()));
+        if (replaces && k.count > 0) {
+            EXPECT_EQ(inodeOf(name + "~1"), old);
+            EXPECT_EQ(modeOf(name + "~1"), 0640u);
+            EXPECT_EQ(fs::hard_link_count(name + "~1"), 1u);
+        }
+        if (replaces) {
+            EXPECT_EQ(modeOf(name), 0640u);
+        }
+    }
+}
+
+// A symbolic link: its target is replaced and the backups go beside the link, named
+// after it, holding the target's previous text.
+TEST(AtomicFile, BackupsOfALinkAreNamedAfterTheLink)
 {
     const TempDir dir;
-    const std::string name = dir.file("old.txt");
-    writeFile(name, "previous");
-    int runs = 0;
-    std::string seenTarget, seenTemporary;
-    {
-        AtomicFile file(name, "save");
-        file.stream() << "new text";
-        file.commit([&] {
-            ++runs;
-            seenTarget = contents(name);
-            for (const auto& entry : fs::directory_iterator(dir.path()))
-                if (entry.path().filename() != "old.txt") seenTemporary = contents(entry.path().string());
-        });
-    }
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(seenTarget, "previous");
-    EXPECT_EQ(seenTemporary, "new text");
-    EXPECT_EQ(contents(name), "new text");
+    fs::create_directory(dir.path() / "data");
+    writeFile(dir.file("data/real.txt"), "old");
+    writeFile(dir.file("link.txt~1"), "b1");
+    fs::create_symlink("data/real.txt", dir.path() / "link.txt");
+    AtomicFile file(dir.file("link.txt"), "save");
+    file.setBackups(5);
+    file.stream() << "new";
+    file.commit();
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt"));
+    EXPECT_EQ(contents(dir.file("data/real.txt")), "new");
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "link.txt~1"));
+    EXPECT_EQ(contents(dir.file("link.txt~1")), "old");
+    EXPECT_EQ(contents(dir.file("link.txt~2")), "b1");
+    EXPECT_EQ(entries(dir.path() / "data"), 1);
+}
 
-    // A failed write: the hook is not run.
+// A commit that does not replace the file leaves it and every backup as they were:
+// a failed write, a write past the size limit, a refused rename (with its reason in
+// errno), a backup that cannot be made and is not agreed to.
+TEST(AtomicFile, ACommitThatDoesNotReplaceLeavesEveryBackup)
+{
+    const TempDir dir;
+    const std::string name = dir.file("F");
+    const std::map<int, std::string> before{{0, "old"}, {1, "b1"}, {2, "b2"}, {3, "b3"}, {4, "b4"}, {5, "b5"}};
+    makeBackups(name, before);
+    const auto expectUnchanged = [&](const char* what) {
+        EXPECT_EQ(backupsOf(name), before) << what;
+        EXPECT_EQ(entries(dir.path()), 6) << what;
+    };
     try {
         AtomicFile file(name, "save");
+        file.setBackups(5);
         file.stream() << "partial";
         file.stream().setstate(std::ios::badbit);
-        file.commit([&] { ++runs; });
+        file.commit();
         ADD_FAILURE() << "no error raised";
     } catch (const FileWriteError&) {
     }
-    EXPECT_EQ(runs, 1);
+    expectUnchanged("bad stream");
     const LimitedCall limited = callUnderFileSizeLimit(4096, [&] {
         AtomicFile file(name, "save");
+        file.setBackups(5);
         file.stream() << std::string(10000, 'x');
-        bool ran = false;
-        try {
-            file.commit([&] { ran = true; });
-        } catch (const FileWriteError&) {
-        }
-        return ran;
+        file.commit();
     });
-    EXPECT_TRUE(limited.returned);
-    EXPECT_EQ(limited.outcome, "false");
+    EXPECT_EQ(limited.outcome, "FileWriteError");
+    expectUnchanged("size limit");
 
-    // An error raised by the hook leaves the old file and no temporary file.
-    try {
-        AtomicFile file(name, "save");
-        file.stream() << "refused";
-        file.commit([] { raise<UsageError>("hook", "refused"); });
-        ADD_FAILURE() << "no error raised";
-    } catch (const UsageError& e) {
-        EXPECT_EQ(e.getWhat(), "refused");
+    for (int round = 0; round < 3; ++round) {
+        const RenameRefusal refusal(name);
+        try {
+            AtomicFile file(name, "save");
+            file.setBackups(5);
+            file.stream() << "refused";
+            errno = 0;
+            file.commit();
+            ADD_FAILURE() << "no error raised";
+        } catch (const FileWriteError& e) {
+            EXPECT_EQ(errno, EPERM);
+            EXPECT_EQ(e.getWhat(), "Cannot replace file");
+            EXPECT_EQ(e.getFile(), name);
+        }
+        expectUnchanged("refused rename");
     }
-    EXPECT_EQ(contents(name), "new text");
-    EXPECT_EQ(entries(dir.path()), 1);
+
+    // A backup that cannot move (its rename refused half-way through the rotation): the
+    // question comes with everything back in place. Refused, nothing changes; agreed,
+    // the file is replaced and the backups stay as they were.
+    std::map<int, std::string> expected = before;
+    for (const bool agreed : {false, true}) {
+        // Once: moving ~3 back is not refused.
+        const RenameRefusal refusal(name + "~3", 1);
+        std::vector<std::string> reasons;
+        try {
+            AtomicFile file(name, "save");
+            file.setBackups(5, [&](const std::string& reason) {
+                reasons.push_back(reason);
+                EXPECT_EQ(backupsOf(name), expected);
+                EXPECT_EQ(entries(dir.path()), 7);
+                return agreed;
+            });
+            file.stream() << "without backup";
+            file.commit();
+            EXPECT_TRUE(agreed);
+        } catch (const FileWriteError& e) {
+            EXPECT_FALSE(agreed);
+            EXPECT_EQ(e.getWhat(), "Cannot back up file");
+            EXPECT_EQ(errno, EPERM);
+        }
+        EXPECT_EQ(reasons, std::vector<std::string>{std::strerror(EPERM)});
+        if (agreed) expected[0] = "without backup";
+        EXPECT_EQ(backupsOf(name), expected) << agreed;
+        EXPECT_EQ(entries(dir.path()), 6);
+    }
+    // No function to ask: the same as a refusal.
+    {
+        const RenameRefusal refusal(name + "~3", 1);
+        EXPECT_THROW(
+            {
+                AtomicFile file(name, "save");
+                file.setBackups(5);
+                file.stream() << "unasked";
+                file.commit();
+            },
+            FileWriteError);
+    }
+    EXPECT_EQ(backupsOf(name), expected);
+}
+
+// A link whose name leaves no room for "~1" in a file name: no backup can be made,
+// neither linked nor copied; the question names the reason.
+TEST(AtomicFile, ABackupNameTooLongIsAskedAbout)
+{
+    const TempDir dir;
+    writeFile(dir.file("real"), "old");
+    const std::string link = dir.file(std::string(NAME_MAX - 1, 'n'));
+    fs::create_symlink("real", link);
+    for (const bool agreed : {false, true}) {
+        std::vector<std::string> reasons;
+        try {
+            AtomicFile file(link, "save");
+            file.setBackups(1, [&](const std::string& reason) {
+                reasons.push_back(reason);
+                return agreed;
+            });
+            file.stream() << "new";
+            file.commit();
+            EXPECT_TRUE(agreed);
+        } catch (const FileWriteError& e) {
+            EXPECT_FALSE(agreed);
+            EXPECT_EQ(errno, ENAMETOOLONG);
+        }
+        EXPECT_EQ(reasons, std::vector<std::string>{std::strerror(ENAMETOOLONG)});
+        EXPECT_EQ(contents(dir.file("real")), agreed ? "new" : "old");
+        EXPECT_EQ(entries(dir.path()), 2);
+    }
+}
+
+// An immutable file refuses the link, so ~1 is a copy, and the rename: every backup
+// stays. Only where immutable files can be made.
+TEST(AtomicFile, AnImmutableFileKeepsEveryBackup)
+{
+    const TempDir dir;
+    const std::string name = dir.file("F");
+    const std::map<int, std::string> before{{0, "old"}, {1, "b1"}, {2, "b2"}, {3, "b3"}, {4, "b4"}, {5, "b5"}};
+    makeBackups(name, before);
+    {
+        const Immutable immutable(name);
+        if (!immutable.made()) GTEST_SKIP() << "no immutable file can be made here";
+        for (int round = 0; round < 3; ++round) {
+            AtomicFile file(name, "save");
+            file.setBackups(5);
+            file.stream() << "new";
+            EXPECT_THROW(file.commit(), FileWriteError);
+            EXPECT_EQ(errno, EPERM);
+            EXPECT_EQ(backupsOf(name), before);
+        }
+    }
+    EXPECT_EQ(entries(dir.path()), 6);
+}
+
+// On a nearly full file system, room for the new file is enough: the backups move by
+// renames and ~1 is a link. Five backups; then only ~1 and ~2 with one free block.
+TEST(AtomicFile, BackupsNeedNoRoom)
+{
+    const TempDir dir;
+    const std::string root = dir.file("small");
+    fs::create_directory(root);
+    const SmallTmpfs tmpfs(root, 256 * 1024);
+    if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string name = root + "/F";
+    const std::string big(20000, 'o');
+    for (const bool few : {false, true}) {
+        std::map<int, std::string> files{{0, big}, {1, "b1" + big}, {2, "b2" + big}};
+        if (!few)
+            for (int i = 3; i <= 5; ++i) files[i] = "b" + std::to_string(i) + big;
+        makeBackups(name, files);
+        const std::string text = few ? "new" : std::string(19000, 'n');
+        ASSERT_TRUE(tmpfs.leaveRoomFor(root + "/filler", text.size()));
+        AtomicFile file(name, "save");
+        file.setBackups(5);
+        file.stream() << text;
+        file.commit();
+        std::map<int, std::string> expected{{0, text}, {1, files[0]}};
+        for (int i = 1; i <= (few ? 2 : 4); ++i) expected[i + 1] = files[i];
+        EXPECT_EQ(backupsOf(name), expected) << few;
+        fs::remove(root + "/filler");
+        for (int i = 0; i <= 6; ++i) fs::remove(i == 0 ? name : name + "~" + std::to_string(i));
+    }
 }
 
 TEST(AtomicFile, MissingDirectoryRaises)

@@ -819,33 +819,30 @@ TEST_F(SmallStack, SlicesHoldingItemsMustHaveNamesOfTheirOwn)
     EXPECT_TRUE(StackWriter().write(stack, dir.file("keep.sdf")));
 }
 
-// The hook before the replacement runs only for a write that replaces the file, while
-// the file still holds its previous text.
-TEST_F(SmallStack, BeforeReplaceRunsOnlyForAWriteThatReplaces)
+// The backups move only for a write that replaces the file: a refused or failed write
+// leaves the file and its backup as they were.
+TEST_F(SmallStack, BackupsMoveOnlyForAWriteThatReplaces)
 {
-    const std::string name = dir.file("hook.sdf");
+    const std::string name = dir.file("kept.sdf");
     writeText(name, "previous");
-    int runs = 0;
-    std::string seen;
+    writeText(name + "~1", "older");
     StackWriter writer;
-    writer.setBeforeReplace([&] {
-        ++runs;
-        seen = readText(name);
-    });
+    writer.setBackups(2);
     // Refused by the writer's checks.
     stack.getSlice(3)->setName("s1");
     EXPECT_THROW(writer.write(stack, name), UsageError);
-    EXPECT_EQ(runs, 0);
     stack.getSlice(3)->setName("s4");
     // Failed while the file was written (the text is about 1.3 kB).
-    const LimitedCall failed = callUnderFileSizeLimit(512, [&] { return writer.write(stack, name) || runs > 0; });
+    const LimitedCall failed = callUnderFileSizeLimit(512, [&] { return writer.write(stack, name); });
     EXPECT_TRUE(failed.returned);
     EXPECT_EQ(failed.outcome, "false");
     EXPECT_EQ(readText(name), "previous");
+    EXPECT_EQ(readText(name + "~1"), "older");
+    EXPECT_FALSE(std::filesystem::exists(name + "~2"));
     // Written.
     ASSERT_TRUE(writer.write(stack, name));
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(seen, "previous");
+    EXPECT_EQ(readText(name + "~1"), "previous");
+    EXPECT_EQ(readText(name + "~2"), "older");
     EXPECT_NE(readText(name), "previous");
 }
 

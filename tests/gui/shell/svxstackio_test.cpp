@@ -1,3 +1,5 @@
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,15 +111,16 @@ TEST_F(Backups, SevenSavesWithFiveBackupsDropTheOldest)
 TEST_F(Backups, OnlyExistingNumbersMove)
 {
     SVXPreferences::setMaxNumBackups(5);
+    SVXStack& stack = registeredStack(path("a.tif"), "v0");
     writeText(path("F.sdf"), "slice ver9x;\n");
     writeText(path("F.sdf~1"), "slice ver1x;\n");
     writeText(path("F.sdf~3"), "slice ver3x;\n");
-    io.makeBackups(file("F.sdf"));
+    save(stack, 10);
     EXPECT_EQ(version(1), 9);
     EXPECT_EQ(version(2), 1);
     EXPECT_EQ(version(3), 0);
     EXPECT_EQ(version(4), 3);
-    EXPECT_EQ(version(0), 9);
+    EXPECT_EQ(version(0), 10);
 }
 
 TEST_F(Backups, ZeroOrOneBackups)
@@ -139,21 +142,7 @@ TEST_F(Backups, ZeroOrOneBackups)
     EXPECT_EQ(version(0), 5);
 }
 
-TEST_F(Backups, AFailedCopyKeepsItsBackupAndTheSaveGoesOn)
-{
-    SVXPreferences::setMaxNumBackups(5);
-    SVXStack& stack = registeredStack(path("a.tif"), "v0");
-    writeText(path("F.sdf"), "slice ver8x;\n");
-    writeText(path("F.sdf~1"), "slice ver7x;\n");
-    // A directory in the way of ~2: the copy of ~1 to ~2 cannot succeed.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("F.sdf~2"));
-    save(stack, 9);
-    EXPECT_EQ(version(0), 9);
-    EXPECT_EQ(version(1), 7);
-}
-
-// Every save makes the backups, "Save" in the close prompt included; a backup that
-// cannot be made is said in the status bar and the save goes on.
+// Every save makes the backups, "Save" in the close prompt included.
 TEST_F(Backups, TheCloseQuestionSavesWithBackups)
 {
     SVXPreferences::setMaxNumBackups(5);
@@ -170,42 +159,83 @@ TEST_F(Backups, TheCloseQuestionSavesWithBackups)
     EXPECT_EQ(server().getNumStacks(), 0);
 }
 
-TEST_F(Backups, AFailedBackupIsSaidAndTheSaveGoesOn)
+// A backup that cannot be made (the stack file is a link whose name leaves no room for
+// "~1") is asked about before the file is replaced, through Save and through the close
+// question's Save. Cancel, the default, leaves the file as it was and the stack
+// modified and open; Save replaces it. Nothing is said in the status bar alone.
+TEST_F(Backups, ABackupThatCannotBeMadeIsAskedAbout)
 {
     SVXPreferences::setMaxNumBackups(5);
     SVXStatusBar bar(nullptr);
     io.addMonitor(bar);
-    const QString said = QStringLiteral("Could not back up ") + path("F.sdf") + QStringLiteral(" before saving");
-    for (const bool closing : {false, true}) {
-        SCOPED_TRACE(closing ? "close question" : "save");
-        bar.messageArea().clearMessage();
-        SVXStack& stack = registeredStack(path("a.tif"), "v0");
-        stack.setFilename(file("F.sdf"));
-        writeText(path("F.sdf"), "slice ver8x;\n");
-        writeText(path("F.sdf~1"), "slice ver7x;\n");
-        // A directory in the way of ~2: ~1 cannot move, so the new ~1 is not made.
-        ASSERT_TRUE(QDir(dir.path()).mkpath("F.sdf~2"));
-        stack.getSlice(0)->setName("ver9x");
-        stack.setModified(true);
-        if (closing) {
-            answerBox(QMessageBox::Save);
-            EXPECT_TRUE(io.closeStack(stack));
-        } else {
-            io.saveStack(stack);
-            EXPECT_FALSE(stack.isModified());
+    const QString link = path(QString(NAME_MAX - 1, QLatin1Char('n')));
+    ASSERT_TRUE(QFile::link(QStringLiteral("F.sdf"), link));
+    const QString question = QStringLiteral("Could not back up ") + link + QStringLiteral(": ") +
+                             QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)) + QStringLiteral(". Save anyway?");
+    for (const bool closing : {false, true})
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Save}) {
+            const bool saves = answer == QMessageBox::Save;
+            SCOPED_TRACE(std::string(closing ? "close question, " : "save, ") + (saves ? "save anyway" : "cancel"));
+            SVXStack& stack = registeredStack(path("a.tif"), "v0");
+            stack.setFilename(SVXStackIO::toFileName(link));
+            writeText(path("F.sdf"), "slice ver8x;\n");
+            const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+            stack.getSlice(0)->setName("ver9x");
+            stack.setModified(true);
+            std::vector<QString> titles;
+            const std::function<void(QMessageBox&)> answerQuestion = [&](QMessageBox& box) {
+                titles.push_back(box.windowTitle());
+                EXPECT_EQ(box.text(), question);
+                EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Cancel));
+                EXPECT_EQ(box.escapeButton(), box.button(QMessageBox::Cancel));
+                windowtest::screenshot(box, QStringLiteral("stack-save-backup-question"));
+                box.button(answer)->click();
+            };
+            windowtest::answerModal<QMessageBox>([&](QMessageBox& box) {
+                if (!closing) return answerQuestion(box);
+                titles.push_back(box.windowTitle());
+                box.button(QMessageBox::Save)->click();
+                windowtest::answerModal<QMessageBox>(answerQuestion);
+            });
+            if (closing) {
+                EXPECT_EQ(io.closeStack(stack), saves);
+                EXPECT_EQ(titles, (std::vector<QString>{"Closing stack...", "Backup error"}));
+            } else {
+                io.saveStack(stack);
+                EXPECT_EQ(titles, std::vector<QString>{"Backup error"});
+            }
+            // A stack closed by the save is gone.
+            if (!(closing && saves)) {
+                EXPECT_EQ(stack.isModified(), !saves);
+            }
+            EXPECT_EQ(server().getNumStacks(), closing && saves ? 0 : 1);
+            EXPECT_EQ(version(0), saves ? 9 : 8);
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), entries);
+            EXPECT_FALSE(bar.messageArea().currentMessage().contains(QStringLiteral("back up")));
+            while (server().getNumStacks() > 0) server().removeStack(*server().getStack(0));
         }
-        EXPECT_EQ(bar.messageArea().currentMessage(), said);
-        EXPECT_EQ(version(0), 9);
-        EXPECT_EQ(version(1), 7);
-    }
-    // Backups made: nothing said.
-    QDir(path("F.sdf~2")).removeRecursively();
-    bar.messageArea().clearMessage();
-    SVXStack& stack = registeredStack(path("a.tif"), "v0");
-    save(stack, 10);
-    EXPECT_EQ(version(1), 9);
-    EXPECT_TRUE(bar.messageArea().currentMessage().trimmed().isEmpty());
     io.removeMonitor(bar);
+}
+
+// Saving through a link replaces its target and keeps the backups beside the link,
+// named after it.
+TEST_F(Backups, BackupsOfALinkAreNamedAfterTheLink)
+{
+    SVXPreferences::setMaxNumBackups(5);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("data"));
+    SVXStack& stack = registeredStack(path("a.tif"), "v0");
+    stack.getSlice(0)->setName("ver1x");
+    ASSERT_TRUE(io.writeStack(stack, file("data/real.sdf")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("data/real.sdf"), path("F.sdf")));
+    save(stack, 2);
+    save(stack, 3);
+    EXPECT_TRUE(QFileInfo(path("F.sdf")).isSymLink());
+    EXPECT_EQ(version(0), 3);
+    EXPECT_EQ(version(1), 2);
+    EXPECT_EQ(version(2), 1);
+    EXPECT_FALSE(QFileInfo(path("F.sdf~1")).isSymLink());
+    EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList{"real.sdf"});
 }
 
 // Slice steps after a save leave the stack modified, so that closing asks and Save
