@@ -654,7 +654,8 @@ TYPED_TEST(StackReconstructionTest, ClockwiseClosedContoursAndOnlyTheyAreReadBac
         for (int i = 0; i < 2; ++i)
             for (const Placed& p : placed[i]) {
                 const TurningCase& c = *p.turning;
-                const std::string what = c.name + ", " + storageName(p.storage) + ", geometry " + std::to_string(geometry);
+                const std::string what =
+                    c.name + ", " + storageName(p.storage) + ", geometry " + std::to_string(geometry);
                 const bool backwards = geometry == Polygon && c.clockwise;
                 // The table against the plain 64-bit sum where that cannot overflow.
                 const auto small = [](int v) { return -(1 << 20) < v && v < 1 << 20; };
@@ -664,7 +665,8 @@ TYPED_TEST(StackReconstructionTest, ClockwiseClosedContoursAndOnlyTheyAreReadBac
                 }
                 expectMappedBitForBit(plain, i, *p.item, levels[level++], "apply(model), " + what, backwards);
                 std::unique_ptr<Shape<T>> alone(r.apply(*p.item));
-                expectMappedBitForBit(plain, i, *p.item, dynamic_cast<const Vertices<T>&>(*alone), "apply(item), " + what);
+                expectMappedBitForBit(plain, i, *p.item, dynamic_cast<const Vertices<T>&>(*alone),
+                                      "apply(item), " + what);
             }
         EXPECT_EQ(levels.getServer()->getSize(), levels.getNumVertices());
     }
