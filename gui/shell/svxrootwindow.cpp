@@ -338,5 +338,10 @@ void SVXRootWindow::startupOpenStack(const std::string& fileName)
                     QStringLiteral("Error: cannot open ") + SVXStackIO::fromFileName(name) + QStringLiteral("\n\n") + reason,
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    // Shown before the event loop runs, while the window manager may still be mapping
+    // and focusing this window: only its button, Escape or its close button answer it.
+    // A box ended otherwise (its loop left, itself hidden or closed by code) is shown
+    // again, a bounded number of times in case every loop is being left.
+    box.setWindowModality(Qt::ApplicationModal);
+    for (int shown = 0; shown < 20 && !box.clickedButton(); ++shown) box.exec();
 }

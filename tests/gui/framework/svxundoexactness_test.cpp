@@ -141,20 +141,21 @@ TEST_F(UndoExactnessTest, ThreeUndosGiveBackTheContourDrawn)
 TEST_F(UndoExactnessTest, AChangeOfGeometryLeavesTheStepsTheirVertices)
 {
     const Points drawn{{10, 10}, {10, 40}, {40, 40}, {40, 10}};
+    const auto move = [](unsigned index, int x, int y) {
+        return [=](ModelItem& item) -> SVXAction* {
+            auto* a = new SVXMoveVertexAction(item);
+            a->setIndex(index);
+            a->setPoint(pt(x, y));
+            return a;
+        };
+    };
     const struct {
         const char* name;
         MPrimitive from;
         std::function<SVXAction*(ModelItem&)> step;
         Points edited;
     } cases[] = {
-        {"move vertex 1", Polyline,
-         [](ModelItem& item) {
-             auto* a = new SVXMoveVertexAction(item);
-             a->setIndex(1);
-             a->setPoint(pt(99, 99));
-             return a;
-         },
-         {{10, 10}, {99, 99}, {40, 40}, {40, 10}}},
+        {"move vertex 1", Polyline, move(1, 99, 99), {{10, 10}, {99, 99}, {40, 40}, {40, 10}}},
         {"append points", Polyline,
          [](ModelItem& item) {
              auto* a = new SVXItemAppendPointsAction(item);
@@ -162,14 +163,7 @@ TEST_F(UndoExactnessTest, AChangeOfGeometryLeavesTheStepsTheirVertices)
              return a;
          },
          {{10, 10}, {10, 40}, {40, 40}, {40, 10}, {30, 5}, {20, 5}}},
-        {"move a point", Polypoint,
-         [](ModelItem& item) {
-             auto* a = new SVXMoveVertexAction(item);
-             a->setIndex(2);
-             a->setPoint(pt(7, 8));
-             return a;
-         },
-         {{10, 10}, {10, 40}, {7, 8}, {40, 10}}},
+        {"move a point", Polypoint, move(2, 7, 8), {{10, 10}, {10, 40}, {7, 8}, {40, 10}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,12 +31,15 @@
 #include "stack/stacksliceselectioninfo.h"
 #include "tests/gui/shell/modelfixture.h"
 #include "tests/gui/shell/rootwindowfixture.h"
+#include "tests/gui/views/viewfixture.h"
 #include "tests/gui/windowtest.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace svxmodeldeletionviews_test {
 
 namespace {
+
+using viewfixture::rgb;
 
 // The pixels of a view's frame drawn now that are nearly pure red (the "cell"
 // contours, red by default) or pure blue (the contour of "kept").
@@ -57,15 +60,6 @@ Inks inks(SVXImageWidgetCanvas& canvas)
             if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++found.blue;
         }
     return found;
-}
-
-Vector<int> rgb(int r, int g, int b)
-{
-    Vector<int> colour(3);
-    colour[0] = r;
-    colour[1] = g;
-    colour[2] = b;
-    return colour;
 }
 
 void chooseStack(SVXStackListWidget& list, const SVXStack& stack)

@@ -240,6 +240,37 @@ TEST_F(RootWindowTest, StartUpGoesOnPastAMissingFile)
                                       QString::fromLocal8Bit(std::strerror(EISDIR)));
 }
 
+// The start-up box about a missing file stays until it is answered: ended in any
+// other way (here by code, as a focus change of the window manager or a left event
+// loop would end it) it comes back, and start-up goes on only after OK.
+TEST_F(RootWindowTest, TheStartUpBoxStaysUntilItIsAnswered)
+{
+    auto sightings = std::make_shared<std::vector<QString>>();
+    std::function<void()> poll;
+    poll = [sightings, &poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            sightings->push_back(box->text());
+            if (sightings->size() == 1) {
+                EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+                box->done(QDialog::Rejected);
+            } else {
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+        }
+        if (sightings->size() < 5) QTimer::singleShot(10, poll);
+    };
+    QTimer::singleShot(10, poll);
+    int opened = -1;
+    whenRunning([&] { opened = numStacks(); });
+    EXPECT_EQ(SVXApplication::run({file(QStringLiteral("missing.sdf"))}), 0);
+    EXPECT_EQ(opened, 0);
+    const QString text = "Error: cannot open " + path(QStringLiteral("missing.sdf")) + "\n\n" +
+                         QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(*sightings, (std::vector<QString>{text, text}));
+}
+
 TEST_F(RootWindowTest, AnErrorAtStartUpEndsTheProcessWithStatusOne)
 {
     // The executable beside a plugins folder whose plugin fails while it loads.
