@@ -12,7 +12,6 @@
 #include <tiffio.h>
 
 #include "foundation/exception.h"
-#include "foundation/progressmonitor.h"
 #include "imaging/image.h"
 #include "imaging/imagereader.h"
 #include "tests/common/heapprobe.h"
@@ -31,6 +30,22 @@ long long peakHeapGrowth(F f)
     const HeapProbe probe;
     f();
     return probe.peak();
+}
+
+// Writes the bytes as the file and reads it into the image: the peak heap of the
+// read, and in `refusal` the text of a file error that names the file.
+long long peakOfRead(ImageReader& reader, const std::string& name, const std::vector<unsigned char>& bytes,
+                     Image& image, std::string& refusal)
+{
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return peakHeapGrowth([&] {
+        try {
+            reader.read(image, name);
+        } catch (const FileError& e) {
+            refusal = e.getFile() == name ? e.getWhat() : "another file";
+        }
+    });
 }
 
 // A 16-bit image of 4096 x 2048 (16 MiB of pixels) stored plainly or compressed, in
@@ -232,18 +247,12 @@ TEST(TiffReadingHeap, FilesThatCannotDeliverTheirRowsFailBeforeTheImageIsAllocat
     for (const Case& c : cases) {
         const std::string name = dir.file(std::string(c.name) + ".tif");
         const std::vector<unsigned char> bytes = c.layout.bytes();
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        ImageReader reader;
         Image image;
-        bool refused = false;
-        const long long peak = peakHeapGrowth([&] {
-            try {
-                ImageReader().read(image, name);
-            } catch (const FileError& e) {
-                refused = e.getFile() == name;
-            }
-        });
-        EXPECT_TRUE(refused) << c.name;
+        std::string refusal;
+        const long long peak = peakOfRead(reader, name, bytes, image, refusal);
+        EXPECT_NE(refusal, "") << c.name;
+        EXPECT_NE(refusal, "another file") << c.name;
         EXPECT_EQ(image.getHeight(), 0) << c.name;
         // The bound: 16 bytes of heap per byte of the file and 1 MiB (the TIFF
         // library's own tables and codec state), and 18 per byte of the rows the
@@ -254,21 +263,6 @@ TEST(TiffReadingHeap, FilesThatCannotDeliverTheirRowsFailBeforeTheImageIsAllocat
     }
     testing::internal::GetCapturedStderr();
 }
-
-// Cancels the reader once the given row has been reported.
-class CancelAtRow : public ProgressMonitor
-{
-public:
-    CancelAtRow(ImageReader& reader, unsigned int row) : reader_(reader), row_(row) {}
-    void subjectProgressed(unsigned int done, unsigned int) override
-    {
-        if (done == row_) reader_.cancel();
-    }
-
-private:
-    ImageReader& reader_;
-    unsigned int row_;
-};
 
 // No read asks for more than 128 bytes of heap per byte of its file and 16 MiB,
 // with halvings or without, whether it is cancelled before the image is allocated
@@ -343,8 +337,6 @@ TEST(TiffReadingHeap, NoReadAsksForMoreThanItsFileCanHold)
     for (const Case& c : cases) {
         const std::string name = dir.file(std::string(c.name) + ".tif");
         const std::vector<unsigned char> bytes = c.layout.bytes();
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
         const long long bound = 128 * static_cast<long long>(bytes.size()) + (16LL << 20);
         for (bool halving : {false, true}) {
             ImageReader reader;
@@ -354,13 +346,7 @@ TEST(TiffReadingHeap, NoReadAsksForMoreThanItsFileCanHold)
             if (c.cancelAt == 0) reader.cancel();
             Image image;
             std::string refusal;
-            const long long peak = peakHeapGrowth([&] {
-                try {
-                    reader.read(image, name);
-                } catch (const FileError& e) {
-                    refusal = e.getFile() == name ? e.getWhat() : "another file";
-                }
-            });
+            const long long peak = peakOfRead(reader, name, bytes, image, refusal);
             EXPECT_LE(peak, bound) << c.name << ": " << bytes.size() << " bytes";
             if (c.cancelAt >= 0) {
                 EXPECT_EQ(refusal, "") << c.name;

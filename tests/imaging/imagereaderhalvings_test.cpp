@@ -14,13 +14,13 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include "foundation/progressmonitor.h"
 #include "imaging/image.h"
 #include "imaging/imagereader.h"
 #include "imaging/imagesourcefile.h"
 #include "imaging/interpolationmode.h"
 #include "imaging/resizexform.h"
 #include "tests/common/tempdir.h"
+#include "tests/imaging/images.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace imagereaderhalvings_test {
@@ -159,21 +159,6 @@ TEST(ImageReaderHalvings, EqualTheRepeatedHalvingOfTheImageRead)
         EXPECT_TRUE(reader.takeHalvings().empty());
     }
 }
-
-// Cancels the reader at a given row.
-class CancelAtRow : public ProgressMonitor
-{
-public:
-    CancelAtRow(ImageReader& reader, unsigned int row) : reader_(reader), row_(row) {}
-    void subjectProgressed(unsigned int done, unsigned int) override
-    {
-        if (done == row_) reader_.cancel();
-    }
-
-private:
-    ImageReader& reader_;
-    unsigned int row_;
-};
 
 TEST(ImageReaderHalvings, OnlyAfterACompleteReadOfAPlainFileWithHalvingOn)
 {

@@ -8,8 +8,25 @@
 
 #include <tiffio.h>
 
+#include "foundation/progressmonitor.h"
 #include "imaging/colormap.h"
 #include "imaging/image.h"
+#include "imaging/imagereader.h"
+
+// Cancels the reader once the given row has been reported.
+class CancelAtRow : public ProgressMonitor
+{
+public:
+    CancelAtRow(ImageReader& reader, unsigned int row) : reader_(reader), row_(row) {}
+    void subjectProgressed(unsigned int done, unsigned int) override
+    {
+        if (done == row_) reader_.cancel();
+    }
+
+private:
+    ImageReader& reader_;
+    unsigned int row_;
+};
 
 // An image whose byte b of pixel (r, c) is f(r, c, b); 16-bit images take one
 // sample f(r, c, 0).
