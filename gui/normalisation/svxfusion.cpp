@@ -132,6 +132,8 @@ class ReferenceFit
 {
 public:
     static constexpr int Iterations = 20;
+    // The most vertices of a structure paired in a step; the error takes them all.
+    static constexpr int StepPoints = 256;
 
     explicit ReferenceFit(const ShapeSet<float>& first)
     {
@@ -188,16 +190,27 @@ public:
                     points[k][a] = static_cast<float>(centre_[i] + scale * (points[k][a] - centre[i]));
                 }
         }
+        // The partners of the last step, by address in the targets' servers: once a step
+        // pairs every vertex as the last did, the fit would not move them again.
+        std::vector<const Vector<float>*> paired, pairedBefore;
         for (int iteration = 0; iteration < Iterations; ++iteration) {
             Vertices<float> all(space_, 0, total, total), partners(space_, 0, total, total);
+            paired.clear();
             for (std::size_t s = 0; s < targets_.size(); ++s) {
                 if (!moving[s]) continue;
-                for (int k = 0; k < moving[s]->getNumVertices(); ++k) {
+                // An even share of each structure's vertices, in their order, steers the steps.
+                const int n = moving[s]->getNumVertices();
+                const int stride = (n + StepPoints - 1) / StepPoints;
+                for (int k = 0; k < n; k += stride) {
                     const Vector<float>& p = (*moving[s])[k];
+                    const Vector<float>& q = targets_[s].tree->nearestVertex(p);
                     all.append(p);
-                    partners.append(targets_[s].tree->nearestVertex(p));
+                    partners.append(q);
+                    paired.push_back(&q);
                 }
             }
+            if (paired == pairedBefore) break;
+            paired.swap(pairedBefore);
             LeastSquaresRigidShapeRegistration<float> step;
             step.fit(all, partners);
             // A failed fit leaves the registration empty: the points stay where they are.
