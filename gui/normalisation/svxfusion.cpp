@@ -250,8 +250,10 @@ public:
                 c.settled = true;
                 break;
             }
+            // Point by point: each vertex of the lists is its own.
             for (const auto& points : c.moving)
-                if (points) fit.apply(static_cast<Shape<float>&>(*points));
+                if (points)
+                    for (int k = 0; k < points->getNumVertices(); ++k) fit.apply((*points)[k]);
             ++c.steps;
         }
     }
