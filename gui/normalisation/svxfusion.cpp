@@ -1,12 +1,15 @@
 #include "gui/normalisation/svxfusion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <set>
+#include <thread>
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QStringList>
@@ -286,6 +289,31 @@ private:
     double radius_ = 0;
 };
 
+// Runs body(i) for i = 0 .. n - 1 on up to n threads, the caller's among them; the
+// first error of any is raised after all have stopped.
+template <class Body>
+void eachOnThreads(int n, const Body& body)
+{
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, n);
+    std::atomic<int> next(0);
+    std::exception_ptr failure;
+    std::mutex guard;
+    auto run = [&]() {
+        try {
+            for (int i = next++; i < n; i = next++) body(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(guard);
+            if (!failure) failure = std::current_exception();
+            next = n;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < workers; ++t) threads.emplace_back(run);
+    run();
+    for (std::thread& thread : threads) thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 // One sign choice of a set's principal axes: the rotation (or reflection) it gives,
 // how well it fits, and how near it is to the first set's (trace of R first^T).
 struct AxesChoice {
@@ -325,23 +353,26 @@ QString orientOnFirst(PrincipalAxesShapeRegistration<float>& axes, const SquareM
     }
     // Fit errors below the noise are alike: a small share of the structures' size.
     const double noise = SVXFusion::FitNoise * fit.radius();
+    // The candidates read the set here; their steps touch only their own point lists.
     std::vector<ReferenceFit::Candidate> fits;
+    for (const AxesChoice& c : choices) fits.push_back(fit.start(set, c.rotation, c.translation));
+    const int count = static_cast<int>(choices.size());
+    eachOnThreads(count, [&](int i) { fit.step(fits[static_cast<std::size_t>(i)], ReferenceFit::RankingSteps); });
     double leading[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    for (const AxesChoice& c : choices) {
-        fits.push_back(fit.start(set, c.rotation, c.translation));
-        fit.step(fits.back(), ReferenceFit::RankingSteps);
-        double& lead = leading[c.proper ? 1 : 0];
-        lead = std::min(lead, std::max(fits.back().stepError, noise));
-    }
     for (std::size_t i = 0; i < choices.size(); ++i) {
-        AxesChoice& c = choices[i];
-        if (std::max(fits[i].stepError, noise) > ReferenceFit::Contenders * leading[c.proper ? 1 : 0]) {
-            c.error = std::numeric_limits<double>::infinity();
-            continue;
-        }
-        fit.step(fits[i], ReferenceFit::Iterations);
-        c.error = fit.error(fits[i]);
+        double& lead = leading[choices[i].proper ? 1 : 0];
+        lead = std::min(lead, std::max(fits[i].stepError, noise));
     }
+    eachOnThreads(count, [&](int i) {
+        const auto k = static_cast<std::size_t>(i);
+        AxesChoice& c = choices[k];
+        if (std::max(fits[k].stepError, noise) > ReferenceFit::Contenders * leading[c.proper ? 1 : 0]) {
+            c.error = std::numeric_limits<double>::infinity();
+            return;
+        }
+        fit.step(fits[k], ReferenceFit::Iterations);
+        c.error = fit.error(fits[k]);
+    });
     const auto level = [noise](const AxesChoice& c) { return std::max(c.error, noise); };
     const AxesChoice* best = nullptr;
     const AxesChoice* bestMirror = nullptr;
