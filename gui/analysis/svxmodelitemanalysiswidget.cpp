@@ -52,9 +52,9 @@ void SVXModelItemAnalysisWidget::setModel(const Model& model)
 
 void SVXModelItemAnalysisWidget::modelSelectionChange()
 {
-    const QStringList names = list_->selectedModels();
-    if (names.isEmpty() || !stack_) return;
-    const int index = stack_->findModel(names.front().toLatin1().toStdString());
+    const std::vector<const Model*> models = list_->selectedModelObjects();
+    if (models.empty() || !stack_) return;
+    const int index = stack_->findModel(models.front());
     if (index < 0) return;
     setModel(*stack_->getModel(index));
 }

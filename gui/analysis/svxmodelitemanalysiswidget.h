@@ -29,8 +29,8 @@ public:
     SVXSplitter& splitter() const { return *splitter_; }
 
 public slots:
-    // The first selected name's model; no selection, or a name that finds no
-    // model, leaves the table as it is.
+    // The first selected row's model; no selection, or a model no longer in the
+    // stack, leaves the table as it is.
     void modelSelectionChange();
 
 private:

@@ -1,8 +1,28 @@
 #include "gui/framework/svxmodellistwidget.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include <QtCore/QSignalBlocker>
 
 #include "stack/model.h"
+
+Q_DECLARE_METATYPE(const Model*)
+
+namespace {
+
+// The row's model, and its rank among the rows added (ranks number twins).
+constexpr int modelRole = Qt::UserRole;
+constexpr int rankRole = Qt::UserRole + 1;
+
+QString nameOf(const Model& model)
+{
+    const std::string& name = model.getName();
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
 
 SVXModelListWidget::SVXModelListWidget(QWidget* parent) : QListWidget(parent)
 {
@@ -10,12 +30,20 @@ SVXModelListWidget::SVXModelListWidget(QWidget* parent) : QListWidget(parent)
     setSortingEnabled(true);
 }
 
+const Model* SVXModelListWidget::modelOf(const QListWidgetItem& row)
+{
+    return row.data(modelRole).value<const Model*>();
+}
+
 void SVXModelListWidget::addModels(const std::vector<const Model*>& models)
 {
     for (const Model* model : models) {
-        const std::string& name = model->getName();
-        addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        auto* row = new QListWidgetItem(nameOf(*model));
+        row->setData(modelRole, QVariant::fromValue(model));
+        row->setData(rankRole, added_++);
+        addItem(row);
     }
+    updateNames();
 }
 
 void SVXModelListWidget::removeSelectedModels()
@@ -23,6 +51,7 @@ void SVXModelListWidget::removeSelectedModels()
     const QSignalBlocker blocker(this);
     for (int r = count() - 1; r >= 0; --r)
         if (item(r)->isSelected()) delete takeItem(r);
+    updateNames();
 }
 
 void SVXModelListWidget::removeModels()
@@ -31,10 +60,47 @@ void SVXModelListWidget::removeModels()
     for (int r = count() - 1; r >= 0; --r) delete takeItem(r);
 }
 
+void SVXModelListWidget::removeModel(const Model* model)
+{
+    const QSignalBlocker blocker(this);
+    for (int r = count() - 1; r >= 0; --r)
+        if (modelOf(*item(r)) == model) delete takeItem(r);
+    updateNames();
+}
+
 void SVXModelListWidget::clearSelected()
 {
     const QSignalBlocker blocker(this);
     for (int r = count() - 1; r >= 0; --r) item(r)->setSelected(false);
+}
+
+void SVXModelListWidget::updateNames()
+{
+    std::vector<QListWidgetItem*> ranked;
+    std::set<QString> names;
+    for (int r = 0; r < count(); ++r) {
+        ranked.push_back(item(r));
+        names.insert(nameOf(*modelOf(*item(r))));
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const QListWidgetItem* a, const QListWidgetItem* b) {
+        return a->data(rankRole).toInt() < b->data(rankRole).toInt();
+    });
+    // The first model of a name shows the name; each later one the lowest number
+    // from 2 that no model's own name and no other row takes.
+    std::set<QString> shown;
+    std::map<QString, int> next;
+    for (QListWidgetItem* row : ranked) {
+        const QString name = nameOf(*modelOf(*row));
+        QString text = name;
+        if (shown.count(text)) {
+            int& n = next.try_emplace(name, 2).first->second;
+            do
+                text = name + QStringLiteral(" (") + QString::number(n++) + QStringLiteral(")");
+            while (names.count(text) || shown.count(text));
+        }
+        shown.insert(text);
+        if (row->text() != text) row->setText(text);
+    }
 }
 
 QStringList SVXModelListWidget::selectedModels() const
@@ -42,4 +108,11 @@ QStringList SVXModelListWidget::selectedModels() const
     QStringList names;
     for (const QListWidgetItem* row : selectedItems()) names << row->text();
     return names;
+}
+
+std::vector<const Model*> SVXModelListWidget::selectedModelObjects() const
+{
+    std::vector<const Model*> models;
+    for (const QListWidgetItem* row : selectedItems()) models.push_back(modelOf(*row));
+    return models;
 }

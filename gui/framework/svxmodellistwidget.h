@@ -8,8 +8,9 @@
 
 class Model;
 
-// Model names in ascending order, several selectable (click, Shift-click,
-// Control-click). The rows hold the names only.
+// Models by name in ascending order, several selectable (click, Shift-click,
+// Control-click). Each row stands for its own model: models that share a name
+// are told apart by a number, "C", "C (2)", ..., in the order they were added.
 class SVXModelListWidget : public QListWidget
 {
     Q_OBJECT
@@ -18,12 +19,22 @@ public:
     explicit SVXModelListWidget(QWidget* parent);
 
     void addModels(const std::vector<const Model*>& models);
-    // The three below emit no signal.
+    // The four below emit no signal.
     void removeSelectedModels();
     void removeModels();
+    // The row of the model, if any; the model itself is not read.
+    void removeModel(const Model* model);
     void clearSelected();
-    // The names, in the order in which the list reports its selected rows.
+    // The rows' texts again from their models' names, after a rename.
+    void updateNames();
+    // The texts, in the order in which the list reports its selected rows.
     QStringList selectedModels() const;
+    // The rows' models, in the same order.
+    std::vector<const Model*> selectedModelObjects() const;
+    static const Model* modelOf(const QListWidgetItem& row);
+
+private:
+    int added_ = 0;
 };
 
 #endif

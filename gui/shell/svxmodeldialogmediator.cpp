@@ -162,8 +162,8 @@ void SVXModelDialogMediator::modelSelectionChange()
 {
     selectedModels_.clear();
     if (stack_) {
-        for (const QString& name : modelList_->selectedModels()) {
-            const int index = stack_->findModel(name.toLatin1().toStdString());
+        for (const Model* listed : modelList_->selectedModelObjects()) {
+            const int index = stack_->findModel(listed);
             if (index >= 0) selectedModels_.push_back(stack_->getModel(index));
         }
     }
@@ -223,8 +223,7 @@ void SVXModelDialogMediator::applyEdition()
         const std::string name = nameEditor_->getName();
         if (!checkModelName(name, &model)) return;
         model.setName(name);
-        const QList<QListWidgetItem*> rows = modelList_->selectedItems();
-        if (!rows.isEmpty()) rows.front()->setText(QString::fromLatin1(name));
+        modelList_->updateNames();
     }
     const ModelProperties properties = modelPropertiesEditor_->properties();
     const ModelItemProperties itemProperties = itemPropertiesEditor_->properties();

@@ -13,6 +13,11 @@ SVXModelExchangeActionDialog::SVXModelExchangeActionDialog(QWidget* parent) : QD
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     forAll_ = new QCheckBox(QStringLiteral(" apply for all models"), this);
     forAll_->setChecked(false);
+    // Replacing deletes the destination's model and cannot be undone: Return and
+    // Enter cancel, whichever button has the focus; Escape does too.
+    for (QPushButton* button : {replace_, duplicate_, append_}) button->setAutoDefault(false);
+    cancel_->setDefault(true);
+    cancel_->setFocus();
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(5);

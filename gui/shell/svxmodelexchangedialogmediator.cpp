@@ -211,11 +211,11 @@ void SVXModelExchangeDialogMediator::transfer(SVXModelListWidget& sourceList, SV
 {
     choice_ = 3;
     bool forAll = false;
-    for (const QString& entry : sourceList.selectedModels()) {
-        const std::string name = entry.toLatin1().toStdString();
-        const int index = source.findModel(name);
+    for (const Model* listed : sourceList.selectedModelObjects()) {
+        const int index = source.findModel(listed);
         if (index < 0) continue;
         const Model& model = *source.getModel(index);
+        const std::string name = model.getName();
         const int existing = destination.findModel(name);
         if (existing < 0) {
             SVXGuard::run(&dialog_, [&] {
@@ -226,24 +226,29 @@ void SVXModelExchangeDialogMediator::transfer(SVXModelListWidget& sourceList, SV
         }
         if (!forAll) {
             SVXModelExchangeActionDialog question(&dialog_);
-            question.setModelName(entry);
+            question.setModelName(QString::fromLatin1(name));
             question.exec();
             choice_ = question.getChoice();
             forAll = question.getForAll();
         }
+        // Of several models of the name, the first in the destination's order.
+        Model& target = *destination.getModel(existing);
         SVXGuard::run(&dialog_, [&] {
             switch (choice_) {
-            case 0:
-                deleteModel(name, destination);
-                copyModel(model, name, source, destination);
+            case 0: {
+                destinationList.removeModel(&target);
+                deleteModel(target, destination);
+                Model& copy = copyModel(model, name, source, destination);
+                destinationList.addModels({&copy});
                 break;
+            }
             case 1: {
                 Model& copy = copyModel(model, generateCopyName(name, destination), source, destination);
                 destinationList.addModels({&copy});
                 break;
             }
             case 2:
-                appendModel(model, *destination.getModel(destination.findModel(name)), source, destination);
+                appendModel(model, target, source, destination);
                 break;
             default:
                 break;
@@ -288,11 +293,8 @@ void SVXModelExchangeDialogMediator::copyItems(const Model& model, Model& target
     }
 }
 
-void SVXModelExchangeDialogMediator::deleteModel(const std::string& name, SVXStack& destination)
+void SVXModelExchangeDialogMediator::deleteModel(Model& model, SVXStack& destination)
 {
-    const int index = destination.findModel(name);
-    if (index < 0) return;
-    Model& model = *destination.getModel(index);
     // Only the steps that work on the model or its items leave the history.
     destination.history().forgetModels({&model});
     for (int k = 0; k < model.getNumItems(); ++k) model.getItem(k)->detachFromSlice();

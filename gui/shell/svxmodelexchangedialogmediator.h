@@ -64,7 +64,7 @@ private:
     void transfer(SVXModelListWidget& sourceList, SVXModelListWidget& destinationList, SVXStack& source,
                   SVXStack& destination);
     Model& copyModel(const Model& model, const std::string& name, const Stack& source, SVXStack& destination);
-    void deleteModel(const std::string& name, SVXStack& destination);
+    void deleteModel(Model& model, SVXStack& destination);
     void appendModel(const Model& model, Model& target, const Stack& source, SVXStack& destination);
     // Copies of the model's items, each on the same slice index of the destination,
     // given to target, attached and announced.

@@ -183,14 +183,14 @@ void SVXModelFilterDialogMediator::cancel() { dialog_.reject(); }
 void SVXModelFilterDialogMediator::apply()
 {
     if (!stack_) return;
-    const QStringList references = referenceList_->selectedModels();
+    const std::vector<const Model*> references = referenceList_->selectedModelObjects();
     if (references.size() != 1) return;
-    const int referenceIndex = stack_->findModel(references.front().toLatin1().toStdString());
+    const int referenceIndex = stack_->findModel(references.front());
     if (referenceIndex < 0) return;
     const Model* reference = stack_->getModel(referenceIndex);
     std::vector<Model*> models;
-    for (const QString& name : modelList_->selectedModels()) {
-        const int index = stack_->findModel(name.toLatin1().toStdString());
+    for (const Model* chosen : modelList_->selectedModelObjects()) {
+        const int index = stack_->findModel(chosen);
         if (index >= 0 && stack_->getModel(index) != reference) models.push_back(stack_->getModel(index));
     }
     const int mode = modes_ ? modes_->checkedId() : 0;

@@ -153,14 +153,19 @@ TEST_F(Sheets, TheSelectionShowsTheFirstSelectedModelAndAClearedOneKeepsTheTable
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(list.item(0)->text(), "alpha");
     EXPECT_EQ(list.item(1)->text(), "twin");
-    EXPECT_EQ(list.item(2)->text(), "twin");
+    EXPECT_EQ(list.item(2)->text(), "twin (2)");
 
-    // Either entry of a doubled name shows the first model of that name.
-    for (int entry : {1, 2}) {
+    // Each entry of a doubled name shows its own model.
+    struct Entry {
+        int row;
+        const Model* model;
+        int points;
+    };
+    for (const Entry e : {Entry{1, first, 1}, Entry{2, second, 2}}) {
         list.clearSelection();
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(list.item(entry)).center());
-        EXPECT_EQ(shown.table().getModel(), first);
-        EXPECT_EQ(shown.table().rowCount(), 1);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualItemRect(list.item(e.row)).center());
+        EXPECT_EQ(shown.table().getModel(), e.model);
+        EXPECT_EQ(shown.table().rowCount(), e.points);
     }
     select(list, {"alpha", "twin"});
     EXPECT_EQ(list.selectedItems().size(), 2);
@@ -169,7 +174,7 @@ TEST_F(Sheets, TheSelectionShowsTheFirstSelectedModelAndAClearedOneKeepsTheTable
     EXPECT_EQ(shown.table().getModel(), other);
     EXPECT_EQ(shown.table().rowCount(), 1);
 
-    // A name that no longer finds a model leaves the table as it is.
+    // A row stands for its model, not for the name it shows.
     b.stack->getModel(2)->setName("renamed");
     select(list, {"alpha"});
     EXPECT_EQ(shown.table().getModel(), other);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,7 +158,7 @@ TEST_F(ModelList, RowsAreSortedNamesAndTheUserSelectsSeveral)
     EXPECT_EQ(texts(list), QStringList({"a", "b"}));
     list.addModels(models({"e", "c", "d"}));
     EXPECT_EQ(texts(list), QStringList({"a", "b", "c", "d", "e"}));
-    EXPECT_FALSE(list.item(0)->data(Qt::UserRole).isValid());
+    EXPECT_EQ(SVXModelListWidget::modelOf(*list.item(0)), owned[1].get());
     list.resize(200, 200);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -209,6 +210,73 @@ TEST_F(ModelList, RemovalsAndDeselectionEmitNothing)
     list.removeModels();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(spy.count(), 0);
+}
+
+// Models that share a name each keep their own row, numbered from 2 in the order
+// they were added, past any number that a model's own name takes.
+TEST_F(ModelList, EachRowStandsForItsOwnModelWhateverTheNames)
+{
+    struct Case {
+        std::vector<std::string> names;
+        QStringList texts; // of the models in the order given
+    };
+    const Case cases[] = {
+        {{"C", "C"}, {"C", "C (2)"}},
+        {{"C", "C", "C"}, {"C", "C (2)", "C (3)"}},
+        {{"C", "C (2)", "C"}, {"C", "C (2)", "C (3)"}},
+        {{"C", "C", "C (2)"}, {"C", "C (3)", "C (2)"}},
+        {{"b", "a", "b"}, {"b", "a", "b (2)"}},
+    };
+    for (const Case& c : cases) {
+        SVXModelListWidget list(nullptr);
+        const std::vector<const Model*> given = models(c.names);
+        list.addModels(given);
+        ASSERT_EQ(list.count(), static_cast<int>(given.size()));
+        for (std::size_t m = 0; m < given.size(); ++m) {
+            const QList<QListWidgetItem*> found = list.findItems(c.texts[static_cast<int>(m)], Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << c.texts[static_cast<int>(m)].toStdString();
+            EXPECT_EQ(SVXModelListWidget::modelOf(*found.front()), given[m]) << c.texts[static_cast<int>(m)].toStdString();
+        }
+        QStringList sorted = c.texts;
+        sorted.sort();
+        EXPECT_EQ(texts(list), sorted);
+    }
+}
+
+TEST_F(ModelList, TwinsAreRenumberedWhenOneLeavesOrIsRenamed)
+{
+    SVXModelListWidget list(nullptr);
+    const std::vector<const Model*> twins = models({"C", "C", "C"});
+    list.addModels(twins);
+    QSignalSpy spy(&list, &QListWidget::itemSelectionChanged);
+
+    // The second row of the name chosen alone: its own model, not the first C.
+    list.findItems("C (2)", Qt::MatchExactly).front()->setSelected(true);
+    list.findItems("C (3)", Qt::MatchExactly).front()->setSelected(true);
+    std::vector<const Model*> selected = list.selectedModelObjects();
+    std::sort(selected.begin(), selected.end());
+    std::vector<const Model*> expected = {twins[1], twins[2]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+    list.clearSelected();
+
+    spy.clear();
+    list.removeModel(twins[0]);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(texts(list), QStringList({"C", "C (2)"}));
+    EXPECT_EQ(SVXModelListWidget::modelOf(*list.item(0)), twins[1]);
+    EXPECT_EQ(SVXModelListWidget::modelOf(*list.item(1)), twins[2]);
+
+    owned[1]->setName("D");
+    list.updateNames();
+    EXPECT_EQ(texts(list), QStringList({"C", "D"}));
+    EXPECT_EQ(SVXModelListWidget::modelOf(*list.item(0)), twins[2]);
+
+    list.item(1)->setSelected(true);
+    list.removeSelectedModels();
+    EXPECT_EQ(texts(list), QStringList({"C"}));
+    list.removeModel(twins[1]);
+    EXPECT_EQ(list.count(), 1);
 }
 
 }  // namespace svxlistwidgets_test

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 
 #include "geometry/vertices.h"
@@ -26,6 +28,7 @@
 #include "gui/framework/svxstackevent.h"
 #include "gui/shell/svxmodeldialog.h"
 #include "gui/shell/svxmodeldialogmediator.h"
+#include "gui/shell/svxmodelfilterdialog.h"
 #include "stack/modelproperties.h"
 #include "tests/gui/shell/modelfixture.h"
 #include "tests/gui/windowtest.h"
@@ -514,6 +517,122 @@ TEST_F(ModelDialogTest, ClosingWhileCreatingLeavesTheStackUntouched)
     EXPECT_EQ(stack->getNumModels(), 3);
     EXPECT_TRUE(recorder->heard.empty());
     EXPECT_FALSE(stack->isModified());
+}
+
+namespace {
+
+// Two models named B as a user makes them: "Filter models..." deletes B (one item
+// far from A) in an undoable step, the dialog creates a new B (given two items),
+// and Undo brings the old B back, last in the stack.
+class ModelDialogTwinTest : public ModelDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelDialogTest::SetUp();
+        oldB = B;
+        addItem(*stack, oldB, 2, {{50, 40}, {60, 40}});
+        dialog.reset();
+        {
+            SVXModelFilterDialog filter;
+            filter.setStack(*stack);
+            filter.modeButton(0).click();
+            selectRows(filter.referenceList(), {"A"});
+            selectRows(filter.modelList(), {"B"});
+            QTest::mouseClick(&filter.applyButton(), Qt::LeftButton);
+        }
+        ASSERT_EQ(stack->findModel(oldB), -1);
+        reopen();
+        click(dialog->newButton());
+        typeName("B");
+        click(dialog->applyButton());
+        const int index = stack->findModel(std::string("B"));
+        ASSERT_GE(index, 0);
+        newB = stack->getModel(index);
+        addItem(*stack, newB, 0, {{1, 1}});
+        addItem(*stack, newB, 1, {{2, 2}});
+        stack->history().undo();
+        ASSERT_EQ(stack->getNumModels(), 4);
+        ASSERT_EQ(stack->getModel(3), oldB);
+        reopen();
+        recorder = std::make_unique<ModelRecorder>(*stack);
+    }
+    void reopen()
+    {
+        dialog = std::make_unique<SVXModelDialog>(nullptr);
+        dialog->setStack(*stack);
+        dialog->show();
+    }
+    int itemsOnSlices() const
+    {
+        int n = 0;
+        for (int i = 0; i < stack->getNumSlices(); ++i) n += stack->getSlice(i)->getNumItems();
+        return n;
+    }
+
+    Model* oldB = nullptr;
+    Model* newB = nullptr;
+};
+
+} // namespace
+
+TEST_F(ModelDialogTwinTest, BothRowsOfANameDeleteEachModelOnce)
+{
+    // The list names them apart, in the stack's order.
+    ASSERT_EQ(rows(dialog->modelList()), QStringList({"A", "B", "B (2)", "C"}));
+    windowtest::screenshot(*dialog, "model-dialog-twins");
+    dialog->modelList().item(1)->setSelected(true);
+    dialog->modelList().item(2)->setSelected(true);
+    std::vector<Model*> selected = mediator().selectedModels();
+    std::sort(selected.begin(), selected.end());
+    std::vector<Model*> expected = {oldB, newB};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+    {
+        ModalWatcher boxes("Delete");
+        click(dialog->deleteButton());
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts.front().endsWith("\" will delete 3 item(s).")) << boxes.texts.front().toStdString();
+    }
+    EXPECT_EQ(stack->getNumModels(), 2);
+    EXPECT_EQ(stack->findModel(std::string("B")), -1);
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"A", "C"}));
+    // A's five items and C's one stay on their slices.
+    EXPECT_EQ(itemsOnSlices(), 6);
+    EXPECT_EQ(recorder->deletedWhole, std::vector<bool>({true, true}));
+    EXPECT_EQ(mode(), standardMode);
+}
+
+TEST_F(ModelDialogTwinTest, TheSecondRowAloneIsItsOwnModel)
+{
+    selectRows(dialog->modelList(), {"B (2)"});
+    ASSERT_EQ(mediator().selectedModels(), std::vector<Model*>({oldB}));
+    EXPECT_EQ(nameEdit().text(), "B");
+    {
+        ModalWatcher boxes("Cancel");
+        click(dialog->deleteButton());
+        EXPECT_EQ(boxes.texts, QStringList({"Deleting model \"B\" will delete 1 item(s)."}));
+    }
+    ASSERT_EQ(stack->findModel(oldB), 3);
+    ASSERT_EQ(stack->findModel(newB), 2);
+
+    // A new name for the second B: the first keeps its name, the list follows.
+    typeName("Old B");
+    click(dialog->applyButton());
+    EXPECT_EQ(oldB->getName(), "Old B");
+    EXPECT_EQ(newB->getName(), "B");
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"A", "B", "C", "Old B"}));
+
+    selectRows(dialog->modelList(), {"B"});
+    ASSERT_EQ(mediator().selectedModels(), std::vector<Model*>({newB}));
+    {
+        ModalWatcher boxes("Delete");
+        click(dialog->deleteButton());
+        EXPECT_EQ(boxes.texts, QStringList({"Deleting model \"B\" will delete 2 item(s)."}));
+    }
+    EXPECT_EQ(stack->findModel(oldB), 2);
+    EXPECT_EQ(oldB->getNumItems(), 1);
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"A", "C", "Old B"}));
 }
 
 }  // namespace svxmodeldialog_test

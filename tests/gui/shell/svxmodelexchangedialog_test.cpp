@@ -451,4 +451,81 @@ TEST(SVXModelExchangeActionDialog, ChoicesTitleAndCancel)
     }
 }
 
+TEST_F(ModelExchangeTest, ReturnAndEnterOnTheQuestionDoNotReplace)
+{
+    struct Case {
+        Qt::Key key;
+        bool focusOnReplace;
+    };
+    for (const Case c : {Case{Qt::Key_Return, false}, Case{Qt::Key_Enter, false}, Case{Qt::Key_Escape, false},
+                         Case{Qt::Key_Return, true}, Case{Qt::Key_Enter, true}, Case{Qt::Key_Escape, true}}) {
+        open();
+        chooseBoth();
+        ModalWatcher boxes;
+        bool asked = false;
+        boxes.handler = [&](QWidget& modal) {
+            auto* question = qobject_cast<SVXModelExchangeActionDialog*>(&modal);
+            if (!question) return;
+            asked = true;
+            if (c.focusOnReplace) question->replaceButton().setFocus();
+            QWidget* focus = question->focusWidget();
+            QTest::keyClick(focus ? focus : question, c.key);
+            if (question->isVisible()) {
+                ADD_FAILURE() << "the key left the question open";
+                question->reject();
+            }
+        };
+        transferRight({"A"});
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(modelNames(*right), std::vector<std::string>({"A", "B"})) << c.key << " " << c.focusOnReplace;
+        EXPECT_EQ(right->findModel(rightA), 0) << c.key << " " << c.focusOnReplace;
+        EXPECT_EQ(rightA->getNumItems(), 1);
+        EXPECT_FALSE(right->isModified());
+        dialog.reset();
+    }
+}
+
+TEST_F(ModelExchangeTest, TwinsOnEitherSideAreEachTheirOwnModel)
+{
+    Model* firstC = addModel(*right, "C", Polygon);
+    addItem(*right, firstC, 2, {{1, 1}, {9, 1}, {9, 9}});
+    Model* secondC = addModel(*right, "C", Polypoint);
+    addItem(*right, secondC, 3, {{4, 4}});
+    addItem(*right, secondC, 4, {{5, 5}});
+    open();
+    chooseBoth();
+    ASSERT_EQ(rows(dialog->rightModelList()), QStringList({"A", "B", "C", "C (2)"}));
+    const auto rowModel = [](const SVXModelListWidget& list, const QString& text) -> const Model* {
+        const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
+        return found.size() == 1 ? SVXModelListWidget::modelOf(*found.front()) : nullptr;
+    };
+    EXPECT_EQ(rowModel(dialog->rightModelList(), "C"), firstC);
+    EXPECT_EQ(rowModel(dialog->rightModelList(), "C (2)"), secondC);
+
+    // Replace takes the first C of the destination; its row goes, the copy's comes.
+    ModalWatcher boxes;
+    Answers answers(boxes, {{"Replace", false}, {"Append", false}});
+    transferRight({"C"});
+    EXPECT_EQ(answers.titles, QStringList({"Action for C"}));
+    ASSERT_EQ(modelNames(*right), std::vector<std::string>({"A", "B", "C", "C"}));
+    EXPECT_EQ(right->getModel(2), secondC);
+    EXPECT_EQ(right->getSlice(2)->getNumItems(), 0);
+    EXPECT_EQ(rows(dialog->rightModelList()), QStringList({"A", "B", "C", "C (2)"}));
+    EXPECT_EQ(rowModel(dialog->rightModelList(), "C"), secondC);
+    EXPECT_EQ(rowModel(dialog->rightModelList(), "C (2)"), right->getModel(3));
+    windowtest::screenshot(*dialog, "model-transfer-twins");
+
+    // The row "C" stands for the point model with two items, whatever the copy's name.
+    selectRows(dialog->rightModelList(), {"C"});
+    ASSERT_TRUE(dialog->rightToLeftButton().isEnabled());
+    QTest::mouseClick(&dialog->rightToLeftButton(), Qt::LeftButton);
+    EXPECT_EQ(answers.titles, QStringList({"Action for C", "Action for C"}));
+    const Model& leftC = *left->getModel(left->findModel(std::string("C")));
+    ASSERT_EQ(leftC.getNumItems(), 2);
+    EXPECT_EQ(leftC.getItem(0)->getSlice(), left->getSlice(3));
+    EXPECT_EQ(leftC.getItem(1)->getSlice(), left->getSlice(4));
+    EXPECT_EQ(left->getNumModels(), 3);
+    EXPECT_EQ(rows(dialog->leftModelList()), QStringList({"A", "B", "C"}));
+}
+
 }  // namespace svxmodelexchangedialog_test

@@ -229,6 +229,31 @@ TEST_F(ModelFilterTest, AnApplicationThatChangesNothingLeavesNoStep)
     EXPECT_TRUE(dialog->modeButton(1).isChecked());
 }
 
+TEST_F(ModelFilterTest, EachRowOfADoubledNameFiltersItsOwnModel)
+{
+    // Two point models named P, the first inside the square, the second outside;
+    // two polygon references named Q, the first with no contour, the second the square.
+    Model* inside = addModel(*stack, "P", Polypoint);
+    addItem(*stack, inside, 0, {{12, 12}});
+    Model* outside = addModel(*stack, "P", Polypoint);
+    addItem(*stack, outside, 0, {{40, 40}});
+    addModel(*stack, "Q", Polygon);
+    Model* square2 = addModel(*stack, "Q", Polygon);
+    addItem(*stack, square2, 0, square);
+    dialog->setStack(*stack);
+    EXPECT_EQ(rows(dialog->referenceList()), QStringList({"Q", "Q (2)", "R"}));
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"P", "P (2)", "Q", "Q (2)", "R"}));
+
+    // Against the second Q, only the second P misses.
+    apply(0, "Q (2)", {"P", "P (2)"});
+    EXPECT_NE(stack->findModel(inside), -1);
+    EXPECT_EQ(stack->findModel(outside), -1);
+    EXPECT_EQ(rows(dialog->modelList()), QStringList({"P", "Q", "Q (2)", "R"}));
+    // Points outside the first Q, which has no contour, all go.
+    apply(1, "Q", {"P"});
+    EXPECT_EQ(inside->getNumItems(), 0);
+}
+
 TEST_F(ModelFilterTest, TheGeometryIsRestoredFromTheSettings)
 {
     QSettings().remove("modelFilterDialog/geometry");
