@@ -1,12 +1,15 @@
 #include "gui/normalisation/svxfusion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <set>
+#include <thread>
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QStringList>
@@ -132,6 +135,13 @@ class ReferenceFit
 {
 public:
     static constexpr int Iterations = 20;
+    // Candidates are ranked after RankingSteps steps; those whose pairs are then more than
+    // Contenders times as far apart as the best of their kind (rotation or reflection)
+    // take no more steps and count as not fitting.
+    static constexpr int RankingSteps = 4;
+    static constexpr double Contenders = 2.0;
+    // The most vertices of a structure paired in a step; the error takes them all.
+    static constexpr int StepPoints = 256;
 
     explicit ReferenceFit(const ShapeSet<float>& first)
     {
@@ -155,27 +165,41 @@ public:
     // Root mean square distance of the first set's reference vertices from their centroid.
     double radius() const { return radius_; }
 
-    // Error of the set's reference shapes moved by p -> R p + t; infinite when they have
-    // no structure in common with the first set.
-    double error(const ShapeSet<float>& set, const SquareMatrix<float>& R, const Vector<float>& t) const
+    // A candidate alignment being fitted: the set's reference vertices as moved so far.
+    struct Candidate {
+        std::vector<std::unique_ptr<Vertices<float>>> moving;
+        // The partners of the last step, by address in the targets' servers: once a step
+        // pairs every vertex as the last did, the fit would not move them again.
+        std::vector<const Vector<float>*> paired;
+        int steps = 0;
+        bool settled = false;
+        // Root mean square distance of the last step's pairs; infinite before the first.
+        double stepError = std::numeric_limits<double>::infinity();
+    };
+
+    // The set's reference shapes moved by p -> R p + t and brought to the first set's
+    // size; without vertices when they have no structure in common with the first set.
+    Candidate start(const ShapeSet<float>& set, const SquareMatrix<float>& R, const Vector<float>& t) const
     {
-        std::vector<std::unique_ptr<Vertices<float>>> moving(targets_.size());
+        Candidate c;
+        c.moving.resize(targets_.size());
         std::vector<Vertices<float>*> lists;
-        int total = 0;
         for (std::size_t s = 0; s < targets_.size(); ++s) {
             const int j = targets_[s].slot;
             if (j >= set.getSize() || !set.isReference(j) || !set[j]) continue;
-            moving[s] = ownPoints(*set[j]);
-            Vertices<float>& points = *moving[s];
+            c.moving[s] = ownPoints(*set[j]);
+            Vertices<float>& points = *c.moving[s];
             if (points.getNumVertices() == 0 || points.vertex(0).getSize() != space_ || R.getSize() != space_) {
-                moving[s].reset();
+                c.moving[s].reset();
                 continue;
             }
             for (int k = 0; k < points.getNumVertices(); ++k) points[k] = R * points[k] + t;
-            total += points.getNumVertices();
             lists.push_back(&points);
         }
-        if (total == 0) return std::numeric_limits<double>::infinity();
+        if (lists.empty()) {
+            c.settled = true;
+            return c;
+        }
         std::vector<double> centre;
         double radius = 0;
         spreadOf(lists, space_, centre, radius);
@@ -188,34 +212,69 @@ public:
                     points[k][a] = static_cast<float>(centre_[i] + scale * (points[k][a] - centre[i]));
                 }
         }
-        for (int iteration = 0; iteration < Iterations; ++iteration) {
-            Vertices<float> all(space_, 0, total, total), partners(space_, 0, total, total);
+        return c;
+    }
+
+    // Rigid steps of the candidate until it has taken the given number or settled.
+    void step(Candidate& c, int until) const
+    {
+        std::vector<const Vector<float>*> paired;
+        while (!c.settled && c.steps < until) {
+            Vertices<float> all(space_, 0, 0, 0), partners(space_, 0, 0, 0);
+            paired.clear();
+            double sum = 0;
             for (std::size_t s = 0; s < targets_.size(); ++s) {
-                if (!moving[s]) continue;
-                for (int k = 0; k < moving[s]->getNumVertices(); ++k) {
-                    const Vector<float>& p = (*moving[s])[k];
+                if (!c.moving[s]) continue;
+                // An even share of each structure's vertices, in their order, steers the steps.
+                const int n = c.moving[s]->getNumVertices();
+                const int stride = (n + StepPoints - 1) / StepPoints;
+                for (int k = 0; k < n; k += stride) {
+                    const Vector<float>& p = (*c.moving[s])[k];
+                    const Vector<float>& q = targets_[s].tree->nearestVertex(p);
                     all.append(p);
-                    partners.append(targets_[s].tree->nearestVertex(p));
+                    partners.append(q);
+                    paired.push_back(&q);
+                    for (int a = 0; a < space_; ++a) {
+                        const double d = static_cast<double>(p[a]) - static_cast<double>(q[a]);
+                        sum += d * d;
+                    }
                 }
             }
-            LeastSquaresRigidShapeRegistration<float> step;
-            step.fit(all, partners);
+            c.stepError = std::sqrt(sum / static_cast<double>(paired.size()));
+            if (paired == c.paired) {
+                c.settled = true;
+                break;
+            }
+            paired.swap(c.paired);
+            LeastSquaresRigidShapeRegistration<float> fit;
+            fit.fit(all, partners);
             // A failed fit leaves the registration empty: the points stay where they are.
-            if (step.getRotationMatrix().getSize() != space_) break;
-            for (const auto& points : moving)
-                if (points) step.apply(static_cast<Shape<float>&>(*points));
+            if (fit.getRotationMatrix().getSize() != space_) {
+                c.settled = true;
+                break;
+            }
+            // Point by point: each vertex of the lists is its own.
+            for (const auto& points : c.moving)
+                if (points)
+                    for (int k = 0; k < points->getNumVertices(); ++k) fit.apply((*points)[k]);
+            ++c.steps;
         }
+    }
+
+    // The candidate's error as it stands; infinite without vertices.
+    double error(const Candidate& c) const
+    {
         double sum = 0;
         long long count = 0;
         for (std::size_t s = 0; s < targets_.size(); ++s) {
-            if (!moving[s]) continue;
+            if (!c.moving[s]) continue;
             KDTree<float> back;
-            back.setShape(*moving[s]);
+            back.setShape(*c.moving[s]);
             back.build();
-            sum += squaredDistances(*moving[s], *targets_[s].tree) + squaredDistances(*targets_[s].points, back);
-            count += moving[s]->getNumVertices() + targets_[s].points->getNumVertices();
+            sum += squaredDistances(*c.moving[s], *targets_[s].tree) + squaredDistances(*targets_[s].points, back);
+            count += c.moving[s]->getNumVertices() + targets_[s].points->getNumVertices();
         }
-        return std::sqrt(sum / static_cast<double>(count));
+        return count == 0 ? std::numeric_limits<double>::infinity() : std::sqrt(sum / static_cast<double>(count));
     }
 
 private:
@@ -229,6 +288,31 @@ private:
     std::vector<double> centre_;
     double radius_ = 0;
 };
+
+// Runs body(i) for i = 0 .. n - 1 on up to n threads, the caller's among them; the
+// first error of any is raised after all have stopped.
+template <class Body>
+void eachOnThreads(int n, const Body& body)
+{
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, n);
+    std::atomic<int> next(0);
+    std::exception_ptr failure;
+    std::mutex guard;
+    auto run = [&]() {
+        try {
+            for (int i = next++; i < n; i = next++) body(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(guard);
+            if (!failure) failure = std::current_exception();
+            next = n;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < workers; ++t) threads.emplace_back(run);
+    run();
+    for (std::thread& thread : threads) thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
 
 // One sign choice of a set's principal axes: the rotation (or reflection) it gives,
 // how well it fits, and how near it is to the first set's (trace of R first^T).
@@ -265,11 +349,30 @@ QString orientOnFirst(PrincipalAxesShapeRegistration<float>& axes, const SquareM
         for (int k = 0; k < d; ++k)
             for (int a = 0; a < d; ++a)
                 c.nearness += static_cast<double>(c.rotation[k][a]) * static_cast<double>(first[k][a]);
-        c.error = fit.error(set, c.rotation, c.translation);
         choices.push_back(c);
     }
     // Fit errors below the noise are alike: a small share of the structures' size.
     const double noise = SVXFusion::FitNoise * fit.radius();
+    // The candidates read the set here; their steps touch only their own point lists.
+    std::vector<ReferenceFit::Candidate> fits;
+    for (const AxesChoice& c : choices) fits.push_back(fit.start(set, c.rotation, c.translation));
+    const int count = static_cast<int>(choices.size());
+    eachOnThreads(count, [&](int i) { fit.step(fits[static_cast<std::size_t>(i)], ReferenceFit::RankingSteps); });
+    double leading[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        double& lead = leading[choices[i].proper ? 1 : 0];
+        lead = std::min(lead, std::max(fits[i].stepError, noise));
+    }
+    eachOnThreads(count, [&](int i) {
+        const auto k = static_cast<std::size_t>(i);
+        AxesChoice& c = choices[k];
+        if (std::max(fits[k].stepError, noise) > ReferenceFit::Contenders * leading[c.proper ? 1 : 0]) {
+            c.error = std::numeric_limits<double>::infinity();
+            return;
+        }
+        fit.step(fits[k], ReferenceFit::Iterations);
+        c.error = fit.error(fits[k]);
+    });
     const auto level = [noise](const AxesChoice& c) { return std::max(c.error, noise); };
     const AxesChoice* best = nullptr;
     const AxesChoice* bestMirror = nullptr;

@@ -1,5 +1,12 @@
 #include "gui/views/svxsliceeditwidgetmediator.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include <QtGui/QAction>
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QMenu>
@@ -31,18 +38,41 @@
 
 namespace {
 
-QStringList sorted(QStringList names)
+QString nameOf(const Model& model) { return QString::fromLatin1(model.getName().c_str()); }
+
+// Each model of the stack with its entry text: models that share a name are told
+// apart as the model lists do, "C", "C (2)", ..., in the stack's order.
+std::map<const Model*, QString> entryTexts(const Stack& stack)
 {
-    names.sort(Qt::CaseSensitive);
-    return names;
+    std::set<QString> names;
+    for (int i = 0; i < stack.getNumModels(); ++i) names.insert(nameOf(*stack.getModel(i)));
+    std::map<const Model*, QString> texts;
+    std::set<QString> shown;
+    std::map<QString, int> next;
+    for (int i = 0; i < stack.getNumModels(); ++i) {
+        const QString name = nameOf(*stack.getModel(i));
+        QString text = name;
+        if (shown.count(text)) {
+            int& n = next.try_emplace(name, 2).first->second;
+            do
+                text = name + QStringLiteral(" (") + QString::number(n++) + QStringLiteral(")");
+            while (names.count(text) || shown.count(text));
+        }
+        shown.insert(text);
+        texts[stack.getModel(i)] = text;
+    }
+    return texts;
 }
 
-QString menuText(const Model& model) { return QString::fromLatin1(model.getName().c_str()); }
+using Entries = std::vector<std::pair<QString, Model*>>;
 
-void fill(QMenu& menu, const QStringList& names)
+// The entries in ascending order of their texts.
+void fill(QMenu& menu, Entries entries)
 {
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0; });
     menu.clear();
-    for (const QString& name : names) menu.addAction(name);
+    for (const auto& [text, model] : entries) SVXSliceEditWidgetMediator::addModelEntry(menu, text, *model);
 }
 
 } // namespace
@@ -158,18 +188,22 @@ void SVXSliceEditWidgetMediator::initialize()
             &SVXSliceEditWidgetMediatorSelectionDelegate::selectAllModelItems);
     connect(properties_, &QAction::triggered, selection,
             &SVXSliceEditWidgetMediatorSelectionDelegate::editSelectionProperties);
-    connect(manual_.get(), &SVXMenu::triggered, this, [this](const QString& name) {
+    // The entries carry their models: twins are told apart by the entry, not the name.
+    const auto onModel = [this](SVXMenu& menu, const std::function<void(Model&)>& use) {
+        connect(&menu, qOverload<QAction*>(&QMenu::triggered), this, [use](QAction* entry) {
+            if (Model* model = modelOf(*entry)) use(*model);
+        });
+    };
+    onModel(*manual_, [this](Model& model) {
         selectionDelegate_->cancelSelection();
-        creationDelegate_->activate(name);
+        creationDelegate_->activate(model);
     });
-    connect(automatic_.get(), &SVXMenu::triggered, this, [this](const QString& name) {
+    onModel(*automatic_, [this](Model& model) {
         selectionDelegate_->cancelSelection();
-        thresholdingDelegate_->activate(name);
+        thresholdingDelegate_->activate(model);
     });
-    connect(select_.get(), &SVXMenu::triggered, selection,
-            &SVXSliceEditWidgetMediatorSelectionDelegate::selectModelItems);
-    connect(convert_.get(), &SVXMenu::triggered, selection,
-            &SVXSliceEditWidgetMediatorSelectionDelegate::convertSelection);
+    onModel(*select_, [selection](Model& model) { selection->selectModelItems(model); });
+    onModel(*convert_, [selection](Model& model) { selection->convertSelection(model); });
 
     SVXSliceWidgetMediator::initialize();
 }
@@ -278,21 +312,30 @@ bool SVXSliceEditWidgetMediator::eventFilter(QObject* watched, QEvent* event)
     return SVXSliceWidgetMediator::eventFilter(watched, event);
 }
 
+QAction* SVXSliceEditWidgetMediator::addModelEntry(QMenu& menu, const QString& text, Model& model)
+{
+    QAction* entry = menu.addAction(text);
+    entry->setData(QVariant::fromValue(static_cast<void*>(&model)));
+    return entry;
+}
+
+Model* SVXSliceEditWidgetMediator::modelOf(const QAction& entry) { return static_cast<Model*>(entry.data().value<void*>()); }
+
 void SVXSliceEditWidgetMediator::contextMenu(QContextMenuEvent* event)
 {
     SVXSliceEditWidgetCanvas& canvas = *getCanvas();
-    const StackSlice& slice = canvas.getSlice();
-    QStringList models;
-    QStringList polygons;
-    if (const Stack* stack = slice.getStack()) {
+    StackSlice& slice = canvas.getSlice();
+    std::map<const Model*, QString> texts;
+    Entries models;
+    Entries polygons;
+    if (Stack* stack = slice.getStack()) {
+        texts = entryTexts(*stack);
         for (int i = 0; i < stack->getNumModels(); ++i) {
-            const Model& model = *stack->getModel(i);
-            models.append(menuText(model));
-            if (model.getProperties().getGeometry() == Polygon) polygons.append(menuText(model));
+            Model* model = stack->getModel(i);
+            models.emplace_back(texts[model], model);
+            if (model->getProperties().getGeometry() == Polygon) polygons.emplace_back(texts[model], model);
         }
     }
-    models = sorted(models);
-    polygons = sorted(polygons);
     StackSliceSelectionInfo info;
     info.setSlice(&slice);
     if (draw_->isEnabled()) {
@@ -300,21 +343,20 @@ void SVXSliceEditWidgetMediator::contextMenu(QContextMenuEvent* event)
         fill(*automatic_, polygons);
     }
     if (select_->isEnabled()) {
-        QStringList onSlice;
-        for (int i = 0; i < slice.getNumItems(); ++i) {
-            const Model* model = slice.getItem(i)->getModel();
-            if (model && !onSlice.contains(menuText(*model))) onSlice.append(menuText(*model));
-        }
-        fill(*select_, sorted(onSlice));
+        Entries onSlice;
+        for (const auto& entry : models)
+            for (int i = 0; i < slice.getNumItems(); ++i)
+                if (slice.getItem(i)->getModel() == entry.second) {
+                    onSlice.push_back(entry);
+                    break;
+                }
+        fill(*select_, onSlice);
     }
     if (convert_->isEnabled()) {
         fill(*convert_, models);
-        const Stack* stack = slice.getStack();
-        for (QAction* entry : convert_->actions()) {
-            const int index = stack->findModel(entry->text().toStdString());
-            entry->setEnabled(index >= 0 && static_cast<int>(stack->getModel(index)->getProperties().getGeometry()) ==
-                                                info.selectionGeometry());
-        }
+        for (QAction* entry : convert_->actions())
+            entry->setEnabled(static_cast<int>(modelOf(*entry)->getProperties().getGeometry()) ==
+                              info.selectionGeometry());
     }
     auto* menu = new QMenu(&canvas);
     menu->addMenu(draw_.get());

@@ -9,6 +9,7 @@
 
 class QContextMenuEvent;
 class QMenu;
+class Model;
 class StackSliceSelectionInfo;
 class SVXMenu;
 class SVXSliceEditWidget;
@@ -50,6 +51,9 @@ public:
     void addContextualMenuAction(QAction* action) { contextualActions_.append(action); }
     // The menu rule: the menus, then the actions, from a selection summary.
     void selectionChange(const StackSliceSelectionInfo& info);
+    // A model entry of the Draw, Select and Convert menus, and the model it stands for.
+    static QAction* addModelEntry(QMenu& menu, const QString& text, Model& model);
+    static Model* modelOf(const QAction& entry);
 
     SVXSliceEditWidgetCanvas* getCanvas();
     SVXSliceEditWidgetStatusBar* getStatusBar();

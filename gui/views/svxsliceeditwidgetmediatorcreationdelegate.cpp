@@ -45,27 +45,40 @@ bool SVXSliceEditWidgetMediatorCreationDelegate::drawsPoints() const
     return item_->getModel()->getProperties().getGeometry() == Polypoint;
 }
 
-void SVXSliceEditWidgetMediatorCreationDelegate::activate(const QString& name)
+void SVXSliceEditWidgetMediatorCreationDelegate::activate(Model& model)
 {
     SVXSliceEditWidgetCanvas& canvas = getEditCanvas();
     SVXGuard::run(&canvas, [&] {
         SVXSliceEditWidgetMediatorDelegate::activate();
         StackSlice& slice = canvas.getSlice();
-        Stack* stack = slice.getStack();
-        const int index = stack ? stack->findModel(name.toLatin1().toStdString()) : -1;
-        if (index < 0) {
+        if (!slice.getStack() || slice.getStack()->findModel(&model) < 0) {
             SVXSliceEditWidgetMediatorDelegate::deactivate();
-            ::raise<UsageError>("void SVXSliceEditWidgetMediatorCreationDelegate::activate(const QString&)",
-                                "No model of this name in the stack");
+            ::raise<UsageError>("void SVXSliceEditWidgetMediatorCreationDelegate::activate(Model&)",
+                                "The model is not in the stack");
         }
         item_ = new ModelItem;
-        item_->setModel(stack->getModel(index));
+        item_->setModel(&model);
         item_->setSlice(&slice);
         canvas.setExtraItem(item_);
         setEditModeInfo(QStringLiteral("CREATE"));
         getMediator()->requestLock(true);
         QApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
     });
+}
+
+void SVXSliceEditWidgetMediatorCreationDelegate::activate(const QString& name)
+{
+    SVXSliceEditWidgetCanvas& canvas = getEditCanvas();
+    Stack* stack = canvas.hasSlice() ? canvas.getSlice().getStack() : nullptr;
+    const int index = stack ? stack->findModel(name.toLatin1().toStdString()) : -1;
+    if (index < 0) {
+        SVXGuard::run(&canvas, [] {
+            ::raise<UsageError>("void SVXSliceEditWidgetMediatorCreationDelegate::activate(const QString&)",
+                                "No model of this name in the stack");
+        });
+        return;
+    }
+    activate(*stack->getModel(index));
 }
 
 void SVXSliceEditWidgetMediatorCreationDelegate::deactivate()

@@ -29,6 +29,9 @@ public:
     const ModelItem* getItem() const { return item_; }
 
 public slots:
+    void activate(Model& model);
+    // The stack's first model of the name; for callers that know their models by a
+    // unique name (the menus pass the model itself).
     void activate(const QString& name);
     void cancel() override;
 

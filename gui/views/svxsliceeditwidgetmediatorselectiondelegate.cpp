@@ -235,11 +235,9 @@ void SVXSliceEditWidgetMediatorSelectionDelegate::selectAllModelItems()
     selectWhole(true, [](const ModelItem&) { return true; }, false);
 }
 
-void SVXSliceEditWidgetMediatorSelectionDelegate::selectModelItems(const QString& name)
+void SVXSliceEditWidgetMediatorSelectionDelegate::selectModelItems(const Model& model)
 {
-    const std::string wanted = name.toLatin1().toStdString();
-    selectWhole(true, [&wanted](const ModelItem& item) { return item.getModel() && item.getModel()->getName() == wanted; },
-                false);
+    selectWhole(true, [&model](const ModelItem& item) { return item.getModel() == &model; }, false);
 }
 
 void SVXSliceEditWidgetMediatorSelectionDelegate::cancelSelection()
@@ -287,15 +285,13 @@ void SVXSliceEditWidgetMediatorSelectionDelegate::removeSelection()
     });
 }
 
-void SVXSliceEditWidgetMediatorSelectionDelegate::convertSelection(const QString& name)
+void SVXSliceEditWidgetMediatorSelectionDelegate::convertSelection(Model& destination)
 {
     SVXSliceEditWidgetCanvas& canvas = getEditCanvas();
     SVXStack* stack = getStack();
     if (!isActive() || !stack) return;
     SVXGuard::run(&canvas, [&] {
-        const int index = stack->findModel(name.toLatin1().toStdString());
-        if (index < 0) return;
-        Model& destination = *stack->getModel(index);
+        if (stack->findModel(&destination) < 0) return;
         StackSlice& slice = canvas.getSlice();
         int recorded = 0;
         SVXActionStepGuard step(stack->history());

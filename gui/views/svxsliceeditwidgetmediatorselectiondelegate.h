@@ -12,6 +12,7 @@
 
 template <class T>
 class BoundingBox;
+class Model;
 class ModelItem;
 class ModelItemSelection;
 template <class T>
@@ -39,8 +40,8 @@ public:
 
 public slots:
     void selectAllModelItems();
-    void selectModelItems(const QString& name);
-    void convertSelection(const QString& name);
+    void selectModelItems(const Model& model);
+    void convertSelection(Model& destination);
     void decimateSelection();
     void removeSelection();
     void cancelSelection();

@@ -56,13 +56,12 @@ SVXSliceEditWidgetMediatorThresholdingDelegate::~SVXSliceEditWidgetMediatorThres
     delete rubberBand_;
 }
 
-void SVXSliceEditWidgetMediatorThresholdingDelegate::activate(const QString& name)
+void SVXSliceEditWidgetMediatorThresholdingDelegate::activate(Model& model)
 {
     SVXSliceEditWidgetMediatorDelegate::activate();
     SVXSliceEditWidgetCanvas& canvas = getEditCanvas();
     Stack* stack = canvas.hasSlice() ? canvas.getSlice().getStack() : nullptr;
-    const int index = stack ? stack->findModel(name.toLatin1().toStdString()) : -1;
-    model_ = index >= 0 ? stack->getModel(index) : nullptr;
+    model_ = stack && stack->findModel(&model) >= 0 ? &model : nullptr;
     if (!model_) deactivate();
 }
 

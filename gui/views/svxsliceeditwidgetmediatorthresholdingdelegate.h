@@ -89,7 +89,7 @@ public:
     };
 
 public slots:
-    void activate(const QString& name);
+    void activate(Model& model);
     // Ends the tool when the view lets go of its slice or model; the "Cancel" action
     // does not reach it.
     void cancel() override;

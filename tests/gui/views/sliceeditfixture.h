@@ -9,6 +9,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
@@ -194,6 +195,29 @@ protected:
         SVXEventServer::notifyEvent(event);
     }
     QString editMode() const { return host->statusBar->editModeInfo(); }
+    // The canvas's context menu opened and closed: its model menus filled from the stack.
+    void fillContextMenu()
+    {
+        QTimer::singleShot(50, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), canvas().mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(&canvas(), &event);
+    }
+    // The entry of the menu with this text, chosen.
+    void choose(QMenu& menu, const QString& text)
+    {
+        for (QAction* entry : menu.actions())
+            if (entry->text() == text) return entry->trigger();
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    }
+    // The model (of a unique name) chosen in one of the model menus.
+    void choose(QMenu& menu, const char* name)
+    {
+        const int index = stack->findModel(name);
+        ASSERT_GE(index, 0) << name;
+        SVXSliceEditWidgetMediator::addModelEntry(menu, QString::fromLatin1(name), *stack->getModel(index))->trigger();
+    }
     // The item shown on its slice at zoom 1 in a 220 x 220 canvas, wholly selected, the
     // selection announced.
     ModelItem* showSelected(ModelItem* item)

@@ -40,7 +40,7 @@ protected:
     void start(const char* model)
     {
         mediator().selectAllAction()->trigger();
-        emit mediator().manualMenu().triggered(QString::fromLatin1(model));
+        choose(mediator().manualMenu(), model);
         ASSERT_TRUE(creation().isActive());
     }
     const ModelItem& drawn() { return *creation().getItem(); }
@@ -318,12 +318,12 @@ TEST_F(SliceEditTest, ClearAndAnotherSliceCancelTheTools)
     addModel(*stack, "cells", Polygon);
     open();
     show(*slice);
-    emit mediator().manualMenu().triggered(QStringLiteral("cells"));
+    choose(mediator().manualMenu(), "cells");
     click(at(20, 20));
     show(*next);
     EXPECT_FALSE(creation().isActive());
     EXPECT_TRUE(selection().isActive());
-    emit mediator().manualMenu().triggered(QStringLiteral("cells"));
+    choose(mediator().manualMenu(), "cells");
     click(at(20, 20));
     host->view->clear();
     EXPECT_FALSE(creation().isActive());

@@ -157,16 +157,17 @@ TEST_F(SliceEditTest, SelectAllByModelAndCancelAnnounce)
     StackSlice* empty = addSlice(200, 200);
     Model* contours = addModel(*stack, "contours", Polygon);
     Model* others = addModel(*stack, "others", Polygon);
+    const Model* nothing = addModel(*stack, "nothing", Polygon);
     ModelItem* a = addItem(contours, slice, {{10, 10}, {40, 10}, {40, 40}});
     ModelItem* b = addItem(others, slice, {{100, 100}, {140, 100}, {140, 140}});
     open();
     show(*slice);
     SelectionListener listener;
-    selection().selectModelItems(QStringLiteral("others"));
+    selection().selectModelItems(*others);
     EXPECT_EQ(selected(*a), 0);
     EXPECT_EQ(selected(*b), 3);
     EXPECT_EQ(listener.count, 1);
-    selection().selectModelItems(QStringLiteral("nothing"));
+    selection().selectModelItems(*nothing);
     EXPECT_EQ(listener.count, 1);
     mediator().selectAllAction()->trigger();
     EXPECT_EQ(selected(*a), 3);
@@ -242,12 +243,12 @@ TEST_F(SliceEditTest, ConvertMovesTheSelectionToAnotherModel)
     SelectionListener listener;
     already->selection.set(true);
     // Already in the destination: nothing recorded, nothing sent.
-    selection().convertSelection(QStringLiteral("nuclei"));
+    selection().convertSelection(*nuclei);
     EXPECT_FALSE(history().isUndoable());
     EXPECT_EQ(listener.count, 0);
     already->selection.set(false);
     item->selection.set(true);
-    selection().convertSelection(QStringLiteral("nuclei"));
+    selection().convertSelection(*nuclei);
     EXPECT_EQ(listener.count, 1);
     ASSERT_EQ(nuclei->getNumItems(), 2);
     EXPECT_EQ(cells->getNumItems(), 0);
@@ -467,7 +468,7 @@ TEST_F(SliceEditTest, TheContextMenuListsTheModels)
     EXPECT_EQ(enabled, (QStringList{"C-cells", "b-cells"}));
     // Choosing a model in Select selects its items.
     mediator().cancelAction()->trigger();
-    emit mediator().selectMenu().triggered(QStringLiteral("b-cells"));
+    choose(mediator().selectMenu(), QStringLiteral("b-cells"));
     EXPECT_EQ(b->getItem(0)->selection.getSize(), 3);
 }
 

@@ -78,7 +78,7 @@ protected:
     void span(QPoint a, QPoint b)
     {
         mediator().getSelectionDelegate()->cancelSelection();
-        mediator().automaticMenu().addAction(QStringLiteral("cells"))->trigger();
+        choose(mediator().automaticMenu(), "cells");
         press(at(a.x(), a.y()));
         release(at(a.x(), a.y()));
         move(at(b.x(), b.y()), Qt::NoButton);
