@@ -77,30 +77,35 @@ void SVXModelListWidget::clearSelected()
 void SVXModelListWidget::updateNames()
 {
     std::vector<QListWidgetItem*> ranked;
-    std::set<QString> names;
-    for (int r = 0; r < count(); ++r) {
-        ranked.push_back(item(r));
-        names.insert(nameOf(*modelOf(*item(r))));
-    }
+    for (int r = 0; r < count(); ++r) ranked.push_back(item(r));
     std::sort(ranked.begin(), ranked.end(), [](const QListWidgetItem* a, const QListWidgetItem* b) {
         return a->data(rankRole).toInt() < b->data(rankRole).toInt();
     });
-    // The first model of a name shows the name; each later one the lowest number
-    // from 2 that no model's own name and no other row takes.
+    QStringList names;
+    for (const QListWidgetItem* row : ranked) names.append(nameOf(*modelOf(*row)));
+    const QStringList texts = distinctNames(names);
+    for (std::size_t r = 0; r < ranked.size(); ++r)
+        if (ranked[r]->text() != texts[static_cast<qsizetype>(r)]) ranked[r]->setText(texts[static_cast<qsizetype>(r)]);
+}
+
+QStringList SVXModelListWidget::distinctNames(const QStringList& names)
+{
+    const std::set<QString> own(names.begin(), names.end());
     std::set<QString> shown;
     std::map<QString, int> next;
-    for (QListWidgetItem* row : ranked) {
-        const QString name = nameOf(*modelOf(*row));
+    QStringList texts;
+    for (const QString& name : names) {
         QString text = name;
         if (shown.count(text)) {
             int& n = next.try_emplace(name, 2).first->second;
             do
                 text = name + QStringLiteral(" (") + QString::number(n++) + QStringLiteral(")");
-            while (names.count(text) || shown.count(text));
+            while (own.count(text) || shown.count(text));
         }
         shown.insert(text);
-        if (row->text() != text) row->setText(text);
+        texts.append(text);
     }
+    return texts;
 }
 
 QStringList SVXModelListWidget::selectedModels() const

@@ -32,6 +32,10 @@ public:
     // The rows' models, in the same order.
     std::vector<const Model*> selectedModelObjects() const;
     static const Model* modelOf(const QListWidgetItem& row);
+    // The texts that tell models apart, for their names in the models' order: the
+    // first model of a name shows the name, each later one "name (n)" with the lowest
+    // n from 2 that no model's own name and no earlier text takes.
+    static QStringList distinctNames(const QStringList& names);
 
 private:
     int added_ = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +12,7 @@
 
 #include "gui/framework/svxmenu.h"
 #include "gui/framework/svxmodelevent.h"
+#include "gui/framework/svxmodellistwidget.h"
 #include "gui/framework/svxsliceevent.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstackevent.h"
@@ -44,23 +44,11 @@ QString nameOf(const Model& model) { return QString::fromLatin1(model.getName().
 // apart as the model lists do, "C", "C (2)", ..., in the stack's order.
 std::map<const Model*, QString> entryTexts(const Stack& stack)
 {
-    std::set<QString> names;
-    for (int i = 0; i < stack.getNumModels(); ++i) names.insert(nameOf(*stack.getModel(i)));
+    QStringList names;
+    for (int i = 0; i < stack.getNumModels(); ++i) names.append(nameOf(*stack.getModel(i)));
+    const QStringList distinct = SVXModelListWidget::distinctNames(names);
     std::map<const Model*, QString> texts;
-    std::set<QString> shown;
-    std::map<QString, int> next;
-    for (int i = 0; i < stack.getNumModels(); ++i) {
-        const QString name = nameOf(*stack.getModel(i));
-        QString text = name;
-        if (shown.count(text)) {
-            int& n = next.try_emplace(name, 2).first->second;
-            do
-                text = name + QStringLiteral(" (") + QString::number(n++) + QStringLiteral(")");
-            while (names.count(text) || shown.count(text));
-        }
-        shown.insert(text);
-        texts[stack.getModel(i)] = text;
-    }
+    for (int i = 0; i < stack.getNumModels(); ++i) texts[stack.getModel(i)] = distinct[i];
     return texts;
 }
 
