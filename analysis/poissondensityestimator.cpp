@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/exception.h"
+#include "foundation/sharework.h"
 #include "geometry/boundingbox.h"
 #include "geometry/constvertexiterator.h"
 #include "geometry/kdtree.h"
@@ -22,30 +23,6 @@ namespace {
 
 // Below this many searches per slice the slice runs on the calling thread.
 const std::size_t smallestShared = 512;
-
-// Runs body(row) for every row 0 .. rows - 1 on up to workers threads, the caller's
-// among them; the first error of any row is raised after all have stopped.
-template <class Body>
-void shareRows(int rows, unsigned int workers, Body& body)
-{
-    std::atomic<int> next(0);
-    std::exception_ptr failure;
-    std::mutex guard;
-    auto run = [&]() {
-        try {
-            for (int row = next++; row < rows; row = next++) body(row);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(guard);
-            if (!failure) failure = std::current_exception();
-            next = rows;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned int t = 1; t < workers; ++t) threads.emplace_back(run);
-    run();
-    for (std::thread& thread : threads) thread.join();
-    if (failure) std::rethrow_exception(failure);
-}
 
 }  // namespace
 
@@ -173,7 +150,7 @@ void PoissonDensityEstimator<T>::compute(VoxelMatrix<T>& map, const BoundingBox<
                 }
             }
         };
-        if (samples > 0) shareRows(nx, workers, row);
+        if (samples > 0) shareWork(nx, workers, row);
         for (int i = 0; i < nx; ++i)
             for (int j = 0; j < ny; ++j) {
                 const std::size_t at =

@@ -17,6 +17,7 @@
 #include "foundation/exception.h"
 #include "foundation/progresschain.h"
 #include "foundation/progressproxy.h"
+#include "foundation/sharework.h"
 #include "geometry/constvertexiterator.h"
 #include "geometry/curvestack.h"
 #include "geometry/kdtree.h"
@@ -289,29 +290,11 @@ private:
     double radius_ = 0;
 };
 
-// Runs body(i) for i = 0 .. n - 1 on up to n threads, the caller's among them; the
-// first error of any is raised after all have stopped.
+// Runs body(i) for i = 0 .. n - 1 on up to n threads, the caller's among them.
 template <class Body>
 void eachOnThreads(int n, const Body& body)
 {
-    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, n);
-    std::atomic<int> next(0);
-    std::exception_ptr failure;
-    std::mutex guard;
-    auto run = [&]() {
-        try {
-            for (int i = next++; i < n; i = next++) body(i);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(guard);
-            if (!failure) failure = std::current_exception();
-            next = n;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < workers; ++t) threads.emplace_back(run);
-    run();
-    for (std::thread& thread : threads) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    shareWork(n, static_cast<unsigned int>(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, n)), body);
 }
 
 // One sign choice of a set's principal axes: the rotation (or reflection) it gives,
