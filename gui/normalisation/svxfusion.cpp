@@ -1,15 +1,10 @@
 #include "gui/normalisation/svxfusion.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <memory>
-#include <mutex>
-#include <numbers>
 #include <set>
-#include <thread>
 
 #include <QtCore/QMutexLocker>
 #include <QtCore/QStringList>
@@ -17,18 +12,15 @@
 #include "foundation/exception.h"
 #include "foundation/progresschain.h"
 #include "foundation/progressproxy.h"
-#include "foundation/sharework.h"
-#include "geometry/constvertexiterator.h"
 #include "geometry/curvestack.h"
-#include "geometry/kdtree.h"
 #include "geometry/quadmesh.h"
 #include "geometry/vertexstack.h"
-#include "geometry/vertices.h"
 #include "gui/framework/svxstack.h"
+#include "imaging/pixelcalibration.h"
 #include "linalg/vorlasquarematrix.h"
 #include "linalg/vorlavector.h"
 #include "registration/globalshapesetgroupregistration.h"
-#include "registration/leastsquaresrigidshaperegistration.h"
+#include "registration/principalaxesorientation.h"
 #include "registration/principalaxesshaperegistration.h"
 #include "registration/shapesetgroupregistration.h"
 #include "registration/targetshapesetgroupregistration.h"
@@ -36,6 +28,7 @@
 #include "stack/model.h"
 #include "stack/modelproperties.h"
 #include "stack/stackreconstruction.h"
+#include "stack/stackslice.h"
 
 namespace {
 
@@ -74,321 +67,44 @@ struct SetHolder {
     ShapeSet<float>* set = nullptr;
 };
 
-// The vertices of a shape and of its attached shapes, as a point list of its own.
-std::unique_ptr<Vertices<float>> ownPoints(const Shape<float>& shape)
+// The largest pixel side of a stack's slices: the step its outlines are drawn on.
+double pixelOf(const Stack& stack)
 {
-    std::vector<const Vector<float>*> found;
-    for (ConstVertexIterator<float> it(shape); it.current(); it++) found.push_back(it.current());
-    VertexStack<float> attached;
-    if (shape.hasExtensions()) {
-        attached = shape.getExtensions().asVertexStack();
-        for (ConstVertexIterator<float> it(attached); it.current(); it++) found.push_back(it.current());
+    double side = 0;
+    for (int k = 0; k < stack.getNumSlices(); ++k) {
+        const PixelCalibration& calibration = stack.getSlice(k)->getPixelCalibration();
+        side = std::max({side, static_cast<double>(calibration.getPixelWidth()),
+                         static_cast<double>(calibration.getPixelHeight())});
     }
-    const int space = found.empty() ? 0 : found.front()->getSize();
-    const int n = static_cast<int>(found.size());
-    auto points = std::make_unique<Vertices<float>>(space, 0, n, n);
-    for (const Vector<float>* p : found) points->append(*p);
-    return points;
+    return side;
 }
 
-// Sum of the squared distances from every vertex of the list to the nearest vertex of the tree.
-double squaredDistances(const Vertices<float>& points, const KDTree<float>& tree)
+// The summary's lines on what the orientation of a stack's principal axes could tell.
+QString orientationNotes(const std::string& set, const std::string& firstSet,
+                         const PrincipalAxesOrientation<float>::Decision& decision)
 {
-    double sum = 0;
-    for (int k = 0; k < points.getNumVertices(); ++k) {
-        const Vector<float>& p = points[k];
-        const Vector<float>& q = tree.nearestVertex(p);
-        for (int a = 0; a < p.getSize(); ++a) {
-            const double d = static_cast<double>(p[a]) - static_cast<double>(q[a]);
-            sum += d * d;
-        }
-    }
-    return sum;
-}
-
-// Centroid and root mean square distance from it of the vertices of point lists.
-void spreadOf(const std::vector<Vertices<float>*>& lists, int space, std::vector<double>& centre,
-              double& radius)
-{
-    centre.assign(static_cast<std::size_t>(space), 0.0);
-    long long n = 0;
-    for (const Vertices<float>* points : lists)
-        for (int k = 0; k < points->getNumVertices(); ++k, ++n)
-            for (int a = 0; a < space; ++a) centre[static_cast<std::size_t>(a)] += (*points)[k][a];
-    for (double& c : centre) c /= static_cast<double>(std::max(1LL, n));
-    double sum = 0;
-    for (const Vertices<float>* points : lists)
-        for (int k = 0; k < points->getNumVertices(); ++k)
-            for (int a = 0; a < space; ++a) {
-                const double d = (*points)[k][a] - centre[static_cast<std::size_t>(a)];
-                sum += d * d;
-            }
-    radius = std::sqrt(sum / static_cast<double>(std::max(1LL, n)));
-}
-
-// How well the reference shapes of a set, moved by a candidate alignment, fit those of
-// the first set: brought to the same size (sections shrink), then registered rigidly
-// onto them. The registration pairs each vertex with the nearest vertex of the same
-// structure, whatever the order of levels and points (which a mirror or a half turn
-// reverses); the error is the root mean square distance between each surface's vertices
-// and the nearest vertices of the other.
-class ReferenceFit
-{
-public:
-    static constexpr int Iterations = 20;
-    // Candidates are ranked after RankingSteps steps; those whose pairs are then more than
-    // Contenders times as far apart as the best of their kind (rotation or reflection)
-    // take no more steps and count as not fitting.
-    static constexpr int RankingSteps = 4;
-    static constexpr double Contenders = 2.0;
-    // The most vertices of a structure paired in a step; the error takes them all.
-    static constexpr int StepPoints = 256;
-
-    explicit ReferenceFit(const ShapeSet<float>& first)
-    {
-        std::vector<Vertices<float>*> lists;
-        for (int j = 0; j < first.getSize(); ++j) {
-            if (!first.isReference(j) || !first[j]) continue;
-            Target target;
-            target.slot = j;
-            target.points = ownPoints(*first[j]);
-            if (target.points->getNumVertices() == 0) continue;
-            space_ = target.points->vertex(0).getSize();
-            target.tree = std::make_unique<KDTree<float>>();
-            target.tree->setShape(*target.points);
-            target.tree->build();
-            lists.push_back(target.points.get());
-            targets_.push_back(std::move(target));
-        }
-        spreadOf(lists, space_, centre_, radius_);
-    }
-
-    // Root mean square distance of the first set's reference vertices from their centroid.
-    double radius() const { return radius_; }
-
-    // A candidate alignment being fitted: the set's reference vertices as moved so far.
-    struct Candidate {
-        std::vector<std::unique_ptr<Vertices<float>>> moving;
-        // The partners of the last step, by address in the targets' servers: once a step
-        // pairs every vertex as the last did, the fit would not move them again.
-        std::vector<const Vector<float>*> paired;
-        int steps = 0;
-        bool settled = false;
-        // Root mean square distance of the last step's pairs; infinite before the first.
-        double stepError = std::numeric_limits<double>::infinity();
-    };
-
-    // The set's reference shapes moved by p -> R p + t and brought to the first set's
-    // size; without vertices when they have no structure in common with the first set.
-    Candidate start(const ShapeSet<float>& set, const SquareMatrix<float>& R, const Vector<float>& t) const
-    {
-        Candidate c;
-        c.moving.resize(targets_.size());
-        std::vector<Vertices<float>*> lists;
-        for (std::size_t s = 0; s < targets_.size(); ++s) {
-            const int j = targets_[s].slot;
-            if (j >= set.getSize() || !set.isReference(j) || !set[j]) continue;
-            c.moving[s] = ownPoints(*set[j]);
-            Vertices<float>& points = *c.moving[s];
-            if (points.getNumVertices() == 0 || points.vertex(0).getSize() != space_ || R.getSize() != space_) {
-                c.moving[s].reset();
-                continue;
-            }
-            for (int k = 0; k < points.getNumVertices(); ++k) points[k] = R * points[k] + t;
-            lists.push_back(&points);
-        }
-        if (lists.empty()) {
-            c.settled = true;
-            return c;
-        }
-        std::vector<double> centre;
-        double radius = 0;
-        spreadOf(lists, space_, centre, radius);
-        const double scale = radius > 0 ? radius_ / radius : 1.0;
-        for (Vertices<float>* list : lists) {
-            Vertices<float>& points = *list;
-            for (int k = 0; k < points.getNumVertices(); ++k)
-                for (int a = 0; a < space_; ++a) {
-                    const auto i = static_cast<std::size_t>(a);
-                    points[k][a] = static_cast<float>(centre_[i] + scale * (points[k][a] - centre[i]));
-                }
-        }
-        return c;
-    }
-
-    // Rigid steps of the candidate until it has taken the given number or settled.
-    void step(Candidate& c, int until) const
-    {
-        std::vector<const Vector<float>*> paired;
-        while (!c.settled && c.steps < until) {
-            Vertices<float> all(space_, 0, 0, 0), partners(space_, 0, 0, 0);
-            paired.clear();
-            double sum = 0;
-            for (std::size_t s = 0; s < targets_.size(); ++s) {
-                if (!c.moving[s]) continue;
-                // An even share of each structure's vertices, in their order, steers the steps.
-                const int n = c.moving[s]->getNumVertices();
-                const int stride = (n + StepPoints - 1) / StepPoints;
-                for (int k = 0; k < n; k += stride) {
-                    const Vector<float>& p = (*c.moving[s])[k];
-                    const Vector<float>& q = targets_[s].tree->nearestVertex(p);
-                    all.append(p);
-                    partners.append(q);
-                    paired.push_back(&q);
-                    for (int a = 0; a < space_; ++a) {
-                        const double d = static_cast<double>(p[a]) - static_cast<double>(q[a]);
-                        sum += d * d;
-                    }
-                }
-            }
-            c.stepError = std::sqrt(sum / static_cast<double>(paired.size()));
-            if (paired == c.paired) {
-                c.settled = true;
-                break;
-            }
-            paired.swap(c.paired);
-            LeastSquaresRigidShapeRegistration<float> fit;
-            fit.fit(all, partners);
-            // A failed fit leaves the registration empty: the points stay where they are.
-            if (fit.getRotationMatrix().getSize() != space_) {
-                c.settled = true;
-                break;
-            }
-            // Point by point: each vertex of the lists is its own.
-            for (const auto& points : c.moving)
-                if (points)
-                    for (int k = 0; k < points->getNumVertices(); ++k) fit.apply((*points)[k]);
-            ++c.steps;
-        }
-    }
-
-    // The candidate's error as it stands; infinite without vertices.
-    double error(const Candidate& c) const
-    {
-        double sum = 0;
-        long long count = 0;
-        for (std::size_t s = 0; s < targets_.size(); ++s) {
-            if (!c.moving[s]) continue;
-            KDTree<float> back;
-            back.setShape(*c.moving[s]);
-            back.build();
-            sum += squaredDistances(*c.moving[s], *targets_[s].tree) + squaredDistances(*targets_[s].points, back);
-            count += c.moving[s]->getNumVertices() + targets_[s].points->getNumVertices();
-        }
-        return count == 0 ? std::numeric_limits<double>::infinity() : std::sqrt(sum / static_cast<double>(count));
-    }
-
-private:
-    struct Target {
-        int slot = 0;
-        std::unique_ptr<Vertices<float>> points;
-        std::unique_ptr<KDTree<float>> tree;
-    };
-    std::vector<Target> targets_;
-    int space_ = 0;
-    std::vector<double> centre_;
-    double radius_ = 0;
-};
-
-// Runs body(i) for i = 0 .. n - 1 on up to n threads, the caller's among them.
-template <class Body>
-void eachOnThreads(int n, const Body& body)
-{
-    shareWork(n, static_cast<unsigned int>(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, n)), body);
-}
-
-// One sign choice of a set's principal axes: the rotation (or reflection) it gives,
-// how well it fits, and how near it is to the first set's (trace of R first^T).
-struct AxesChoice {
-    SquareMatrix<float> rotation;
-    Vector<float> translation;
-    bool proper = true;
-    double error = 0;
-    double nearness = 0;
-};
-
-// Gives the axes the sign choice that fits the first set best, the nearest to the first
-// set's among those that fit about as well; the log lines of a guessed turn and of a
-// mirror image.
-QString orientOnFirst(PrincipalAxesShapeRegistration<float>& axes, const SquareMatrix<float>& first,
-                      const ShapeSet<float>& set, const std::string& firstSet, const ReferenceFit& fit,
-                      bool guessSaid)
-{
-    // Every sign choice of the axes, proper or not, fitted onto the first set.
-    const SquareMatrix<float>& R = axes.getRotationMatrix();
-    const Vector<float>& t = axes.getTranslationVector();
-    const int d = R.getSize();
-    std::vector<AxesChoice> choices;
-    for (unsigned int mask = 0; mask < (1u << d); ++mask) {
-        AxesChoice c;
-        c.rotation = R;
-        c.translation = t;
-        for (int k = 0; k < d; ++k) {
-            if (!(mask & (1u << k))) continue;
-            c.translation[k] = -c.translation[k];
-            for (int a = 0; a < d; ++a) c.rotation[k][a] = -c.rotation[k][a];
-        }
-        c.proper = c.rotation.det() > 0;
-        for (int k = 0; k < d; ++k)
-            for (int a = 0; a < d; ++a)
-                c.nearness += static_cast<double>(c.rotation[k][a]) * static_cast<double>(first[k][a]);
-        choices.push_back(c);
-    }
-    // Fit errors below the noise are alike: a small share of the structures' size.
-    const double noise = SVXFusion::FitNoise * fit.radius();
-    // The candidates read the set here; their steps touch only their own point lists.
-    std::vector<ReferenceFit::Candidate> fits;
-    for (const AxesChoice& c : choices) fits.push_back(fit.start(set, c.rotation, c.translation));
-    const int count = static_cast<int>(choices.size());
-    eachOnThreads(count, [&](int i) { fit.step(fits[static_cast<std::size_t>(i)], ReferenceFit::RankingSteps); });
-    double leading[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        double& lead = leading[choices[i].proper ? 1 : 0];
-        lead = std::min(lead, std::max(fits[i].stepError, noise));
-    }
-    eachOnThreads(count, [&](int i) {
-        const auto k = static_cast<std::size_t>(i);
-        AxesChoice& c = choices[k];
-        if (std::max(fits[k].stepError, noise) > ReferenceFit::Contenders * leading[c.proper ? 1 : 0]) {
-            c.error = std::numeric_limits<double>::infinity();
-            return;
-        }
-        fit.step(fits[k], ReferenceFit::Iterations);
-        c.error = fit.error(fits[k]);
-    });
-    const auto level = [noise](const AxesChoice& c) { return std::max(c.error, noise); };
-    const AxesChoice* best = nullptr;
-    const AxesChoice* bestMirror = nullptr;
-    for (const AxesChoice& c : choices) {
-        const AxesChoice*& slot = c.proper ? best : bestMirror;
-        if (!slot || c.error < slot->error) slot = &c;
-    }
-    // Of the proper choices that fit about as well as the best, the nearest to the first set's.
-    const AxesChoice* kept = best;
-    std::vector<double> alike;
-    for (const AxesChoice& c : choices) {
-        if (!c.proper || level(c) > SVXFusion::AboutAsWell * level(*best)) continue;
-        alike.push_back(c.error);
-        if (c.nearness > kept->nearness) kept = &c;
-    }
-    axes.orient(kept->rotation);
-
-    const QString name = escaped(set.getName());
+    const QString name = escaped(set);
     const QString firstName = escaped(firstSet);
-    if (bestMirror && std::isfinite(best->error) && SVXFusion::ClearlyBetter * level(*bestMirror) <= level(*best))
+    if (decision.mirror)
         return "<i>" + name + "</i> looks like a mirror image of <i>" + firstName +
                "</i>: slices in reverse order or images flipped?<br >";
-    // The angle of the turn from the first set's orientation: cos = (trace - 1) / 2 in 3-D.
-    const double turn =
-        d == 3 ? std::acos(std::clamp((kept->nearness - 1.0) / 2.0, -1.0, 1.0)) * 180.0 / std::numbers::pi : 0.0;
-    if (guessSaid || alike.size() < 2 || turn < SVXFusion::GuessTurn) return {};
-    std::sort(alike.begin(), alike.end());
-    QStringList errors;
-    for (double e : alike) errors << number(static_cast<float>(e));
-    return "Alignment of <i>" + name + "</i> is a guess: its reference structures fit about as well turned " +
-           QString::number(alike.size()) + " ways (errors " + errors.join(QStringLiteral(", ")) +
-           "); the one kept, nearest <i>" + firstName + "</i>, turns it by " +
-           QString::number(std::lround(turn)) + " degrees<br >";
+    QString notes;
+    if (!decision.alternatives.empty()) {
+        QStringList turns;
+        for (const PrincipalAxesOrientation<float>::Choice& c : decision.alternatives) {
+            const QString turn = QString::number(std::lround(c.turn));
+            if (!turns.contains(turn)) turns << turn;
+        }
+        QString listed = turns.last();
+        if (turns.size() > 1) listed = QStringList(turns.mid(0, turns.size() - 1)).join(QStringLiteral(", ")) + " or " + listed;
+        notes += "Alignment of <i>" + name + "</i> is a guess: its reference structures fit as well turned by " +
+                 listed + " degrees; the turn nearest <i>" + firstName + "</i> was kept<br >";
+    }
+    if (decision.reflectionAlike)
+        notes += "<i>" + name + "</i> may be a mirror image of <i>" + firstName +
+                 "</i> (slices in reverse order or images flipped), which the alignment cannot tell: its reference "
+                 "structures fit as well mirrored<br >";
+    return notes;
 }
 
 } // namespace
@@ -524,44 +240,31 @@ void SVXFusion::alignment(ProgressMonitor&)
     log_ += "Error before alignment: " + errorText() + "<br >";
     QString notes;
     SquareMatrix<float> first;
-    std::unique_ptr<ReferenceFit> fit;
+    std::unique_ptr<PrincipalAxesOrientation<float>> orientation;
     for (int i = 0; i < n; ++i) {
-        const ShapeSet<float> references = group_[i].referenceShapeSet();
         PrincipalAxesShapeRegistration<float> axes;
-        axes.fit(references);
-        // Nearly equal axes make the turn a guess whatever the fits say.
-        const QString axesNote = axesGuess(group_[i].getName(), references);
-        notes += axesNote;
-        if (i == 0)
-            first = axes.getRotationMatrix();
-        else if (first.getSize() > 0 && axes.getRotationMatrix().getSize() == first.getSize())
-            notes += orientOnFirst(axes, first, group_[i], group_[0].getName(), *fit, !axesNote.isEmpty());
+        axes.fit(group_[i].referenceShapeSet());
+        if (i > 0 && first.getSize() > 0 && axes.getRotationMatrix().getSize() == first.getSize()) {
+            // The orientation nearest the first set's of those its reference structures fit.
+            // Outlines rounded to pixels are offset by up to half a pixel along each axis:
+            // two copies of one outline by sqrt((p0^2 + pi^2) / 12) across it, root mean square.
+            const std::vector<SVXStack*>& stacks = config_.getStacks();
+            const double p0 = pixelOf(*stacks.front()), pi = pixelOf(*stacks[static_cast<std::size_t>(i)]);
+            orientation->setDigitisation(std::sqrt((p0 * p0 + pi * pi) / 12.0));
+            orientation->fit(group_[i], axes);
+            orientation->apply(group_[i]);
+            notes += orientationNotes(group_[i].getName(), group_[0].getName(), orientation->getDecision());
+            continue;
+        }
         axes.apply(group_[i]);
-        if (i == 0) fit = std::make_unique<ReferenceFit>(group_[0]);
+        if (i == 0) {
+            first = axes.getRotationMatrix();
+            orientation = std::make_unique<PrincipalAxesOrientation<float>>(group_[0], first);
+        }
     }
     matchSurfaces(true);
     log_ += "Error after alignment: " + errorText() + "<br >";
     log_ += notes;
-}
-
-QString SVXFusion::axesGuess(const std::string& name, const ShapeSet<float>& references)
-{
-    // Axis lengths are the spreads (standard deviations) along the principal axes.
-    Vector<float> variances;
-    references.asVertexStack().principalAxes(variances);
-    const int d = variances.getSize();
-    bool nearlyEqual = false;
-    for (int k = 0; k + 1 < d; ++k) {
-        const double longer = std::sqrt(std::max(0.0, static_cast<double>(variances[k])));
-        const double shorter = std::sqrt(std::max(0.0, static_cast<double>(variances[k + 1])));
-        if (longer > 0.0 && shorter >= NearlyEqualAxes * longer) nearlyEqual = true;
-    }
-    if (!nearlyEqual) return {};
-    QStringList lengths;
-    for (int k = 0; k < d; ++k)
-        lengths << number(static_cast<float>(std::sqrt(std::max(0.0, static_cast<double>(variances[k])))));
-    return "Alignment of <i>" + escaped(name) + "</i> is a guess: its reference structures have nearly equal axes " +
-           "(lengths " + lengths.join(QStringLiteral(", ")) + ")<br >";
 }
 
 void SVXFusion::registration(ProgressMonitor& monitor)

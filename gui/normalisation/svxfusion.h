@@ -47,32 +47,13 @@ public:
     void buildShapeSets();
     void initLog();
 
-    // The optional steps; the monitor receives the step's own progress.
+    // The optional steps; the monitor receives the step's own progress. The alignment
+    // turns every later set into the orientation of its principal axes, nearest the
+    // first set's, that its reference structures fit (PrincipalAxesOrientation), and
+    // logs where its orientation could not be told.
     void alignment(ProgressMonitor& monitor);
     void registration(ProgressMonitor& monitor);
     void warping(ProgressMonitor& monitor);
-
-    // Two successive principal axes of a stack's reference structures, the shorter at
-    // least this fraction of the longer (lengths are spreads), make its alignment a
-    // guess: a change of 5 % of their scatter turns such axes by 14 degrees or more,
-    // or swaps them.
-    static constexpr double NearlyEqualAxes = 0.9;
-    // Of the sign choices of a later stack's principal axes, the proper ones (rotations)
-    // are compared by how well its reference structures then fit the first stack's,
-    // brought to their size and registered rigidly. Errors below FitNoise times the
-    // root mean square radius of the first stack's reference structures count as that.
-    // A choice whose error is at most AboutAsWell times the best one's fits about as
-    // well, and the nearest to the first stack's is kept; the alignment is said to be a
-    // guess when the kept one turns the stack by GuessTurn degrees or more. A reflection
-    // that fits ClearlyBetter times better than every rotation is said to be a mirror
-    // image, and is not applied.
-    static constexpr double FitNoise = 0.01;
-    static constexpr double AboutAsWell = 1.25;
-    static constexpr double GuessTurn = 45.0;
-    static constexpr double ClearlyBetter = 2.0;
-    // The log line saying that the set's reference structures have nearly equal axes,
-    // with the axes' lengths, or nothing.
-    static QString axesGuess(const std::string& name, const ShapeSet<float>& references);
 
     // Deletes the sets, their shapes and the mean set, and empties the log.
     void clear();

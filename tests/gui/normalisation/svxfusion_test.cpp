@@ -310,49 +310,11 @@ TEST(SVXFusionTest, UnknownAlgorithmWritesItsHeadingAndThinPlateSplineItsErrors)
     EXPECT_LT(after.split(' ').front().toDouble(), before.split(' ').front().toDouble());
 }
 
-// A vertex stack of the six points (+-a, 0, 0), (0, +-b, 0), (0, 0, +-c): spreads in
-// the ratio a : b : c along x, y and z.
-ShapeSet<float>* crossSet(const std::string& name, float a, float b, float c)
+// Stacks of circles fit as well whatever their turn about the axis across the slices:
+// after the errors of the alignment, the second stack's alignment is said to be a guess
+// and the stack maybe a mirror image; the first stack, which sets the frame, gets no line.
+TEST(SVXFusionTest, TurnsThatFitAsWellAreSaidToMakeTheAlignmentAGuess)
 {
-    auto* set = new ShapeSet<float>;
-    set->setName(name);
-    Vertices<float> level(3, 0, 0, 0);
-    const std::vector<std::vector<float>> points = {{a, 0, 0},  {-a, 0, 0}, {0, b, 0},
-                                                    {0, -b, 0}, {0, 0, c},  {0, 0, -c}};
-    for (const auto& p : points) {
-        Vector<float> v(3);
-        for (int i = 0; i < 3; ++i) v[i] = p[static_cast<std::size_t>(i)];
-        level.append(v);
-    }
-    auto* stack = new VertexStack<float>;
-    stack->append(level);
-    set->addShape(stack, true);
-    return set;
-}
-
-// Two successive axes whose lengths are within 10 % of each other make the alignment
-// a guess, said with the stack's name and the axes' lengths (spreads).
-TEST(SVXFusionTest, NearlyEqualAxesAreSaidToMakeTheAlignmentAGuess)
-{
-    struct Case {
-        float a, b, c;
-        bool guess;
-    };
-    const std::vector<Case> cases = {{3, 2, 1, false},     {3, 2.75f, 1, true}, {3, 2.65f, 1, false},
-                                     {3, 2, 1.85f, true}, {3, 2, 1.75f, false}, {2, 2, 2, true}};
-    for (const Case& c : cases) {
-        std::unique_ptr<ShapeSet<float>> set(crossSet("s<1>", c.a, c.b, c.c));
-        const QString line = SVXFusion::axesGuess(set->getName(), *set);
-        // Variances 2 a^2 / 6 and so on.
-        auto spread = [](float x) { return number(static_cast<float>(std::sqrt(2.0 * x * x / 6.0))); };
-        const QString expected =
-            "Alignment of <i>s&lt;1&gt;</i> is a guess: its reference structures have nearly equal axes (lengths " +
-            spread(c.a) + ", " + spread(c.b) + ", " + spread(c.c) + ")<br >";
-        EXPECT_EQ(line, c.guess ? expected : QString()) << c.a << " " << c.b << " " << c.c;
-        set->clear();
-    }
-
-    // In a run, after the errors of the alignment: stacks of circles.
     Stacks stacks;
     for (const char* name : {"c1", "c2"}) {
         auto stack = std::make_unique<SVXStack>();
@@ -377,13 +339,16 @@ TEST(SVXFusionTest, NearlyEqualAxesAreSaidToMakeTheAlignmentAGuess)
     ProgressRecorder monitor;
     f.alignment(monitor);
     const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >"));
-    ASSERT_EQ(lines.size(), 5);
+    ASSERT_EQ(lines.size(), 5) << f.getLog().toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error after alignment: ")));
-    for (int i : {1, 2}) {
-        const QString start = QStringLiteral("Alignment of <i>c%1</i> is a guess: its reference structures have "
-                                             "nearly equal axes (lengths ").arg(i);
-        EXPECT_TRUE(lines[i + 2].startsWith(start)) << lines[i + 2].toStdString();
-    }
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Alignment of <i>c2</i> is a guess: its reference structures fit "
+                                                   "as well turned by ")))
+        << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" degrees; the turn nearest <i>c1</i> was kept")))
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("<i>c2</i> may be a mirror image of <i>c1</i> (slices in reverse order or "
+                                       "images flipped), which the alignment cannot tell: its reference structures "
+                                       "fit as well mirrored"));
 }
 
 TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
@@ -413,9 +378,18 @@ TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
     f.alignment(monitor);
     const QString after = errorOf(f.getShapeSets());
     EXPECT_NE(before, after);
-    EXPECT_EQ(linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >")),
-              (QStringList{"Method: principal axes alignement", "Error before alignment: " + before,
-                           "Error after alignment: " + after}));
+    // The stacks' ellipses fit as well turned by a half turn and mirrored: the later
+    // stacks' orientation is not told.
+    QStringList expected = {"Method: principal axes alignement", "Error before alignment: " + before,
+                            "Error after alignment: " + after};
+    for (const QString& name : {QStringLiteral("s2"), QStringLiteral("s3")})
+        expected << "Alignment of <i>" + name +
+                        "</i> is a guess: its reference structures fit as well turned by 180 degrees; the turn "
+                        "nearest <i>s1</i> was kept"
+                 << "<i>" + name +
+                        "</i> may be a mirror image of <i>s1</i> (slices in reverse order or images flipped), which "
+                        "the alignment cannot tell: its reference structures fit as well mirrored";
+    EXPECT_EQ(linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >")), expected);
 
     f.registration(monitor);
     const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Rigid registration</b><br >"));

@@ -215,7 +215,8 @@ QString guessStart(const std::string& name)
 // The sample; a copy moved by +20/-10 pixels, turned by 15 degrees and scaled by 1.1;
 // one turned by -25 degrees; one scaled by 1.25. Aligned by their cells' principal
 // axes, registered globally and warped by polynomials, every spot lies within 1 um of
-// the same spot of every other stack.
+// the same spot of every other stack. The cell, an ellipsoid, fits as well turned by a
+// half turn: each copy's alignment is said to be a guess.
 TEST(SVXFusionSampleStacksTest, SpotsOfMovedTurnedAndScaledCopiesMeet)
 {
     TempDir dir;
@@ -228,7 +229,9 @@ TEST(SVXFusionSampleStacksTest, SpotsOfMovedTurnedAndScaledCopiesMeet)
     for (const Placement& p : placements) stacks.push_back(placed(file, p));
 
     const Normalised run = normalise(stacks);
-    EXPECT_FALSE(run.log.contains(QStringLiteral("is a guess"))) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains(guessStart("sample"))) << run.log.toStdString();
+    for (std::size_t i = 1; i < placements.size(); ++i)
+        EXPECT_TRUE(run.log.contains(guessStart(placements[i].name))) << run.log.toStdString();
     ASSERT_EQ(run.spots.size(), placements.size());
     for (std::size_t a = 0; a < run.spots.size(); ++a)
         for (std::size_t b = a + 1; b < run.spots.size(); ++b)
@@ -241,7 +244,7 @@ TEST(SVXFusionSampleStacksTest, SpotsOfMovedTurnedAndScaledCopiesMeet)
 // off its axes), the turned copies' spots meet the sample's whatever the turn, and the
 // mirror images are named as such (and left unmirrored). With the sample's own cell,
 // symmetric under half turns and mirrors, nothing tells a turn of 100 degrees from one
-// of -80: the nearer is kept and said to be a guess.
+// of -80, nor one of 40 from one of -140: the nearer is kept and said to be a guess.
 TEST(SVXFusionSampleStacksTest, TurnsBeyondAQuarterAreFoundByTheFitAndMirrorsNamed)
 {
     TempDir dir;
@@ -270,9 +273,76 @@ TEST(SVXFusionSampleStacksTest, TurnsBeyondAQuarterAreFoundByTheFitAndMirrorsNam
                 if (bumped || p.degrees < 90) {
                     EXPECT_LT(largest, 1.0) << "mean " << mean;
                 }
-                EXPECT_EQ(log.contains(guessStart(p.name)), !bumped && p.degrees >= 45) << log.toStdString();
+                EXPECT_EQ(log.contains(guessStart(p.name)), !bumped) << log.toStdString();
             }
             EXPECT_EQ(log.count(mirrorLine(p.name)), bumped && mirror ? 1 : 0) << log.toStdString();
+        }
+    }
+}
+
+// The lines the alignment adds to the summary after its errors.
+QStringList orientationLines(const QString& log)
+{
+    const QString after = QStringLiteral("Error after alignment: ");
+    const QString end = QStringLiteral("<br ><b>Rigid registration</b>");
+    const qsizetype from = log.indexOf(after);
+    const qsizetype to = log.indexOf(end);
+    if (from < 0 || to < from) return {QStringLiteral("(no alignment section)")};
+    QStringList lines = log.mid(from, to - from).split(QStringLiteral("<br >"), Qt::SkipEmptyParts);
+    lines.removeFirst();
+    return lines;
+}
+
+// Each copy normalised with the sample alone, by the user's default run. The sample's
+// cell, an ellipsoid, fits itself as well turned by a half turn about any of its axes
+// and mirrored: whatever the copy's turn, the summary says that the alignment is a guess
+// and that the copy may be a mirror image. The asymmetric cell tells every turn (no line,
+// every spot within 1 um of its own in the sample, also when scaled) and names its
+// mirror images as such.
+TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
+{
+    TempDir dir;
+    const std::string file = SampleStack::write(dir.file("sample"));
+    enum class Lines { None, Guess, Mirror };
+    struct Row {
+        Placement at;
+        bool bumped;
+        Lines lines;
+    };
+    const std::vector<Placement> copies = {{"c0"},
+                                           {"c40", 0, 0, 40},
+                                           {"c100", 0, 0, 100},
+                                           {"c140", 0, 0, 140},
+                                           {"c180", 0, 0, 180},
+                                           {"cm160", 0, 0, -160},
+                                           {"mirrored", 0, 0, 0, 1, true},
+                                           {"reversed", 0, 0, 0, 1, false, true},
+                                           {"c150s", 0, 0, 150, 0.8}};
+    std::vector<Row> rows;
+    for (const Placement& p : copies) rows.push_back({p, false, Lines::Guess});
+    for (const Placement& p : copies) rows.push_back({p, true, p.mirrored || p.reversed ? Lines::Mirror : Lines::None});
+    for (const Row& row : rows) {
+        const std::string name = row.at.name;
+        SCOPED_TRACE((row.bumped ? "asymmetric cell, " : "sample's cell, ") + name);
+        std::vector<std::unique_ptr<SVXStack>> stacks;
+        stacks.push_back(placed(file, {"sample"}, row.bumped));
+        stacks.push_back(placed(file, row.at, row.bumped));
+        const Normalised run = normalise(stacks);
+        ASSERT_EQ(run.spots.size(), 2u);
+        const auto [mean, largest] = spotDistances(run.spots[0], run.spots[1]);
+        QStringList expected;
+        if (row.lines == Lines::Guess)
+            expected << QString::fromStdString("Alignment of <i>" + name +
+                                               "</i> is a guess: its reference structures fit as well turned by 180 "
+                                               "degrees; the turn nearest <i>sample</i> was kept")
+                     << QString::fromStdString("<i>" + name +
+                                               "</i> may be a mirror image of <i>sample</i> (slices in reverse order "
+                                               "or images flipped), which the alignment cannot tell: its reference "
+                                               "structures fit as well mirrored");
+        if (row.lines == Lines::Mirror) expected << mirrorLine(name).chopped(5);
+        EXPECT_EQ(orientationLines(run.log), expected) << run.log.toStdString();
+        if (row.lines == Lines::None) {
+            EXPECT_LT(largest, 1.0) << "mean " << mean;
         }
     }
 }

@@ -1,0 +1,90 @@
+#ifndef REGISTRATION_NEARESTVERTEXRIGIDFIT_H
+#define REGISTRATION_NEARESTVERTEXRIGIDFIT_H
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "geometry/kdtree.h"
+#include "geometry/vertices.h"
+#include "linalg/vorlasquarematrix.h"
+#include "linalg/vorlavector.h"
+#include "registration/registrationinstantiate.h"
+
+template <class T>
+class ShapeSet;
+
+// How well the reference shapes of a set, moved by a candidate alignment, fit those of
+// a target set: brought to the same size (sections shrink), then registered rigidly
+// onto them. Each step pairs every vertex with the nearest vertex of the same
+// structure (the same slot), whatever the order of levels and points (which a mirror
+// or a half turn reverses), and moves the vertices by the least-squares rotation and
+// translation of the pairs. The error is the root mean square distance between each
+// surface's vertices and the nearest vertices of the other.
+//
+// The target is read once, at construction; the candidates' steps touch only their
+// own point lists, so several candidates may step on threads of their own.
+template <class T>
+class NearestVertexRigidFit
+{
+public:
+    static constexpr int Iterations = 20;
+    // The most vertices of a structure paired in a step; the error takes them all.
+    static constexpr int StepPoints = 256;
+
+    explicit NearestVertexRigidFit(const ShapeSet<T>& target);
+    ~NearestVertexRigidFit();
+    NearestVertexRigidFit(const NearestVertexRigidFit&) = delete;
+    NearestVertexRigidFit& operator=(const NearestVertexRigidFit&) = delete;
+
+    // Root mean square distance of the target's reference vertices from their centroid.
+    double radius() const { return radius_; }
+    // The space dimension of the target's reference vertices (0 without any).
+    int space() const { return space_; }
+
+    // A candidate alignment being fitted: the set's reference vertices as moved so far.
+    struct Candidate {
+        Candidate() = default;
+        Candidate(Candidate&&) noexcept = default;
+        Candidate& operator=(Candidate&&) noexcept = default;
+
+        std::vector<std::unique_ptr<Vertices<T>>> moving;
+        // The partners of the last step, by address in the target's servers: once a step
+        // pairs every vertex as the last did, the fit would not move them again.
+        std::vector<const Vector<T>*> paired;
+        // The rotation of the steps taken, composed: the candidate's vertices turned from
+        // where start() put them (a rotation, identity before the first step).
+        SquareMatrix<T> turn;
+        int steps = 0;
+        bool settled = false;
+        // Root mean square distance of the last step's pairs; infinite before the first.
+        double stepError = std::numeric_limits<double>::infinity();
+    };
+
+    // The set's reference shapes moved by p -> R p + t and brought to the target's size
+    // about their centroid; without vertices when they have no structure in common with
+    // the target (or R is of another order).
+    Candidate start(const ShapeSet<T>& set, const SquareMatrix<T>& R, const Vector<T>& t) const;
+    // Rigid steps of the candidate until it has taken the given number or settled.
+    void step(Candidate& c, int until) const;
+    // The candidate's error as it stands; infinite without vertices.
+    double error(const Candidate& c) const;
+private:
+    // Per vertex of the candidate and of the target, in turn, the distance to the nearest
+    // vertex of the same structure of the other; empty without vertices.
+    std::vector<double> residuals(const Candidate& c) const;
+
+    struct Target {
+        int slot = 0;
+        std::unique_ptr<Vertices<T>> points;
+        std::unique_ptr<KDTree<T>> tree;
+    };
+    std::vector<Target> targets_;
+    int space_ = 0;
+    std::vector<double> centre_;
+    double radius_ = 0;
+};
+
+REGISTRATION_FOR_REAL_TYPES(extern template, NearestVertexRigidFit)
+
+#endif

@@ -1,0 +1,190 @@
+#include "registration/principalaxesorientation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <numeric>
+#include <thread>
+
+#include "foundation/sharework.h"
+#include "geometry/shapeset.h"
+#include "registration/nearestvertexrigidfit.h"
+
+namespace {
+
+// Runs body(i) for i = 0 .. n - 1 on up to n threads, the caller's among them.
+template <class Body>
+void eachOnThreads(int n, const Body& body)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    shareWork(n, static_cast<unsigned int>(std::clamp(cores, 1, std::max(1, n))), body);
+}
+
+template <class T>
+double traceOfProduct(const SquareMatrix<T>& a, const SquareMatrix<T>& b)
+{
+    // trace(a b^T)
+    double sum = 0;
+    for (int k = 0; k < a.getSize(); ++k)
+        for (int c = 0; c < a.getSize(); ++c) sum += static_cast<double>(a[k][c]) * static_cast<double>(b[k][c]);
+    return sum;
+}
+
+// Every signed permutation of the rows of the map p -> R p + t.
+template <class T>
+std::vector<typename PrincipalAxesOrientation<T>::Choice> choicesOf(const SquareMatrix<T>& R, const Vector<T>& t)
+{
+    using Choice = typename PrincipalAxesOrientation<T>::Choice;
+    const int d = R.getSize();
+    std::vector<int> order(static_cast<std::size_t>(d));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<Choice> choices;
+    do {
+        for (unsigned int mask = 0; mask < (1u << d); ++mask) {
+            Choice c;
+            c.rotation = R;
+            c.translation = t;
+            for (int k = 0; k < d; ++k) {
+                const int from = order[static_cast<std::size_t>(k)];
+                const T sign = (mask & (1u << k)) ? T(-1) : T(1);
+                c.translation[k] = sign * t[from];
+                for (int a = 0; a < d; ++a) c.rotation[k][a] = sign * R[from][a];
+            }
+            c.proper = c.rotation.det() > 0;
+            choices.push_back(c);
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    return choices;
+}
+
+} // namespace
+
+template <class T>
+PrincipalAxesOrientation<T>::PrincipalAxesOrientation(const ShapeSet<T>& first, const SquareMatrix<T>& firstAxes)
+    : target_(std::make_unique<NearestVertexRigidFit<T>>(first)), firstAxes_(firstAxes)
+{
+}
+
+template <class T>
+PrincipalAxesOrientation<T>::~PrincipalAxesOrientation() = default;
+
+template <class T>
+void PrincipalAxesOrientation<T>::fit(const Shape<T>&, const Shape<T>&)
+{
+}
+
+template <class T>
+bool PrincipalAxesOrientation<T>::alike(double better, double worse) const
+{
+    return worse * worse <= (1.0 + ErrorShare * ErrorShare) * better * better + digitisation_ * digitisation_;
+}
+
+template <class T>
+double PrincipalAxesOrientation<T>::turnBetween(const SquareMatrix<T>& a, const SquareMatrix<T>& b)
+{
+    const double trace = traceOfProduct(a, b);
+    double cosine = 1;
+    if (a.getSize() == 3)
+        cosine = (trace - 1.0) / 2.0;
+    else if (a.getSize() == 2)
+        cosine = trace / 2.0;
+    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+}
+
+template <class T>
+const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T>::fit(
+    const ShapeSet<T>& set, const RigidShapeRegistration<T>& axes)
+{
+    decision_ = Decision();
+    this->R = axes.getRotationMatrix();
+    this->t = axes.getTranslationVector();
+    decision_.kept.rotation = this->R;
+    decision_.kept.translation = this->t;
+    decision_.kept.fitted = this->R;
+    const int d = this->R.getSize();
+    if (d == 0 || d != target_->space() || firstAxes_.getSize() != d) return decision_;
+
+    std::vector<Choice> choices = choicesOf(this->R, this->t);
+    const int count = static_cast<int>(choices.size());
+    // The candidates read the set here; their steps touch only their own point lists.
+    std::vector<typename NearestVertexRigidFit<T>::Candidate> fits;
+    for (const Choice& c : choices) fits.push_back(target_->start(set, c.rotation, c.translation));
+    if (fits.front().moving.empty() || std::none_of(fits.front().moving.begin(), fits.front().moving.end(),
+                                                    [](const auto& p) { return static_cast<bool>(p); }))
+        return decision_;
+    // Errors as compared, the noise added in quadrature.
+    const auto level = [this](double e) { return std::sqrt(e * e + digitisation_ * digitisation_); };
+    eachOnThreads(count, [&](int i) { target_->step(fits[static_cast<std::size_t>(i)], RankingSteps); });
+    double leading[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        double& lead = leading[choices[i].proper ? 1 : 0];
+        lead = std::min(lead, fits[i].stepError);
+    }
+    eachOnThreads(count, [&](int i) {
+        const auto k = static_cast<std::size_t>(i);
+        Choice& c = choices[k];
+        if (level(fits[k].stepError) > Contenders * level(leading[c.proper ? 1 : 0])) {
+            c.error = std::numeric_limits<double>::infinity();
+            c.fitted = c.rotation;
+            return;
+        }
+        target_->step(fits[k], NearestVertexRigidFit<T>::Iterations);
+        c.error = target_->error(fits[k]);
+        c.fitted = fits[k].turn * c.rotation;
+    });
+
+    std::size_t best = choices.size(), bestMirror = choices.size();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        std::size_t& slot = choices[i].proper ? best : bestMirror;
+        if (slot == choices.size() || choices[i].error < choices[slot].error) slot = i;
+    }
+    if (best == choices.size() || !std::isfinite(choices[best].error)) return decision_;
+    const auto fitsAsWell = [&](const Choice& c) { return alike(choices[best].error, c.error); };
+
+    // Of the rotations that fit about as well, the orientation nearest to the first
+    // set's; of those that end there, the one the fit turned least.
+    std::size_t nearest = best;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].proper && fitsAsWell(choices[i]) &&
+            traceOfProduct(choices[i].fitted, firstAxes_) > traceOfProduct(choices[nearest].fitted, firstAxes_))
+            nearest = i;
+    std::size_t kept = nearest;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].proper && fitsAsWell(choices[i]) &&
+            turnBetween(choices[i].fitted, choices[nearest].fitted) < GuessTurn &&
+            turnBetween(choices[i].fitted, choices[i].rotation) < turnBetween(choices[kept].fitted, choices[kept].rotation))
+            kept = i;
+    decision_.kept = choices[kept];
+    decision_.kept.turn = turnBetween(choices[kept].rotation, firstAxes_);
+    this->R = choices[kept].rotation;
+    this->t = choices[kept].translation;
+
+    // The other orientations, one choice each (the best fitting), by increasing turn.
+    std::vector<std::size_t> order(choices.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return choices[a].error < choices[b].error; });
+    for (std::size_t i : order) {
+        const Choice& c = choices[i];
+        if (!fitsAsWell(c)) continue;
+        if (!c.proper) {
+            decision_.reflectionAlike = true;
+            continue;
+        }
+        if (turnBetween(c.fitted, decision_.kept.fitted) < GuessTurn) continue;
+        if (std::any_of(decision_.alternatives.begin(), decision_.alternatives.end(),
+                        [&](const Choice& a) { return turnBetween(c.fitted, a.fitted) < GuessTurn; }))
+            continue;
+        Choice alternative = c;
+        alternative.turn = turnBetween(c.fitted, decision_.kept.fitted);
+        decision_.alternatives.push_back(alternative);
+    }
+    std::sort(decision_.alternatives.begin(), decision_.alternatives.end(),
+              [](const Choice& a, const Choice& b) { return a.turn < b.turn; });
+    decision_.mirror = bestMirror != choices.size() && !alike(choices[bestMirror].error, choices[best].error);
+    if (decision_.mirror) decision_.reflectionAlike = false;
+    return decision_;
+}
+
+REGISTRATION_FOR_REAL_TYPES(template, PrincipalAxesOrientation)

@@ -1,0 +1,104 @@
+#ifndef REGISTRATION_PRINCIPALAXESORIENTATION_H
+#define REGISTRATION_PRINCIPALAXESORIENTATION_H
+
+#include <memory>
+#include <vector>
+
+#include "registration/rigidshaperegistration.h"
+
+template <class T>
+class NearestVertexRigidFit;
+template <class T>
+class ShapeSet;
+
+// The orientation of a set's principal axes onto those of a first set. The axes of a
+// set tell its frame up to the order of nearly equal axes and the sign of each; every
+// signed permutation of the fitted axes (rotations and reflections) is tried, its
+// reference shapes fitted onto the first set's by a nearest-vertex rigid fit, and the
+// rotations that fit about as well as the best are the set's possible orientations.
+// Of these the one nearest to the first set's is kept: R and t become its map
+// p -> R p + t (the fitted axes' map with its rows permuted and signed).
+//
+// Two fits are alike (fit about as well) when the extra misfit of the worse one, the
+// square root of the difference of their squared errors, is below the noise of the
+// fit: in quadrature, the digitisation's offset between two copies of one surface
+// (setDigitisation) and ErrorShare of the better one's own error (the differences of
+// shape and sampling between the sets, which move the errors of alike fits by a share
+// of it). The orientation is decided when every rotation alike to the best ends, once
+// fitted, within GuessTurn degrees of the kept one, and no reflection fits about as
+// well; a reflection that fits better than every rotation, beyond the noise, makes the
+// set look like a mirror image of the first.
+template <class T>
+class PrincipalAxesOrientation : public RigidShapeRegistration<T>
+{
+public:
+    static constexpr double ErrorShare = 0.5;
+    static constexpr double GuessTurn = 45.0;
+    // Choices are ranked after RankingSteps steps; those whose pairs are then more than
+    // Contenders times as far apart as the best of their kind (rotation or reflection),
+    // the noise added to both, take no more steps and count as not fitting.
+    static constexpr int RankingSteps = 4;
+    static constexpr double Contenders = 2.0;
+
+    // One signed permutation of a set's axes and how it fits.
+    struct Choice {
+        // The map p -> rotation p + translation it gives the set.
+        SquareMatrix<T> rotation;
+        Vector<T> translation;
+        bool proper = true;
+        // The orientation the fit ends in (a reflection for an improper choice).
+        SquareMatrix<T> fitted;
+        // Root mean square distance of the fitted surfaces; infinite when dropped.
+        double error = 0;
+        // Degrees: of the kept choice, its turn from the first set's axes; of an
+        // alternative, the turn of its fitted orientation from the kept one's.
+        double turn = 0;
+    };
+
+    struct Decision {
+        Choice kept;
+        // The rotations that fit about as well and end GuessTurn degrees or more from the
+        // kept one, by increasing turn.
+        std::vector<Choice> alternatives;
+        // A reflection fits about as well as the kept rotation.
+        bool reflectionAlike = false;
+        // A reflection fits better than every rotation, beyond the noise (it is not
+        // applied).
+        bool mirror = false;
+        bool decided() const { return alternatives.empty() && !reflectionAlike && !mirror; }
+    };
+
+    // The first set, moved into its principal-axes frame already, and the rotation of
+    // its principal axes' fit.
+    PrincipalAxesOrientation(const ShapeSet<T>& first, const SquareMatrix<T>& firstAxes);
+    ~PrincipalAxesOrientation() override;
+
+    // The root mean square distance that the digitisation alone puts between two
+    // copies of one surface, in the first set's units (0 until set).
+    void setDigitisation(double noise) { digitisation_ = noise; }
+    double getDigitisation() const { return digitisation_; }
+    // Whether a fit of error 'worse' fits about as well as one of error 'better'.
+    bool alike(double better, double worse) const;
+
+    // Not a pair fit: R and t are left as they are.
+    void fit(const Shape<T>& moving, const Shape<T>& target) override;
+    // Chooses among the signed permutations of the set's fitted principal axes (the map
+    // of 'axes'); R and t become the kept choice's. Without structures in common with
+    // the first set, or axes of another order, the fitted map is kept as it is and the
+    // orientation counts as decided.
+    const Decision& fit(const ShapeSet<T>& set, const RigidShapeRegistration<T>& axes);
+    const Decision& getDecision() const { return decision_; }
+
+    // The angle in degrees of the turn from rotation b to rotation a (2-D or 3-D).
+    static double turnBetween(const SquareMatrix<T>& a, const SquareMatrix<T>& b);
+
+private:
+    std::unique_ptr<NearestVertexRigidFit<T>> target_;
+    SquareMatrix<T> firstAxes_;
+    Decision decision_;
+    double digitisation_ = 0;
+};
+
+REGISTRATION_FOR_REAL_TYPES(extern template, PrincipalAxesOrientation)
+
+#endif
