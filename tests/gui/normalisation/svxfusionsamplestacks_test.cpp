@@ -150,8 +150,9 @@ struct Normalised {
 };
 
 // Normalised as by the user's default run: aligned by the cells' principal axes,
-// registered globally and warped by polynomials of degree 2.
-Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks)
+// registered globally and warped by polynomials of degree 2; the cell resampled 64
+// points wide and the given number of curves high.
+Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks, int resamplingHeight = 24)
 {
     SVXFusionStrategy strategy;
     strategy.setAlignment(true);
@@ -162,7 +163,7 @@ Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks)
     SVXFusionConfig<float> config;
     config.setName(QStringLiteral("normalization1"));
     config.setStacks(fusionfixture::pointers(stacks));
-    config.setStructures({fusionfixture::structure(SampleStack::CellModel, true, 24, 64)});
+    config.setStructures({fusionfixture::structure(SampleStack::CellModel, true, resamplingHeight, 64)});
     config.setStrategy(strategy);
 
     SVXFusion fusion;
@@ -345,6 +346,37 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
             EXPECT_LT(largest, 1.0) << "mean " << mean;
         }
     }
+}
+
+// Six stacks in one run, resampled 12, 24 or 36 curves high: on the asymmetric cell no
+// stack gets a line, whatever the height; on the sample's cell every stack but the first
+// gets the same two lines at every height.
+TEST(SVXFusionSampleStacksTest, TheLinesDoNotDependOnTheResamplingHeight)
+{
+    TempDir dir;
+    const std::string file = SampleStack::write(dir.file("sample"));
+    const std::vector<Placement> placements = {{"sample"},          {"c40", 0, 0, 40},     {"c100", 0, 0, 100},
+                                               {"c180", 0, 0, 180}, {"cm160", 0, 0, -160}, {"c150s", 0, 0, 150, 0.8}};
+    for (const bool bumped : {true, false})
+        for (const int height : {12, 24, 36}) {
+            SCOPED_TRACE(std::string(bumped ? "asymmetric cell, " : "sample's cell, ") + std::to_string(height));
+            std::vector<std::unique_ptr<SVXStack>> stacks;
+            for (const Placement& p : placements) stacks.push_back(placed(file, p, bumped));
+            const Normalised run = normalise(stacks, height);
+            const QStringList lines = orientationLines(run.log);
+            if (bumped) {
+                EXPECT_EQ(lines, QStringList()) << run.log.toStdString();
+                continue;
+            }
+            ASSERT_EQ(lines.size(), 2 * static_cast<int>(placements.size() - 1)) << run.log.toStdString();
+            for (std::size_t i = 1; i < placements.size(); ++i) {
+                const QString name = QString::fromStdString(placements[i].name);
+                const int k = 2 * static_cast<int>(i) - 2;
+                EXPECT_TRUE(lines[k].startsWith(guessStart(placements[i].name))) << lines[k].toStdString();
+                EXPECT_TRUE(lines[k + 1].startsWith("<i>" + name + "</i> may be a mirror image"))
+                    << lines[k + 1].toStdString();
+            }
+        }
 }
 
 } // namespace svxfusionsamplestacks_test
