@@ -7,6 +7,7 @@
 
 #include "geometry/quadmesh.h"
 #include "geometry/shapeset.h"
+#include "tests/common/vectors.h"
 #include "tests/registration/shapesettesting.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
@@ -22,23 +23,12 @@ class NearestVertexRigidFitTest : public testing::Test
 TYPED_TEST_SUITE(NearestVertexRigidFitTest, RealTypes);
 
 template <class T>
-SquareMatrix<T> matrixOf(const Rows& rows)
+SquareMatrix<T> identity3()
 {
-    SquareMatrix<T> m(static_cast<unsigned int>(rows.size()));
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows.size(); ++c)
-            m[static_cast<int>(r)][static_cast<int>(c)] = static_cast<T>(rows[r][c]);
+    SquareMatrix<T> m(3u);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r][c] = r == c ? T(1) : T(0);
     return m;
-}
-
-template <class T>
-Vector<T> vectorOf3(long double x, long double y, long double z)
-{
-    Vector<T> v(3);
-    v[0] = static_cast<T>(x);
-    v[1] = static_cast<T>(y);
-    v[2] = static_cast<T>(z);
-    return v;
 }
 
 // A set whose one reference shape is the given mesh.
@@ -69,7 +59,7 @@ TYPED_TEST(NearestVertexRigidFitTest, TheRadiusIsTheTargetsSpread)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 2; ++j) {
             const long double* p = points[2 * i + j];
-            mesh[i].vertex(j) = vectorOf3<T>(p[0], p[1], p[2]);
+            mesh[i].vertex(j) = vectorOf<T>({p[0], p[1], p[2]});
         }
     ShapeSet<T>* target = setOf(mesh);
     const NearestVertexRigidFit<T> fit(*target);
@@ -95,7 +85,7 @@ TYPED_TEST(NearestVertexRigidFitTest, ATurnedScaledCopyEndsOnTheTarget)
     ShapeSet<T>* target = setOf(mesh);
     ShapeSet<T>* set = setOf(copy);
     const NearestVertexRigidFit<T> fit(*target);
-    auto candidate = fit.start(*set, matrixOf<T>(identityRows(3)), vectorOf3<T>(0, 0, 0));
+    auto candidate = fit.start(*set, identity3<T>(), vectorOf<T>({0, 0, 0}));
     EXPECT_GT(fit.error(candidate), 0.05);
     fit.step(candidate, NearestVertexRigidFit<T>::Iterations);
     EXPECT_LT(fit.error(candidate), 1e-3);
@@ -116,7 +106,7 @@ TYPED_TEST(NearestVertexRigidFitTest, NoStructureInCommonHasNoError)
     ShapeSet<T> empty;
     empty.addShape(nullptr, false);
     const NearestVertexRigidFit<T> fit(*target);
-    auto candidate = fit.start(empty, matrixOf<T>(identityRows(3)), vectorOf3<T>(0, 0, 0));
+    auto candidate = fit.start(empty, identity3<T>(), vectorOf<T>({0, 0, 0}));
     EXPECT_TRUE(candidate.settled);
     fit.step(candidate, NearestVertexRigidFit<T>::Iterations);
     EXPECT_EQ(fit.error(candidate), std::numeric_limits<double>::infinity());
