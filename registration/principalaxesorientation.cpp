@@ -149,11 +149,12 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
         if (choices[i].proper && fitsAsWell(choices[i]) &&
             traceOfProduct(choices[i].fitted, firstAxes_) > traceOfProduct(choices[nearest].fitted, firstAxes_))
             nearest = i;
+    const auto correction = [](const Choice& c) { return turnBetween(c.fitted, c.rotation); };
     std::size_t kept = nearest;
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (choices[i].proper && fitsAsWell(choices[i]) &&
             turnBetween(choices[i].fitted, choices[nearest].fitted) < GuessTurn &&
-            turnBetween(choices[i].fitted, choices[i].rotation) < turnBetween(choices[kept].fitted, choices[kept].rotation))
+            correction(choices[i]) < correction(choices[kept]))
             kept = i;
     decision_.kept = choices[kept];
     decision_.kept.turn = turnBetween(choices[kept].rotation, firstAxes_);

@@ -95,8 +95,9 @@ QString orientationNotes(const std::string& set, const std::string& firstSet,
             const QString turn = QString::number(std::lround(c.turn));
             if (!turns.contains(turn)) turns << turn;
         }
-        QString listed = turns.last();
-        if (turns.size() > 1) listed = QStringList(turns.mid(0, turns.size() - 1)).join(QStringLiteral(", ")) + " or " + listed;
+        // "90 or 180", "45, 90 or 180"
+        QString listed = turns.takeLast();
+        if (!turns.isEmpty()) listed = turns.join(QStringLiteral(", ")) + " or " + listed;
         notes += "Alignment of <i>" + name + "</i> is a guess: its reference structures fit as well turned by " +
                  listed + " degrees; the turn nearest <i>" + firstName + "</i> was kept<br >";
     }
@@ -249,7 +250,11 @@ void SVXFusion::alignment(ProgressMonitor&)
             // Outlines rounded to pixels are offset by up to half a pixel along each axis:
             // two copies of one outline by sqrt((p0^2 + pi^2) / 12) across it, root mean square.
             const std::vector<SVXStack*>& stacks = config_.getStacks();
-            const double p0 = pixelOf(*stacks.front()), pi = pixelOf(*stacks[static_cast<std::size_t>(i)]);
+            const auto pixel = [&stacks](int k) {
+                const auto at = static_cast<std::size_t>(k);
+                return at < stacks.size() ? pixelOf(*stacks[at]) : 0.0;
+            };
+            const double p0 = pixel(0), pi = pixel(i);
             orientation->setDigitisation(std::sqrt((p0 * p0 + pi * pi) / 12.0));
             orientation->fit(group_[i], axes);
             orientation->apply(group_[i]);

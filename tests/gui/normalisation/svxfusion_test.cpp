@@ -341,11 +341,9 @@ TEST(SVXFusionTest, TurnsThatFitAsWellAreSaidToMakeTheAlignmentAGuess)
     const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >"));
     ASSERT_EQ(lines.size(), 5) << f.getLog().toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error after alignment: ")));
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Alignment of <i>c2</i> is a guess: its reference structures fit "
-                                                   "as well turned by ")))
-        << lines[3].toStdString();
-    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" degrees; the turn nearest <i>c1</i> was kept")))
-        << lines[3].toStdString();
+    // Circles of 24 points land on themselves turned by a quarter or a half turn.
+    EXPECT_EQ(lines[3], QStringLiteral("Alignment of <i>c2</i> is a guess: its reference structures fit as well "
+                                       "turned by 90 or 180 degrees; the turn nearest <i>c1</i> was kept"));
     EXPECT_EQ(lines[4], QStringLiteral("<i>c2</i> may be a mirror image of <i>c1</i> (slices in reverse order or "
                                        "images flipped), which the alignment cannot tell: its reference structures "
                                        "fit as well mirrored"));
