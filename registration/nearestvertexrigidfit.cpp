@@ -131,6 +131,7 @@ typename NearestVertexRigidFit<T>::Candidate NearestVertexRigidFit<T>::start(con
     double radius = 0;
     spreadOf(lists, space_, centre, radius);
     const double scale = radius > 0 ? radius_ / radius : 1.0;
+    c.scale = scale;
     for (Vertices<T>* list : lists) {
         Vertices<T>& points = *list;
         for (int k = 0; k < points.getNumVertices(); ++k)

@@ -55,6 +55,8 @@ public:
         // The rotation of the steps taken, composed: the candidate's vertices turned from
         // where start() put them (a rotation, identity before the first step).
         SquareMatrix<T> turn;
+        // The factor that brought the set to the target's size.
+        double scale = 1;
         int steps = 0;
         bool settled = false;
         // Root mean square distance of the last step's pairs; infinite before the first.

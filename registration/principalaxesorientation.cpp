@@ -75,9 +75,9 @@ void PrincipalAxesOrientation<T>::fit(const Shape<T>&, const Shape<T>&)
 }
 
 template <class T>
-bool PrincipalAxesOrientation<T>::alike(double better, double worse) const
+bool PrincipalAxesOrientation<T>::alike(double better, double worse, double digitisation)
 {
-    return worse * worse <= (1.0 + ErrorShare * ErrorShare) * better * better + digitisation_ * digitisation_;
+    return worse * worse <= (1.0 + ErrorShare * ErrorShare) * better * better + digitisation * digitisation;
 }
 
 template <class T>
@@ -113,8 +113,11 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
     if (fits.front().moving.empty() || std::none_of(fits.front().moving.begin(), fits.front().moving.end(),
                                                     [](const auto& p) { return static_cast<bool>(p); }))
         return decision_;
+    const double scaled = fits.front().scale * setDigitisation_;
+    const double digitisation = std::sqrt(firstDigitisation_ * firstDigitisation_ + scaled * scaled);
+    decision_.digitisation = digitisation;
     // Errors as compared, the noise added in quadrature.
-    const auto level = [this](double e) { return std::sqrt(e * e + digitisation_ * digitisation_); };
+    const auto level = [digitisation](double e) { return std::sqrt(e * e + digitisation * digitisation); };
     eachOnThreads(count, [&](int i) { target_->step(fits[static_cast<std::size_t>(i)], RankingSteps); });
     double leading[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -140,7 +143,7 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
         if (slot == choices.size() || choices[i].error < choices[slot].error) slot = i;
     }
     if (best == choices.size() || !std::isfinite(choices[best].error)) return decision_;
-    const auto fitsAsWell = [&](const Choice& c) { return alike(choices[best].error, c.error); };
+    const auto fitsAsWell = [&](const Choice& c) { return alike(choices[best].error, c.error, digitisation); };
 
     // Of the rotations that fit about as well, the orientation nearest to the first
     // set's; of those that end there, the one the fit turned least.
@@ -183,7 +186,7 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
     }
     std::sort(decision_.alternatives.begin(), decision_.alternatives.end(),
               [](const Choice& a, const Choice& b) { return a.turn < b.turn; });
-    decision_.mirror = bestMirror != choices.size() && !alike(choices[bestMirror].error, choices[best].error);
+    decision_.mirror = bestMirror != choices.size() && !alike(choices[bestMirror].error, choices[best].error, digitisation);
     if (decision_.mirror) decision_.reflectionAlike = false;
     return decision_;
 }

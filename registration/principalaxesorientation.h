@@ -65,6 +65,8 @@ public:
         // A reflection fits better than every rotation, beyond the noise (it is not
         // applied).
         bool mirror = false;
+        // The digitisation's noise of the fit.
+        double digitisation = 0;
         bool decided() const { return alternatives.empty() && !reflectionAlike && !mirror; }
     };
 
@@ -73,12 +75,19 @@ public:
     PrincipalAxesOrientation(const ShapeSet<T>& first, const SquareMatrix<T>& firstAxes);
     ~PrincipalAxesOrientation() override;
 
-    // The root mean square distance that the digitisation alone puts between two
-    // copies of one surface, in the first set's units (0 until set).
-    void setDigitisation(double noise) { digitisation_ = noise; }
-    double getDigitisation() const { return digitisation_; }
-    // Whether a fit of error 'worse' fits about as well as one of error 'better'.
-    bool alike(double better, double worse) const;
+    // The root mean square offset along each axis that rounding to pixels gives the
+    // vertices of the first set and of the sets fitted next, each in its own units
+    // (p / sqrt(12) for pixels of side p); 0 until set. Two copies of one surface then
+    // lie sqrt(first^2 + (s set)^2) apart across it, s the scale that brings a set to the
+    // first's size: the digitisation's noise of the fit.
+    void setDigitisation(double first, double set)
+    {
+        firstDigitisation_ = first;
+        setDigitisation_ = set;
+    }
+    // Whether a fit of error 'worse' fits about as well as one of error 'better', with
+    // the given digitisation's noise.
+    static bool alike(double better, double worse, double digitisation);
 
     // Not a pair fit: R and t are left as they are.
     void fit(const Shape<T>& moving, const Shape<T>& target) override;
@@ -96,7 +105,8 @@ private:
     std::unique_ptr<NearestVertexRigidFit<T>> target_;
     SquareMatrix<T> firstAxes_;
     Decision decision_;
-    double digitisation_ = 0;
+    double firstDigitisation_ = 0;
+    double setDigitisation_ = 0;
 };
 
 REGISTRATION_FOR_REAL_TYPES(extern template, PrincipalAxesOrientation)

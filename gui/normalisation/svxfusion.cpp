@@ -247,15 +247,14 @@ void SVXFusion::alignment(ProgressMonitor&)
         axes.fit(group_[i].referenceShapeSet());
         if (i > 0 && first.getSize() > 0 && axes.getRotationMatrix().getSize() == first.getSize()) {
             // The orientation nearest the first set's of those its reference structures fit.
-            // Outlines rounded to pixels are offset by up to half a pixel along each axis:
-            // two copies of one outline by sqrt((p0^2 + pi^2) / 12) across it, root mean square.
+            // Outlines rounded to pixels of side p are offset by up to half a pixel along
+            // each axis, p / sqrt(12) root mean square.
             const std::vector<SVXStack*>& stacks = config_.getStacks();
             const auto pixel = [&stacks](int k) {
                 const auto at = static_cast<std::size_t>(k);
                 return at < stacks.size() ? pixelOf(*stacks[at]) : 0.0;
             };
-            const double p0 = pixel(0), pi = pixel(i);
-            orientation->setDigitisation(std::sqrt((p0 * p0 + pi * pi) / 12.0));
+            orientation->setDigitisation(pixel(0) / std::sqrt(12.0), pixel(i) / std::sqrt(12.0));
             orientation->fit(group_[i], axes);
             orientation->apply(group_[i]);
             notes += orientationNotes(group_[i].getName(), group_[0].getName(), orientation->getDecision());

@@ -86,6 +86,7 @@ TYPED_TEST(NearestVertexRigidFitTest, ATurnedScaledCopyEndsOnTheTarget)
     ShapeSet<T>* set = setOf(copy);
     const NearestVertexRigidFit<T> fit(*target);
     auto candidate = fit.start(*set, identity3<T>(), vectorOf<T>({0, 0, 0}));
+    EXPECT_NEAR(candidate.scale, 0.5, 1e-5);
     EXPECT_GT(fit.error(candidate), 0.05);
     fit.step(candidate, NearestVertexRigidFit<T>::Iterations);
     EXPECT_LT(fit.error(candidate), 1e-3);

@@ -110,7 +110,7 @@ TYPED_TEST(PrincipalAxesOrientationTest, AnAsymmetricShapeIsToldWhateverItsTurn)
         Sets<T> sets;
         build(sets, tube<T>(6, 16), rotation3(c.degrees * kPi / 180, c.axis), {4, -3, 2});
         PrincipalAxesOrientation<T> orientation(*sets.first, sets.firstAxes);
-        orientation.setDigitisation(0.01);
+        orientation.setDigitisation(0.01, 0.01);
         const auto& decision = orientLater(sets, orientation);
         EXPECT_TRUE(decision.decided());
         EXPECT_TRUE(decision.alternatives.empty());
@@ -129,7 +129,7 @@ TYPED_TEST(PrincipalAxesOrientationTest, AMirrorImageIsNamed)
     Sets<T> sets;
     build(sets, tube<T>(6, 16), mirrorX(rotation3(kPi / 5, {0, 0, 1})), {1, 1, 1});
     PrincipalAxesOrientation<T> orientation(*sets.first, sets.firstAxes);
-    orientation.setDigitisation(0.01);
+    orientation.setDigitisation(0.01, 0.01);
     const auto& decision = orientLater(sets, orientation);
     EXPECT_TRUE(decision.mirror);
     EXPECT_FALSE(decision.reflectionAlike);
@@ -147,7 +147,7 @@ TYPED_TEST(PrincipalAxesOrientationTest, ASymmetricShapeFitsAsWellTurnedByHalfTu
     Sets<T> sets;
     build(sets, ellipsoid<T>(12, 24), rotation3(kPi / 6, {0, 0, 1}), {2, 0, -1});
     PrincipalAxesOrientation<T> orientation(*sets.first, sets.firstAxes);
-    orientation.setDigitisation(0.01);
+    orientation.setDigitisation(0.01, 0.01);
     const auto& decision = orientLater(sets, orientation);
     EXPECT_FALSE(decision.decided());
     EXPECT_FALSE(decision.mirror);
@@ -163,22 +163,36 @@ TYPED_TEST(PrincipalAxesOrientationTest, ASymmetricShapeFitsAsWellTurnedByHalfTu
 TYPED_TEST(PrincipalAxesOrientationTest, FitsAreAlikeWithinTheirNoise)
 {
     using T = TypeParam;
-    Sets<T> sets;
-    build(sets, tube<T>(4, 8), rotation3(0, {0, 0, 1}), {0, 0, 0});
-    PrincipalAxesOrientation<T> orientation(*sets.first, sets.firstAxes);
     struct Case {
         double digitisation, better, worse;
         bool alike;
     };
     const std::vector<Case> cases = {
-        {0.1, 0, 0.099, true},       {0.1, 0, 0.101, false},       // the digitisation alone
-        {0, 1, 1.118, true},         {0, 1, 1.119, false},         // sqrt(1.25)
-        {0.1, 0.062, 0.189, false},  {0.1, 0.083, 0.098, true},    // spread threefold; within the noise
-        {0.1, 0.3, 0.3, true},       {0.1, 1.0, 1.4, false}};
-    for (const Case& c : cases) {
-        orientation.setDigitisation(c.digitisation);
-        EXPECT_EQ(orientation.alike(c.better, c.worse), c.alike) << c.digitisation << " " << c.better << " " << c.worse;
-    }
+        {0.1, 0, 0.099, true},      {0.1, 0, 0.101, false},    // the digitisation alone
+        {0, 1, 1.118, true},        {0, 1, 1.119, false},      // sqrt(1.25)
+        {0.1, 0.062, 0.189, false}, {0.1, 0.083, 0.098, true}, // spread threefold; within the noise
+        {0.1, 0.3, 0.3, true},      {0.1, 1.0, 1.4, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PrincipalAxesOrientation<T>::alike(c.better, c.worse, c.digitisation), c.alike)
+            << c.digitisation << " " << c.better << " " << c.worse;
+}
+
+// A copy twice the size of the first set is halved by the fit, its digitisation with
+// it: the noise is sqrt(0.03^2 + (0.08 / 2)^2) = 0.05.
+TYPED_TEST(PrincipalAxesOrientationTest, TheDigitisationOfAScaledSetIsScaledWithIt)
+{
+    using T = TypeParam;
+    Sets<T> sets;
+    Rows doubled = rotation3(kPi / 3, {0, 0, 1});
+    for (auto& row : doubled)
+        for (auto& x : row) x *= 2;
+    build(sets, tube<T>(6, 16), doubled, {1, 2, 3});
+    PrincipalAxesOrientation<T> orientation(*sets.first, sets.firstAxes);
+    orientation.setDigitisation(0.03, 0.08);
+    const auto& decision = orientLater(sets, orientation);
+    EXPECT_NEAR(decision.digitisation, 0.05, 1e-5);
+    EXPECT_TRUE(decision.decided());
+    EXPECT_NEAR(decision.kept.turn, 60.0, 0.1);
 }
 
 } // namespace principalaxesorientation_test
