@@ -360,16 +360,19 @@ private:
     bool made_ = false;
 };
 
+// Backups kept with count, before and after a save.
+struct BackupCase {
+    int count;
+    std::map<int, std::string> before;
+    std::map<int, std::string> after;
+};
+
 // The replaced version becomes ~1, the others move one number up as far as count, the
 // last one dropped; numbers that do not exist stay free, and numbers past count stay.
 // ~1 is the replaced file itself (its inode, its mode), not a copy.
 TEST(AtomicFile, BackupsMoveUpWithTheReplacement)
 {
-    const struct {
-        int count;
-        std::map<int, std::string> before;
-        std::map<int, std::string> after;
-    } cases[] = {
+    const BackupCase cases[] = {
         {5,
          {{0, "old"}, {1, "b1"}, {2, "b2"}, {3, "b3"}, {4, "b4"}, {5, "b5"}},
          {{0, "new"}, {1, "old"}, {2, "b1"}, {3, "b2"}, {4, "b3"}, {5, "b4"}}},
@@ -528,11 +531,7 @@ TEST(AtomicFile, ACommitThatDoesNotReplaceLeavesEveryBackup)
 // has taken its number, with one backup the version just replaced, stays whole.
 TEST(AtomicFile, AnOldestBackupThatCannotGoStaysApart)
 {
-    const struct {
-        int count;
-        std::map<int, std::string> before;
-        std::map<int, std::string> after;
-    } cases[] = {
+    const BackupCase cases[] = {
         {1, {{0, "old"}, {1, "b1"}}, {{0, "new"}, {1, "old"}}},
         {3, {{0, "old"}, {1, "b1"}, {2, "b2"}, {3, "b3"}}, {{0, "new"}, {1, "old"}, {2, "b1"}, {3, "b2"}}},
     };
