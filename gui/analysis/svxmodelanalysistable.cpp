@@ -1,12 +1,16 @@
 #include "gui/analysis/svxmodelanalysistable.h"
 
+#include <vector>
+
 #include <QtCore/QStringList>
 
 #include "gui/analysis/svxmeasurementtext.h"
+#include "gui/framework/svxmodellistwidget.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxwaitcursor.h"
 #include "stack/model.h"
 #include "stack/modelmorphometry.h"
+#include "stack/modelproperties.h"
 
 namespace {
 
@@ -68,16 +72,21 @@ void SVXModelAnalysisTable::updateContents()
     if (!stack_ || !hasGeometry()) return;
     const SVXWaitCursor cursor;
     const SVXMeasurementText::Filling filling(*this);
-    const std::vector<const Model*> models = stack_->listGeometryModels(geometry_);
+    // Models that share a name are told apart as in the model lists, across geometries.
+    const QStringList names = SVXModelListWidget::distinctNames(*stack_);
+    std::vector<int> models;
+    for (int m = 0; m < stack_->getNumModels(); ++m)
+        if (stack_->getModel(m)->getProperties().getGeometry() == geometry_) models.push_back(m);
     setRowCount(static_cast<int>(models.size()));
     int row = 0;
-    for (const Model* model : models) {
+    for (const int m : models) {
+        const Model* model = stack_->getModel(m);
         ModelMorphometry morphometry;
         morphometry.setModel(*model);
         morphometry.run();
         const Vector<double>& centre = morphometry.getIsobarycenter();
         int column = 0;
-        SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::name(model->getName()));
+        SVXMeasurementText::setCell(*this, row, column++, names[m]);
         SVXMeasurementText::setCell(*this, row, column++, QString::number(morphometry.getNumVertices()));
         for (int axis = 0; axis < 3; ++axis)
             SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::number(centre[axis]));

@@ -54,6 +54,12 @@ void SVXModelItemAnalysisTable::setModel(const Model& model)
     updateContents();
 }
 
+void SVXModelItemAnalysisTable::clearModel()
+{
+    model_ = nullptr;
+    SVXMeasurementText::empty(*this);
+}
+
 void SVXModelItemAnalysisTable::updateHeaders()
 {
     if (!stack_ || !model_) return;

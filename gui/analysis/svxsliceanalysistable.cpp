@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 #include "gui/analysis/svxmeasurementtext.h"
+#include "gui/framework/svxmodellistwidget.h"
 #include "gui/framework/svxstack.h"
 #include "stack/model.h"
 #include "stack/modelitem.h"
@@ -27,8 +28,8 @@ void SVXSliceAnalysisTable::setStack(const SVXStack& stack)
 void SVXSliceAnalysisTable::updateHeaders()
 {
     if (!stack_) return;
-    QStringList titles{QStringLiteral("Slice")};
-    for (int m = 0; m < stack_->getNumModels(); ++m) titles << SVXMeasurementText::name(stack_->getModel(m)->getName());
+    // Models that share a name are told apart as in the model lists.
+    const QStringList titles = QStringList{QStringLiteral("Slice")} + SVXModelListWidget::distinctNames(*stack_);
     setColumnCount(static_cast<int>(titles.size()));
     setHorizontalHeaderLabels(titles);
 }
