@@ -1,5 +1,6 @@
 #include "gui/analysis/svxmodelanalysistable.h"
 
+#include <optional>
 #include <vector>
 
 #include <QtCore/QStringList>
@@ -11,13 +12,17 @@
 #include "stack/model.h"
 #include "stack/modelmorphometry.h"
 #include "stack/modelproperties.h"
+#include "stack/stackreconstruction.h"
 
 namespace {
 
-// A measure that the analysis leaves undefined (negative) reads "NA".
-QString definedNumber(double value)
+// A measure that the analysis leaves undefined (negative) reads "NA", and is not marked.
+void setMeasure(QTableWidget& table, int row, int column, double value, const QStringList& crossings)
 {
-    return value < 0 ? QStringLiteral("NA") : SVXMeasurementText::number(value);
+    if (value < 0)
+        SVXMeasurementText::setCell(table, row, column, QStringLiteral("NA"));
+    else
+        SVXMeasurementText::setCell(table, row, column, SVXMeasurementText::number(value), crossings);
 }
 
 } // namespace
@@ -78,6 +83,9 @@ void SVXModelAnalysisTable::updateContents()
     for (int m = 0; m < stack_->getNumModels(); ++m)
         if (stack_->getModel(m)->getProperties().getGeometry() == geometry_) models.push_back(m);
     setRowCount(static_cast<int>(models.size()));
+    // Closed contours are tested for crossings in the STL export's frame.
+    std::optional<StackReconstruction<float>> reconstruction;
+    if (geometry_ == Polygon && !models.empty()) reconstruction.emplace(*stack_);
     int row = 0;
     for (const int m : models) {
         const Model* model = stack_->getModel(m);
@@ -90,11 +98,15 @@ void SVXModelAnalysisTable::updateContents()
         SVXMeasurementText::setCell(*this, row, column++, QString::number(morphometry.getNumVertices()));
         for (int axis = 0; axis < 3; ++axis)
             SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::number(centre[axis]));
+        // Surface and volume through contours crossing themselves are marked, as the STL
+        // export names them.
+        const QStringList crossings =
+            reconstruction ? SVXMeasurementText::crossings(*stack_, *model, *reconstruction) : QStringList();
         if (geometry_ != Polypoint) {
             SVXMeasurementText::setCell(*this, row, column++, QString::number(morphometry.getNumContours()));
-            SVXMeasurementText::setCell(*this, row, column++, definedNumber(morphometry.getArea()));
+            setMeasure(*this, row, column++, morphometry.getArea(), crossings);
         }
-        if (geometry_ == Polygon) SVXMeasurementText::setCell(*this, row, column++, definedNumber(morphometry.getVolume()));
+        if (geometry_ == Polygon) setMeasure(*this, row, column++, morphometry.getVolume(), crossings);
         ++row;
     }
 }
