@@ -15,9 +15,12 @@
 #include "gui/framework/svxeventserver.h"
 #include "gui/framework/svxguard.h"
 #include "gui/framework/svxmodelevent.h"
+#include "gui/framework/svxmodellistwidget.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstackevent.h"
 #include "gui/framework/svxwindowsize.h"
+#include "stack/model.h"
+#include "stack/modelproperties.h"
 
 namespace {
 
@@ -73,6 +76,7 @@ SVXAnalysisWindow::~SVXAnalysisWindow() { SVXEventServer::detach(*this); }
 void SVXAnalysisWindow::setStack(const SVXStack& stack)
 {
     stack_ = &stack;
+    names_ = SVXModelListWidget::distinctNames(stack);
     mediator_->setStack(stack);
 }
 
@@ -122,7 +126,13 @@ void SVXAnalysisWindow::modelDeleteEvent(SVXModelDeleteEvent& event)
 
 void SVXAnalysisWindow::modelPropertiesEvent(SVXModelPropertiesEvent& event)
 {
-    if (ownsModel(event.getModel())) refreshLater();
+    if (!ownsModel(event.getModel())) return;
+    // Only names and geometries reach the sheets; a new name comes with this event.
+    const ModelProperties& before = event.getOldProperties();
+    const ModelProperties& after = event.getModel().getProperties();
+    const bool sameGeometry = before.definesGeometry() == after.definesGeometry() &&
+                              (!after.definesGeometry() || before.getGeometry() == after.getGeometry());
+    if (!sameGeometry || SVXModelListWidget::distinctNames(*stack_) != names_) refreshLater();
 }
 
 void SVXAnalysisWindow::refreshLater()
@@ -133,7 +143,9 @@ void SVXAnalysisWindow::refreshLater()
         this,
         [this] {
             refreshPending_ = false;
-            if (stack_) SVXGuard::run(this, [this] { mediator_->refresh(*stack_); });
+            if (!stack_) return;
+            names_ = SVXModelListWidget::distinctNames(*stack_);
+            SVXGuard::run(this, [this] { mediator_->refresh(*stack_); });
         },
         Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #ifndef GUI_ANALYSIS_SVXANALYSISWINDOW_H
 #define GUI_ANALYSIS_SVXANALYSISWINDOW_H
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 #include "gui/framework/svxeventclient.h"
@@ -16,8 +17,8 @@ class SVXStack;
 
 // The top-level "Serivo - Analysis" window: item, slice and model sheets of one
 // stack, computed when the stack is given. It follows the stack's models: a model
-// added, deleted or changed (renamed) gets, loses or renames its rows, and the sheets
-// are computed again once the change is done. Deleted when closed; closes when its
+// added, deleted, renamed or given another geometry gets, loses or renames its rows,
+// and the sheets are computed again once the change is done. Deleted when closed; closes when its
 // stack is closed.
 class SVXAnalysisWindow : public QWidget, private SVXEventClient
 {
@@ -57,6 +58,8 @@ private:
     void refreshLater();
 
     const SVXStack* stack_;
+    // The models' texts in the sheets as last computed.
+    QStringList names_;
     bool refreshPending_;
     SVXModelItemAnalysisWidget* items_;
     SVXSliceAnalysisTable* slices_;
