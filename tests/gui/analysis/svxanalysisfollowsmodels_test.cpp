@@ -1,6 +1,4 @@
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -31,12 +29,6 @@ namespace svxanalysisfollowsmodels_test {
 using namespace analysistest;
 
 namespace {
-
-std::string readBytes(const QString& path)
-{
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The analysis window and the model dialog open side by side on one stack of three
 // slices at depths 0, 1 and 2 (64 x 64 pixels of unit size): closed models A (squares

@@ -1,6 +1,4 @@
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,12 +25,6 @@ namespace svxcrossingmarks_test {
 using namespace analysistest;
 
 namespace {
-
-std::string readBytes(const QString& path)
-{
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Eleven slices s1 to s11 at depths 0 to 10, pixels of unit size. Closed model
 // "crossmid": squares of side 8 at (20, 20) on every slice but s6, which holds a
