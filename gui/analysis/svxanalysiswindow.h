@@ -18,8 +18,8 @@ class SVXStack;
 // The top-level "Serivo - Analysis" window: item, slice and model sheets of one
 // stack, computed when the stack is given. It follows the stack's models: a model
 // added, deleted, renamed or given another geometry gets, loses or renames its rows,
-// and the sheets are computed again once the change is done. Deleted when closed; closes when its
-// stack is closed.
+// and the sheets are computed again once the change is done. Deleted when closed;
+// closes when its stack is closed.
 class SVXAnalysisWindow : public QWidget, private SVXEventClient
 {
     Q_OBJECT
