@@ -7,12 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 #include <QtTest/QSignalSpy>
 
 #include "geometry/constvertexiterator.h"
 #include "gui/normalisation/svxfusion.h"
+#include "gui/normalisation/svxfusionsummarydialog.h"
 #include "tests/gui/normalisation/cutcell.h"
 #include "tests/gui/normalisation/fusionfixture.h"
+#include "tests/gui/windowtest.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace svxfusionsummarylines_test {
@@ -130,6 +137,28 @@ TEST(SVXFusionSummaryLinesTest, TwinModelsLeftOutAreNamed)
     for (ConstVertexIterator<float> it(*second[1]); it.current(); it++, ++n) sum += (*it.current())[0];
     ASSERT_GT(n, 0);
     EXPECT_NEAR(sum / n, 0.0, 1.0);
+}
+
+// The summary of a run with long notes, in a dialog of an ordinary width: every line
+// wraps inside the view, which needs no horizontal scrolling.
+TEST(SVXFusionSummaryLinesTest, TheSummaryWrapsItsLinesAtTheDialogsWidth)
+{
+    QSettings().remove(QStringLiteral("fusionSummaryDialog"));
+    const cutcell::Normalised run = cutcell::normalise(
+        cutAll({{"sample"}, {"copy of the sample", false, 0, 0, 1.1, 1}, {"copy tilted out of the slice plane", false, 0, 20}}));
+    ASSERT_TRUE(run.log.contains(QStringLiteral("agree less"))) << run.log.toStdString();
+    QWidget parent;
+    SVXFusionSummaryDialog dialog(&parent);
+    dialog.setWindowTitle(QStringLiteral("normalization1 - Summary"));
+    dialog.setLog(run.log);
+    dialog.resize(640, 480);
+    dialog.show();
+    QApplication::processEvents();
+    QTextEdit& view = dialog.textView();
+    EXPECT_EQ(view.lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(view.document()->size().width(), view.viewport()->width());
+    windowtest::screenshot(dialog, QStringLiteral("fusion-summary-wrapped"));
 }
 
 } // namespace svxfusionsummarylines_test
