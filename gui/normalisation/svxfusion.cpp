@@ -51,16 +51,30 @@ QString escaped(const std::string& name)
     return QString::fromStdString(name).toHtmlEscaped();
 }
 
+// Root mean square distance of a shape's vertices from their centroid.
+double spread(const Shape<float>& shape)
+{
+    if (shape.getSize() == 0) return 0.0;
+    Vector<float> centroid;
+    const SquareMatrix<float> scatter = shape.inertia(centroid);
+    double trace = 0;
+    for (int a = 0; a < scatter.getSize(); ++a) trace += scatter[a][a];
+    return std::sqrt(trace / shape.getSize());
+}
+
 // Root mean square distance of the vertices of a set's reference shapes from their centroid.
 double referenceRadius(const ShapeSet<float>& set)
 {
-    const VertexStack<float> points = set.referenceShapeSet().asVertexStack();
-    if (points.getSize() == 0) return 0.0;
-    Vector<float> centroid;
-    const SquareMatrix<float> scatter = points.inertia(centroid);
-    double trace = 0;
-    for (int a = 0; a < scatter.getSize(); ++a) trace += scatter[a][a];
-    return std::sqrt(trace / points.getSize());
+    return spread(set.referenceShapeSet().asVertexStack());
+}
+
+// The size of the outermost outlines of a structure, in shares of its largest one.
+double outerShare(const CurveStack<float>& outlines)
+{
+    double largest = 0;
+    for (int k = 0; k < outlines.getHeight(); ++k) largest = std::max(largest, spread(outlines[k]));
+    if (largest <= 0) return 0.0;
+    return (spread(outlines.getFirstCurve()) + spread(outlines.getLastCurve())) / (2 * largest);
 }
 
 // The mean error of each pair of sets, from an error vector of n sets (pairs (i, j),
@@ -454,6 +468,7 @@ void SVXFusion::buildShapeSets()
         ShapeSet<float>& set = *holder.set;
         set.setName(stack->getName());
         reconstruction.setStack(*stack);
+        std::vector<double> shares(names.size(), 0.0);
         for (const std::string& name : names) {
             const int index = stack->findModel(name);
             if (index < 0) {
@@ -470,8 +485,10 @@ void SVXFusion::buildShapeSets()
                 }
             const ModelProperties& properties = model.getProperties();
             if (structure) {
-                std::unique_ptr<QuadMesh<float>> mesh(new QuadMesh<float>(asCurveStack(*shape).resample(
-                    structure->getResamplingHeight(), structure->getResamplingWidth())));
+                CurveStack<float>& outlines = asCurveStack(*shape);
+                if (structure->isReference()) shares[static_cast<std::size_t>(set.getSize())] = outerShare(outlines);
+                std::unique_ptr<QuadMesh<float>> mesh(new QuadMesh<float>(
+                    outlines.resample(structure->getResamplingHeight(), structure->getResamplingWidth())));
                 if (properties.hasBeginCapFlag() && properties.getBeginCapFlag()) mesh->buildBeginCap();
                 if (properties.hasEndCapFlag() && properties.getEndCapFlag()) mesh->buildEndCap();
                 mesh->extendToCaps();
@@ -498,6 +515,7 @@ void SVXFusion::buildShapeSets()
         }
         core_.addShapeSet(&set);
         shapeSets_.push_back(&set);
+        outerShares_.push_back(std::move(shares));
         holder.set = nullptr;
         group_.addShapeSet(set);
     }
@@ -591,6 +609,26 @@ QString SVXFusion::agreedLess(const QString& step, const Vector<float>& before, 
                      "</i> agree less with every other stack: error " + number(static_cast<float>(sumIs / (n - 1))) +
                      " after it, " + number(static_cast<float>(sumWas / (n - 1))) + " before<br >";
     }
+    return lines;
+}
+
+QString SVXFusion::sectionNotes() const
+{
+    QString lines;
+    if (outerShares_.empty()) return lines;
+    const std::vector<double>& first = outerShares_.front();
+    for (std::size_t i = 1; i < outerShares_.size() && i < shapeSets_.size(); ++i)
+        for (std::size_t k = 0; k < first.size() && k < outerShares_[i].size(); ++k) {
+            const double a = first[k], b = outerShares_[i][k];
+            if (a <= 0 || b <= 0 || (b >= SectionsAlike * a && a >= SectionsAlike * b)) continue;
+            const QString name = escaped(shapeSets_[i]->getName());
+            const QString structure = escaped((*shapeSets_[i])[static_cast<int>(k)]->getName());
+            lines += "Sections of <i>" + structure + "</i> in <i>" + name + "</i> end elsewhere on it than in <i>" +
+                     escaped(shapeSets_[0]->getName()) + "</i> (outer sections " + number(static_cast<float>(b)) +
+                     " of the largest against " + number(static_cast<float>(a)) +
+                     "): levels are paired from the first section to the last, so <i>" + name +
+                     "</i> may land off<br >";
+        }
     return lines;
 }
 
@@ -776,6 +814,7 @@ void SVXFusion::run()
         if (!shapeSetsBuilt_) {
             initLog();
             buildShapeSets();
+            log_ += sectionNotes();
         }
         if (!isCanceled() && strategy.isAlignment()) alignment(alignmentProxy);
         if (!isCanceled() && strategy.isRegistration()) registration(registrationProxy);
@@ -824,6 +863,7 @@ void SVXFusion::releaseShapeSets()
         delete set;
     }
     shapeSets_.clear();
+    outerShares_.clear();
     shapeSetsBuilt_ = false;
 }
 

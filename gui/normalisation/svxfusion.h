@@ -107,6 +107,11 @@ private:
     // An error grows only by more than AgreementNoise times the root mean square radius
     // of the first set's reference structures.
     static constexpr double AgreementNoise = 0.01;
+    // The log lines saying that a stack's sections of a reference structure end elsewhere
+    // on it than the first stack's: the size of its outermost outlines, in shares of its
+    // largest, differs from the first stack's by more than the factor SectionsAlike.
+    QString sectionNotes() const;
+    static constexpr double SectionsAlike = 0.8;
     void averaging();
     // The sets and the mean set deleted, shapes included; the group and the core
     // keep none of them.
@@ -115,6 +120,9 @@ private:
 
     SVXFusionConfig<float> config_;
     std::vector<ShapeSet<float>*> shapeSets_;
+    // Per set and slot, the outer outlines' share of the largest for reference
+    // structures (0 for other slots).
+    std::vector<std::vector<double>> outerShares_;
     ShapeSet<float>* meanShapeSet_;
     ShapeSetGroup<float> group_;
     Fusion<float> core_;

@@ -1,5 +1,6 @@
 // What the summary of a run says about its stacks: steps that make the reference
 // structures agree less, and models left out.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,59 @@ TEST(SVXFusionSummaryLinesTest, AStepThatMakesTheStructuresAgreeLessIsSaid)
                 EXPECT_LT(cutcell::spotDistances(first, cutcell::inCellOrder(run.spots[i], placements[i])).second,
                           1.0)
                     << placements[i].name;
+        }
+    }
+}
+
+// The levels of a reference structure are paired across stacks from its first section
+// to its last. A copy of the cell scaled in 3-D and cut at the sample's spacing, or cut
+// through its middle, has its outer sections nearer its poles than the sample's: their
+// size, in shares of the largest section, is sqrt(1 - z^2) for the outer section's depth
+// z in shares of the semi-axis (the sample's: 11 of 13 um, against 15 of 16.25 um for
+// the copy scaled by 1.25). The summary names those copies; copies scaled in the slice
+// plane, or in 3-D and cut at a spacing scaled alike, get no line and land within 1 um.
+TEST(SVXFusionSummaryLinesTest, SectionsThatEndElsewhereOnTheCellAreSaid)
+{
+    struct Row {
+        Placement copy;
+        double outerDepth;  // of the outer sections, in shares of the semi-axis; 0: no line
+        double middleDepth; // of the largest section
+    };
+    const double sampleShare = std::sqrt(1 - std::pow(11.0 / 13, 2)) / std::sqrt(1 - std::pow(1.0 / 13, 2));
+    for (const bool bumped : {false, true}) {
+        SCOPED_TRACE(bumped ? "asymmetric cell" : "sample's cell");
+        std::vector<Row> rows = {
+            {{"scaled 1.25", bumped, 0, 0, 1.25, 1.25}, 15 / 16.25, 1 / 16.25},
+            {{"scaled 0.8 through the middle", bumped, 0, 0, 0.8, 0.8, 2.0, false, 0.0}, 10 / 10.4, 0},
+            {{"cut through the middle", bumped, 0, 0, 1, 1, 2.0, false, 0.0}, 12 / 13.0, 0},
+            {{"scaled 1.25, spacing 2.5", bumped, 0, 0, 1.25, 1.25, 2.5}, 0, 0},
+            {{"scaled 0.8, spacing 1.6", bumped, 0, 0, 0.8, 0.8, 1.6}, 0, 0},
+            {{"scaled 0.8", bumped, 0, 0, 0.8, 0.8}, 0, 0},
+            {{"scaled 1.25 in the slice plane", bumped, 0, 0, 1.25, 1}, 0, 0}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.copy.name);
+            const Placement sample{"sample", bumped};
+            const cutcell::Normalised run = cutcell::normalise(cutAll({sample, row.copy}));
+            const QString start =
+                QString::fromStdString("Sections of <i>cell</i> in <i>" + row.copy.name + "</i> end elsewhere on it ");
+            ASSERT_EQ(run.log.count(start), row.outerDepth > 0 ? 1 : 0) << run.log.toStdString();
+            EXPECT_EQ(run.log.count(QStringLiteral("end elsewhere on it")), run.log.count(start));
+            if (row.outerDepth > 0) {
+                const double share = std::sqrt(1 - row.outerDepth * row.outerDepth) /
+                                     std::sqrt(1 - row.middleDepth * row.middleDepth);
+                const QString line = run.log.mid(run.log.indexOf(start));
+                // The outlines are polygons of whole pixels.
+                if (!bumped) {
+                    EXPECT_NEAR(numberAfter(line, QStringLiteral("(outer sections ")), share, 0.02);
+                    EXPECT_NEAR(numberAfter(line, QStringLiteral(" of the largest against ")), sampleShare, 0.01);
+                }
+                continue;
+            }
+            ASSERT_EQ(run.spots.size(), 2u);
+            EXPECT_LT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], sample),
+                                             cutcell::inCellOrder(run.spots[1], row.copy))
+                          .second,
+                      1.0);
         }
     }
 }
