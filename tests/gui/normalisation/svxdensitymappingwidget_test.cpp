@@ -159,6 +159,17 @@ private:
     QTimer timer_;
 };
 
+// Answers the next save dialog with the name base; question, called first, arms the
+// answer to the dialog's question about replacing base.
+void chooseSaveName(const std::string& base, std::function<void()> question)
+{
+    windowtest::answerModal<QFileDialog>([base, question](QFileDialog& dialog) {
+        question();
+        windowtest::chooseFile(dialog, QFile::decodeName(base.c_str()));
+        static_cast<QDialog&>(dialog).accept();
+    });
+}
+
 std::string slurp(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -647,10 +658,8 @@ TEST(SVXDensityMappingWidget, AFailedSurfaceLeavesTheEarlierFilesWhole)
             else std::ofstream(file) << "old" << suffix;
             before.insert(std::filesystem::path(file).filename());
         }
-        windowtest::answerModal<QFileDialog>([base](QFileDialog& dialog) {
+        chooseSaveName(base, [] {
             windowtest::answerModal<QMessageBox>([](QMessageBox& question) { question.button(QMessageBox::Yes)->click(); });
-            windowtest::chooseFile(dialog, QFile::decodeName(base.c_str()));
-            static_cast<QDialog&>(dialog).accept();
         });
         WriteErrors errors;
         QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
@@ -684,12 +693,10 @@ TEST(SVXDensityMappingWidget, ReturnOrEscapeOnTheReplaceQuestionKeepsTheMapAndIt
         SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
         auto pressed = std::make_shared<questionkeys::Pressed>();
         pressed->screenshot = QStringLiteral("density-map-replace-question");
-        windowtest::answerModal<QFileDialog>([&](QFileDialog& dialog) {
+        chooseSaveName(base, [key, pressed] {
             questionkeys::pressOnNextBox(key, QMessageBox::No, pressed, [] {
                 windowtest::answerModal<QFileDialog>([](QFileDialog& again) { again.reject(); });
             });
-            windowtest::chooseFile(dialog, QFile::decodeName(base.c_str()));
-            static_cast<QDialog&>(dialog).accept();
         });
         QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
         EXPECT_TRUE(pressed->asked);
