@@ -7,13 +7,32 @@
 #include <sstream>
 #include <string>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
 #include "tests/common/renamerefusal.h"
 #include "tests/common/tempdir.h"
+
+// While linksRefused is set, hard links fail as on a file system without them (a FAT
+// file system answers EPERM); the library's calls reach this link.
+namespace atomicfileset_test {
+bool linksRefused = false;
+}
+
+extern "C" int link(const char* from, const char* to) noexcept
+{
+    if (atomicfileset_test::linksRefused) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace atomicfileset_test {
@@ -61,8 +80,10 @@ struct Files {
 } // namespace
 
 // The set replaces every member or none, whichever of them fails: a write that failed,
-// a replacement the system refuses, a directory where a member goes. Nothing of the
-// set stays behind beside the files, and the error names the member that failed.
+// a replacement the system refuses, a directory where a member goes; also where the
+// file system makes no hard links. Nothing of the set stays behind beside the files,
+// a replaced file keeps its mode and a link stays a link, and the error names the
+// member that failed.
 TEST(AtomicFileSet, ReplacesEveryFileOrNone)
 {
     enum Failure { none, badStream, refusedRename, directoryInPlace };
@@ -71,18 +92,29 @@ TEST(AtomicFileSet, ReplacesEveryFileOrNone)
         Failure failure;
         const char* failing;  // the member that fails
         const char* what;
+        bool noLinks;  // the earlier versions are kept by moving them aside
     } cases[] = {
-        {"all written", none, "", ""},
-        {"a write failed", badStream, "c", "Error writing file"},
-        {"the last replacement refused", refusedRename, "b", "Cannot replace file"},
-        {"a directory where the last goes", directoryInPlace, "b", "Cannot replace file"},
+        {"all written", none, "", "", false},
+        {"a write failed", badStream, "c", "Error writing file", false},
+        {"the last replacement refused", refusedRename, "b", "Cannot replace file", false},
+        {"a replacement of an earlier version refused", refusedRename, "c", "Cannot replace file", false},
+        {"a directory where the last goes", directoryInPlace, "b", "Cannot replace file", false},
+        {"no links, all written", none, "", "", true},
+        {"no links, the last replacement refused", refusedRename, "b", "Cannot replace file", true},
+        {"no links, a replacement of an earlier version refused", refusedRename, "c", "Cannot replace file", true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
+        struct NoLinks {
+            explicit NoLinks(bool on) { linksRefused = on; }
+            ~NoLinks() { linksRefused = false; }
+        } noLinks(k.noLinks);
         Files files;
         const std::string a = files.dir.file("a"), b = files.dir.file("b"), c = files.dir.file("c");
         std::unique_ptr<RenameRefusal> refusal;
-        if (k.failure == refusedRename) refusal = std::make_unique<RenameRefusal>(b, 1);
+        // The rename onto the failing member's file is refused once (a link's file is its target).
+        if (k.failure == refusedRename)
+            refusal = std::make_unique<RenameRefusal>(files.dir.file(std::string(k.failing) == "c" ? "cdata" : k.failing), 1);
         if (k.failure == directoryInPlace) fs::create_directory(b);
         std::set<std::string> before = entries(files.dir);
         bool raised = false;
