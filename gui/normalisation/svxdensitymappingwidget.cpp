@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <string>
 
 #include <QtCore/QDir>
@@ -18,6 +19,8 @@
 #include "analysis/gaussiankernelestimator.h"
 #include "analysis/histogramdensityestimator.h"
 #include "analysis/poissondensityestimator.h"
+#include "foundation/atomicfileset.h"
+#include "foundation/exception.h"
 #include "foundation/progresssubject.h"
 #include "geometry/grid.h"
 #include "geometry/trimesh.h"
@@ -455,14 +458,28 @@ void SVXDensityMappingWidget::saveButtonClick()
 
 void SVXDensityMappingWidget::saveMap(const SVXDensityMap& map, const QString& fileName)
 {
+    const char* where = "void SVXDensityMappingWidget::saveMap(const SVXDensityMap&,const QString&)";
     const std::string name = QFile::encodeName(fileName).toStdString();
-    map.getVoxelMatrix().save(name, true);
+    // The answer to replacing the map covers its surface files: all are written first
+    // and replace the earlier ones together, or none does.
+    AtomicFileSet files(where);
+    const auto add = [&files](const std::string& file, const auto& write) {
+        try {
+            write(files.add(file));
+        } catch (FileError& e) {
+            if (e.getFile().empty()) e.setFile(file);
+            throw;
+        }
+    };
+    add(name, [&map](std::ofstream& out) { map.getVoxelMatrix().saveUnderFormat1(out); });
     const std::vector<PainterGL<float>*>& views = map.getViews();
     for (std::size_t i = 0; i < views.size(); ++i) {
         const ShapePainterGL<float>* painter = shapePainter(views[i]);
         if (!painter || !painter->getShape()) continue;
         char position[16];
         std::snprintf(position, sizeof position, "-%02d", static_cast<int>(i));
-        painter->getShape()->save(name + position, false);
+        // The name ends in the position, so the mesh files' extension always follows.
+        add(name + position + ".tm", [painter](std::ofstream& out) { painter->getShape()->write(out); });
     }
+    files.commit();
 }
