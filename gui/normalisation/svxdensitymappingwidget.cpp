@@ -5,6 +5,8 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,6 +23,7 @@
 #include "analysis/poissondensityestimator.h"
 #include "foundation/atomicfileset.h"
 #include "foundation/exception.h"
+#include "foundation/fileinfo.h"
 #include "foundation/progresssubject.h"
 #include "geometry/grid.h"
 #include "geometry/trimesh.h"
@@ -462,6 +465,20 @@ void SVXDensityMappingWidget::saveMap(const SVXDensityMap& map, const QString& f
     const std::string name = QFile::encodeName(fileName).toStdString();
     // The answer to replacing the map covers its surface files: all are written first
     // and replace the earlier ones together, or none does.
+    // Without an earlier map nobody was asked, so no surface file already there is replaced.
+    const bool replacing = FileInfo::fileExists(name);
+    const std::vector<PainterGL<float>*>& views = map.getViews();
+    std::vector<std::pair<std::string, const ShapePainterGL<float>*>> surfaces;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const ShapePainterGL<float>* painter = shapePainter(views[i]);
+        if (!painter || !painter->getShape()) continue;
+        char position[16];
+        std::snprintf(position, sizeof position, "-%02d", static_cast<int>(i));
+        // The name ends in the position, so the mesh files' extension always follows.
+        surfaces.emplace_back(name + position + ".tm", painter);
+        if (!replacing && FileInfo::fileExists(surfaces.back().first))
+            raiseFile<FileWriteError>(where, "File already exists", surfaces.back().first);
+    }
     AtomicFileSet files(where);
     const auto add = [&files](const std::string& file, const auto& write) {
         try {
@@ -472,14 +489,7 @@ void SVXDensityMappingWidget::saveMap(const SVXDensityMap& map, const QString& f
         }
     };
     add(name, [&map](std::ofstream& out) { map.getVoxelMatrix().saveUnderFormat1(out); });
-    const std::vector<PainterGL<float>*>& views = map.getViews();
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        const ShapePainterGL<float>* painter = shapePainter(views[i]);
-        if (!painter || !painter->getShape()) continue;
-        char position[16];
-        std::snprintf(position, sizeof position, "-%02d", static_cast<int>(i));
-        // The name ends in the position, so the mesh files' extension always follows.
-        add(name + position + ".tm", [painter](std::ofstream& out) { painter->getShape()->write(out); });
-    }
+    for (const auto& [file, painter] : surfaces)
+        add(file, [painter = painter](std::ofstream& out) { painter->getShape()->write(out); });
     files.commit();
 }

@@ -677,6 +677,29 @@ TEST(SVXDensityMappingWidget, AFailedSurfaceLeavesTheEarlierFilesWhole)
     }
 }
 
+// With no earlier map no question is asked, so a surface file of that name already
+// there is not replaced: the save stops and writes nothing.
+TEST(SVXDensityMappingWidget, ASurfaceFileOfANewMapIsNotReplacedUnasked)
+{
+    CubeTab tab;
+    tab.cubeMap();
+    newView(tab, 0, {1, "surface", "1"});
+    selectEntries(tab, {&tab.map(0)});
+    TempDir dir;
+    const std::string base = dir.file("m.vm");
+    std::ofstream(base + "-00.tm") << "old-00";
+    chooseSaveName(base, [] {});
+    WriteErrors errors;
+    QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(errors.shown.size(), 1u);
+    const QString& shown = errors.shown.front();
+    EXPECT_TRUE(shown.contains(QStringLiteral("File already exists"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QFile::decodeName((base + "-00.tm").c_str()))) << shown.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(base));
+    EXPECT_EQ(slurp(base + "-00.tm"), "old-00");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 // Return and Escape on the question about replacing the map answer No: the map and
 // its surfaces stay, and the dialog that comes back is cancelled.
 TEST(SVXDensityMappingWidget, ReturnOrEscapeOnTheReplaceQuestionKeepsTheMapAndItsSurfaces)
