@@ -123,11 +123,11 @@ public:
         dropped_.clear();
         errno = error;
     }
-    // Drops the oldest backup; one that cannot go (a directory) keeps its number.
+    // Drops the oldest backup; one that cannot go (a directory, a refused deletion)
+    // stays under the name it was set aside under, as its number now holds a newer one.
     void keep()
     {
-        if (!dropped_.empty() && ::unlink(dropped_.c_str()) != 0)
-            std::rename(dropped_.c_str(), moves_.front().first.c_str());
+        if (!dropped_.empty()) ::unlink(dropped_.c_str());
     }
 
 private:
@@ -140,6 +140,13 @@ private:
     std::string dropped_;
     std::string made_;
 };
+
+// A file system that cannot hold modes (FAT through a user-space driver, some network
+// mounts) refuses to set them: the file is then written without.
+bool modeUnsupported(int error)
+{
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
+}
 
 }  // namespace
 
@@ -162,7 +169,7 @@ AtomicFile::AtomicFile(const std::string& fileName, const std::string& where)
             break;
     }
     if (fd < 0) raiseFile<FileWriteError>(where_, "Cannot open file for writing", fileName_);
-    const bool modeSet = !replaces || ::fchmod(fd, old.st_mode & 07777) == 0;
+    const bool modeSet = !replaces || ::fchmod(fd, old.st_mode & 07777) == 0 || modeUnsupported(errno);
     ::close(fd);
     if (!modeSet) {
         std::remove(tempName_.c_str());

@@ -7,8 +7,9 @@
 
 // Writes a file through a temporary file in the same directory, renamed over the
 // target by commit(); until then (and when anything fails) the previous version of
-// the target stays as it was. A replaced file keeps its permission bits, a new one
-// gets 0666 less the umask; a symbolic link stays a link and its target is replaced.
+// the target stays as it was. A replaced file keeps its permission bits where the
+// file system can hold them, a new one gets 0666 less the umask; a symbolic link stays
+// a link and its target is replaced.
 // Failures raise FileWriteError with the target's name and the given where text.
 // With backups, the replaced version is kept as name~1 and the older backups move up,
 // in one step with the replacement: a commit that does not replace the target leaves
@@ -26,7 +27,8 @@ public:
 
     // Keep count backups of a replaced file, named after the file name as given (for a
     // link, beside the link): name~1 the version just replaced, up to name~count, the
-    // oldest dropped; numbers that do not exist stay free. Backups move by renames and
+    // oldest dropped (one that cannot be deleted stays as name~count.tmp-XXXXXX);
+    // numbers that do not exist stay free. Backups move by renames and
     // name~1 is a hard link of the replaced file (a copy where links are refused), so a
     // full disk does not stop them. When they cannot be made, replaceWithoutBackup is
     // asked with the reason: true replaces the file and leaves the backups as they

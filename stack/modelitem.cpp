@@ -288,7 +288,11 @@ bool ModelItem::isClockwise() const
 void ModelItem::setClockwise(bool clockwise)
 {
     if (model_->getProperties().getGeometry() != Polygon) return;
-    if (isClockwise() == clockwise) return;
+    if (isClockwise() != clockwise) reverse();
+}
+
+void ModelItem::reverse()
+{
     // Each vertex keeps its selection flag (one flag per vertex).
     const int n = getSize();
     vertices_.reverse();

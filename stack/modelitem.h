@@ -68,7 +68,10 @@ public:
     Vertices<int> unselectedVertices() const;
 
     bool isClockwise() const;
+    // Reverses a closed contour's vertex order when it turns the other way.
     void setClockwise(bool clockwise);
+    // Reverses the vertex order, whatever the geometry.
+    void reverse();
     // Closed, on the same slice, and some vertex of other inside this contour.
     bool partiallyContains(const ModelItem& other) const;
 

@@ -226,6 +226,18 @@ Curve<float> withoutRepeats(const Curve<float>& contour)
     return out;
 }
 
+// The contour of the slice of this number in the stack, counted from 1.
+std::string sliceContour(int number) { return "contour of slice " + std::to_string(number); }
+
+const char* const crossesItself = " crosses itself";
+
+// Whether the closed contour of at least three distinct points, as drawn (a point
+// repeated at once counts once), crosses or touches itself.
+bool drawnCrossing(const Curve<float>& contour)
+{
+    return hasDistinctVertices(contour, 3) && !CurveTriangulation::isSimple(withoutRepeats(contour));
+}
+
 // How the user finds level i of the model's contours: by its slice's number in the
 // stack, counted from 1, when the model's items account for the levels.
 class ContourNames
@@ -247,7 +259,7 @@ public:
     std::string operator()(int level) const
     {
         if (slices_.empty()) return "contour " + std::to_string(level + 1);
-        return "contour of slice " + std::to_string(slices_[static_cast<std::size_t>(level)]);
+        return sliceContour(slices_[static_cast<std::size_t>(level)]);
     }
 
 private:
@@ -279,11 +291,10 @@ std::string reasonLeftOut(const Model& model, const CurveStack<float>& contours,
     // A closed side goes through itself where a contour crosses itself, as drawn or
     // resampled to the mesh's width.
     for (int i = 0; i < levels; ++i) {
-        const Curve<float> drawn = withoutRepeats(contours[i]);
-        if (CurveTriangulation::triangulate(drawn).empty())
-            return name(i) + (CurveTriangulation::isSimple(drawn) ? " encloses no area" : " crosses itself");
+        if (drawnCrossing(contours[i])) return name(i) + crossesItself;
+        if (CurveTriangulation::triangulate(withoutRepeats(contours[i])).empty()) return name(i) + " encloses no area";
         if (!CurveTriangulation::isSimple(contours[i].resample(width)))
-            return name(i) + " crosses itself at " + count(width, "point", "points") + " a curve";
+            return name(i) + crossesItself + " at " + count(width, "point", "points") + " a curve";
     }
     const int ends[2] = {0, levels - 1};
     std::vector<Facet>* caps[2] = {&beginCap, &endCap};
@@ -293,7 +304,7 @@ std::string reasonLeftOut(const Model& model, const CurveStack<float>& contours,
         if (caps[e]->empty())
             return name(ends[e]) + (CurveTriangulation::isSimple(curve)
                                         ? " encloses no area"
-                                        : " crosses itself at " + count(width, "point", "points") + " a curve");
+                                        : crossesItself + (" at " + count(width, "point", "points")) + " a curve");
     }
     return {};
 }
@@ -362,4 +373,16 @@ bool StackExporter::export2AsciiSTL(const Model& model, const StackReconstructio
     else
         writeExclusive(stlName, text);
     return true;
+}
+
+std::string StackExporter::crossing(const ModelItem& item, const StackReconstruction<float>& reconstruction)
+{
+    const StackSlice* slice = item.getSlice();
+    const Stack* stack = slice ? slice->getStack() : nullptr;
+    const int index = stack ? stack->findSlice(slice) : -1;
+    if (index < 0) return {};
+    const std::unique_ptr<Shape<float>> shape(reconstruction.apply(item));
+    const auto* contour = dynamic_cast<const Curve<float>*>(shape.get());
+    if (!contour || contour->isOpen() || !drawnCrossing(*contour)) return {};
+    return sliceContour(index + 1) + crossesItself;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class Model;
+class ModelItem;
 class Stack;
 template <class T>
 class StackReconstruction;
@@ -47,6 +48,13 @@ public:
     bool export2AsciiSTL(const Model& model, const StackReconstruction<float>& reconstruction,
                          const std::string& directory, const std::string& prefix, bool overwrite,
                          std::string* reason = nullptr) const;
+
+    // The reason the export gives for a closed model whose contour, as drawn, crosses
+    // or touches itself, when the item's contour does: "contour of slice 6 crosses
+    // itself", by its slice's number in the stack counted from 1. Empty otherwise, and
+    // for items of open contours or points, items of fewer than 3 distinct points and
+    // items off the stack; the reconstruction is bound to the item's stack.
+    static std::string crossing(const ModelItem& item, const StackReconstruction<float>& reconstruction);
 };
 
 #endif

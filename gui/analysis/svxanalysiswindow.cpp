@@ -13,9 +13,14 @@
 #include "gui/analysis/svxmodelitemanalysiswidget.h"
 #include "gui/analysis/svxsliceanalysistable.h"
 #include "gui/framework/svxeventserver.h"
+#include "gui/framework/svxguard.h"
+#include "gui/framework/svxmodelevent.h"
+#include "gui/framework/svxmodellistwidget.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxstackevent.h"
 #include "gui/framework/svxwindowsize.h"
+#include "stack/model.h"
+#include "stack/modelproperties.h"
 
 namespace {
 
@@ -24,7 +29,7 @@ const char* const sizeKey = "analysisWindow/size";
 
 } // namespace
 
-SVXAnalysisWindow::SVXAnalysisWindow() : QWidget(nullptr), stack_(nullptr)
+SVXAnalysisWindow::SVXAnalysisWindow() : QWidget(nullptr), stack_(nullptr), refreshPending_(false)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     items_ = new SVXModelItemAnalysisWidget;
@@ -71,6 +76,7 @@ SVXAnalysisWindow::~SVXAnalysisWindow() { SVXEventServer::detach(*this); }
 void SVXAnalysisWindow::setStack(const SVXStack& stack)
 {
     stack_ = &stack;
+    names_ = SVXModelListWidget::distinctNames(stack);
     mediator_->setStack(stack);
 }
 
@@ -99,4 +105,47 @@ void SVXAnalysisWindow::stackCloseEvent(SVXStackCloseEvent& event)
     // The sheets keep no way back to the stack once it is gone.
     stack_ = nullptr;
     close();
+}
+
+bool SVXAnalysisWindow::ownsModel(const Model& model) const { return stack_ && stack_->findModel(&model) >= 0; }
+
+void SVXAnalysisWindow::modelCreateEvent(SVXModelCreateEvent& event)
+{
+    if (!ownsModel(event.getModel())) return;
+    items_->addModel(event.getModel());
+    refreshLater();
+}
+
+void SVXAnalysisWindow::modelDeleteEvent(SVXModelDeleteEvent& event)
+{
+    // Its row goes whatever the stack says: a row never outlives its model.
+    const bool owned = ownsModel(event.getModel());
+    items_->removeModel(event.getModel());
+    if (owned) refreshLater();
+}
+
+void SVXAnalysisWindow::modelPropertiesEvent(SVXModelPropertiesEvent& event)
+{
+    if (!ownsModel(event.getModel())) return;
+    // Only names and geometries reach the sheets; a new name comes with this event.
+    const ModelProperties& before = event.getOldProperties();
+    const ModelProperties& after = event.getModel().getProperties();
+    const bool sameGeometry = before.definesGeometry() == after.definesGeometry() &&
+                              (!after.definesGeometry() || before.getGeometry() == after.getGeometry());
+    if (!sameGeometry || SVXModelListWidget::distinctNames(*stack_) != names_) refreshLater();
+}
+
+void SVXAnalysisWindow::refreshLater()
+{
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshPending_ = false;
+            if (!stack_) return;
+            names_ = SVXModelListWidget::distinctNames(*stack_);
+            SVXGuard::run(this, [this] { mediator_->refresh(*stack_); });
+        },
+        Qt::QueuedConnection);
 }

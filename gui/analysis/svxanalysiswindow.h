@@ -1,10 +1,12 @@
 #ifndef GUI_ANALYSIS_SVXANALYSISWINDOW_H
 #define GUI_ANALYSIS_SVXANALYSISWINDOW_H
 
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 #include "gui/framework/svxeventclient.h"
 
+class Model;
 class QMenuBar;
 class QTabWidget;
 class SVXAnalysisWindowMediator;
@@ -14,8 +16,10 @@ class SVXSliceAnalysisTable;
 class SVXStack;
 
 // The top-level "Serivo - Analysis" window: item, slice and model sheets of one
-// stack, computed when the stack is given. Deleted when closed; closes when its
-// stack is closed, the one event it follows.
+// stack, computed when the stack is given. It follows the stack's models: a model
+// added, deleted, renamed or given another geometry gets, loses or renames its rows,
+// and the sheets are computed again once the change is done. Deleted when closed;
+// closes when its stack is closed.
 class SVXAnalysisWindow : public QWidget, private SVXEventClient
 {
     Q_OBJECT
@@ -44,8 +48,19 @@ protected:
 
 private:
     void stackCloseEvent(SVXStackCloseEvent& event) override;
+    void modelCreateEvent(SVXModelCreateEvent& event) override;
+    void modelDeleteEvent(SVXModelDeleteEvent& event) override;
+    void modelPropertiesEvent(SVXModelPropertiesEvent& event) override;
+    bool ownsModel(const Model& model) const;
+    // Computes the sheets again from the event loop, once for any number of changes:
+    // a model's events come before the change is complete (a deleted model is still
+    // in the stack, a new one has not got its items yet).
+    void refreshLater();
 
     const SVXStack* stack_;
+    // The models' texts in the sheets as last computed.
+    QStringList names_;
+    bool refreshPending_;
     SVXModelItemAnalysisWidget* items_;
     SVXSliceAnalysisTable* slices_;
     SVXModelAnalysisWidget* models_;

@@ -26,6 +26,13 @@ void SVXAnalysisWindowMediator::setStack(const SVXStack& stack)
     models_->setStack(stack);
 }
 
+void SVXAnalysisWindowMediator::refresh(const SVXStack& stack)
+{
+    items_->refresh();
+    slices_->setStack(stack);
+    models_->setStack(stack);
+}
+
 void SVXAnalysisWindowMediator::copySelection() const
 {
     if (items_->isVisible()) items_->copySelection();

@@ -23,6 +23,9 @@ public:
     void setModelAnalysisWidget(SVXModelAnalysisWidget& widget);
     void initialize();
     void setStack(const SVXStack& stack);
+    // The sheets again after models were added, deleted or changed: the item sheet
+    // keeps its rows and the model it shows, the others are computed anew.
+    void refresh(const SVXStack& stack);
 
 public slots:
     void copySelection() const;

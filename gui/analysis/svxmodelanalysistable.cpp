@@ -1,19 +1,28 @@
 #include "gui/analysis/svxmodelanalysistable.h"
 
+#include <optional>
+#include <vector>
+
 #include <QtCore/QStringList>
 
 #include "gui/analysis/svxmeasurementtext.h"
+#include "gui/framework/svxmodellistwidget.h"
 #include "gui/framework/svxstack.h"
 #include "gui/framework/svxwaitcursor.h"
 #include "stack/model.h"
 #include "stack/modelmorphometry.h"
+#include "stack/modelproperties.h"
+#include "stack/stackreconstruction.h"
 
 namespace {
 
-// A measure that the analysis leaves undefined (negative) reads "NA".
-QString definedNumber(double value)
+// A measure that the analysis leaves undefined (negative) reads "NA", and is not marked.
+void setMeasure(QTableWidget& table, int row, int column, double value, const QStringList& crossings)
 {
-    return value < 0 ? QStringLiteral("NA") : SVXMeasurementText::number(value);
+    if (value < 0)
+        SVXMeasurementText::setCell(table, row, column, QStringLiteral("NA"));
+    else
+        SVXMeasurementText::setCell(table, row, column, SVXMeasurementText::number(value), crossings);
 }
 
 } // namespace
@@ -68,24 +77,36 @@ void SVXModelAnalysisTable::updateContents()
     if (!stack_ || !hasGeometry()) return;
     const SVXWaitCursor cursor;
     const SVXMeasurementText::Filling filling(*this);
-    const std::vector<const Model*> models = stack_->listGeometryModels(geometry_);
+    // Models that share a name are told apart as in the model lists, across geometries.
+    const QStringList names = SVXModelListWidget::distinctNames(*stack_);
+    std::vector<int> models;
+    for (int m = 0; m < stack_->getNumModels(); ++m)
+        if (stack_->getModel(m)->getProperties().getGeometry() == geometry_) models.push_back(m);
     setRowCount(static_cast<int>(models.size()));
+    // Closed contours are tested for crossings in the STL export's frame.
+    std::optional<StackReconstruction<float>> reconstruction;
+    if (geometry_ == Polygon && !models.empty()) reconstruction.emplace(*stack_);
     int row = 0;
-    for (const Model* model : models) {
+    for (const int m : models) {
+        const Model* model = stack_->getModel(m);
         ModelMorphometry morphometry;
         morphometry.setModel(*model);
         morphometry.run();
         const Vector<double>& centre = morphometry.getIsobarycenter();
         int column = 0;
-        SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::name(model->getName()));
+        SVXMeasurementText::setCell(*this, row, column++, names[m]);
         SVXMeasurementText::setCell(*this, row, column++, QString::number(morphometry.getNumVertices()));
         for (int axis = 0; axis < 3; ++axis)
             SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::number(centre[axis]));
+        // Surface and volume through contours crossing themselves are marked, as the STL
+        // export names them.
+        const QStringList crossings =
+            reconstruction ? SVXMeasurementText::crossings(*stack_, *model, *reconstruction) : QStringList();
         if (geometry_ != Polypoint) {
             SVXMeasurementText::setCell(*this, row, column++, QString::number(morphometry.getNumContours()));
-            SVXMeasurementText::setCell(*this, row, column++, definedNumber(morphometry.getArea()));
+            setMeasure(*this, row, column++, morphometry.getArea(), crossings);
         }
-        if (geometry_ == Polygon) SVXMeasurementText::setCell(*this, row, column++, definedNumber(morphometry.getVolume()));
+        if (geometry_ == Polygon) setMeasure(*this, row, column++, morphometry.getVolume(), crossings);
         ++row;
     }
 }

@@ -1,5 +1,7 @@
 #include "gui/analysis/svxmodelitemanalysistable.h"
 
+#include <optional>
+
 #include <QtCore/QStringList>
 
 #include "geometry/vertices.h"
@@ -10,6 +12,7 @@
 #include "stack/modelitem.h"
 #include "stack/modelitemgeometry.h"
 #include "stack/modelproperties.h"
+#include "stack/stackreconstruction.h"
 #include "stack/stackslice.h"
 
 namespace {
@@ -52,6 +55,12 @@ void SVXModelItemAnalysisTable::setModel(const Model& model)
     SVXMeasurementText::empty(*this);
     updateHeaders();
     updateContents();
+}
+
+void SVXModelItemAnalysisTable::clearModel()
+{
+    model_ = nullptr;
+    SVXMeasurementText::empty(*this);
 }
 
 void SVXModelItemAnalysisTable::updateHeaders()
@@ -99,6 +108,9 @@ void SVXModelItemAnalysisTable::fillContours(bool withArea)
     const SVXMeasurementText::Filling filling(*this);
     setRowCount(model_->getNumItems());
     ModelItemGeometry geometry;
+    // Closed contours are tested for crossings in the STL export's frame.
+    std::optional<StackReconstruction<float>> reconstruction;
+    if (withArea) reconstruction.emplace(*stack_);
     int row = 0;
     forEachItem(*stack_, *model_, [&](const ModelItem& item, const QString& slice) {
         geometry.setModelItem(item);
@@ -108,7 +120,10 @@ void SVXModelItemAnalysisTable::fillContours(bool withArea)
         SVXMeasurementText::setCell(*this, row, column++, slice);
         SVXMeasurementText::setCell(*this, row, column++, QString::number(geometry.getNumVertices()));
         SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::number(geometry.getLength()));
-        if (withArea) SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::number(geometry.getArea()));
+        // An area enclosed by a contour crossing itself is marked, as the STL export names it.
+        if (withArea)
+            SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::number(geometry.getArea()),
+                                        SVXMeasurementText::crossing(item, *reconstruction));
         for (int axis = 0; axis < 3; ++axis)
             SVXMeasurementText::setCell(*this, row, column++, SVXMeasurementText::number(centre[axis]));
         ++row;

@@ -20,6 +20,8 @@ public:
     void setStack(const SVXStack& stack);
     // Rebuilds titles and rows for a model of the stack.
     void setModel(const Model& model);
+    // No model: an empty table.
+    void clearModel();
     const Model* getModel() const { return model_; }
 
     void updateHeaders();

@@ -50,6 +50,22 @@ void SVXModelItemAnalysisWidget::setModel(const Model& model)
     table_->setModel(model);
 }
 
+void SVXModelItemAnalysisWidget::addModel(const Model& model) { list_->addModels({&model}); }
+
+void SVXModelItemAnalysisWidget::removeModel(const Model& model)
+{
+    list_->removeModel(&model);
+    if (model_ != &model) return;
+    model_ = nullptr;
+    table_->clearModel();
+}
+
+void SVXModelItemAnalysisWidget::refresh()
+{
+    list_->updateNames();
+    if (model_) table_->setModel(*model_);
+}
+
 void SVXModelItemAnalysisWidget::modelSelectionChange()
 {
     const std::vector<const Model*> models = list_->selectedModelObjects();

@@ -21,6 +21,13 @@ public:
 
     void setStack(const SVXStack& stack);
     void setModel(const Model& model);
+    // A row for a model added to the stack.
+    void addModel(const Model& model);
+    // Drops the model's row and, if it is shown, empties the table; called while the
+    // model is still whole, so that nothing keeps it once it is gone.
+    void removeModel(const Model& model);
+    // The rows' texts from the models' names, and the shown model's table again.
+    void refresh();
     void copySelection() const;
     void save() const;
 

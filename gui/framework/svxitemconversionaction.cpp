@@ -13,18 +13,17 @@ SVXItemConversionAction::~SVXItemConversionAction() = default;
 void SVXItemConversionAction::move(Model& from, Model& to, bool back)
 {
     ModelItem& item = getItem();
-    // Still in the model of closed contours, the item turns back.
-    if (back && reversed_) item.setClockwise(true);
     item.detachFromModel();
     item.setModel(&to);
     item.attachToModel();
     if (back) {
         item.setProperties(oldProperties_);
-        reversed_ = false;
-    } else {
+    } else if (!decided_) {
+        // Decided once: undo and redo replay it, whatever the models' geometry since.
         reversed_ = item.isClockwise();
-        item.setClockwise(false);
+        decided_ = true;
     }
+    if (reversed_) item.reverse();
     SVXModelItemConvertEvent event(item);
     event.setSourceModel(from);
     event.setDestinationModel(to);

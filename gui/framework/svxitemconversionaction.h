@@ -9,7 +9,8 @@ class Model;
 // Moves an item from the model it had at construction to another model, within the
 // model lists only; undone, it also gets back the properties it had at construction.
 // An item that becomes a closed contour is made anticlockwise, as the drawing tools
-// make contours, and gets its own turning direction back when undone. Without a
+// make contours, and gets its own turning direction back when undone; whether it turns
+// is decided by the first application, which undo and redo replay. Without a
 // destination it does nothing.
 class SVXItemConversionAction : public SVXItemAction
 {
@@ -31,6 +32,7 @@ private:
     ModelItemProperties oldProperties_;
     Model* source_;
     Model* destination_;
+    bool decided_ = false;
     bool reversed_ = false;
 };
 

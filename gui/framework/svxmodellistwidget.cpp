@@ -7,6 +7,7 @@
 #include <QtCore/QSignalBlocker>
 
 #include "stack/model.h"
+#include "stack/stack.h"
 
 Q_DECLARE_METATYPE(const Model*)
 
@@ -106,6 +107,13 @@ QStringList SVXModelListWidget::distinctNames(const QStringList& names)
         texts.append(text);
     }
     return texts;
+}
+
+QStringList SVXModelListWidget::distinctNames(const Stack& stack)
+{
+    QStringList names;
+    for (int i = 0; i < stack.getNumModels(); ++i) names.append(nameOf(*stack.getModel(i)));
+    return distinctNames(names);
 }
 
 QStringList SVXModelListWidget::selectedModels() const

@@ -7,6 +7,7 @@
 #include <QtWidgets/QListWidget>
 
 class Model;
+class Stack;
 
 // Models by name in ascending order, several selectable (click, Shift-click,
 // Control-click). Each row stands for its own model: models that share a name
@@ -36,6 +37,8 @@ public:
     // first model of a name shows the name, each later one "name (n)" with the lowest
     // n from 2 that no model's own name and no earlier text takes.
     static QStringList distinctNames(const QStringList& names);
+    // The same texts for the stack's models, in its order.
+    static QStringList distinctNames(const Stack& stack);
 
 private:
     int added_ = 0;

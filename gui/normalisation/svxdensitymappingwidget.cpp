@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -18,6 +21,9 @@
 #include "analysis/gaussiankernelestimator.h"
 #include "analysis/histogramdensityestimator.h"
 #include "analysis/poissondensityestimator.h"
+#include "foundation/atomicfileset.h"
+#include "foundation/exception.h"
+#include "foundation/fileinfo.h"
 #include "foundation/progresssubject.h"
 #include "geometry/grid.h"
 #include "geometry/trimesh.h"
@@ -455,14 +461,35 @@ void SVXDensityMappingWidget::saveButtonClick()
 
 void SVXDensityMappingWidget::saveMap(const SVXDensityMap& map, const QString& fileName)
 {
+    const char* where = "void SVXDensityMappingWidget::saveMap(const SVXDensityMap&,const QString&)";
     const std::string name = QFile::encodeName(fileName).toStdString();
-    map.getVoxelMatrix().save(name, true);
+    // The answer to replacing the map covers its surface files: all are written first
+    // and replace the earlier ones together, or none does.
+    // Without an earlier map nobody was asked, so no surface file already there is replaced.
+    const bool replacing = FileInfo::fileExists(name);
     const std::vector<PainterGL<float>*>& views = map.getViews();
+    std::vector<std::pair<std::string, const ShapePainterGL<float>*>> surfaces;
     for (std::size_t i = 0; i < views.size(); ++i) {
         const ShapePainterGL<float>* painter = shapePainter(views[i]);
         if (!painter || !painter->getShape()) continue;
         char position[16];
         std::snprintf(position, sizeof position, "-%02d", static_cast<int>(i));
-        painter->getShape()->save(name + position, false);
+        // The name ends in the position, so the mesh files' extension always follows.
+        surfaces.emplace_back(name + position + ".tm", painter);
+        if (!replacing && FileInfo::fileExists(surfaces.back().first))
+            raiseFile<FileWriteError>(where, "File already exists", surfaces.back().first);
     }
+    AtomicFileSet files(where);
+    const auto add = [&files](const std::string& file, const auto& write) {
+        try {
+            write(files.add(file));
+        } catch (FileError& e) {
+            if (e.getFile().empty()) e.setFile(file);
+            throw;
+        }
+    };
+    add(name, [&map](std::ofstream& out) { map.getVoxelMatrix().saveUnderFormat1(out); });
+    for (const auto& [file, painter] : surfaces)
+        add(file, [painter = painter](std::ofstream& out) { painter->getShape()->write(out); });
+    files.commit();
 }

@@ -15,6 +15,8 @@
 #include "geometry/curvestack.h"
 #include "geometry/quadmesh.h"
 #include "geometry/vertexstack.h"
+#include "geometry/vertices.h"
+#include "gui/framework/svxmodellistwidget.h"
 #include "gui/framework/svxstack.h"
 #include "imaging/pixelcalibration.h"
 #include "linalg/vorlasquarematrix.h"
@@ -41,6 +43,51 @@ QString number(float value)
 QString escaped(const std::string& name)
 {
     return QString::fromStdString(name).toHtmlEscaped();
+}
+
+// Root mean square distance of a shape's vertices from their centroid.
+double spread(const Shape<float>& shape)
+{
+    if (shape.getSize() == 0) return 0.0;
+    Vector<float> centroid;
+    const SquareMatrix<float> scatter = shape.inertia(centroid);
+    double trace = 0;
+    for (int a = 0; a < scatter.getSize(); ++a) trace += scatter[a][a];
+    return std::sqrt(trace / shape.getSize());
+}
+
+// Root mean square distance of the vertices of a set's reference shapes from their centroid.
+double referenceRadius(const ShapeSet<float>& set)
+{
+    return spread(set.referenceShapeSet().asVertexStack());
+}
+
+// The size of the outermost outlines of a structure, in shares of its largest one.
+double outerShare(const CurveStack<float>& outlines)
+{
+    double largest = 0;
+    for (int k = 0; k < outlines.getHeight(); ++k) largest = std::max(largest, spread(outlines[k]));
+    if (largest <= 0) return 0.0;
+    return (spread(outlines.getFirstCurve()) + spread(outlines.getLastCurve())) / (2 * largest);
+}
+
+// The mean error of each pair of sets, from an error vector of n sets (pairs (i, j),
+// i < j, in order, each with one value per reference structure), indexed [i][j].
+std::vector<std::vector<double>> pairErrors(const Vector<float>& errors, int n)
+{
+    std::vector<std::vector<double>> pairs(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    const int count = n * (n - 1) / 2;
+    if (count == 0 || errors.getSize() % static_cast<unsigned int>(count) != 0) return {};
+    const int r = static_cast<int>(errors.getSize()) / count;
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            double sum = 0;
+            for (int m = 0; m < r; ++m, ++k) sum += errors[k];
+            pairs[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = sum / r;
+            pairs[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = sum / r;
+        }
+    return pairs;
 }
 
 CurveStack<float>& asCurveStack(Shape<float>& shape)
@@ -139,6 +186,7 @@ void SVXFusion::buildShapeSets()
         ShapeSet<float>& set = *holder.set;
         set.setName(stack->getName());
         reconstruction.setStack(*stack);
+        std::vector<double> shares(names.size(), 0.0);
         for (const std::string& name : names) {
             const int index = stack->findModel(name);
             if (index < 0) {
@@ -155,8 +203,10 @@ void SVXFusion::buildShapeSets()
                 }
             const ModelProperties& properties = model.getProperties();
             if (structure) {
-                std::unique_ptr<QuadMesh<float>> mesh(new QuadMesh<float>(asCurveStack(*shape).resample(
-                    structure->getResamplingHeight(), structure->getResamplingWidth())));
+                CurveStack<float>& outlines = asCurveStack(*shape);
+                if (structure->isReference()) shares[static_cast<std::size_t>(set.getSize())] = outerShare(outlines);
+                std::unique_ptr<QuadMesh<float>> mesh(new QuadMesh<float>(
+                    outlines.resample(structure->getResamplingHeight(), structure->getResamplingWidth())));
                 if (properties.hasBeginCapFlag() && properties.getBeginCapFlag()) mesh->buildBeginCap();
                 if (properties.hasEndCapFlag() && properties.getEndCapFlag()) mesh->buildEndCap();
                 mesh->extendToCaps();
@@ -183,6 +233,7 @@ void SVXFusion::buildShapeSets()
         }
         core_.addShapeSet(&set);
         shapeSets_.push_back(&set);
+        outerShares_.push_back(std::move(shares));
         holder.set = nullptr;
         group_.addShapeSet(set);
     }
@@ -196,6 +247,18 @@ void SVXFusion::initLog()
     log_ += "<br ><b>Stacks</b><br >";
     for (const SVXStack* stack : config_.getStacks()) log_ += "<i>" + escaped(stack->getName()) + "</i><br >";
     log_ += "Total " + QString::number(config_.getStacks().size()) + " stacks<br >";
+    // A structure is the first model of its name in each stack; later twins are named
+    // as the model lists tell them apart.
+    for (const SVXStack* stack : config_.getStacks()) {
+        QStringList names;
+        for (int m = 0; m < stack->getNumModels(); ++m) names << QString::fromStdString(stack->getModel(m)->getName());
+        const QStringList shown = SVXModelListWidget::distinctNames(names);
+        for (int m = 0; m < names.size(); ++m)
+            if (names.indexOf(names[m]) < m)
+                log_ += "<i>" + shown[m].toHtmlEscaped() + "</i> of <i>" + escaped(stack->getName()) +
+                        "</i> is left out: only the first of the stack's models named <i>" +
+                        names[m].toHtmlEscaped() + "</i> is normalized<br >";
+    }
     log_ += "<br ><b>Reference structures</b><br >";
     int references = 0;
     for (const SVXFusionSurfaceStructure<float>& s : config_.getStructures()) {
@@ -225,10 +288,66 @@ void SVXFusion::matchSurfaces(bool referencesOnly)
     }
 }
 
-QString SVXFusion::errorText() const
+Vector<float> SVXFusion::errors() const
 {
-    const Vector<float> errors = ShapeSetGroupRegistration<float>::errorType1(group_);
+    return ShapeSetGroupRegistration<float>::errorType1(group_);
+}
+
+QString SVXFusion::errorText(const Vector<float>& errors)
+{
     return number(errors.mean()) + " " + number(errors.sem(errors.getSize() > 1));
+}
+
+QString SVXFusion::agreedLess(const QString& step, const Vector<float>& before, const Vector<float>& after) const
+{
+    const int n = group_.getNumShapeSets();
+    if (n < 2 || before.getSize() == 0 || before.getSize() != after.getSize()) return {};
+    const double noise = AgreementNoise * referenceRadius(group_[0]);
+    QString lines;
+    if (after.mean() > before.mean() + noise)
+        lines += step + " made the reference structures agree less: error " + number(after.mean()) + " after it, " +
+                 number(before.mean()) + " before<br >";
+    // With two stacks the one pair tells no stack from the other.
+    if (n < 3) return lines;
+    const std::vector<std::vector<double>> was = pairErrors(before, n), is = pairErrors(after, n);
+    if (was.empty()) return lines;
+    for (int i = 0; i < n; ++i) {
+        bool less = true;
+        double sumWas = 0, sumIs = 0;
+        for (int j = 0; j < n; ++j) {
+            if (j == i) continue;
+            const double a = was[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            const double b = is[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            less = less && b > a + noise;
+            sumWas += a;
+            sumIs += b;
+        }
+        if (less)
+            lines += step + " made <i>" + escaped(group_[i].getName()) +
+                     "</i> agree less with every other stack: error " + number(static_cast<float>(sumIs / (n - 1))) +
+                     " after it, " + number(static_cast<float>(sumWas / (n - 1))) + " before<br >";
+    }
+    return lines;
+}
+
+QString SVXFusion::sectionNotes() const
+{
+    QString lines;
+    if (outerShares_.empty()) return lines;
+    const std::vector<double>& first = outerShares_.front();
+    for (std::size_t i = 1; i < outerShares_.size() && i < shapeSets_.size(); ++i)
+        for (std::size_t k = 0; k < first.size() && k < outerShares_[i].size(); ++k) {
+            const double a = first[k], b = outerShares_[i][k];
+            if (a <= 0 || b <= 0 || (b >= SectionsAlike * a && a >= SectionsAlike * b)) continue;
+            const QString name = escaped(shapeSets_[i]->getName());
+            const QString structure = escaped((*shapeSets_[i])[static_cast<int>(k)]->getName());
+            lines += "Sections of <i>" + structure + "</i> in <i>" + name + "</i> end elsewhere on it than in <i>" +
+                     escaped(shapeSets_[0]->getName()) + "</i> (outer sections " + number(static_cast<float>(b)) +
+                     " of the largest against " + number(static_cast<float>(a)) +
+                     "): levels are paired from the first section to the last, so <i>" + name +
+                     "</i> may land off<br >";
+        }
+    return lines;
 }
 
 void SVXFusion::alignment(ProgressMonitor&)
@@ -238,7 +357,8 @@ void SVXFusion::alignment(ProgressMonitor&)
     matchSurfaces(true);
     log_ += "<br ><b>Alignment</b><br >";
     log_ += "Method: principal axes alignement<br ><br >";
-    log_ += "Error before alignment: " + errorText() + "<br >";
+    const Vector<float> before = errors();
+    log_ += "Error before alignment: " + errorText(before) + "<br >";
     QString notes;
     SquareMatrix<float> first;
     std::unique_ptr<PrincipalAxesOrientation<float>> orientation;
@@ -267,7 +387,9 @@ void SVXFusion::alignment(ProgressMonitor&)
         }
     }
     matchSurfaces(true);
-    log_ += "Error after alignment: " + errorText() + "<br >";
+    const Vector<float> after = errors();
+    log_ += "Error after alignment: " + errorText(after) + "<br >";
+    log_ += agreedLess(QStringLiteral("Alignment"), before, after);
     log_ += notes;
 }
 
@@ -275,7 +397,10 @@ void SVXFusion::registration(ProgressMonitor& monitor)
 {
     notifyProgressed("Registering shapes...");
     log_ += "<br ><b>Rigid registration</b><br >";
-    std::vector<float> means, errors;
+    // After the alignment the references are known to give an error; without it the
+    // registration's own checks come first.
+    const Vector<float> before = config_.getStrategy().isAlignment() ? errors() : Vector<float>();
+    std::vector<float> means, deviations;
     switch (config_.getStrategy().getRegistrationAlgorithm()) {
     case SVXFusionGlobalRegistration: {
         GlobalShapeSetGroupRegistration<float> global;
@@ -283,7 +408,7 @@ void SVXFusion::registration(ProgressMonitor& monitor)
         global.setCancelSource(this);
         global.apply(group_);
         if (global.wasCanceled()) return;
-        global.getDynamics(means, errors);
+        global.getDynamics(means, deviations);
         log_ += "Method: joint registration/averaging global registration<br >";
         const QString passes = QString::number(static_cast<long long>(means.size()) - 1);
         if (global.reachedPassLimit())
@@ -292,7 +417,7 @@ void SVXFusion::registration(ProgressMonitor& monitor)
             log_ += "Convergence reached at iteration " + passes + "<br ><br >";
         for (std::size_t i = 0; i < means.size(); ++i)
             log_ += "Registration error at step " + QString::number(i) + ": " + number(means[i]) + " " +
-                    number(errors[i]) + "<br >";
+                    number(deviations[i]) + "<br >";
         break;
     }
     case SVXFusionTemplateRegistration: {
@@ -313,15 +438,23 @@ void SVXFusion::registration(ProgressMonitor& monitor)
         pairwise.setTargetShapeSet(*templateSet);
         pairwise.apply(group_);
         if (pairwise.wasCanceled()) return;
-        pairwise.getDynamics(means, errors);
+        pairwise.getDynamics(means, deviations);
         log_ += "Method: registration of each stack on a template<br >";
         log_ += "Template stack: <i>" + name.toHtmlEscaped() + "</i><br ><br >";
-        log_ += "Error before registration " + number(means.at(0)) + " " + number(errors.at(0)) + "<br >";
-        log_ += "Error after registration  " + number(means.at(1)) + " " + number(errors.at(1)) + "<br >";
+        log_ += "Error before registration " + number(means.at(0)) + " " + number(deviations.at(0)) + "<br >";
+        log_ += "Error after registration  " + number(means.at(1)) + " " + number(deviations.at(1)) + "<br >";
         break;
     }
     default:
-        break;
+        return;
+    }
+    if (before.getSize() > 0) {
+        log_ += agreedLess(QStringLiteral("Registration"), before, errors());
+    } else if (means.size() > 1) {
+        Vector<float> first(1), last(1);
+        first[0] = means.front();
+        last[0] = means.back();
+        log_ += agreedLess(QStringLiteral("Registration"), first, last);
     }
 }
 
@@ -340,7 +473,7 @@ void SVXFusion::warping(ProgressMonitor& monitor)
     const SVXFusionStrategy& strategy = config_.getStrategy();
     switch (strategy.getWarpingModel()) {
     case SVXFusionPolynomialWarping: {
-        const QString before = errorText();
+        const Vector<float> before = errors();
         TargetShapeSetGroupWarping<float> warp;
         warp.addMonitor(monitor);
         warp.setTargetShapeSet(*meanShapeSet_);
@@ -353,17 +486,21 @@ void SVXFusion::warping(ProgressMonitor& monitor)
         log_ += "Method: polynomial deformations of degree " + QString::number(strategy.getPolynomialDegree()) +
                 "<br >" + "Evaluations: " + QString::number(evaluations) + "<br>" +
                 "Jacobian errors: " + QString::number(jacobianErrors) + "<br>" +
-                "Percentage error: " + number(percentage) + "<br><br>" + "Error before warping: " + before +
+                "Percentage error: " + number(percentage) + "<br><br>" + "Error before warping: " + errorText(before) +
                 "<br >";
-        log_ += "Error after warping: " + errorText() + "<br >";
+        const Vector<float> after = errors();
+        log_ += "Error after warping: " + errorText(after) + "<br >";
+        log_ += agreedLess(QStringLiteral("Warping"), before, after);
         break;
     }
     case SVXFusionThinPlateSplineWarping: {
-        const QString before = errorText();
+        const Vector<float> before = errors();
         core_.tpsWarping(meanShapeSet_->referenceShapeSet());
         log_ += "Method: thin-plate spline deformations<br ><br >";
-        log_ += "Error before warping: " + before + "<br >";
-        log_ += "Error after warping: " + errorText() + "<br >";
+        log_ += "Error before warping: " + errorText(before) + "<br >";
+        const Vector<float> after = errors();
+        log_ += "Error after warping: " + errorText(after) + "<br >";
+        log_ += agreedLess(QStringLiteral("Warping"), before, after);
         break;
     }
     default:
@@ -385,6 +522,7 @@ void SVXFusion::run()
         if (!shapeSetsBuilt_) {
             initLog();
             buildShapeSets();
+            log_ += sectionNotes();
         }
         if (!isCanceled() && strategy.isAlignment()) alignment(alignmentProxy);
         if (!isCanceled() && strategy.isRegistration()) registration(registrationProxy);
@@ -433,6 +571,7 @@ void SVXFusion::releaseShapeSets()
         delete set;
     }
     shapeSets_.clear();
+    outerShares_.clear();
     shapeSetsBuilt_ = false;
 }
 

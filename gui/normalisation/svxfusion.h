@@ -77,8 +77,22 @@ private:
     // Re-origins the closed quad meshes of every set but the first onto the first
     // set's: among the reference shapes only, or among all shapes.
     void matchSurfaces(bool referencesOnly);
-    // The error vector's mean and standard error, as a log text "m s".
-    QString errorText() const;
+    // The error vector of the group's sets, and its mean and standard error as a log
+    // text "m s".
+    Vector<float> errors() const;
+    static QString errorText(const Vector<float>& errors);
+    // The log lines saying that a step made the sets' reference structures agree less:
+    // when the mean error after it exceeds the one before by more than the noise, and,
+    // with three sets or more, for each set whose error with every other set does.
+    QString agreedLess(const QString& step, const Vector<float>& before, const Vector<float>& after) const;
+    // An error grows only by more than AgreementNoise times the root mean square radius
+    // of the first set's reference structures.
+    static constexpr double AgreementNoise = 0.01;
+    // The log lines saying that a stack's sections of a reference structure end elsewhere
+    // on it than the first stack's: the size of its outermost outlines, in shares of its
+    // largest, differs from the first stack's by more than the factor SectionsAlike.
+    QString sectionNotes() const;
+    static constexpr double SectionsAlike = 0.8;
     void averaging();
     // The sets and the mean set deleted, shapes included; the group and the core
     // keep none of them.
@@ -87,6 +101,9 @@ private:
 
     SVXFusionConfig<float> config_;
     std::vector<ShapeSet<float>*> shapeSets_;
+    // Per set and slot, the outer outlines' share of the largest for reference
+    // structures (0 for other slots).
+    std::vector<std::vector<double>> outerShares_;
     ShapeSet<float>* meanShapeSet_;
     ShapeSetGroup<float> group_;
     Fusion<float> core_;

@@ -20,7 +20,8 @@ SVXFusionSummaryDialog::SVXFusionSummaryDialog(QWidget* parent) : QDialog(parent
     frame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     text_ = new QTextEdit(frame);
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QTextEdit::NoWrap);
+    // Long lines of the log (its notes on stacks) wrap at the view's width.
+    text_->setLineWrapMode(QTextEdit::WidgetWidth);
     auto* frameLayout = new QHBoxLayout(frame);
     frameLayout->addWidget(text_);
 

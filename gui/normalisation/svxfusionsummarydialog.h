@@ -8,8 +8,8 @@ class QPushButton;
 class QResizeEvent;
 class QTextEdit;
 
-// The HTML summary of a normalisation run in a read-only view, with an "OK" button;
-// not modal. Keeps its position and size in the settings store.
+// The HTML summary of a normalisation run in a read-only view whose lines wrap at its
+// width, with an "OK" button; not modal. Keeps its position and size in the settings store.
 class SVXFusionSummaryDialog : public QDialog
 {
     Q_OBJECT

@@ -518,6 +518,9 @@ void SVXFusionWindowMediator::exportPainterShape(SVXFusionShapeViewerPainterGL& 
                         QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll, nullptr);
         box.setTextFormat(Qt::PlainText);
         box.setInformativeText(QStringLiteral("Do you wish to overwrite this file?"));
+        // Return and Escape keep the file.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
         answer = box.exec();
         overwrite = answer == QMessageBox::Yes || answer == QMessageBox::YesToAll;
     }

@@ -297,10 +297,11 @@ bool SVXStackIO::chooseSaveName(std::string& name)
     QString chosen = choice.files.front();
     if (!(chosen.size() > 3 && chosen.endsWith(QStringLiteral(".sdf"))))
         chosen += QStringLiteral(".sdf");
+    // Return and Escape answer Cancel: the existing file stays.
     if (QFileInfo::exists(chosen) &&
         ask(parent_, QMessageBox::Warning, QStringLiteral("Confirm overwrite"),
             chosen + QStringLiteral("\n\n already exists. Do you wish to overwrite it? "),
-            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
     name = toFileName(chosen);
     return true;

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <climits>
@@ -15,6 +16,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,75 @@
 extern "C" int rename(const char* from, const char* to) noexcept
 {
     return RenameRefusal::rename(from, to);
+}
+
+// Failures that root cannot bring about on every file system, made on demand: the
+// library's fchmod and unlink reach the test executable's own, which fail while a
+// refusal lives.
+namespace atomicfile_test {
+
+// Every fchmod fails with the given errno, as on a file system without modes.
+class ModeRefusal
+{
+public:
+    explicit ModeRefusal(int error) { refused() = error; }
+    ~ModeRefusal() { refused() = 0; }
+    ModeRefusal(const ModeRefusal&) = delete;
+    ModeRefusal& operator=(const ModeRefusal&) = delete;
+
+    static int fchmod(int fd, mode_t mode)
+    {
+        if (refused() != 0) {
+            errno = refused();
+            return -1;
+        }
+        return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
+    }
+
+private:
+    static int& refused()
+    {
+        static int error = 0;
+        return error;
+    }
+};
+
+// Deletions of the names that begin with prefix fail with EBUSY.
+class UnlinkRefusal
+{
+public:
+    explicit UnlinkRefusal(std::string prefix) { refused() = std::move(prefix); }
+    ~UnlinkRefusal() { refused().clear(); }
+    UnlinkRefusal(const UnlinkRefusal&) = delete;
+    UnlinkRefusal& operator=(const UnlinkRefusal&) = delete;
+
+    static int unlink(const char* name)
+    {
+        if (!refused().empty() && std::string(name).rfind(refused(), 0) == 0) {
+            errno = EBUSY;
+            return -1;
+        }
+        return ::unlinkat(AT_FDCWD, name, 0);
+    }
+
+private:
+    static std::string& refused()
+    {
+        static std::string prefix;
+        return prefix;
+    }
+};
+
+}  // namespace atomicfile_test
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    return atomicfile_test::ModeRefusal::fchmod(fd, mode);
+}
+
+extern "C" int unlink(const char* name) noexcept
+{
+    return atomicfile_test::UnlinkRefusal::unlink(name);
 }
 
 // This source's names, kept apart from those of the other sources of its unity batch.
@@ -102,6 +173,40 @@ TEST(AtomicFile, ReplacedFileKeepsItsMode)
         EXPECT_EQ(contents(name), "new");
         EXPECT_EQ(modeOf(name), mode);
     }
+    EXPECT_EQ(entries(dir.path()), 1);
+}
+
+// A file system that refuses modes (ENOSYS from a user-space FAT driver, EPERM from a
+// network mount, EOPNOTSUPP) still takes the save, the file with the umask's mode;
+// any other refusal fails it and leaves the old file.
+TEST(AtomicFile, AModeTheFileSystemCannotHoldDoesNotStopTheSave)
+{
+    const TempDir dir;
+    const std::string name = dir.file("kept.txt");
+    const mode_t previous = ::umask(022);
+    for (const int error : {ENOSYS, EPERM, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(error));
+        writeFile(name, "old");
+        ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
+        {
+            const ModeRefusal refusal(error);
+            save(name, "new");
+        }
+        EXPECT_EQ(contents(name), "new");
+        EXPECT_EQ(modeOf(name), 0644u);
+        EXPECT_EQ(entries(dir.path()), 1);
+    }
+    ::umask(previous);
+    writeFile(name, "old");
+    try {
+        const ModeRefusal refusal(EIO);
+        save(name, "new");
+        ADD_FAILURE() << "no error raised";
+    } catch (const FileWriteError& e) {
+        EXPECT_EQ(e.getWhat(), "Cannot open file for writing");
+        EXPECT_EQ(e.getFile(), name);
+    }
+    EXPECT_EQ(contents(name), "old");
     EXPECT_EQ(entries(dir.path()), 1);
 }
 
@@ -255,16 +360,19 @@ private:
     bool made_ = false;
 };
 
+// Backups kept with count, before and after a save.
+struct BackupCase {
+    int count;
+    std::map<int, std::string> before;
+    std::map<int, std::string> after;
+};
+
 // The replaced version becomes ~1, the others move one number up as far as count, the
 // last one dropped; numbers that do not exist stay free, and numbers past count stay.
 // ~1 is the replaced file itself (its inode, its mode), not a copy.
 TEST(AtomicFile, BackupsMoveUpWithTheReplacement)
 {
-    const struct {
-        int count;
-        std::map<int, std::string> before;
-        std::map<int, std::string> after;
-    } cases[] = {
+    const BackupCase cases[] = {
         {5,
          {{0, "old"}, {1, "b1"}, {2, "b2"}, {3, "b3"}, {4, "b4"}, {5, "b5"}},
          {{0, "new"}, {1, "old"}, {2, "b1"}, {3, "b2"}, {4, "b3"}, {5, "b4"}}},
@@ -416,6 +524,39 @@ TEST(AtomicFile, ACommitThatDoesNotReplaceLeavesEveryBackup)
             FileWriteError);
     }
     EXPECT_EQ(backupsOf(name), expected);
+}
+
+// The oldest backup, set aside, cannot be deleted once the file is replaced: it stays
+// under the name it was set aside under (name~count.tmp-XXXXXX), and the backup that
+// has taken its number, with one backup the version just replaced, stays whole.
+TEST(AtomicFile, AnOldestBackupThatCannotGoStaysApart)
+{
+    const BackupCase cases[] = {
+        {1, {{0, "old"}, {1, "b1"}}, {{0, "new"}, {1, "old"}}},
+        {3, {{0, "old"}, {1, "b1"}, {2, "b2"}, {3, "b3"}}, {{0, "new"}, {1, "old"}, {2, "b1"}, {3, "b2"}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.count);
+        const TempDir dir;
+        const std::string name = dir.file("F");
+        makeBackups(name, k.before);
+        const std::string setAside = "F~" + std::to_string(k.count) + ".tmp-";
+        {
+            const UnlinkRefusal refusal(name + "~" + std::to_string(k.count) + ".tmp-");
+            AtomicFile file(name, "save");
+            file.setBackups(k.count);
+            file.stream() << "new";
+            file.commit();
+        }
+        EXPECT_EQ(backupsOf(name), k.after);
+        std::vector<std::string> apart;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind(setAside, 0) == 0 && file.size() == setAside.size() + 6) apart.push_back(contents(entry.path()));
+        }
+        EXPECT_EQ(apart, std::vector<std::string>{k.before.rbegin()->second});
+        EXPECT_EQ(entries(dir.path()), int(k.after.size()) + 1);
+    }
 }
 
 // A link whose name leaves no room for "~1" in a file name: no backup can be made,

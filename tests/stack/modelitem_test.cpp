@@ -281,6 +281,16 @@ TEST(ModelItem, OrientationContainmentShapes)
     EXPECT_FALSE(open.item.isClockwise());
     open.item.setClockwise(true);
     EXPECT_EQ(open.item.getVertices().vertex(0)[0], 0);
+    // Reversal whatever the geometry, each vertex keeping its selection flag.
+    open.item.selection.reset(4);
+    open.item.selection.set(true, 1, false);
+    open.item.reverse();
+    EXPECT_EQ(open.item.getVertices().vertex(0)[0], 10);
+    EXPECT_EQ(open.item.getVertices().vertex(0)[1], 0);
+    EXPECT_TRUE(open.item.selection.isSelected(2));
+    EXPECT_FALSE(open.item.selection.isSelected(1));
+    open.item.reverse();
+    EXPECT_EQ(open.item.getVertices().vertex(0)[0], 0);
 
     Fixture inner(Polypoint, {{50, 50}, {5, 5}});
     cw.item.setSlice(&s1);

@@ -10,6 +10,8 @@
 
 #include "geometry/quadmesh.h"
 #include "stack/modelmorphometry.h"
+#include "stack/modelitem.h"
+#include "stack/stackreconstruction.h"
 #include "stack/stackexporter.h"
 #include "tests/common/tempdir.h"
 #include "tests/stack/stackfixture.h"
@@ -397,6 +399,50 @@ TEST_F(StackExporterSolidTest, AContourCrossingItselfAnywhereLeavesTheModelOut)
     const stlcheck::Solid s = exported("sound");
     ASSERT_TRUE(s.parsed);
     EXPECT_EQ(s.boundaryEdges + s.overusedEdges + s.sameWayEdges + s.normalsAgainst, 0u);
+}
+
+// An item's crossing is the reason the export gives for its model: a closed contour
+// that crosses or touches itself as drawn, named by its slice; nothing for sound,
+// open, flat or too small contours.
+TEST_F(StackExporterSolidTest, AnItemCrossingItselfIsNamedAsTheExportNamesItsModel)
+{
+    const Points square = {{200, 200}, {300, 200}, {300, 300}, {200, 300}};
+    const Points eight = {{200, 200}, {300, 300}, {300, 200}, {200, 300}};
+    // Two triangles meeting at (250, 250), each point once but that one.
+    const Points pinched = {{200, 200}, {250, 250}, {300, 200}, {300, 300}, {250, 250}, {200, 300}};
+    // Drawn with a point repeated at once, which the export counts once.
+    const Points repeated = {{200, 200}, {300, 200}, {300, 200}, {300, 300}, {200, 300}};
+    const struct {
+        const char* name;
+        MPrimitive geometry;
+        Points contours[2];
+        const char* crossing[2];
+    } cases[] = {
+        {"eight", Polygon, {square, eight}, {"", "contour of slice 2 crosses itself"}},
+        {"pinched", Polygon, {pinched, square}, {"contour of slice 1 crosses itself", ""}},
+        {"repeated", Polygon, {repeated, square}, {"", ""}},
+        {"open eight", Polyline, {square, eight}, {"", ""}},
+        // Left out as enclosing no area, which is no crossing.
+        {"flat", Polygon, {square, {{200, 200}, {250, 250}, {300, 300}}}, {"", ""}},
+        {"two points", Polygon, {square, {{250, 250}, {260, 250}, {250, 250}}}, {"", ""}},
+    };
+    const StackReconstruction<float> reconstruction(stack);
+    std::vector<StackExporter::LeftOut> crossing;
+    for (const auto& c : cases) {
+        Model* m = model(c.name, c.geometry, 50, 30);
+        for (int i = 0; i < 2; ++i) {
+            const ModelItem* item = addItem(m, slices[i], c.contours[i]);
+            EXPECT_EQ(StackExporter::crossing(*item, reconstruction), c.crossing[i]) << c.name << " " << i;
+            if (*c.crossing[i]) crossing.push_back({c.name, c.crossing[i]});
+        }
+    }
+    std::vector<StackExporter::LeftOut> leftOut = StackExporter().export2AsciiSTL(stack, dir.path().string(), false);
+    leftOut.erase(std::remove_if(leftOut.begin(), leftOut.end(),
+                                 [](const StackExporter::LeftOut& m) {
+                                     return m.reason.find("crosses itself") == std::string::npos;
+                                 }),
+                  leftOut.end());
+    EXPECT_EQ(leftOut, crossing);
 }
 
 }  // namespace stackexportersolid_test

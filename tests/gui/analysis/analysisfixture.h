@@ -2,7 +2,9 @@
 #define TESTS_GUI_ANALYSIS_ANALYSISFIXTURE_H
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -151,6 +154,13 @@ inline bool shadedEveryOtherRow(const QTableWidget& table)
             if (shaded != (r % 2 == 0)) return false;
         }
     return true;
+}
+
+// The file's bytes, as a sheet saved them.
+inline std::string readBytes(const QString& path)
+{
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Chooses the file in the next save dialog, an overwrite question answered yes.

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "gui/framework/savefilename.h"
 #include "tests/common/tempdir.h"
 #include "tests/gui/qtprinters.h"
+#include "tests/gui/questionkeys.h"
 #include "tests/gui/windowtest.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
@@ -128,6 +130,50 @@ TEST(ChooseSaveFileName, EveryExistingNameReturnedWasConfirmed)
         EXPECT_EQ(answers.dialogs(), k.dialogs);
         EXPECT_EQ(answers.questions(), k.questions);
     }
+}
+
+// Return and Escape on either question, the dialog's about the name it was given or
+// the one about the name completed after it, answer No: no existing name is handed
+// back, and the dialog that comes back is cancelled.
+TEST(ChooseSaveFileName, ReturnOrEscapeOnTheReplaceQuestionKeepsTheFile)
+{
+    TempDir dir;
+    const auto full = [&dir](const char* name) { return QFile::decodeName(dir.file(name).c_str()); };
+    writeFile(dir.file("data..tsv"), "old");
+    writeFile(dir.file("data.tsv"), "old");
+    const struct {
+        const char* question;
+        const char* typed;
+        const char* asked;
+    } rows[] = {{"the dialog's", "data.tsv", "data.tsv"}, {"the completed name's", "data.", "data..tsv"}};
+    for (const auto& row : rows)
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(row.question) + (key == Qt::Key_Return ? ", Return" : ", Escape"));
+            auto pressed = std::make_shared<questionkeys::Pressed>();
+            const QString typed = full(row.typed);
+            // The first dialog is given the name and asks; any later one is cancelled.
+            std::function<void(int)> answer = [&](int k) {
+                windowtest::answerModal<QFileDialog>([&, k](QFileDialog& dialog) {
+                    if (k > 0) {
+                        dialog.reject();
+                        return;
+                    }
+                    answer(1);
+                    questionkeys::pressOnNextBox(key, QMessageBox::No, pressed);
+                    windowtest::chooseFile(dialog, typed);
+                    static_cast<QDialog&>(dialog).accept();
+                });
+            };
+            answer(0);
+            const QString chosen = chooseSaveFileName(nullptr, QStringLiteral("Save table"),
+                                                      QFile::decodeName(dir.path().c_str()), QString(),
+                                                      QStringLiteral("tsv"));
+            EXPECT_TRUE(pressed->asked);
+            EXPECT_EQ(pressed->text, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(row.asked));
+            EXPECT_EQ(pressed->button, QMessageBox::No);
+            EXPECT_EQ(chosen, QString());
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
 }
 
 } // namespace savefilename_test

@@ -11,6 +11,7 @@
 #include "gui/framework/svxactionhistory.h"
 #include "gui/framework/svxinsertvertexaction.h"
 #include "gui/framework/svxitemappendpointsaction.h"
+#include "gui/framework/svxitemconversionaction.h"
 #include "gui/framework/svxitemcreationaction.h"
 #include "gui/framework/svxitemselectionattributesaction.h"
 #include "gui/framework/svxitemselectionconversionaction.h"
@@ -179,6 +180,55 @@ TEST_F(UndoExactnessTest, AChangeOfGeometryLeavesTheStepsTheirVertices)
         EXPECT_EQ(coordinates(*item), drawn);
         history().redo();
         EXPECT_EQ(coordinates(*item), c.edited);
+    }
+}
+
+// A contour converted into another model, which then changes its geometry (the
+// library call; no command does it): undo gives back the vertices and selection the
+// contour had, redo those the conversion made. Clockwise (10,10) (10,40) (40,40)
+// (40,10), vertex 1 selected, turns anticlockwise only on becoming a closed contour.
+TEST_F(UndoExactnessTest, AConversionIsUndoneAndRedoneAsFirstDone)
+{
+    const Points drawn{{10, 10}, {10, 40}, {40, 40}, {40, 10}};
+    const Points turned{{40, 10}, {40, 40}, {10, 40}, {10, 10}};
+    const struct {
+        const char* name;
+        MPrimitive from, to, toLater;
+        Points converted;
+        std::vector<bool> convertedFlags;
+    } cases[] = {
+        {"closed into closed, made open", Polygon, Polygon, Polyline, turned, {false, false, true, false}},
+        {"open into closed, made open", Polyline, Polygon, Polyline, turned, {false, false, true, false}},
+        {"closed into open, made closed", Polygon, Polyline, Polygon, drawn, {false, true, false, false}},
+        {"open into open, made closed", Polyline, Polyline, Polygon, drawn, {false, true, false, false}},
+        {"closed into closed, unchanged", Polygon, Polygon, Polygon, turned, {false, false, true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model& source = *w.addModel("S", c.from);
+        Model& destination = *w.addModel("D", c.to);
+        ModelItem* item = w.addItem(source, 2, drawn);
+        select(*item, {1});
+        record([&] {
+            auto* a = new SVXItemConversionAction(*item);
+            a->setModel(destination);
+            return a;
+        }());
+        ASSERT_EQ(item->getModel(), &destination);
+        EXPECT_EQ(coordinates(*item), c.converted);
+        ModelProperties later = destination.getProperties();
+        later.setGeometry(c.toLater);
+        destination.setProperties(later);
+        for (int round = 0; round < 2; ++round) {
+            history().undo();
+            EXPECT_EQ(item->getModel(), &source);
+            EXPECT_EQ(coordinates(*item), drawn) << round;
+            EXPECT_EQ(flags(*item), (std::vector<bool>{false, true, false, false})) << round;
+            history().redo();
+            EXPECT_EQ(item->getModel(), &destination);
+            EXPECT_EQ(coordinates(*item), c.converted) << round;
+            EXPECT_EQ(flags(*item), c.convertedFlags) << round;
+        }
     }
 }
 

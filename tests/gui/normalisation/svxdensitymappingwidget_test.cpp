@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -45,6 +46,8 @@
 #include "tests/common/tempdir.h"
 #include "tests/gui/normalisation/densityfixture.h"
 #include "tests/gui/normalisation/densitytab.h"
+#include "tests/gui/qtprinters.h"
+#include "tests/gui/questionkeys.h"
 #include "tests/gui/windowtest.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
@@ -133,19 +136,37 @@ bool sameVertices(const TriMesh<float>& a, const TriMesh<float>& b)
     return true;
 }
 
-// Records and closes the "Write error" box once shown, leaving other boxes to their
-// own answers.
-void answerWriteError(QString& shown)
+// While it lives, closes every "Write error" box once shown and keeps its text,
+// leaving other boxes to their own answers.
+class WriteErrors : public QObject
 {
-    windowtest::answerModal<QMessageBox>([&shown](QMessageBox& box) {
-        if (box.windowTitle() != "Write error") {
-            answerWriteError(shown);
-            return;
-        }
-        EXPECT_EQ(box.textFormat(), Qt::PlainText);
-        shown = box.text();
-        windowtest::screenshot(box, "density-map-save-error");
-        box.accept();
+public:
+    WriteErrors()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->windowTitle() != "Write error") return;
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            shown.push_back(box->text());
+            windowtest::screenshot(*box, "density-map-save-error");
+            box->accept();
+        });
+        timer_.start(5);
+    }
+    std::vector<QString> shown;
+
+private:
+    QTimer timer_;
+};
+
+// Answers the next save dialog with the name base; question, called first, arms the
+// answer to the dialog's question about replacing base.
+void chooseSaveName(const std::string& base, std::function<void()> question)
+{
+    windowtest::answerModal<QFileDialog>([base, question](QFileDialog& dialog) {
+        question();
+        windowtest::chooseFile(dialog, QFile::decodeName(base.c_str()));
+        static_cast<QDialog&>(dialog).accept();
     });
 }
 
@@ -592,18 +613,122 @@ TEST(SVXDensityMappingWidget, SavesTheMatrixAndOneMeshFilePerSurfaceView)
         EXPECT_EQ(read.getNumTriangles(), shown.getNumTriangles());
     }
 
-    // Again: the matrix is replaced, the first mesh file stops the save.
+    // Again over the earlier files: the one answer covers the map and its surfaces, and
+    // all of them are replaced.
     { std::ofstream(base, std::ios::trunc) << "old"; }
-    const std::string second = slurp(base + "-02.tm");
-    QString shown;
+    { std::ofstream(base + "-01.tm", std::ios::trunc) << "old"; }
     answerSave();
-    answerWriteError(shown);
-    QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(shown.contains("File already exists")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QFile::decodeName((base + "-01.tm").c_str()))) << shown.toStdString();
-    EXPECT_TRUE(VoxelMatrix<float>(base) == map.getVoxelMatrix());
-    EXPECT_EQ(slurp(base + "-02.tm"), second);
+    {
+        WriteErrors errors;
+        QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
+        EXPECT_EQ(errors.shown, std::vector<QString>{});
+    }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(VoxelMatrix<float>(base) == map.getVoxelMatrix());
+    // Each surface file is the mesh's own shape file.
+    TempDir reference;
+    for (int i : {1, 2}) {
+        const std::string own = reference.file("mesh" + std::to_string(i) + ".tm");
+        meshOf(map.getViews()[static_cast<std::size_t>(i)]).save(own, false);
+        EXPECT_EQ(slurp(base + "-0" + std::to_string(i) + ".tm"), slurp(own)) << i;
+    }
+    std::set<std::string> again;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) again.insert(entry.path().filename());
+    EXPECT_EQ(again, files);
+}
+
+// A surface file that cannot be replaced (a directory in its place) stops the save
+// before any file changes: the earlier map and surfaces stay whole, whichever of the
+// surfaces fails, and the error names it.
+TEST(SVXDensityMappingWidget, AFailedSurfaceLeavesTheEarlierFilesWhole)
+{
+    CubeTab tab;
+    tab.cubeMap();
+    newView(tab, 0, {1, "surface", "1"});
+    newView(tab, 0, {1, "surface", "2"});
+    selectEntries(tab, {&tab.map(0)});
+    for (const char* blocked : {"-00.tm", "-01.tm"}) {
+        SCOPED_TRACE(blocked);
+        TempDir dir;
+        const std::string base = dir.file("m.vm");
+        std::set<std::string> before;
+        for (const char* suffix : {"", "-00.tm", "-01.tm"}) {
+            const std::string file = base + suffix;
+            if (std::string(suffix) == blocked) std::filesystem::create_directory(file);
+            else std::ofstream(file) << "old" << suffix;
+            before.insert(std::filesystem::path(file).filename());
+        }
+        chooseSaveName(base, [] {
+            windowtest::answerModal<QMessageBox>([](QMessageBox& question) { question.button(QMessageBox::Yes)->click(); });
+        });
+        WriteErrors errors;
+        QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
+        ASSERT_EQ(errors.shown.size(), 1u);
+        const QString& shown = errors.shown.front();
+        EXPECT_TRUE(shown.contains(QFile::decodeName((base + blocked).c_str()))) << shown.toStdString();
+        for (const char* suffix : {"", "-00.tm", "-01.tm"}) {
+            if (std::string(suffix) == blocked) EXPECT_TRUE(std::filesystem::is_directory(base + suffix));
+            else EXPECT_EQ(slurp(base + suffix), std::string("old") + suffix);
+        }
+        std::set<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) after.insert(entry.path().filename());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// With no earlier map no question is asked, so a surface file of that name already
+// there is not replaced: the save stops and writes nothing.
+TEST(SVXDensityMappingWidget, ASurfaceFileOfANewMapIsNotReplacedUnasked)
+{
+    CubeTab tab;
+    tab.cubeMap();
+    newView(tab, 0, {1, "surface", "1"});
+    selectEntries(tab, {&tab.map(0)});
+    TempDir dir;
+    const std::string base = dir.file("m.vm");
+    std::ofstream(base + "-00.tm") << "old-00";
+    chooseSaveName(base, [] {});
+    WriteErrors errors;
+    QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(errors.shown.size(), 1u);
+    const QString& shown = errors.shown.front();
+    EXPECT_TRUE(shown.contains(QStringLiteral("File already exists"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QFile::decodeName((base + "-00.tm").c_str()))) << shown.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(base));
+    EXPECT_EQ(slurp(base + "-00.tm"), "old-00");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// Return and Escape on the question about replacing the map answer No: the map and
+// its surfaces stay, and the dialog that comes back is cancelled.
+TEST(SVXDensityMappingWidget, ReturnOrEscapeOnTheReplaceQuestionKeepsTheMapAndItsSurfaces)
+{
+    TempDir dir;
+    CubeTab tab;
+    tab.cubeMap();
+    newView(tab, 0, {1, "surface", "1"});
+    selectEntries(tab, {&tab.map(0)});
+    const std::string base = dir.file("m.vm");
+    std::ofstream(base) << "old";
+    std::ofstream(base + "-00.tm") << "old-00";
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+        auto pressed = std::make_shared<questionkeys::Pressed>();
+        pressed->screenshot = QStringLiteral("density-map-replace-question");
+        chooseSaveName(base, [key, pressed] {
+            questionkeys::pressOnNextBox(key, QMessageBox::No, pressed, [] {
+                windowtest::answerModal<QFileDialog>([](QFileDialog& again) { again.reject(); });
+            });
+        });
+        QTest::mouseClick(&tab.widget->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(pressed->asked);
+        EXPECT_EQ(pressed->text, "m.vm already exists.\nDo you want to replace it?");
+        EXPECT_EQ(pressed->button, QMessageBox::No);
+        EXPECT_EQ(slurp(base), "old");
+        EXPECT_EQ(slurp(base + "-00.tm"), "old-00");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 // A name typed without a suffix is saved with ".vm", the meshes named after it; a

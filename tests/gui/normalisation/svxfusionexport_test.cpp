@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "render/shapepaintergl.h"
 #include "tests/gui/normalisation/fusionwindowfixture.h"
 #include "tests/gui/qtprinters.h"
+#include "tests/gui/questionkeys.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace svxfusionexport_test {
@@ -189,6 +191,43 @@ TEST_F(FusionExportTest, OverwriteAnswersDecideWhichFilesAreReplaced)
     for (const Row& row : rows) names << QString::fromLatin1(row.name);
     names.sort();
     EXPECT_EQ(entriesOf(root_.path()), names);
+}
+
+// Return and Escape on the overwrite question answer No: the export goes on with the
+// next file and the earlier file stays. The first stack's files exist when the second
+// stack's meet the question.
+TEST_F(FusionExportTest, ReturnOrEscapeOnTheOverwriteQuestionKeepsTheFile)
+{
+    const QByteArray old("old\n");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+        QDir directory = exportDirectory(key == Qt::Key_Return ? QStringLiteral("return") : QStringLiteral("escape"));
+        {
+            QFile file(directory.filePath(meanFile));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        // Three questions: the second stack's mesh and points, then the mean.
+        std::vector<std::shared_ptr<questionkeys::Pressed>> pressed;
+        for (int k = 0; k < 3; ++k) pressed.push_back(std::make_shared<questionkeys::Pressed>());
+        pressed[0]->screenshot = QStringLiteral("fusion-export-overwrite-question");
+        std::function<void(int)> ask = [&](int k) {
+            if (k >= 3) return;
+            questionkeys::pressOnNextBox(key, QMessageBox::No, pressed[static_cast<std::size_t>(k)],
+                                         [&ask, k] { ask(k + 1); });
+        };
+        ask(0);
+        window_->mediator().exportResults(directory);
+        for (const auto& p : pressed) {
+            EXPECT_TRUE(p->asked);
+            EXPECT_EQ(p->button, QMessageBox::No);
+        }
+        EXPECT_EQ(pressed[0]->text, QStringLiteral("File ") + meshFile + QStringLiteral(" already exists."));
+        EXPECT_EQ(contentOf(directory.filePath(meshFile)), shapes_[0]);
+        EXPECT_EQ(contentOf(directory.filePath(pointsFile)), shapes_[1]);
+        EXPECT_EQ(contentOf(directory.filePath(meanFile)), old);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(FusionExportTest, ADirectoryInAFilesPlaceIsListedInOneWriteErrorBox)

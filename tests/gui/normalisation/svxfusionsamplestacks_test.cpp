@@ -281,7 +281,8 @@ TEST(SVXFusionSampleStacksTest, TurnsBeyondAQuarterAreFoundByTheFitAndMirrorsNam
     }
 }
 
-// The lines the alignment adds to the summary after its errors.
+// The lines the alignment adds to the summary after its errors on what it could not tell
+// (those on structures that agree less left out).
 QStringList orientationLines(const QString& log)
 {
     const QString after = QStringLiteral("Error after alignment: ");
@@ -291,6 +292,7 @@ QStringList orientationLines(const QString& log)
     if (from < 0 || to < from) return {QStringLiteral("(no alignment section)")};
     QStringList lines = log.mid(from, to - from).split(QStringLiteral("<br >"), Qt::SkipEmptyParts);
     lines.removeFirst();
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Alignment made ")); });
     return lines;
 }
 

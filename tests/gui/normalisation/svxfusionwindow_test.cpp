@@ -332,7 +332,7 @@ TEST_F(FusionWindowTest, SummaryShowsTheEscapedLogTitledByTheRunName)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Spatial normalization summary\nName: run <b>&\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Total 2 stacks"))) << text.toStdString();
     EXPECT_TRUE(summary.textView().isReadOnly());
-    EXPECT_EQ(summary.textView().lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(summary.textView().lineWrapMode(), QTextEdit::WidgetWidth);
     EXPECT_EQ(summary.okButton().text(), "OK");
     windowtest::screenshot(summary, QStringLiteral("fusion-summary"));
     summary.move(20, 30);

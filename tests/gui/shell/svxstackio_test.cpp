@@ -1,5 +1,6 @@
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "stack/stackslice.h"
 #include "stack/stackwriter.h"
 #include "tests/gui/qtprinters.h"
+#include "tests/gui/questionkeys.h"
 #include "tests/gui/shell/shellfixture.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
@@ -311,6 +313,52 @@ TEST_F(StackCommands, OverwriteQuestionCancelWritesNothingButStoresTheDirectory)
     io.saveStackAs(stack);
     EXPECT_NE(readText(path("out/x.sdf")), "old");
     EXPECT_EQ(readText(path("out/x.sdf~1")), "old");
+}
+
+// Return and Escape on "Confirm overwrite" answer Cancel, from "Save stack as..." and
+// from the close question's Save of a stack never saved: the other stack file stays,
+// with no backup to fall back on.
+TEST_F(StackCommands, ReturnOrEscapeOnTheOverwriteQuestionKeepsTheFile)
+{
+    SVXPreferences::setMaxNumBackups(0);
+    writeText(path("x.sdf"), "old");
+    const struct {
+        const char* route;
+        bool closing;
+        Qt::Key key;
+    } rows[] = {
+        {"save as, Return", false, Qt::Key_Return},
+        {"save as, Escape", false, Qt::Key_Escape},
+        {"close, Save, Return", true, Qt::Key_Return},
+        {"close, Save, Escape", true, Qt::Key_Escape},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.route);
+        SVXStack& stack = registeredStack(path("a.tif"), "s");
+        stack.setModified(true);
+        auto pressed = std::make_shared<questionkeys::Pressed>();
+        pressed->screenshot = QStringLiteral("stack-confirm-overwrite");
+        const auto askName = [&] {
+            answerFiles({path("x.sdf")});
+            questionkeys::pressOnNextBox(row.key, QMessageBox::Cancel, pressed);
+        };
+        if (row.closing) {
+            answerBox(QMessageBox::Save, nullptr, nullptr, askName);
+            EXPECT_FALSE(io.closeStack(stack));
+        } else {
+            askName();
+            io.saveStackAs(stack);
+        }
+        EXPECT_TRUE(pressed->asked);
+        EXPECT_EQ(pressed->title, "Confirm overwrite");
+        EXPECT_EQ(pressed->button, QMessageBox::Cancel);
+        EXPECT_EQ(readText(path("x.sdf")), "old");
+        EXPECT_EQ(server().getNumStacks(), 1);
+        EXPECT_TRUE(stack.isModified());
+        EXPECT_TRUE(stack.getFilename().empty());
+        server().removeStack(stack);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("x.sdf~1")));
 }
 
 TEST_F(StackCommands, AFailedWriteSaysSoAndKeepsTheStackModified)

@@ -258,6 +258,49 @@ TEST_F(SliceEditTest, ConvertMovesTheSelectionToAnotherModel)
     EXPECT_EQ(pointsOf(*cells->getItem(0)), (Points{{10, 10}, {40, 10}, {40, 40}}));
 }
 
+// Convert through the menu, then the destination's geometry changed through the
+// library (the model dialog's box is disabled): undo and redo give back the exact
+// vertices, whatever the destination has become. A clockwise closed contour (as vertex
+// moves can leave one) turns anticlockwise into closed contours; an open one stays.
+TEST_F(SliceEditTest, ConvertIsUndoneAndRedoneAsFirstDone)
+{
+    const Points drawn{{10, 10}, {10, 40}, {40, 40}, {40, 10}};
+    const Points turned{{40, 10}, {40, 40}, {10, 40}, {10, 10}};
+    const struct {
+        const char* name;
+        MPrimitive geometry, later;
+        Points converted;
+    } cases[] = {
+        {"closed, destination made open", Polygon, Polyline, turned},
+        {"open, destination made closed", Polyline, Polygon, drawn},
+    };
+    StackSlice* slice = addSlice(200, 200);
+    open();
+    show(*slice);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model* source = addModel(*stack, std::string("C ") + c.name, c.geometry);
+        Model* destination = addModel(*stack, std::string("D ") + c.name, c.geometry);
+        ModelItem* item = addItem(source, slice, drawn);
+        item->selection.set(true);
+        announce(*slice);
+        fillContextMenu();
+        choose(mediator().convertMenu(), destination->getName().c_str());
+        ASSERT_EQ(item->getModel(), destination);
+        EXPECT_EQ(pointsOf(*item), c.converted);
+        ModelProperties properties = destination->getProperties();
+        properties.setGeometry(c.later);
+        destination->setProperties(properties);
+        history().undo();
+        EXPECT_EQ(item->getModel(), source);
+        EXPECT_EQ(pointsOf(*item), drawn);
+        history().redo();
+        EXPECT_EQ(item->getModel(), destination);
+        EXPECT_EQ(pointsOf(*item), c.converted);
+        item->selection.set(false);
+    }
+}
+
 // The square of side 50 at (10, 10) with a vertex every 2 pixels, starting on its
 // top side: 100 vertices, of which every one but the corners and the first lies on the
 // line through its neighbours.

@@ -1,4 +1,7 @@
+#include <memory>
+
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -12,6 +15,7 @@
 #include "gui/framework/qinputbox.h"
 #include "render/svxcreatevideodialog.h"
 #include "render/svxrenderingvideo.h"
+#include "tests/gui/questionkeys.h"
 #include "tests/render/viewer/viewerfixture.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
@@ -144,6 +148,41 @@ TEST(SVXRenderingVideo, CancelledOutputRemovesTheFrames)
     EXPECT_NE(r.video.frameDirectory(), frames);
     EXPECT_TRUE(QFileInfo::exists(videoFramePath(r.video.frameDirectory(), 0)));
     r.stop(QString());
+}
+
+// Return and Escape on the question about replacing an existing video answer No: the
+// file stays, and the output dialog that comes back can be cancelled.
+TEST(SVXRenderingVideo, ReturnOrEscapeOnTheReplaceQuestionKeepsTheFile)
+{
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("old.avi"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Escape");
+        Recording r;
+        r.record(1);
+        auto pressed = std::make_shared<questionkeys::Pressed>();
+        pressed->screenshot = QStringLiteral("video-replace-question");
+        windowtest::answerModal<QFileDialog>([&](QFileDialog& chooser) {
+            questionkeys::pressOnNextBox(key, QMessageBox::No, pressed, [] {
+                windowtest::answerModal<QFileDialog>([](QFileDialog& again) { again.reject(); });
+            });
+            windowtest::chooseFile(chooser, file);
+            QMetaObject::invokeMethod(&chooser, "accept", Qt::DirectConnection);
+        });
+        QTest::mouseClick(&r.video.dialog()->stopButton(), Qt::LeftButton);
+        EXPECT_TRUE(pressed->asked);
+        EXPECT_EQ(pressed->title, QStringLiteral("Confirm overwrite"));
+        EXPECT_EQ(pressed->button, QMessageBox::No);
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old"));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST(SVXRenderingVideo, EncoderFailureShowsTheBoxAndRemovesTheFrames)

@@ -1,0 +1,218 @@
+// What the summary of a run says about its stacks: steps that make the reference
+// structures agree less, and models left out.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
+#include <QtTest/QSignalSpy>
+
+#include "geometry/constvertexiterator.h"
+#include "gui/normalisation/svxfusion.h"
+#include "gui/normalisation/svxfusionsummarydialog.h"
+#include "tests/gui/normalisation/cutcell.h"
+#include "tests/gui/normalisation/fusionfixture.h"
+#include "tests/gui/windowtest.h"
+
+// This source's names, kept apart from those of the other sources of its unity batch.
+namespace svxfusionsummarylines_test {
+
+using cutcell::Placement;
+
+namespace {
+
+using Stacks = std::vector<std::unique_ptr<SVXStack>>;
+
+Stacks cutAll(const std::vector<Placement>& placements)
+{
+    Stacks stacks;
+    for (const Placement& p : placements) stacks.push_back(cutcell::cut(p));
+    return stacks;
+}
+
+// The number that the log writes after the given start.
+double numberAfter(const QString& log, const QString& start)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(start) + QStringLiteral("([-0-9.e+]+)"));
+    const QRegularExpressionMatch match = pattern.match(log);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
+
+QString stackLine(const std::string& step, const std::string& name)
+{
+    return QString::fromStdString(step + " made <i>" + name + "</i> agree less with every other stack: error ");
+}
+
+} // namespace
+
+// A copy of the cell cut at 20 degrees from the slice plane has its sections paired with
+// other places of the cell: the alignment leaves the structures further apart than
+// before it, and the summary says so, naming the stack that agrees less with every
+// other. Copies that are only turned, moved or scaled in the slice plane get no such
+// line, and their spots meet.
+TEST(SVXFusionSummaryLinesTest, AStepThatMakesTheStructuresAgreeLessIsSaid)
+{
+    const QString overall = QStringLiteral("Alignment made the reference structures agree less: error ");
+    for (const bool bumped : {false, true}) {
+        SCOPED_TRACE(bumped ? "asymmetric cell" : "sample's cell");
+        const Placement sample{"sample", bumped};
+        const Placement copy{"copy", bumped};
+        const Placement tilted{"tilted", bumped, 0, 20};
+        const Placement turned{"turned", bumped, -25};
+        const Placement scaled{"scaled", bumped, 15, 0, 1.1, 1};
+        {
+            SCOPED_TRACE("tilted beside the sample");
+            const cutcell::Normalised run = cutcell::normalise(cutAll({sample, tilted}));
+            const QString& log = run.log;
+            ASSERT_EQ(log.count(overall), 1) << log.toStdString();
+            const double before = numberAfter(log, QStringLiteral("Error before alignment: "));
+            const double after = numberAfter(log, QStringLiteral("Error after alignment: "));
+            EXPECT_GT(after, before);
+            EXPECT_DOUBLE_EQ(numberAfter(log, overall), after);
+            EXPECT_DOUBLE_EQ(numberAfter(log, overall + QString::number(after, 'g', 6) + " after it, "), before);
+            // Two stacks: the one pair does not tell which of them agrees less.
+            EXPECT_FALSE(log.contains(QStringLiteral("with every other stack"))) << log.toStdString();
+        }
+        {
+            SCOPED_TRACE("tilted beside the sample and a copy");
+            const cutcell::Normalised run = cutcell::normalise(cutAll({sample, copy, tilted}));
+            const QString& log = run.log;
+            EXPECT_EQ(log.count(stackLine("Alignment", "tilted")), 1) << log.toStdString();
+            EXPECT_FALSE(log.contains(stackLine("Alignment", "sample"))) << log.toStdString();
+            EXPECT_FALSE(log.contains(stackLine("Alignment", "copy"))) << log.toStdString();
+        }
+        {
+            SCOPED_TRACE("turned and scaled copies");
+            const std::vector<Placement> placements = {sample, turned, scaled};
+            const cutcell::Normalised run = cutcell::normalise(cutAll(placements));
+            EXPECT_FALSE(run.log.contains(QStringLiteral("agree less"))) << run.log.toStdString();
+            ASSERT_EQ(run.spots.size(), placements.size());
+            const std::vector<cutcell::Point> first = cutcell::inCellOrder(run.spots[0], sample);
+            for (std::size_t i = 1; i < placements.size(); ++i)
+                EXPECT_LT(cutcell::spotDistances(first, cutcell::inCellOrder(run.spots[i], placements[i])).second,
+                          1.0)
+                    << placements[i].name;
+        }
+    }
+}
+
+// The levels of a reference structure are paired across stacks from its first section
+// to its last. A copy of the cell scaled in 3-D and cut at the sample's spacing, or cut
+// through its middle, has its outer sections nearer its poles than the sample's: their
+// size, in shares of the largest section, is sqrt(1 - z^2) for the outer section's depth
+// z in shares of the semi-axis (the sample's: 11 of 13 um, against 15 of 16.25 um for
+// the copy scaled by 1.25). The summary names those copies; copies scaled in the slice
+// plane, or in 3-D and cut at a spacing scaled alike, get no line and land within 1 um.
+TEST(SVXFusionSummaryLinesTest, SectionsThatEndElsewhereOnTheCellAreSaid)
+{
+    struct Row {
+        Placement copy;
+        double outerDepth;  // of the outer sections, in shares of the semi-axis; 0: no line
+        double middleDepth; // of the largest section
+    };
+    const double sampleShare = std::sqrt(1 - std::pow(11.0 / 13, 2)) / std::sqrt(1 - std::pow(1.0 / 13, 2));
+    for (const bool bumped : {false, true}) {
+        SCOPED_TRACE(bumped ? "asymmetric cell" : "sample's cell");
+        std::vector<Row> rows = {
+            {{"scaled 1.25", bumped, 0, 0, 1.25, 1.25}, 15 / 16.25, 1 / 16.25},
+            {{"scaled 0.8 through the middle", bumped, 0, 0, 0.8, 0.8, 2.0, false, 0.0}, 10 / 10.4, 0},
+            {{"cut through the middle", bumped, 0, 0, 1, 1, 2.0, false, 0.0}, 12 / 13.0, 0},
+            {{"scaled 1.25, spacing 2.5", bumped, 0, 0, 1.25, 1.25, 2.5}, 0, 0},
+            {{"scaled 0.8, spacing 1.6", bumped, 0, 0, 0.8, 0.8, 1.6}, 0, 0},
+            {{"scaled 0.8", bumped, 0, 0, 0.8, 0.8}, 0, 0},
+            {{"scaled 1.25 in the slice plane", bumped, 0, 0, 1.25, 1}, 0, 0}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.copy.name);
+            const Placement sample{"sample", bumped};
+            const cutcell::Normalised run = cutcell::normalise(cutAll({sample, row.copy}));
+            const QString start =
+                QString::fromStdString("Sections of <i>cell</i> in <i>" + row.copy.name + "</i> end elsewhere on it ");
+            ASSERT_EQ(run.log.count(start), row.outerDepth > 0 ? 1 : 0) << run.log.toStdString();
+            EXPECT_EQ(run.log.count(QStringLiteral("end elsewhere on it")), run.log.count(start));
+            if (row.outerDepth > 0) {
+                const double share = std::sqrt(1 - row.outerDepth * row.outerDepth) /
+                                     std::sqrt(1 - row.middleDepth * row.middleDepth);
+                const QString line = run.log.mid(run.log.indexOf(start));
+                // The outlines are polygons of whole pixels.
+                if (!bumped) {
+                    EXPECT_NEAR(numberAfter(line, QStringLiteral("(outer sections ")), share, 0.02);
+                    EXPECT_NEAR(numberAfter(line, QStringLiteral(" of the largest against ")), sampleShare, 0.01);
+                }
+                continue;
+            }
+            ASSERT_EQ(run.spots.size(), 2u);
+            EXPECT_LT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], sample),
+                                             cutcell::inCellOrder(run.spots[1], row.copy))
+                          .second,
+                      1.0);
+        }
+    }
+}
+
+// A stack with two models of one name: the first is normalised, and the summary names
+// the other as the model lists tell it apart, with its stack.
+TEST(SVXFusionSummaryLinesTest, TwinModelsLeftOutAreNamed)
+{
+    using fusionfixture::ModelDrawing;
+    Stacks stacks;
+    stacks.push_back(fusionfixture::makeStack("s1", {{"A"}, {"C"}}));
+    stacks.push_back(fusionfixture::makeStack("s2 <&>", {{"C"}, {"A"}, {"C"}, {"C (2)"}}, 1.1));
+    SVXFusionConfig<float> config;
+    config.setName(QStringLiteral("normalization1"));
+    config.setStacks(fusionfixture::pointers(stacks));
+    config.setStructures({fusionfixture::structure("A", true, 5, 12)});
+    SVXFusion fusion;
+    fusion.setConfig(config);
+    QSignalSpy completed(&fusion, &SVXFusion::completed);
+    fusion.run();
+    ASSERT_EQ(completed.count(), 1) << fusion.getLog().toStdString();
+    const QString& log = fusion.getLog();
+    // The third model of s2 is its second "C"; "C (2)" is taken by the fourth's own name.
+    EXPECT_EQ(log.count(QStringLiteral("is left out")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("<i>C (3)</i> of <i>s2 &lt;&amp;&gt;</i> is left out: only the first of "
+                                            "the stack's models named <i>C</i> is normalized<br >")))
+        << log.toStdString();
+    // Slots A, C, C (2): the C of s2 is its first model, drawn about the image's middle
+    // (the third lies 120 pixels of 1 um to the right).
+    const ShapeSet<float>& second = *fusion.getShapeSets().at(1);
+    ASSERT_EQ(second.getSize(), 3);
+    ASSERT_NE(second[1], nullptr);
+    EXPECT_EQ(second[1]->getName(), "C");
+    double sum = 0;
+    int n = 0;
+    for (ConstVertexIterator<float> it(*second[1]); it.current(); it++, ++n) sum += (*it.current())[0];
+    ASSERT_GT(n, 0);
+    EXPECT_NEAR(sum / n, 0.0, 1.0);
+}
+
+// The summary of a run with long notes, in a dialog of an ordinary width: every line
+// wraps inside the view, which needs no horizontal scrolling.
+TEST(SVXFusionSummaryLinesTest, TheSummaryWrapsItsLinesAtTheDialogsWidth)
+{
+    QSettings().remove(QStringLiteral("fusionSummaryDialog"));
+    const cutcell::Normalised run = cutcell::normalise(
+        cutAll({{"sample"}, {"copy of the sample", false, 0, 0, 1.1, 1}, {"copy tilted out of the slice plane", false, 0, 20}}));
+    ASSERT_TRUE(run.log.contains(QStringLiteral("agree less"))) << run.log.toStdString();
+    QWidget parent;
+    SVXFusionSummaryDialog dialog(&parent);
+    dialog.setWindowTitle(QStringLiteral("normalization1 - Summary"));
+    dialog.setLog(run.log);
+    dialog.resize(640, 480);
+    dialog.show();
+    QApplication::processEvents();
+    QTextEdit& view = dialog.textView();
+    EXPECT_EQ(view.lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(view.document()->size().width(), view.viewport()->width());
+    windowtest::screenshot(dialog, QStringLiteral("fusion-summary-wrapped"));
+}
+
+} // namespace svxfusionsummarylines_test
