@@ -203,16 +203,10 @@ struct Normalised {
 inline Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks, bool registration = true,
                             bool warping = true)
 {
-    SVXFusionStrategy strategy;
-    strategy.setAlignment(true);
+    SVXFusionConfig<float> config = fusionfixture::defaultRun(stacks, "cell", 24, 64);
+    SVXFusionStrategy strategy = config.getStrategy();
     strategy.setRegistration(registration);
-    strategy.setRegistrationAlgorithm(SVXFusionGlobalRegistration);
     strategy.setWarping(warping);
-    strategy.setWarpingModel(SVXFusionPolynomialWarping);
-    SVXFusionConfig<float> config;
-    config.setName(QStringLiteral("normalization1"));
-    config.setStacks(fusionfixture::pointers(stacks));
-    config.setStructures({fusionfixture::structure("cell", true, 24, 64)});
     config.setStrategy(strategy);
 
     SVXFusion fusion;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QString>
+
 #include "gui/framework/svxstack.h"
 #include "gui/normalisation/svxfusionconfig.h"
 #include "tests/stack/stackfixture.h"
@@ -71,6 +73,25 @@ inline std::vector<SVXStack*> pointers(const std::vector<std::unique_ptr<SVXStac
     std::vector<SVXStack*> out;
     for (const auto& s : stacks) out.push_back(s.get());
     return out;
+}
+
+// The user's default run over the stacks, with one reference structure: aligned by
+// principal axes, registered globally and warped by polynomials of degree 2.
+inline SVXFusionConfig<float> defaultRun(const std::vector<std::unique_ptr<SVXStack>>& stacks,
+                                         const std::string& reference, int height, int width)
+{
+    SVXFusionStrategy strategy;
+    strategy.setAlignment(true);
+    strategy.setRegistration(true);
+    strategy.setRegistrationAlgorithm(SVXFusionGlobalRegistration);
+    strategy.setWarping(true);
+    strategy.setWarpingModel(SVXFusionPolynomialWarping);
+    SVXFusionConfig<float> config;
+    config.setName(QStringLiteral("normalization1"));
+    config.setStacks(pointers(stacks));
+    config.setStructures({structure(reference, true, height, width)});
+    config.setStrategy(strategy);
+    return config;
 }
 
 } // namespace fusionfixture

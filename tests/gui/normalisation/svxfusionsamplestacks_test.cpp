@@ -154,18 +154,8 @@ struct Normalised {
 // points wide and the given number of curves high.
 Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks, int resamplingHeight = 24)
 {
-    SVXFusionStrategy strategy;
-    strategy.setAlignment(true);
-    strategy.setRegistration(true);
-    strategy.setRegistrationAlgorithm(SVXFusionGlobalRegistration);
-    strategy.setWarping(true);
-    strategy.setWarpingModel(SVXFusionPolynomialWarping);
-    SVXFusionConfig<float> config;
-    config.setName(QStringLiteral("normalization1"));
-    config.setStacks(fusionfixture::pointers(stacks));
-    config.setStructures({fusionfixture::structure(SampleStack::CellModel, true, resamplingHeight, 64)});
-    config.setStrategy(strategy);
-
+    const SVXFusionConfig<float> config =
+        fusionfixture::defaultRun(stacks, SampleStack::CellModel, resamplingHeight, 64);
     SVXFusion fusion;
     fusion.setConfig(config);
     QSignalSpy completed(&fusion, &SVXFusion::completed);
