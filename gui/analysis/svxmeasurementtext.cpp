@@ -1,5 +1,7 @@
 #include "gui/analysis/svxmeasurementtext.h"
 
+#include <QtCore/QList>
+#include <QtCore/QVariant>
 #include <QtGui/QBrush>
 #include <QtGui/QColor>
 #include <QtWidgets/QTableWidget>
@@ -11,6 +13,13 @@
 #include "stack/stack.h"
 #include "stack/stackexporter.h"
 #include "stack/stackslice.h"
+
+namespace {
+
+// The table's property listing the columns given a marked cell since its filling began.
+const char* const markedColumns = "markedColumns";
+
+} // namespace
 
 QString SVXMeasurementText::unit(const Stack& stack, const char* power)
 {
@@ -37,6 +46,12 @@ void SVXMeasurementText::setCell(QTableWidget& table, int row, int column, const
     QTableWidgetItem* cell = table.item(row, column);
     cell->setForeground(QColor(170, 0, 0));
     cell->setToolTip(crossings.join(QLatin1Char('\n')));
+    // Filling widens the column when it ends.
+    QList<int> marked = table.property(markedColumns).value<QList<int>>();
+    if (!marked.contains(column)) {
+        marked << column;
+        table.setProperty(markedColumns, QVariant::fromValue(marked));
+    }
 }
 
 QStringList SVXMeasurementText::crossing(const ModelItem& item, const StackReconstruction<float>& reconstruction)
@@ -73,6 +88,7 @@ SVXMeasurementText::Filling::Filling(QTableWidget& table)
 {
     table_.setUpdatesEnabled(false);
     table_.setSortingEnabled(false);
+    table_.setProperty(markedColumns, QVariant());
 }
 
 SVXMeasurementText::Filling::~Filling()
@@ -80,10 +96,8 @@ SVXMeasurementText::Filling::~Filling()
     table_.setSortingEnabled(sorting_);
     table_.setUpdatesEnabled(updates_);
     // A marked value is read whole, with its reasons.
-    for (int column = 0; column < table_.columnCount(); ++column)
-        for (int row = 0; row < table_.rowCount(); ++row)
-            if (const QTableWidgetItem* cell = table_.item(row, column); cell && !cell->toolTip().isEmpty()) {
-                table_.resizeColumnToContents(column);
-                break;
-            }
+    const QList<int> marked = table_.property(markedColumns).value<QList<int>>();
+    table_.setProperty(markedColumns, QVariant());
+    for (const int column : marked)
+        if (column < table_.columnCount()) table_.resizeColumnToContents(column);
 }

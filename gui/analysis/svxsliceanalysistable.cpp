@@ -1,6 +1,5 @@
 #include "gui/analysis/svxsliceanalysistable.h"
 
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "stack/model.h"
 #include "stack/modelitem.h"
 #include "stack/modelproperties.h"
-#include "stack/stackreconstruction.h"
 #include "stack/stackslice.h"
 
 SVXSliceAnalysisTable::SVXSliceAnalysisTable(QWidget* parent) : SVXTableWidget(parent), stack_(nullptr) {}
@@ -52,16 +50,11 @@ void SVXSliceAnalysisTable::updateContents()
     }
     setRowCount(stack_->getNumSlices());
     std::vector<int> counts(static_cast<std::size_t>(numModels));
-    // Per model, its contours on the slice that cross themselves, as the STL export names them.
-    std::vector<QStringList> crossings(static_cast<std::size_t>(numModels));
-    std::optional<StackReconstruction<float>> reconstruction;
-    if (stack_->hasGeometryModelItems(Polygon)) reconstruction.emplace(*stack_);
     std::vector<QString> texts(64);
     for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = QString::number(k);
     for (int s = 0; s < stack_->getNumSlices(); ++s) {
         const StackSlice& slice = *stack_->getSlice(s);
         std::fill(counts.begin(), counts.end(), 0);
-        for (QStringList& reasons : crossings) reasons.clear();
         // A slice's items mostly come model after model: the last model found is tried first.
         const Model* last = nullptr;
         int column = -1;
@@ -75,7 +68,6 @@ void SVXSliceAnalysisTable::updateContents()
             if (column < 0) continue;
             const auto m = static_cast<std::size_t>(column);
             counts[m] += points[m] ? item.getSize() : 1;
-            if (reconstruction) crossings[m] << SVXMeasurementText::crossing(item, *reconstruction);
         }
         SVXMeasurementText::setCell(*this, s, 0, SVXMeasurementText::name(slice.getName()));
         for (int m = 0; m < numModels; ++m) {
@@ -83,8 +75,7 @@ void SVXSliceAnalysisTable::updateContents()
             // Small counts share their texts.
             const bool small = count < static_cast<int>(texts.size());
             SVXMeasurementText::setCell(*this, s, m + 1,
-                                        small ? texts[static_cast<std::size_t>(count)] : QString::number(count),
-                                        crossings[static_cast<std::size_t>(m)]);
+                                        small ? texts[static_cast<std::size_t>(count)] : QString::number(count));
         }
     }
 }

@@ -127,18 +127,14 @@ TEST_F(CrossingMarks, MeasuresOnAContourCrossingOrTouchingItselfAreMarkedAsTheEx
     showItems(QStringLiteral("sound"));
     EXPECT_EQ(column(items, 3), (QStringList{"64", "64", "64"}));
 
-    // Slices: the count of the model on the slice that holds the contour.
+    // Slices: counts of contours, no measure, so nothing to mark.
     window->tabs().setCurrentIndex(1);
     const SVXSliceAnalysisTable& slices = window->sliceSheet();
     EXPECT_EQ(headers(slices), (QStringList{"Slice", "crossmid", "touch", "sound", "open"}));
-    EXPECT_EQ(row(slices, 5), (QStringList{"s6", "1 (" + eight + ")", "0", "0", "1"}));
-    EXPECT_EQ(row(slices, 2), (QStringList{"s3", "1", "1 (" + pinched + ")", "1", "0"}));
-    EXPECT_EQ(toolTip(slices, 5, 1), eight);
-    EXPECT_EQ(toolTip(slices, 5, 4), QString());
-    EXPECT_EQ(row(slices, 4), (QStringList{"s5", "1", "0", "0", "1"}));
+    EXPECT_EQ(row(slices, 5), (QStringList{"s6", "1", "0", "0", "1"}));
+    EXPECT_EQ(row(slices, 2), (QStringList{"s3", "1", "1", "1", "0"}));
+    EXPECT_EQ(toolTip(slices, 5, 1), QString());
     windowtest::screenshot(*window, QStringLiteral("analysis-crossing-slices"));
-    const QString sliceText = saveCurrentSheet(QStringLiteral("slices.tsv"));
-    EXPECT_TRUE(sliceText.contains("\ns6\t1 (" + eight + ")\t0\t0\t1\n")) << sliceText.toStdString();
 
     // Models: surface and volume of both, the slab volume 9 x 64 + 24 + 64 = 664 (the
     // enclosed areas would give 680); the sound model and the open one unmarked.
