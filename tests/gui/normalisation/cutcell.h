@@ -242,17 +242,7 @@ inline std::vector<Point> inCellOrder(const std::vector<Point>& spots, const Pla
     return ordered;
 }
 
-// Mean and largest distance between the same spots of two stacks.
-inline std::pair<double, double> spotDistances(const std::vector<Point>& a, const std::vector<Point>& b)
-{
-    double sum = 0, largest = 0;
-    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
-        const double d = std::hypot(a[k][0] - b[k][0], a[k][1] - b[k][1], a[k][2] - b[k][2]);
-        sum += d;
-        largest = std::max(largest, d);
-    }
-    return {sum / static_cast<double>(std::max<std::size_t>(1, a.size())), largest};
-}
+using fusionfixture::spotDistances;
 
 } // namespace cutcell
 

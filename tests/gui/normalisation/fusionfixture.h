@@ -1,9 +1,11 @@
 #ifndef TESTS_GUI_NORMALISATION_FUSIONFIXTURE_H
 #define TESTS_GUI_NORMALISATION_FUSIONFIXTURE_H
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QtCore/QString>
@@ -92,6 +94,20 @@ inline SVXFusionConfig<float> defaultRun(const std::vector<std::unique_ptr<SVXSt
     config.setStructures({structure(reference, true, height, width)});
     config.setStrategy(strategy);
     return config;
+}
+
+// Mean and largest distance between the same spots of two stacks, spot k of one
+// against spot k of the other.
+inline std::pair<double, double> spotDistances(const std::vector<std::vector<double>>& a,
+                                               const std::vector<std::vector<double>>& b)
+{
+    double sum = 0, largest = 0;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        const double d = std::hypot(a[k][0] - b[k][0], a[k][1] - b[k][1], a[k][2] - b[k][2]);
+        sum += d;
+        largest = std::max(largest, d);
+    }
+    return {sum / static_cast<double>(std::max<std::size_t>(1, a.size())), largest};
 }
 
 } // namespace fusionfixture

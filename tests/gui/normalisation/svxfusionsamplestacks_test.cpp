@@ -176,18 +176,7 @@ Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks, int r
     return run;
 }
 
-// Mean and largest distance between the same spots of two stacks.
-std::pair<double, double> spotDistances(const std::vector<std::vector<double>>& a,
-                                        const std::vector<std::vector<double>>& b)
-{
-    double sum = 0, largest = 0;
-    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
-        const double d = std::hypot(a[k][0] - b[k][0], a[k][1] - b[k][1], a[k][2] - b[k][2]);
-        sum += d;
-        largest = std::max(largest, d);
-    }
-    return {sum / static_cast<double>(std::max<std::size_t>(1, a.size())), largest};
-}
+using fusionfixture::spotDistances;
 
 QString mirrorLine(const std::string& name)
 {
