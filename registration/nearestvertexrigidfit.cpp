@@ -68,15 +68,6 @@ void spreadOf(const std::vector<Vertices<T>*>& lists, int space, std::vector<dou
     radius = std::sqrt(sum / static_cast<double>(std::max(1LL, n)));
 }
 
-template <class T>
-SquareMatrix<T> identity(int d)
-{
-    SquareMatrix<T> m(d);
-    for (int r = 0; r < d; ++r)
-        for (int c = 0; c < d; ++c) m[r][c] = r == c ? T(1) : T(0);
-    return m;
-}
-
 } // namespace
 
 template <class T>
@@ -108,7 +99,7 @@ typename NearestVertexRigidFit<T>::Candidate NearestVertexRigidFit<T>::start(con
                                                                              const Vector<T>& t) const
 {
     Candidate c;
-    c.turn = identity<T>(space_);
+    c.turn.setIdentity(space_);
     c.moving.resize(targets_.size());
     std::vector<Vertices<T>*> lists;
     for (std::size_t s = 0; s < targets_.size(); ++s) {

@@ -75,9 +75,9 @@ double outerShare(const CurveStack<float>& outlines)
 // i < j, in order, each with one value per reference structure), indexed [i][j].
 std::vector<std::vector<double>> pairErrors(const Vector<float>& errors, int n)
 {
-    std::vector<std::vector<double>> pairs(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
     const int count = n * (n - 1) / 2;
     if (count == 0 || errors.getSize() % static_cast<unsigned int>(count) != 0) return {};
+    std::vector<std::vector<double>> pairs(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
     const int r = static_cast<int>(errors.getSize()) / count;
     int k = 0;
     for (int i = 0; i < n; ++i)
