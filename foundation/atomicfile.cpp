@@ -156,20 +156,24 @@ AtomicFile::AtomicFile(const std::string& fileName, const std::string& where)
     targetName_ = finalTarget(fileName_);
 
     // Created with 0666 so that a new file gets the umask's usual bits; a replaced
-    // file passes its own permission bits on.
+    // file passes its own permission bits on, at creation (less the umask, so that a
+    // private file stays private where fchmod is refused) and exactly by fchmod.
     struct stat old;
     const bool replaces = ::stat(targetName_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = replaces ? old.st_mode & 07777 : 0666;
+    // The owner may write the file it is about to reopen, whatever the old bits.
+    const mode_t created = replaces ? (mode & 0777) | S_IRUSR | S_IWUSR : mode;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         const std::string name = targetName_ + ".tmp-" + randomLetters();
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
         if (fd >= 0)
             tempName_ = name;
         else if (errno != EEXIST)
             break;
     }
     if (fd < 0) raiseFile<FileWriteError>(where_, "Cannot open file for writing", fileName_);
-    const bool modeSet = !replaces || ::fchmod(fd, old.st_mode & 07777) == 0 || modeUnsupported(errno);
+    const bool modeSet = !replaces || ::fchmod(fd, mode) == 0 || modeUnsupported(errno);
     ::close(fd);
     if (!modeSet) {
         std::remove(tempName_.c_str());

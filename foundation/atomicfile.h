@@ -8,8 +8,8 @@
 // Writes a file through a temporary file in the same directory, renamed over the
 // target by commit(); until then (and when anything fails) the previous version of
 // the target stays as it was. A replaced file keeps its permission bits where the
-// file system can hold them, a new one gets 0666 less the umask; a symbolic link stays
-// a link and its target is replaced.
+// file system can hold them (elsewhere, those bits less the umask), a new one gets
+// 0666 less the umask; a symbolic link stays a link and its target is replaced.
 // Failures raise FileWriteError with the target's name and the given where text.
 // With backups, the replaced version is kept as name~1 and the older backups move up,
 // in one step with the replacement: a commit that does not replace the target leaves

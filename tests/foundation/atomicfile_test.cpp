@@ -177,8 +177,8 @@ TEST(AtomicFile, ReplacedFileKeepsItsMode)
 }
 
 // A file system that refuses modes (ENOSYS from a user-space FAT driver, EPERM from a
-// network mount, EOPNOTSUPP) still takes the save, the file with the umask's mode;
-// any other refusal fails it and leaves the old file.
+// network mount, EOPNOTSUPP) still takes the save, the file with the old mode less the
+// umask, as it was created; any other refusal fails it and leaves the old file.
 TEST(AtomicFile, AModeTheFileSystemCannotHoldDoesNotStopTheSave)
 {
     const TempDir dir;
@@ -193,7 +193,7 @@ TEST(AtomicFile, AModeTheFileSystemCannotHoldDoesNotStopTheSave)
             save(name, "new");
         }
         EXPECT_EQ(contents(name), "new");
-        EXPECT_EQ(modeOf(name), 0644u);
+        EXPECT_EQ(modeOf(name), 0600u);
         EXPECT_EQ(entries(dir.path()), 1);
     }
     ::umask(previous);
@@ -208,6 +208,37 @@ TEST(AtomicFile, AModeTheFileSystemCannotHoldDoesNotStopTheSave)
     }
     EXPECT_EQ(contents(name), "old");
     EXPECT_EQ(entries(dir.path()), 1);
+}
+
+// Where modes are refused, a private file stays private whatever the umask lets
+// through: the temporary file is created with the old mode, not opened up to 0666.
+TEST(AtomicFile, APrivateFileStaysPrivateWhereModesAreRefused)
+{
+    const TempDir dir;
+    const std::string name = dir.file("private.txt");
+    const mode_t previous = ::umask(0);
+    for (const mode_t mask : {0u, 02u, 022u}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        writeFile(name, "old");
+        ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
+        {
+            const ModeRefusal refusal(EPERM);
+            save(name, "new");
+        }
+        EXPECT_EQ(contents(name), "new");
+        EXPECT_EQ(modeOf(name) & 077, 0u);
+        EXPECT_EQ(modeOf(name), 0600u);
+        EXPECT_EQ(entries(dir.path()), 1);
+    }
+    // A new file is still created with 0666 less the umask.
+    ::umask(02);
+    {
+        const ModeRefusal refusal(EPERM);
+        save(dir.file("new.txt"), "one");
+    }
+    ::umask(previous);
+    EXPECT_EQ(modeOf(dir.file("new.txt")), 0664u);
 }
 
 TEST(AtomicFile, SymbolicLinkStaysALink)
