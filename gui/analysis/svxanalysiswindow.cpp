@@ -102,8 +102,10 @@ void SVXAnalysisWindow::resizeEvent(QResizeEvent* event)
 void SVXAnalysisWindow::stackCloseEvent(SVXStackCloseEvent& event)
 {
     if (&event.getStack() != stack_) return;
-    // The sheets keep no way back to the stack once it is gone.
+    // The sheets keep no way back to the stack once it is gone: the rows go now, not
+    // with the window, which later model events of other stacks still reach.
     stack_ = nullptr;
+    items_->clearStack();
     close();
 }
 

@@ -44,6 +44,14 @@ void SVXModelItemAnalysisWidget::setStack(const SVXStack& stack)
     table_->setStack(stack);
 }
 
+void SVXModelItemAnalysisWidget::clearStack()
+{
+    stack_ = nullptr;
+    model_ = nullptr;
+    list_->removeModels();
+    table_->clearModel();
+}
+
 void SVXModelItemAnalysisWidget::setModel(const Model& model)
 {
     model_ = &model;

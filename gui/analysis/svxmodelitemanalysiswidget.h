@@ -20,6 +20,9 @@ public:
     ~SVXModelItemAnalysisWidget() override;
 
     void setStack(const SVXStack& stack);
+    // No stack: no rows and no model shown, so that nothing reads the stack's models
+    // again (for a stack that is closed).
+    void clearStack();
     void setModel(const Model& model);
     // A row for a model added to the stack.
     void addModel(const Model& model);

@@ -19,6 +19,7 @@
 #include "gui/analysis/svxmodelitemanalysistable.h"
 #include "gui/analysis/svxmodelitemanalysiswidget.h"
 #include "gui/analysis/svxsliceanalysistable.h"
+#include "gui/framework/svxmodeldeletionaction.h"
 #include "gui/framework/svxmodellistwidget.h"
 #include "tests/gui/analysis/analysisfixture.h"
 #include "tests/gui/shell/rootwindowfixture.h"
@@ -226,6 +227,46 @@ TEST_F(Window, TheWindowClosesWithItsStackOnly)
     ASSERT_FALSE(b.isNull());
     EXPECT_TRUE(b->isVisible());
     EXPECT_EQ(b->stack(), second.stack);
+    b->close();
+}
+
+// A closed stack's window, until it is deleted, keeps nothing of the stack: a model
+// deleted in another stack in that time finds no rows of the closed one to read.
+TEST_F(Window, TheRowsGoWithTheStackBeforeTheWindow)
+{
+    StackBuilder first("first");
+    StackBuilder second("second");
+    fill(first);
+    fill(second);
+    QPointer<SVXAnalysisWindow> a = SVXAnalysisWindow::open(*first.stack);
+    QPointer<SVXAnalysisWindow> b = SVXAnalysisWindow::open(*second.stack);
+    // A shown in the item sheet: its two contours.
+    SVXModelItemAnalysisWidget& items = a->itemSheet();
+    ASSERT_EQ(items.modelList().count(), 3);
+    items.modelList().item(0)->setSelected(true);
+    ASSERT_EQ(items.table().getModel(), first.stack->getModel(0));
+    EXPECT_EQ(items.table().rowCount(), 2);
+
+    first.close();
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a->stack(), nullptr);
+    EXPECT_EQ(items.modelList().count(), 0);
+    EXPECT_EQ(items.table().getModel(), nullptr);
+    EXPECT_EQ(items.table().rowCount(), 0);
+
+    // P deleted in the second stack while the first window waits for its deletion.
+    {
+        SVXModelDeletionAction deletion(*second.stack, *second.stack->getModel(1));
+        deletion.apply();
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(b.isNull());
+    const SVXModelListWidget& left = b->itemSheet().modelList();
+    ASSERT_EQ(left.count(), 2);
+    EXPECT_EQ(left.item(0)->text(), "A");
+    EXPECT_EQ(left.item(1)->text(), "C");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(a.isNull());
     b->close();
 }
 
