@@ -522,8 +522,9 @@ void SVXFusion::run()
         if (!shapeSetsBuilt_) {
             initLog();
             buildShapeSets();
-            log_ += sectionNotes();
         }
+        // Whoever built the sets (the window builds them before the run's thread starts).
+        log_ += sectionNotes();
         if (!isCanceled() && strategy.isAlignment()) alignment(alignmentProxy);
         if (!isCanceled() && strategy.isRegistration()) registration(registrationProxy);
         if (!isCanceled()) averaging();

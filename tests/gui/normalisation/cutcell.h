@@ -19,8 +19,8 @@
 #include "tests/gui/normalisation/fusionfixture.h"
 #include "tests/stack/stackfixture.h"
 
-// A cell of the sample's size and shape (an ellipsoid of semi-axes 22.5, 15 and 13 um),
-// or the same cell with a bump off its axes that no turn or mirror maps onto itself,
+// A cell of the sample's size and shape (an ellipsoid of semi-axes 22.5, 15 and 13 um)
+// or of other semi-axes, or the same cell with a bump off its axes that no turn or mirror maps onto itself,
 // placed in 3-D (scaled along its axes, turned in the slice plane, tilted out of it)
 // and cut by slices: its outline on every slice that meets it, and 24 spots inside it,
 // each on a slice of its own at its exact depth, so that the spots of two stacks
@@ -50,6 +50,9 @@ struct Placement {
     double spacing = 2.0;   // of the outline slices, um
     bool mirrored = false;  // x to -x in the slice plane, after the turn
     double sliceOffset = 0.5;  // of the outline slices from the centre, in spacings
+    bool reversed = false;     // slices in reverse order: z to -z, after the turn
+    double pixel = PixelSize;  // um
+    double semiAxes[3] = {SemiAxisX, SemiAxisY, SemiAxisZ};  // of the cell's own frame
 };
 
 using Point = std::vector<double>;
@@ -57,13 +60,15 @@ using Point = std::vector<double>;
 // Whether a point of the cell's own frame (um from its centre) lies inside it.
 inline bool inside(const Placement& at, double u, double v, double w)
 {
-    if (std::abs(w) >= SemiAxisZ) return false;
-    const double z = w / SemiAxisZ;
+    const double* semi = at.semiAxes;
+    // A slice through a pole, give or take rounding, meets no more than a point.
+    if (std::abs(w) >= semi[2] * (1 - 1e-9)) return false;
+    const double z = w / semi[2];
     const double shrink = std::sqrt(1 - z * z);
-    const double t = std::atan2(v / SemiAxisY, u / SemiAxisX);
+    const double t = std::atan2(v / semi[1], u / semi[0]);
     const double off = std::remainder(t - BumpAngle, 2 * std::numbers::pi);
     const double height = at.bumped ? std::exp(-std::pow((w - BumpDepth) / 4.0, 2)) : 0.0;
-    return std::hypot(u / SemiAxisX, v / SemiAxisY) <= shrink * (1 + Bump * height * std::exp(-off * off / 0.18));
+    return std::hypot(u / semi[0], v / semi[1]) <= shrink * (1 + Bump * height * std::exp(-off * off / 0.18));
 }
 
 // The placement's linear map, row by row: stack frame = M * cell frame.
@@ -80,6 +85,8 @@ inline std::vector<Point> matrixOf(const Placement& at)
     }
     if (at.mirrored)
         for (double& e : m[0]) e = -e;
+    if (at.reversed)
+        for (double& e : m[2]) e = -e;
     return m;
 }
 
@@ -108,8 +115,9 @@ inline std::vector<Point> inverse(const std::vector<Point>& m)
 
 // The spots in the cell's own frame: well inside it, at least 4 um apart, the same at
 // every call.
-inline std::vector<Point> spotsInCell()
+inline std::vector<Point> spotsInCell(const Placement& at)
 {
+    const double* semi = at.semiAxes;
     std::vector<Point> spots;
     std::uint32_t state = 20261217u;
     const auto uniform = [&state] {
@@ -117,8 +125,8 @@ inline std::vector<Point> spotsInCell()
         return 2.0 * static_cast<double>(state >> 8) / static_cast<double>(1u << 24) - 1.0;
     };
     while (static_cast<int>(spots.size()) < NumSpots) {
-        const Point p = {0.7 * SemiAxisX * uniform(), 0.7 * SemiAxisY * uniform(), 0.7 * SemiAxisZ * uniform()};
-        if (std::hypot(p[0] / SemiAxisX, p[1] / SemiAxisY, p[2] / SemiAxisZ) > 0.7) continue;
+        const Point p = {0.7 * semi[0] * uniform(), 0.7 * semi[1] * uniform(), 0.7 * semi[2] * uniform()};
+        if (std::hypot(p[0] / semi[0], p[1] / semi[1], p[2] / semi[2]) > 0.7) continue;
         if (std::any_of(spots.begin(), spots.end(),
                         [&](const Point& o) { return std::hypot(p[0] - o[0], p[1] - o[1], p[2] - o[2]) < 4.0; }))
             continue;
@@ -127,9 +135,9 @@ inline std::vector<Point> spotsInCell()
     return spots;
 }
 
-inline int pixel(double micrometres)
+inline int pixel(double micrometres, double side)
 {
-    return static_cast<int>(std::lround(ImageSize / 2 + micrometres / PixelSize));
+    return static_cast<int>(std::lround(ImageSize / 2 + micrometres / side));
 }
 
 // The placed cell cut by slices every `spacing` um (none through its centre), its
@@ -153,7 +161,7 @@ inline std::unique_ptr<SVXStack> cut(const Placement& at)
         const double w = z / axis[2];
         if (insideAt(axis[0] * w, axis[1] * w, z)) levels.push_back({z, -1});
     }
-    const std::vector<Point> spots = spotsInCell();
+    const std::vector<Point> spots = spotsInCell(at);
     std::vector<Point> placedSpots;
     for (std::size_t s = 0; s < spots.size(); ++s) {
         placedSpots.push_back(times(m, spots[s]));
@@ -167,10 +175,10 @@ inline std::unique_ptr<SVXStack> cut(const Placement& at)
     Model* dots = stackfixture::addModel(*stack, "spots", Polypoint);
     for (const Level& level : levels) {
         StackSlice* slice =
-            stackfixture::addSliceAt(*stack, static_cast<float>(100 + level.z), static_cast<float>(PixelSize));
+            stackfixture::addSliceAt(*stack, static_cast<float>(100 + level.z), static_cast<float>(at.pixel));
         if (level.spot >= 0) {
             const Point& p = placedSpots[static_cast<std::size_t>(level.spot)];
-            stackfixture::addItem(dots, slice, {{pixel(p[0]), pixel(p[1])}});
+            stackfixture::addItem(dots, slice, {{pixel(p[0], at.pixel), pixel(p[1], at.pixel)}});
             continue;
         }
         const double w = level.z / axis[2];
@@ -184,7 +192,7 @@ inline std::unique_ptr<SVXStack> cut(const Placement& at)
                 const double mid = 0.5 * (in + out);
                 (insideAt(cx + mid * dx, cy + mid * dy, level.z) ? in : out) = mid;
             }
-            const std::pair<int, int> p = {pixel(cx + in * dx), pixel(cy + in * dy)};
+            const std::pair<int, int> p = {pixel(cx + in * dx, at.pixel), pixel(cy + in * dy, at.pixel)};
             if (outline.empty() || outline.back() != p) outline.push_back(p);
         }
         stackfixture::addItem(cell, slice, outline);
@@ -209,9 +217,13 @@ inline Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks
     strategy.setWarping(warping);
     config.setStrategy(strategy);
 
+    // The calls of the window's mediator, in its order: the sets built on the graphical
+    // thread, then the run.
     SVXFusion fusion;
     fusion.setConfig(config);
     QSignalSpy completed(&fusion, &SVXFusion::completed);
+    fusion.initLog();
+    fusion.buildShapeSets();
     fusion.run();
     Normalised run;
     run.log = fusion.getLog();
@@ -232,7 +244,7 @@ inline Normalised normalise(const std::vector<std::unique_ptr<SVXStack>>& stacks
 // them in the order of their depths).
 inline std::vector<Point> inCellOrder(const std::vector<Point>& spots, const Placement& at)
 {
-    const std::vector<Point> m = matrixOf(at), own = spotsInCell();
+    const std::vector<Point> m = matrixOf(at), own = spotsInCell(at);
     std::vector<std::pair<double, std::size_t>> depths;
     for (std::size_t s = 0; s < own.size(); ++s) depths.emplace_back(times(m, own[s])[2], s);
     std::stable_sort(depths.begin(), depths.end(),
