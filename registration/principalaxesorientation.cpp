@@ -58,6 +58,64 @@ std::vector<typename PrincipalAxesOrientation<T>::Choice> choicesOf(const Square
     return choices;
 }
 
+// Root mean square extent along each axis of a candidate's vertices about their centroid.
+template <class T>
+std::vector<double> extentsOf(const typename NearestVertexRigidFit<T>::Candidate& c, int d)
+{
+    std::vector<double> sum(static_cast<std::size_t>(d), 0.0), square(static_cast<std::size_t>(d), 0.0);
+    double n = 0;
+    for (const auto& points : c.moving) {
+        if (!points) continue;
+        for (int k = 0; k < points->getNumVertices(); ++k, ++n)
+            for (int a = 0; a < d; ++a) {
+                const double x = static_cast<double>((*points)[k][a]);
+                sum[static_cast<std::size_t>(a)] += x;
+                square[static_cast<std::size_t>(a)] += x * x;
+            }
+    }
+    std::vector<double> extents(static_cast<std::size_t>(d), 0.0);
+    if (n == 0) return extents;
+    for (std::size_t a = 0; a < extents.size(); ++a) {
+        const double mean = sum[a] / n;
+        extents[a] = std::sqrt(std::max(0.0, square[a] / n - mean * mean));
+    }
+    return extents;
+}
+
+// The turn by the given degrees in the plane of axes i and j.
+template <class T>
+SquareMatrix<T> planeTurn(int d, int i, int j, double degrees)
+{
+    SquareMatrix<T> q(static_cast<unsigned int>(d));
+    for (int a = 0; a < d; ++a)
+        for (int b = 0; b < d; ++b) q[a][b] = a == b ? T(1) : T(0);
+    const double r = degrees * std::numbers::pi / 180;
+    q[i][i] = static_cast<T>(std::cos(r));
+    q[j][j] = static_cast<T>(std::cos(r));
+    q[i][j] = static_cast<T>(-std::sin(r));
+    q[j][i] = static_cast<T>(std::sin(r));
+    return q;
+}
+
+// The turns, besides those of the axes' orders and signs, from which the fits start
+// where the extents of two axes are nearly equal: every StartTurn degrees in the plane
+// of each such pair.
+template <class T>
+std::vector<SquareMatrix<T>> startTurns(const std::vector<double>& extents)
+{
+    using Orientation = PrincipalAxesOrientation<T>;
+    const int d = static_cast<int>(extents.size());
+    std::vector<SquareMatrix<T>> turns;
+    for (int i = 0; i < d; ++i)
+        for (int j = i + 1; j < d; ++j) {
+            const double a = extents[static_cast<std::size_t>(i)], b = extents[static_cast<std::size_t>(j)];
+            if (!(std::max(a, b) > 0 && std::abs(a - b) < Orientation::NearlyEqualAxes * std::max(a, b))) continue;
+            for (double degrees = Orientation::StartTurn; degrees < 90.0 - 1e-9; degrees += Orientation::StartTurn)
+                turns.push_back(planeTurn<T>(d, i, j, degrees));
+        }
+    return turns;
+}
+
 } // namespace
 
 template <class T>
@@ -77,7 +135,9 @@ void PrincipalAxesOrientation<T>::fit(const Shape<T>&, const Shape<T>&)
 template <class T>
 bool PrincipalAxesOrientation<T>::alike(double better, double worse, double digitisation)
 {
-    return worse * worse <= (1.0 + ErrorShare * ErrorShare) * better * better + digitisation * digitisation;
+    // Of the digitisation's noise, what the better fit does not carry already.
+    const double unseen = std::max(0.0, digitisation * digitisation - better * better);
+    return worse * worse <= (1.0 + ErrorShare * ErrorShare) * better * better + unseen;
 }
 
 template <class T>
@@ -106,6 +166,15 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
     if (d == 0 || d != target_->space() || firstAxes_.getSize() != d) return decision_;
 
     std::vector<Choice> choices = choicesOf(this->R, this->t);
+    // About nearly equal axes the fitted ones are any in their plane: the fits start from
+    // turns in it too, so that the kept turn does not depend on where the orders and
+    // signs alone would leave them.
+    const std::vector<SquareMatrix<T>> turns = startTurns<T>(extentsOf<T>(target_->start(set, this->R, this->t), d));
+    const bool nearlyRound = !turns.empty();
+    for (const SquareMatrix<T>& q : turns) {
+        const std::vector<Choice> turned = choicesOf(SquareMatrix<T>(q * this->R), Vector<T>(q * this->t));
+        choices.insert(choices.end(), turned.begin(), turned.end());
+    }
     const int count = static_cast<int>(choices.size());
     // The candidates read the set here; their steps touch only their own point lists.
     std::vector<typename NearestVertexRigidFit<T>::Candidate> fits;
@@ -160,7 +229,7 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
             correction(choices[i]) < correction(choices[kept]))
             kept = i;
     decision_.kept = choices[kept];
-    decision_.kept.turn = turnBetween(choices[kept].rotation, firstAxes_);
+    decision_.kept.turn = turnBetween(choices[kept].fitted, firstAxes_);
     this->R = choices[kept].rotation;
     this->t = choices[kept].translation;
 
@@ -188,6 +257,12 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
               [](const Choice& a, const Choice& b) { return a.turn < b.turn; });
     decision_.mirror = bestMirror != choices.size() && !alike(choices[bestMirror].error, choices[best].error, digitisation);
     if (decision_.mirror) decision_.reflectionAlike = false;
+    // About nearly equal axes a mirror image is not told.
+    decision_.nearlyRound = nearlyRound;
+    if (decision_.nearlyRound && bestMirror != choices.size()) {
+        decision_.mirror = false;
+        decision_.reflectionAlike = true;
+    }
     return decision_;
 }
 

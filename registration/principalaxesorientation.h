@@ -13,21 +13,29 @@ class ShapeSet;
 
 // The orientation of a set's principal axes onto those of a first set. The axes of a
 // set tell its frame up to the order of nearly equal axes and the sign of each; every
-// signed permutation of the fitted axes (rotations and reflections) is tried, its
-// reference shapes fitted onto the first set's by a nearest-vertex rigid fit, and the
+// signed permutation of the fitted axes (rotations and reflections) is tried, turned
+// besides in the plane of nearly equal axes, its reference shapes fitted onto the first set's by a nearest-vertex rigid fit, and the
 // rotations that fit about as well as the best are the set's possible orientations.
 // Of these the one nearest to the first set's is kept: R and t become its map
-// p -> R p + t (the fitted axes' map with its rows permuted and signed).
+// p -> R p + t (the fitted axes' map, turned, with its rows permuted and signed).
 //
 // Two fits are alike (fit about as well) when the extra misfit of the worse one, the
 // square root of the difference of their squared errors, is below the noise of the
-// fit: in quadrature, the digitisation's offset between two copies of one surface
-// (setDigitisation) and ErrorShare of the better one's own error (the differences of
-// shape and sampling between the sets, which move the errors of alike fits by a share
-// of it). The orientation is decided when every rotation alike to the best ends, once
-// fitted, within GuessTurn degrees of the kept one, and no reflection fits about as
-// well; a reflection that fits better than every rotation, beyond the noise, makes the
-// set look like a mirror image of the first.
+// fit: in quadrature, ErrorShare of the better one's own error (the differences of shape
+// and sampling between the sets, which move the errors of alike fits by a share of it)
+// and of the digitisation's offset between two copies of one surface (setDigitisation)
+// what the better fit does not carry already: the better fit's error holds the noise
+// its own pairs of vertices have, and the worse fit's pairs have no more than the
+// digitisation's. A pair of copies on one pixel grid fits with next to no error, and
+// then the whole offset is left; resampled coarse outlines fit with an error of about
+// the offset, and then none is.
+//
+// The orientation is decided when every rotation alike to the best ends, once fitted,
+// within GuessTurn degrees of the kept one, and no reflection fits about as well; a
+// reflection that fits better than every rotation, beyond the noise, makes the set look
+// like a mirror image of the first. About nearly equal axes the errors of either kind
+// depend on where the vertices of the two surfaces fall along the outlines more than on
+// the kind: there a reflection always counts as fitting about as well.
 template <class T>
 class PrincipalAxesOrientation : public RigidShapeRegistration<T>
 {
@@ -39,6 +47,11 @@ public:
     // the noise added to both, take no more steps and count as not fitting.
     static constexpr int RankingSteps = 4;
     static constexpr double Contenders = 2.0;
+    // Two axes whose root mean square extents (of the set's reference vertices) differ
+    // by less than NearlyEqualAxes of the larger are nearly equal: the fits start from
+    // every StartTurn degrees in their plane as well.
+    static constexpr double NearlyEqualAxes = 0.03;
+    static constexpr double StartTurn = 30.0;
 
     // One signed permutation of a set's axes and how it fits.
     struct Choice {
@@ -50,8 +63,8 @@ public:
         SquareMatrix<T> fitted;
         // Root mean square distance of the fitted surfaces; infinite when dropped.
         double error = 0;
-        // Degrees: of the kept choice, its turn from the first set's axes; of an
-        // alternative, the turn of its fitted orientation from the kept one's.
+        // Degrees: of the kept choice, the turn of its fitted orientation from the first
+        // set's axes; of an alternative, from the kept one's.
         double turn = 0;
     };
 
@@ -65,6 +78,9 @@ public:
         // A reflection fits better than every rotation, beyond the noise (it is not
         // applied).
         bool mirror = false;
+        // The set has nearly equal axes: a reflection counts as fitting as well, and the
+        // set is never taken for a mirror image.
+        bool nearlyRound = false;
         // The digitisation's noise of the fit.
         double digitisation = 0;
         bool decided() const { return alternatives.empty() && !reflectionAlike && !mirror; }

@@ -26,7 +26,7 @@ TYPED_TEST_SUITE(PrincipalAxesOrientationTest, RealTypes);
 // A closed ellipsoid of semi-axes 3, 2 and 1.4 (z), centred: the same after a half turn
 // about any axis and after a mirror in any coordinate plane.
 template <class T>
-QuadMesh<T> ellipsoid(int height, int width)
+QuadMesh<T> ellipsoid(int height, int width, long double b = 2, long double c = 1.4L)
 {
     QuadMesh<T> mesh(3, height, width, 0, 0, false);
     for (int i = 0; i < height; ++i) {
@@ -35,8 +35,8 @@ QuadMesh<T> ellipsoid(int height, int width)
             const long double a = 2 * kPi * j / width;
             Vector<T>& p = mesh[i].vertex(j);
             p[0] = static_cast<T>(3 * std::sin(polar) * std::cos(a));
-            p[1] = static_cast<T>(2 * std::sin(polar) * std::sin(a));
-            p[2] = static_cast<T>(1.4L * std::cos(polar));
+            p[1] = static_cast<T>(b * std::sin(polar) * std::sin(a));
+            p[2] = static_cast<T>(c * std::cos(polar));
         }
     }
     return mesh;
@@ -160,6 +160,32 @@ TYPED_TEST(PrincipalAxesOrientationTest, ASymmetricShapeFitsAsWellTurnedByHalfTu
 
 // Fits are alike when the worse one's extra misfit, sqrt(worse^2 - better^2), is below
 // the noise sqrt(digitisation^2 + (better / 2)^2).
+// The ellipsoid's vertices lie on rings evenly spaced in polar angle, which crowd at the
+// poles: their spreads along y and z are 2 / 2 and 1.4 / sqrt(2), within 1 % of each
+// other, and about such axes the fits tell a mirror image from a turn by chance. A turned
+// copy and a mirrored one alike may be a mirror image, and neither looks like one; with
+// a third semi-axis of 1 (spreads 30 % apart) the axes are not nearly equal.
+TYPED_TEST(PrincipalAxesOrientationTest, NearlyEqualAxesTellNoMirrorImage)
+{
+    using T = TypeParam;
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "turned");
+        const Rows turn = rotation3(kPi / 5, {1, 2, 3});
+        for (const long double c : {1.4L, 1.0L}) {
+            Sets<T> sets;
+            build(sets, ellipsoid<T>(12, 24, 2, c), mirrored ? mirrorX(turn) : turn, {1, 0, 2});
+            PrincipalAxesOrientation<T> orientation(*sets.first, sets.firstAxes);
+            orientation.setDigitisation(0.01, 0.01);
+            const auto& decision = orientLater(sets, orientation);
+            EXPECT_EQ(decision.nearlyRound, c > 1.2L);
+            EXPECT_FALSE(decision.mirror);
+            // An ellipsoid fits itself mirrored whatever its axes.
+            EXPECT_TRUE(decision.reflectionAlike);
+            EXPECT_FALSE(decision.decided());
+        }
+    }
+}
+
 TYPED_TEST(PrincipalAxesOrientationTest, FitsAreAlikeWithinTheirNoise)
 {
     using T = TypeParam;
@@ -171,7 +197,9 @@ TYPED_TEST(PrincipalAxesOrientationTest, FitsAreAlikeWithinTheirNoise)
         {0.1, 0, 0.099, true},      {0.1, 0, 0.101, false},    // the digitisation alone
         {0, 1, 1.118, true},        {0, 1, 1.119, false},      // sqrt(1.25)
         {0.1, 0.062, 0.189, false}, {0.1, 0.083, 0.098, true}, // spread threefold; within the noise
-        {0.1, 0.3, 0.3, true},      {0.1, 1.0, 1.4, false}};
+        {0.1, 0.3, 0.3, true},      {0.1, 1.0, 1.4, false},
+        // Coarse pixels: the better fit carries all of the digitisation's noise already.
+        {0.82, 0.70, 1.11, false},  {0.82, 0.70, 0.80, true},  {0.82, 0.82, 0.91, true}};
     for (const Case& c : cases)
         EXPECT_EQ(PrincipalAxesOrientation<T>::alike(c.better, c.worse, c.digitisation), c.alike)
             << c.digitisation << " " << c.better << " " << c.worse;

@@ -341,12 +341,31 @@ TEST(SVXFusionTest, TurnsThatFitAsWellAreSaidToMakeTheAlignmentAGuess)
     const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >"));
     ASSERT_EQ(lines.size(), 5) << f.getLog().toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error after alignment: ")));
-    // Circles of 24 points land on themselves turned by a quarter or a half turn.
-    EXPECT_EQ(lines[3], QStringLiteral("Alignment of <i>c2</i> is a guess: its reference structures fit as well "
-                                       "turned by 90 or 180 degrees; the turn nearest <i>c1</i> was kept"));
+    // Circles land on themselves turned about their axis, the short one, and by half turns
+    // about any axis in their plane: each axis is named once, with all its turns.
+    const QString start = QStringLiteral("Alignment of <i>c2</i> is a guess: its reference structures fit as well "
+                                         "turned by ");
+    const QString end = QStringLiteral("; the turn nearest <i>c1</i> was kept");
+    ASSERT_TRUE(lines[3].startsWith(start) && lines[3].endsWith(end)) << lines[3].toStdString();
+    const QStringList turns =
+        lines[3].mid(start.size(), lines[3].size() - start.size() - end.size()).split(QRegularExpression(", by | or by "));
+    ASSERT_GE(turns.size(), 2) << lines[3].toStdString();
+    QStringList axes;
+    for (const QString& turn : turns) {
+        const qsizetype about = turn.indexOf(QStringLiteral(" degrees about "));
+        ASSERT_GT(about, 0) << turn.toStdString();
+        axes << turn.mid(about);
+    }
+    EXPECT_EQ(axes.removeDuplicates(), 0) << lines[3].toStdString();
+    EXPECT_TRUE(turns[0].endsWith(QStringLiteral(" degrees about the short axis"))) << lines[3].toStdString();
+    // The short axis' turns, signed, each once.
+    const QStringList angles = turns[0].chopped(QStringLiteral(" degrees about the short axis").size())
+                                   .split(QRegularExpression(", | or "));
+    EXPECT_GE(angles.size(), 2);
+    EXPECT_EQ(QStringList(angles).removeDuplicates(), 0);
     EXPECT_EQ(lines[4], QStringLiteral("<i>c2</i> may be a mirror image of <i>c1</i> (slices in reverse order or "
                                        "images flipped), which the alignment cannot tell: its reference structures "
-                                       "fit as well mirrored"));
+                                       "are nearly round"));
 }
 
 TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
@@ -382,8 +401,8 @@ TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
                             "Error after alignment: " + after};
     for (const QString& name : {QStringLiteral("s2"), QStringLiteral("s3")})
         expected << "Alignment of <i>" + name +
-                        "</i> is a guess: its reference structures fit as well turned by 180 degrees; the turn "
-                        "nearest <i>s1</i> was kept"
+                        "</i> is a guess: its reference structures fit as well turned by 180 degrees about the "
+                        "short axis; the turn nearest <i>s1</i> was kept"
                  << "<i>" + name +
                         "</i> may be a mirror image of <i>s1</i> (slices in reverse order or images flipped), which "
                         "the alignment cannot tell: its reference structures fit as well mirrored";

@@ -313,16 +313,31 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
         ASSERT_EQ(run.spots.size(), 2u);
         const auto [mean, largest] = spotDistances(run.spots[0], run.spots[1]);
         QStringList expected;
+        // The ellipsoid's half turn about its short axis, the slices' normal; the scaled copy's
+        // other axes are nearly as long as each other. The copy turned by 100 degrees has no
+        // such turn within 45 degrees of the sample's (100 and -80), nor has a mirror image,
+        // whose frame only a reflection maps onto the sample's.
+        const std::string turns = name == "c150s" ? "180 degrees about the long axis, by 180 degrees about the short "
+                                                    "axis or by 180 degrees about the middle axis"
+                                                  : "180 degrees about the short axis";
+        const std::string kept = name == "c100" || name == "mirrored"
+                                     ? "none lies within 45 degrees of <i>sample</i>: the nearest, "
+                                     : "the turn nearest <i>sample</i> was kept";
         if (row.lines == Lines::Guess)
             expected << QString::fromStdString("Alignment of <i>" + name +
-                                               "</i> is a guess: its reference structures fit as well turned by 180 "
-                                               "degrees; the turn nearest <i>sample</i> was kept")
+                                               "</i> is a guess: its reference structures fit as well turned by " +
+                                               turns + "; " + kept)
                      << QString::fromStdString("<i>" + name +
                                                "</i> may be a mirror image of <i>sample</i> (slices in reverse order "
                                                "or images flipped), which the alignment cannot tell: its reference "
                                                "structures fit as well mirrored");
         if (row.lines == Lines::Mirror) expected << mirrorLine(name).chopped(5);
-        EXPECT_EQ(orientationLines(run.log), expected) << run.log.toStdString();
+        QStringList lines = orientationLines(run.log);
+        // How far the kept turn lies is the fit's; the words around it are checked.
+        const QString far = QStringLiteral(" degrees from it, was kept");
+        for (QString& line : lines)
+            if (line.endsWith(far)) line = line.left(line.lastIndexOf(QStringLiteral("the nearest, ")) + 13);
+        EXPECT_EQ(lines, expected) << run.log.toStdString();
         if (row.lines == Lines::None) {
             EXPECT_LT(largest, 1.0) << "mean " << mean;
         }
