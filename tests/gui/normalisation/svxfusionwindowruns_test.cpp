@@ -173,6 +173,17 @@ TEST_F(FusionWindowRunsTest, CellsOfOtherSizesLandRightOrAreNamed)
                         EXPECT_LT(at.mean, at.lines.sections ? 3.0 : 1.0);
                     }
                 }
+    // Between and beyond, cut every 2 um: sections that end near a pole (x 0.85: 11 of
+    // 11.05 um) leave outlines of a few pixels at the ends, and such copies land far off;
+    // each copy that lands off is named.
+    for (const double scale : {0.7, 0.75, 0.85, 0.9, 0.95, 1.05, 1.1, 1.15, 1.2, 1.3, 1.4})
+        for (const double turn : {0.0, 150.0}) {
+            const Placement first{"first", true};
+            Placement copy{"", true, turn, 0, scale, scale, 2.0};
+            copy.name = described("asymmetric x", scale) + described(" every 2 um, turned", turn);
+            SCOPED_TRACE(copy.name);
+            landed(first, copy, false);
+        }
 }
 
 // Cells of semi-axes 15 / 15 / 15 and 15.2 / 15 / 14.8 um with one bump, mirrored,
