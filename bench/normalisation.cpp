@@ -40,6 +40,7 @@
 #include "gui/normalisation/svxfusionwindowshapetable.h"
 #include "geometry/shapeset.h"
 #include "render/shapepaintergl.h"
+#include "tests/gui/normalisation/cutcell.h"
 #include "tests/gui/normalisation/fusionfixture.h"
 #include "bench/guibenchmain.h"
 
@@ -74,6 +75,28 @@ void synchronousRun(benchmark::State& state)
     }
 }
 BENCHMARK(synchronousRun)->Unit(benchmark::kMillisecond);
+
+// Twelve stacks of the sample's size (the asymmetric cell turned every 30 degrees, cut
+// every 2 um), run as the window runs them: the sets built, then aligned, registered
+// globally and warped by polynomials of degree 2, resampled 12 x 64.
+void sampleSizeRun(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<SVXStack>> stacks;
+    for (int s = 0; s < 12; ++s) {
+        cutcell::Placement at{"s" + std::to_string(s), true, 30.0 * s};
+        stacks.push_back(cutcell::cut(at));
+    }
+    const SVXFusionConfig<float> config = fusionfixture::defaultRun(stacks, "cell", 12, 64);
+    for (auto _ : state) {
+        SVXFusion fusion;
+        fusion.setConfig(config);
+        fusion.initLog();
+        fusion.buildShapeSets();
+        fusion.run();
+        benchmark::DoNotOptimize(fusion.getMeanShapeSet());
+    }
+}
+BENCHMARK(sampleSizeRun)->Unit(benchmark::kMillisecond);
 
 using Sets = meshsets::Sets<float>;
 

@@ -16,10 +16,12 @@
 #include "gui/normalisation/svxfusionconfigdialog.h"
 #include "gui/normalisation/svxfusionconfigdialogstructurepanel.h"
 #include "gui/normalisation/svxfusionstrategypanel.h"
+#include "gui/normalisation/svxfusionsummarydialog.h"
 #include "gui/normalisation/svxfusionstructuretable.h"
 #include "tests/gui/normalisation/configdialogtest.h"
 #include "tests/gui/normalisation/cutcell.h"
 #include "tests/gui/normalisation/fusionwindowfixture.h"
+#include "tests/gui/windowtest.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace svxfusionwindowruns_test {
@@ -30,9 +32,9 @@ using fusionwindowtest::FusionWindowTest;
 class FusionWindowRunsTest : public FusionWindowTest
 {
 public:
-    // The stacks normalised from a new window; the stacks are closed and the window
-    // deleted after it.
-    static cutcell::Normalised runInWindow(const std::vector<Placement>& placements)
+    // The stacks normalised from a new window; with a name, the run's summary opened from
+    // the window and saved as that screenshot.
+    static cutcell::Normalised runInWindow(const std::vector<Placement>& placements, const QString& shot = {})
     {
         cutcell::Normalised run;
         std::vector<SVXStack*> opened;
@@ -52,6 +54,16 @@ public:
                 ok(dialog);
             });
             waitDisplaying(w);
+            if (!shot.isEmpty()) {
+                w.mediator().summaryAction().trigger();
+                const QList<SVXFusionSummaryDialog*> summaries = w.findChildren<SVXFusionSummaryDialog*>();
+                EXPECT_EQ(summaries.size(), 1);
+                for (SVXFusionSummaryDialog* d : summaries) {
+                    d->resize(640, 760);
+                    windowtest::screenshot(*d, shot);
+                    d->close();
+                }
+            }
             const SVXFusion* fusion = w.mediator().getFusion();
             if (fusion) {
                 run.log = fusion->getLog();
@@ -113,9 +125,9 @@ struct Landing {
 // lands off is named, and one that lands right is named only where its references
 // cannot tell (an ellipsoid, a nearly round cell). The spots are rounded to pixels of
 // side p in both stacks, which alone puts p / sqrt(3) root mean square between them.
-Landing landed(const Placement& first, const Placement& copy, bool cannotTell)
+Landing landed(const Placement& first, const Placement& copy, bool cannotTell, const QString& shot = {})
 {
-    const cutcell::Normalised run = FusionWindowRunsTest::runInWindow({first, copy});
+    const cutcell::Normalised run = FusionWindowRunsTest::runInWindow({first, copy}, shot);
     Landing out;
     EXPECT_EQ(run.spots.size(), 2u) << run.log.toStdString();
     if (run.spots.size() != 2) return out;
@@ -206,7 +218,8 @@ TEST_F(FusionWindowRunsTest, NearlyRoundCellsNameEveryMirrorImageAndNoTurnedCopy
                 copy.mirrored = kind == 0;
                 copy.reversed = kind == 1;
                 SCOPED_TRACE(copy.name);
-                const Landing at = landed(first, copy, true);
+                const bool look = !round && kind == 0 && turn == 40;
+                const Landing at = landed(first, copy, true, look ? QStringLiteral("fusion-summary-nearly-round") : QString());
                 EXPECT_FALSE(at.lines.mirror);
                 EXPECT_TRUE(at.lines.mayMirror && at.lines.nearlyRound);
                 if (kind == 2) {
