@@ -232,7 +232,8 @@ QString orientationNotes(const std::string& set, const std::string& firstSet,
         notes += "<i>" + name + "</i> may be a mirror image of <i>" + firstName +
                  "</i> (slices in reverse order or images flipped), which the alignment cannot tell: its reference "
                  "structures " +
-                 (decision.nearlyRound ? QStringLiteral("are nearly round") : QStringLiteral("fit as well mirrored")) +
+                 (decision.nearlyRound ? QStringLiteral("have two nearly equal axes")
+                                       : QStringLiteral("fit as well mirrored")) +
                  "<br >";
     return notes;
 }

@@ -365,7 +365,7 @@ TEST(SVXFusionTest, TurnsThatFitAsWellAreSaidToMakeTheAlignmentAGuess)
     EXPECT_EQ(QStringList(angles).removeDuplicates(), 0);
     EXPECT_EQ(lines[4], QStringLiteral("<i>c2</i> may be a mirror image of <i>c1</i> (slices in reverse order or "
                                        "images flipped), which the alignment cannot tell: its reference structures "
-                                       "are nearly round"));
+                                       "have two nearly equal axes"));
 }
 
 TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)

@@ -109,7 +109,7 @@ Lines linesOf(const QString& log, const std::string& copy)
     Lines lines;
     lines.guess = log.contains("Alignment of " + name + " is a guess");
     lines.mayMirror = log.contains(name + " may be a mirror image of <i>first</i>");
-    lines.nearlyRound = log.contains(QStringLiteral("cannot tell: its reference structures are nearly round"));
+    lines.nearlyRound = log.contains(QStringLiteral("cannot tell: its reference structures have two nearly equal axes"));
     lines.mirror = log.contains(name + " looks like a mirror image of <i>first</i>");
     lines.sections = log.contains("Sections of <i>cell</i> in " + name + " end elsewhere");
     return lines;
@@ -227,6 +227,33 @@ TEST_F(FusionWindowRunsTest, NearlyRoundCellsNameEveryMirrorImageAndNoTurnedCopy
                     EXPECT_LT(at.mean, 2.0);
                 }
             }
+}
+
+// A cell of half the sample's size, a cigar (semi-axes 30 / 12 / 12 um) and a disc
+// (20 / 19.5 / 8 um), each with the bump, turned every 40 degrees: the bump makes their
+// axes differ by 3 % or more, and each is told.
+TEST_F(FusionWindowRunsTest, SmallCellsCigarsAndDiscsAreTold)
+{
+    struct Shape {
+        const char* name;
+        double a, b, c, scale;
+    };
+    for (const Shape& shape : {Shape{"half size", 22.5, 15, 13, 0.5}, Shape{"cigar", 30, 12, 12, 1},
+                               Shape{"disc", 20, 19.5, 8, 1}})
+        for (int turn = 0; turn < 360; turn += 40) {
+            Placement first{"first", true};
+            first.scaleXY = first.scaleZ = shape.scale;
+            first.semiAxes[0] = shape.a;
+            first.semiAxes[1] = shape.b;
+            first.semiAxes[2] = shape.c;
+            Placement copy = first;
+            copy.name = std::string(shape.name) + described(", turned", turn);
+            copy.degrees = turn;
+            SCOPED_TRACE(copy.name);
+            const Landing at = landed(first, copy, false);
+            EXPECT_FALSE(at.lines.named());
+            EXPECT_LT(at.mean, 1.5);
+        }
 }
 
 // The asymmetric cell drawn on pixels of 0.25 to 2 um, both stacks alike, the copy turned
