@@ -86,9 +86,8 @@ std::vector<double> extentsOf(const typename NearestVertexRigidFit<T>::Candidate
 template <class T>
 SquareMatrix<T> planeTurn(int d, int i, int j, double degrees)
 {
-    SquareMatrix<T> q(static_cast<unsigned int>(d));
-    for (int a = 0; a < d; ++a)
-        for (int b = 0; b < d; ++b) q[a][b] = a == b ? T(1) : T(0);
+    SquareMatrix<T> q;
+    q.setIdentity(d);
     const double r = degrees * std::numbers::pi / 180;
     q[i][i] = static_cast<T>(std::cos(r));
     q[j][j] = static_cast<T>(std::cos(r));
@@ -169,7 +168,9 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
     // About nearly equal axes the fitted ones are any in their plane: the fits start from
     // turns in it too, so that the kept turn does not depend on where the orders and
     // signs alone would leave them.
-    const std::vector<SquareMatrix<T>> turns = startTurns<T>(extentsOf<T>(target_->start(set, this->R, this->t), d));
+    // The first choice is the fitted map itself.
+    typename NearestVertexRigidFit<T>::Candidate fitted = target_->start(set, this->R, this->t);
+    const std::vector<SquareMatrix<T>> turns = startTurns<T>(extentsOf<T>(fitted, d));
     const bool nearlyRound = !turns.empty();
     for (const SquareMatrix<T>& q : turns) {
         const std::vector<Choice> turned = choicesOf(SquareMatrix<T>(q * this->R), Vector<T>(q * this->t));
@@ -178,7 +179,9 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
     const int count = static_cast<int>(choices.size());
     // The candidates read the set here; their steps touch only their own point lists.
     std::vector<typename NearestVertexRigidFit<T>::Candidate> fits;
-    for (const Choice& c : choices) fits.push_back(target_->start(set, c.rotation, c.translation));
+    fits.push_back(std::move(fitted));
+    for (std::size_t i = 1; i < choices.size(); ++i)
+        fits.push_back(target_->start(set, choices[i].rotation, choices[i].translation));
     if (fits.front().moving.empty() || std::none_of(fits.front().moving.begin(), fits.front().moving.end(),
                                                     [](const auto& p) { return static_cast<bool>(p); }))
         return decision_;

@@ -143,12 +143,10 @@ NamedTurn namedTurn(const SquareMatrix<float>& a, const SquareMatrix<float>& b)
     if (a.getSize() != 3 || b.getSize() != 3) return turn;
     // M = a b^T; M + M^T - (trace M - 1) I = 2 (1 - cos) u u^T for the axis u, and the
     // skew part of M is sin times the cross product with u.
+    const SquareMatrix<float> product(a * b.transpose());
     double m[3][3], trace = 0;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            m[i][j] = 0;
-            for (int k = 0; k < 3; ++k) m[i][j] += static_cast<double>(a[i][k]) * static_cast<double>(b[j][k]);
-        }
+        for (int j = 0; j < 3; ++j) m[i][j] = static_cast<double>(product[i][j]);
     for (int i = 0; i < 3; ++i) trace += m[i][i];
     double axis[3] = {0, 0, 1}, longest = 0;
     for (int j = 0; j < 3; ++j) {

@@ -53,6 +53,20 @@ void fill(StackBuilder& b)
     b.item(c, 1, square(10, 10, 2));
 }
 
+// Two filled stacks, "first" and "second", with an analysis window each.
+struct TwoStacks {
+    TwoStacks()
+    {
+        fill(first);
+        fill(second);
+        a = SVXAnalysisWindow::open(*first.stack);
+        b = SVXAnalysisWindow::open(*second.stack);
+    }
+    StackBuilder first{"first"};
+    StackBuilder second{"second"};
+    QPointer<SVXAnalysisWindow> a, b;
+};
+
 std::vector<SVXAnalysisWindow*> analysisWindows()
 {
     std::vector<SVXAnalysisWindow*> found;
@@ -213,12 +227,10 @@ TEST_F(Window, KeysCopyTheCurrentSheetSaveItAndClose)
 
 TEST_F(Window, TheWindowClosesWithItsStackOnly)
 {
-    StackBuilder first("first");
-    StackBuilder second("second");
-    fill(first);
-    fill(second);
-    QPointer<SVXAnalysisWindow> a = SVXAnalysisWindow::open(*first.stack);
-    QPointer<SVXAnalysisWindow> b = SVXAnalysisWindow::open(*second.stack);
+    TwoStacks two;
+    StackBuilder& first = two.first;
+    StackBuilder& second = two.second;
+    QPointer<SVXAnalysisWindow> a = two.a, b = two.b;
     QPointer<SVXAnalysisWindow> c = SVXAnalysisWindow::open(*first.stack);
     first.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -234,12 +246,10 @@ TEST_F(Window, TheWindowClosesWithItsStackOnly)
 // deleted in another stack in that time finds no rows of the closed one to read.
 TEST_F(Window, TheRowsGoWithTheStackBeforeTheWindow)
 {
-    StackBuilder first("first");
-    StackBuilder second("second");
-    fill(first);
-    fill(second);
-    QPointer<SVXAnalysisWindow> a = SVXAnalysisWindow::open(*first.stack);
-    QPointer<SVXAnalysisWindow> b = SVXAnalysisWindow::open(*second.stack);
+    TwoStacks two;
+    StackBuilder& first = two.first;
+    StackBuilder& second = two.second;
+    QPointer<SVXAnalysisWindow> a = two.a, b = two.b;
     // A shown in the item sheet: its two contours.
     SVXModelItemAnalysisWidget& items = a->itemSheet();
     ASSERT_EQ(items.modelList().count(), 3);
