@@ -57,16 +57,76 @@ bool present(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Copies source to the new file target with source's permission bits, synced; on
-// failure nothing of target stays and errno tells why.
+// A file system that cannot hold modes (FAT through a user-space driver, some network
+// mounts) refuses to set them: the file is then written without.
+bool modeUnsupported(int error)
+{
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+bool setMode(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode) == 0 || modeUnsupported(errno);
+}
+
+// Set-ID bits, which a write by a saver without CAP_FSETID clears: bits that hold them
+// are set again once the file is written.
+bool hasSetId(mode_t mode)
+{
+    return (mode & (S_ISUID | S_ISGID)) != 0;
+}
+
+// The permission bits of a file that takes the place of one of another group: its
+// group's bits no wider than those the old file gave its group or everyone else, and
+// no set-group-ID bit, which would lend the new group to whoever runs it.
+mode_t withoutGroupGain(mode_t mode)
+{
+    return (mode & ~(S_ISGID | S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
+}
+
+// Creates the new file name, open for writing, to take the place of the file whose
+// status is old: in old's group, with old's permission bits set after the group (a
+// change of group can clear set-ID bits). Where the group cannot be given (the saver is
+// not a member of it), the file stays in the saver's group with withoutGroupGain's
+// bits. It is created with created less the umask, the bits kept where the file system
+// refuses modes; a file that comes into being in another group than old's is made
+// again with those bits narrowed before anything is written, so that no one holds it
+// open through bits its group should not have. mode receives the bits given. -1 with
+// errno set when that fails, and nothing of name left.
+int createReplacement(const std::string& name, const struct stat& old, mode_t created, mode_t& mode)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int fd = ::open(name.c_str(), flags, created);
+    if (fd < 0) return -1;
+    struct stat made;
+    int error = ::fstat(fd, &made) == 0 ? 0 : errno;
+    if (error == 0 && made.st_gid != old.st_gid) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        fd = ::open(name.c_str(), flags, withoutGroupGain(created));
+        if (fd < 0) return -1;
+    }
+    if (error == 0) {
+        const bool grouped = made.st_gid == old.st_gid || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        mode = grouped ? old.st_mode & 07777 : withoutGroupGain(old.st_mode & 07777);
+        if (!setMode(fd, mode)) error = errno;
+    }
+    if (error == 0) return fd;
+    ::close(fd);
+    ::unlink(name.c_str());
+    errno = error;
+    return -1;
+}
+
+// Copies source to the new file target with source's group and permission bits
+// (createReplacement), synced; on failure nothing of target stays and errno tells why.
 bool copyFile(const std::string& source, const std::string& target)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat info;
-    const int out = ::fstat(in, &info) == 0
-                        ? ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777)
-                        : -1;
+    mode_t mode = 0;
+    const int out = ::fstat(in, &info) == 0 ? createReplacement(target, info, info.st_mode & 07777, mode) : -1;
     int error = out < 0 ? errno : 0;
     char buffer[65536];
     for (ssize_t n = 1; error == 0 && n > 0;) {
@@ -78,6 +138,7 @@ bool copyFile(const std::string& source, const std::string& target)
             else done += w;
         }
     }
+    if (error == 0 && hasSetId(mode) && !setMode(out, mode)) error = errno;
     if (error == 0 && ::fsync(out) != 0) error = errno;
     if (out >= 0 && ::close(out) != 0 && error == 0) error = errno;
     ::close(in);
@@ -141,44 +202,35 @@ private:
     std::string made_;
 };
 
-// A file system that cannot hold modes (FAT through a user-space driver, some network
-// mounts) refuses to set them: the file is then written without.
-bool modeUnsupported(int error)
-{
-    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
-}
-
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& fileName, const std::string& where)
-    : fileName_(fileName), where_(where), committed_(false), backups_(0)
+    : fileName_(fileName), where_(where), committed_(false), backups_(0), setIdMode_(0)
 {
     targetName_ = finalTarget(fileName_);
 
     // Created with 0666 so that a new file gets the umask's usual bits; a replaced
-    // file passes its own permission bits on, at creation (less the umask, so that a
-    // private file stays private where fchmod is refused) and exactly by fchmod.
+    // file passes its own group and permission bits on, at creation (less the umask,
+    // so that a private file stays private where fchmod is refused) and exactly after
+    // the group (createReplacement).
     struct stat old;
     const bool replaces = ::stat(targetName_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    const mode_t mode = replaces ? old.st_mode & 07777 : 0666;
     // The owner may write the file it is about to reopen, whatever the old bits.
-    const mode_t created = replaces ? (mode & 0777) | S_IRUSR | S_IWUSR : mode;
+    const mode_t created = replaces ? (old.st_mode & 0777) | S_IRUSR | S_IWUSR : 0666;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         const std::string name = targetName_ + ".tmp-" + randomLetters();
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
-        if (fd >= 0)
+        mode_t mode = 0;
+        fd = replaces ? createReplacement(name, old, created, mode)
+                      : ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
+        if (fd >= 0) {
             tempName_ = name;
-        else if (errno != EEXIST)
+            if (hasSetId(mode)) setIdMode_ = mode;
+        } else if (errno != EEXIST)
             break;
     }
     if (fd < 0) raiseFile<FileWriteError>(where_, "Cannot open file for writing", fileName_);
-    const bool modeSet = !replaces || ::fchmod(fd, mode) == 0 || modeUnsupported(errno);
     ::close(fd);
-    if (!modeSet) {
-        std::remove(tempName_.c_str());
-        raiseFile<FileWriteError>(where_, "Cannot open file for writing", fileName_);
-    }
     out_.open(tempName_, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out_.is_open()) {
         std::remove(tempName_.c_str());
@@ -210,9 +262,10 @@ void AtomicFile::commit()
     if (!out_) raiseFile<FileWriteError>(where_, "Error writing file", fileName_);
     out_.close();
     if (out_.fail()) raiseFile<FileWriteError>(where_, "Error closing file", fileName_);
-    // The data reaches the disk before the name does.
+    // The data reaches the disk before the name does, with the set-ID bits the
+    // writes may have cleared.
     const int fd = ::open(tempName_.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const bool synced = fd >= 0 && (setIdMode_ == 0 || setMode(fd, setIdMode_)) && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!synced) raiseFile<FileWriteError>(where_, "Error closing file", fileName_);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,21 +14,26 @@
 
 #include <climits>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
 #include "tests/common/filesizelimit.h"
+#include "tests/common/linkrefusal.h"
 #include "tests/common/renamerefusal.h"
 #include "tests/common/smalltmpfs.h"
 #include "tests/common/tempdir.h"
 
-// The library's renames pass through the refusal of the tests.
+// The library's renames pass through the refusal of the tests (its hard links through
+// LinkRefusal, by the link that atomicfileset_test.cpp defines).
 extern "C" int rename(const char* from, const char* to) noexcept
 {
     return RenameRefusal::rename(from, to);
@@ -669,6 +675,205 @@ TEST(AtomicFile, BackupsNeedNoRoom)
         EXPECT_EQ(backupsOf(name), expected) << few;
         fs::remove(root + "/filler");
         for (int i = 0; i <= 6; ++i) fs::remove(i == 0 ? name : name + "~" + std::to_string(i));
+    }
+}
+
+gid_t groupOf(const std::string& name)
+{
+    struct stat info;
+    EXPECT_EQ(::stat(name.c_str(), &info), 0) << name;
+    return info.st_gid;
+}
+
+// A group of the system other than the process's and nobody's, for files of another
+// group; none where the system has no such group.
+std::optional<gid_t> otherGroup()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    for (const char* name : {"daemon", "users", "bin", "sys", "adm"}) {
+        const group* found = ::getgrnam(name);
+        if (found && found->gr_gid != ::getegid() && (!nobody || found->gr_gid != nobody->pw_gid)) return found->gr_gid;
+    }
+    return std::nullopt;
+}
+
+// Sets the umask while it lives.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+// A file of another group keeps its group and its mode, set-ID bits too (a change of
+// group clears them), and so does its backup, a link or a copy; a link's target too.
+TEST(AtomicFile, ASaveKeepsTheFilesGroup)
+{
+    const std::optional<gid_t> group = otherGroup();
+    if (!group) GTEST_SKIP() << "no group other than the process's";
+    const Umask mask(022);
+    for (const mode_t mode : {0640u, 0660u, 02750u, 06710u}) {
+        for (const bool copied : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::oct << mode << (copied ? " copied" : " linked"));
+            const TempDir dir;
+            const std::string name = dir.file("F");
+            writeFile(name, "old");
+            if (::chown(name.c_str(), static_cast<uid_t>(-1), *group) != 0)
+                GTEST_SKIP() << "files of another group cannot be made here";
+            ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+            const ino_t old = inodeOf(name);
+            {
+                const LinkRefusal links(copied);
+                AtomicFile file(name, "save");
+                file.setBackups(1);
+                file.stream() << "new";
+                file.commit();
+            }
+            EXPECT_EQ(contents(name), "new");
+            EXPECT_EQ(groupOf(name), *group);
+            EXPECT_EQ(modeOf(name), mode);
+            EXPECT_EQ(contents(name + "~1"), "old");
+            EXPECT_EQ(inodeOf(name + "~1") != old, copied);
+            EXPECT_EQ(groupOf(name + "~1"), *group);
+            EXPECT_EQ(modeOf(name + "~1"), mode);
+            EXPECT_EQ(entries(dir.path()), 2);
+        }
+    }
+    const TempDir dir;
+    fs::create_directory(dir.path() / "data");
+    const std::string target = dir.file("data/real.txt");
+    writeFile(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), static_cast<uid_t>(-1), *group), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+    fs::create_symlink("data/real.txt", dir.path() / "link.txt");
+    save(dir.file("link.txt"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt"));
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(groupOf(target), *group);
+    EXPECT_EQ(modeOf(target), 0660u);
+    EXPECT_EQ(entries(dir.path() / "data"), 1);
+}
+
+// The group and mode of a saved file and of its backup, as a child process found them.
+struct SavedAs {
+    bool saved = false;
+    int exitStatus = -1;
+    gid_t gid = 0;
+    mode_t mode = 0;
+    gid_t backupGid = 0;
+    mode_t backupMode = 0;
+};
+
+// Saves name with one backup, a copy (links refused), in a child process that runs as
+// the user uid with the group gid and the supplementary groups extra, umask 022, with
+// modes refused where asked.
+SavedAs saveAs(uid_t uid, gid_t gid, const std::vector<gid_t>& extra, bool modesRefused, const std::string& name)
+{
+    SavedAs result;
+    int channel[2];
+    if (::pipe(channel) != 0) return result;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        int status = 1;
+        SavedAs found;
+        if (::setgroups(extra.size(), extra.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0) {
+            ::umask(022);
+            status = 2;
+            try {
+                const LinkRefusal links;
+                std::optional<ModeRefusal> refusal;
+                if (modesRefused) refusal.emplace(EPERM);
+                AtomicFile file(name, "save");
+                file.setBackups(1);
+                file.stream() << "new";
+                file.commit();
+                struct stat saved, backup;
+                if (::stat(name.c_str(), &saved) == 0 && ::stat((name + "~1").c_str(), &backup) == 0) {
+                    found.saved = true;
+                    found.gid = saved.st_gid;
+                    found.mode = saved.st_mode & 07777;
+                    found.backupGid = backup.st_gid;
+                    found.backupMode = backup.st_mode & 07777;
+                    status = 0;
+                }
+            } catch (...) {
+                status = 3;
+            }
+        }
+        const bool sent = ::write(channel[1], &found, sizeof found) == static_cast<ssize_t>(sizeof found);
+        ::_exit(sent ? status : 4);
+    }
+    ::close(channel[1]);
+    SavedAs found;
+    const bool received = child > 0 && ::read(channel[0], &found, sizeof found) == static_cast<ssize_t>(sizeof found);
+    ::close(channel[0]);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        if (received) result = found;
+        result.exitStatus = WEXITSTATUS(status);
+        result.saved = result.saved && result.exitStatus == 0;
+    }
+    return result;
+}
+
+// A saver who may not give the file its group (one it is not a member of) saves it
+// and its copied backup in its own group, which gains nothing: no bits wider than the
+// old file gave its group or everyone else, no set-group-ID bit; where modes are
+// refused, the bits it was created with are as narrow. A member keeps group and mode.
+TEST(AtomicFile, AGroupThatCannotBeKeptGainsNothing)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    const std::optional<gid_t> group = otherGroup();
+    if (::geteuid() != 0 || !nobody || !group) GTEST_SKIP() << "needs root, the user nobody and another group";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t own = nobody->pw_gid;
+    struct Case {
+        mode_t mode;
+        bool member;
+        bool modesRefused;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {0640, false, false, 0600},
+        {0660, false, false, 0600},
+        {0664, false, false, 0644},
+        {0674, false, false, 0644},
+        {0646, false, false, 0646},
+        {0666, false, false, 0666},
+        {02770, false, false, 0700},
+        {0640, false, true, 0600},
+        {0664, false, true, 0644},
+        {0640, true, false, 0640},
+        {0660, true, false, 0660},
+        {02750, true, false, 02750},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << k.mode << (k.member ? " member" : "")
+                                        << (k.modesRefused ? " modes refused" : ""));
+        const TempDir dir;
+        ASSERT_EQ(::chown(dir.path().c_str(), uid, own), 0);
+        const std::string name = dir.file("F");
+        writeFile(name, "old");
+        ASSERT_EQ(::chown(name.c_str(), uid, *group), 0);
+        ASSERT_EQ(::chmod(name.c_str(), k.mode), 0);
+        const SavedAs saved =
+            saveAs(uid, own, k.member ? std::vector<gid_t>{*group} : std::vector<gid_t>{}, k.modesRefused, name);
+        ASSERT_TRUE(saved.saved) << "exit status " << saved.exitStatus;
+        const gid_t expectedGroup = k.member ? *group : own;
+        EXPECT_EQ(saved.gid, expectedGroup);
+        EXPECT_EQ(saved.mode, k.expected) << std::oct << saved.mode;
+        EXPECT_EQ(saved.backupGid, expectedGroup);
+        EXPECT_EQ(saved.backupMode, k.expected) << std::oct << saved.backupMode;
+        EXPECT_EQ(contents(name), "new");
+        EXPECT_EQ(contents(name + "~1"), "old");
+        EXPECT_EQ(entries(dir.path()), 2);
     }
 }
 

@@ -16,22 +16,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/exception.h"
+#include "tests/common/linkrefusal.h"
 #include "tests/common/renamerefusal.h"
 #include "tests/common/tempdir.h"
 
-// While linksRefused is set, hard links fail as on a file system without them (a FAT
-// file system answers EPERM); the library's calls reach this link.
-namespace atomicfileset_test {
-bool linksRefused = false;
-}
-
+// The library's hard links pass through the refusal of the tests.
 extern "C" int link(const char* from, const char* to) noexcept
 {
-    if (atomicfileset_test::linksRefused) {
-        errno = EPERM;
-        return -1;
-    }
-    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+    return LinkRefusal::link(from, to);
 }
 
 // This source's names, kept apart from those of the other sources of its unity batch.
@@ -105,10 +97,7 @@ TEST(AtomicFileSet, ReplacesEveryFileOrNone)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        struct NoLinks {
-            explicit NoLinks(bool on) { linksRefused = on; }
-            ~NoLinks() { linksRefused = false; }
-        } noLinks(k.noLinks);
+        const LinkRefusal noLinks(k.noLinks);
         Files files;
         const std::string a = files.dir.file("a"), b = files.dir.file("b"), c = files.dir.file("c");
         std::unique_ptr<RenameRefusal> refusal;
