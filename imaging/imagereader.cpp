@@ -169,6 +169,147 @@ std::string sizesText(const char* format, uint64_t first, uint64_t second)
     return text;
 }
 
+// The window a ZSTD frame may claim whatever the file's size: the largest that the
+// encoder gives a frame of unknown size below its ultra levels (level 19: 8 MiB).
+const uint64_t kZstdCommonWindow = 8u << 20;
+
+// The file's bytes from an offset up to an end, a few kilobytes a read, as the
+// TIFF library hands them to the decoder (bits reversed for the other fill order).
+class StripReader
+{
+public:
+    StripReader(int fd, bool reversed) : fd_(fd), reversed_(reversed) {}
+
+    // The n bytes at `at`, of at most 32; nullptr when they do not lie before `end`.
+    const unsigned char* get(uint64_t at, unsigned int n, uint64_t end, const std::string& fileName)
+    {
+        if (at > end || n > end - at) return nullptr;
+        if (at < start_ || at + n > start_ + length_) {
+            const uint64_t want = std::min<uint64_t>(sizeof buffer_, end - at);
+            std::size_t got = 0;
+            while (got < want) {
+                const ssize_t r = ::pread(fd_, buffer_ + got, want - got, static_cast<off_t>(at + got));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) break;
+                got += static_cast<std::size_t>(r);
+            }
+            if (got < n) raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF strip", fileName);
+            if (reversed_) TIFFReverseBits(buffer_, static_cast<tmsize_t>(got));
+            start_ = at;
+            length_ = got;
+        }
+        return buffer_ + (at - start_);
+    }
+
+private:
+    int fd_;
+    bool reversed_;
+    uint64_t start_ = 0;
+    uint64_t length_ = 0;
+    unsigned char buffer_[4096];
+};
+
+uint64_t littleEndian(const unsigned char* p, unsigned int n)
+{
+    uint64_t v = 0;
+    for (unsigned int i = n; i > 0; --i) v = v << 8 | p[i - 1];
+    return v;
+}
+
+// The ZSTD decoder allocates for each frame what its header claims, before the
+// frame decodes a byte: the window, or the content size of a single segment, and
+// the smaller of the two when a frame gives both. Walks the frames of every strip
+// (a frame header, blocks of a 3-byte header each up to the one flagged last, and
+// a checksum) and refuses a claim above kZstdCommonWindow and half of heapBound()
+// of the file. A walk ends where the decoder would fail (not a frame, a reserved
+// block type, the strip's end). Strips that start at one offset hold the same
+// frames and are walked once; strips whose walks overlap take more header steps
+// than a third of the bytes they cover and are refused.
+void checkZstdFrames(TIFF* tif, uint64_t covered, const std::string& fileName)
+{
+    const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
+    const uint64_t allowed = std::max(kZstdCommonWindow, heapBound(fileSize) / 2);
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    const int fd = TIFFFileno(tif);
+    if (fd < 0) raiseFile<FileReadError>(kTiffPixelsWhere, "Cannot read TIFF strip", fileName);
+    std::vector<std::pair<uint64_t, uint64_t>> walks;
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    walks.reserve(strips);
+    for (uint32_t i = 0; i < strips; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const uint64_t count = TIFFGetStrileByteCount(tif, i);
+        if (count > 0) walks.emplace_back(offset, offset + count);
+    }
+    std::sort(walks.begin(), walks.end());
+    // Of the walks from one offset, the one to the furthest end.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < walks.size(); ++i) {
+        if (kept > 0 && walks[kept - 1].first == walks[i].first)
+            walks[kept - 1].second = walks[i].second;
+        else
+            walks[kept++] = walks[i];
+    }
+    walks.resize(kept);
+    uint64_t steps = covered / 3 + 2 * static_cast<uint64_t>(kept) + 16;
+    const auto step = [&] {
+        if (--steps == 0) raiseFile<FileFormatError>(kTiffPixelsWhere, "TIFF ZSTD strips overlap", fileName);
+    };
+    StripReader reader(fd, fillOrder == FILLORDER_LSB2MSB);
+    for (const auto& [from, end] : walks) {
+        uint64_t at = from;
+        for (bool more = true; more;) {
+            const unsigned char* h = reader.get(at, 5, end, fileName);
+            if (!h || littleEndian(h, 4) != 0xFD2FB528u || (h[4] & 0x08) != 0) break;
+            step();
+            const unsigned int descriptor = h[4];
+            const bool single = (descriptor & 0x20) != 0;
+            const bool checksum = (descriptor & 0x04) != 0;
+            const unsigned int dictionary = (descriptor & 3) == 3 ? 4 : descriptor & 3;
+            const unsigned int flag = descriptor >> 6;
+            const unsigned int sizeField = flag == 0 ? (single ? 1 : 0) : 1u << flag;
+            const unsigned int length = 5 + (single ? 0 : 1) + dictionary + sizeField;
+            h = reader.get(at, length, end, fileName);
+            if (!h) break;
+            uint64_t claimed = UINT64_MAX;
+            if (!single) {
+                const unsigned int exponent = h[5] >> 3;
+                const uint64_t base = uint64_t{1} << (10 + exponent);
+                claimed = base + (base >> 3) * (h[5] & 7);
+            }
+            if (sizeField > 0) {
+                uint64_t size = littleEndian(h + length - sizeField, sizeField);
+                if (sizeField == 2) size += 256;
+                claimed = std::min(claimed, size);
+            }
+            if (claimed > allowed)
+                raiseFile<FileFormatError>(
+                    kTiffPixelsWhere,
+                    sizesText("TIFF ZSTD frame claims a window of %llu bytes from a file of %llu bytes", claimed,
+                              fileSize),
+                    fileName);
+            at += length;
+            for (;;) {
+                const unsigned char* b = reader.get(at, 3, end, fileName);
+                if (!b) {
+                    more = false;
+                    break;
+                }
+                step();
+                const uint64_t block = littleEndian(b, 3);
+                const unsigned int type = static_cast<unsigned int>(block >> 1) & 3;
+                if (type == 3) {
+                    more = false;
+                    break;
+                }
+                at += 3 + (type == 1 ? 1 : block >> 3);
+                if (block & 1) break;
+            }
+            if (checksum) at += 4;
+        }
+    }
+}
+
 // Clears rows [from, height) of the image.
 void clearRows(Image& image, int from)
 {
@@ -676,6 +817,15 @@ void ImageReader::readTiffPixels(Image& image, TIFF* tif, std::vector<std::uniqu
         const uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
         const uint64_t bound = heapBound(fileSize);
         const bool plain = compression == COMPRESSION_NONE;
+        // Compressed strips that share their bytes would let a few bytes stand for
+        // any number of rows: the pixels are bounded by the bytes the strips cover.
+        if (!plain && expansion > 0 && strips.covered <= UINT64_MAX / expansion && strips.covered * expansion < pixels)
+            raiseFile<FileFormatError>(
+                kTiffPixelsWhere,
+                sizesText("TIFF strips share their bytes: %llu bytes of pixels from %llu bytes of strips", pixels,
+                          strips.covered),
+                TIFFFileName(tif));
+        if (compression == COMPRESSION_ZSTD) checkZstdFrames(tif, strips.covered, TIFFFileName(tif));
         const bool halved = halvings && (depth == 8 || depth == 16);
         // Plain strips that share their bytes deliver rows at no cost to the file:
         // what they make the reader allocate is bounded by the file's size alone.

@@ -1,10 +1,12 @@
 // Heap use of TIFF reading: the pixels are held once, and a file that cannot deliver
 // its rows fails before they are allocated. Under AddressSanitizer every block is
 // counted; otherwise what operator new hands out.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,17 @@
 #include "foundation/exception.h"
 #include "imaging/image.h"
 #include "imaging/imagereader.h"
+#include "tests/common/errors.h"
 #include "tests/common/heapprobe.h"
 #include "tests/common/tempdir.h"
 #include "tests/imaging/images.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
 namespace imageallocation_test {
+
+#ifndef SERIVO_CORPUS_DIR
+#error "SERIVO_CORPUS_DIR names the fuzz corpus folder"
+#endif
 
 namespace {
 
@@ -283,20 +290,22 @@ TEST(TiffReadingHeap, NoReadAsksForMoreThanItsFileCanHold)
     };
     std::vector<Case> cases;
     {
-        // 200 strips of 1 190 000 rows of a byte on one region of 1 200 bytes: a
-        // deflate stream of 1 000 rows, then noise.
+        // 200 strips of 1 190 000 rows of a byte on one region of 7 400 bytes, as
+        // few as ZSTD could make them from (32 768 a byte): a ZSTD stream of 1 000
+        // rows, then noise.
         StripLayout l;
         l.height = 238000000;
         l.rowsPerStrip = 1190000;
-        l.compression = COMPRESSION_ADOBE_DEFLATE;
-        l.data = encodedStrip(scratch, COMPRESSION_ADOBE_DEFLATE, noiseBytes(1000));
-        ASSERT_LT(l.data.size(), 1200u);
-        const std::vector<unsigned char> tail = noiseBytes(1200 - l.data.size(), 99);
+        l.compression = COMPRESSION_ZSTD;
+        l.data = encodedStrip(scratch, COMPRESSION_ZSTD, noiseBytes(1000));
+        ASSERT_FALSE(l.data.empty());
+        ASSERT_LT(l.data.size(), 7400u);
+        const std::vector<unsigned char> tail = noiseBytes(7400 - l.data.size(), 99);
         l.data.insert(l.data.end(), tail.begin(), tail.end());
         l.offsets.assign(200, 0);
-        l.counts.assign(200, 1200);
-        cases.push_back({"deflate-shared-cancelled-at-row-1", l, 1});
-        cases.push_back({"deflate-shared-cancelled-before", l, 0});
+        l.counts.assign(200, 7400);
+        cases.push_back({"zstd-shared-cancelled-at-row-1", l, 1});
+        cases.push_back({"zstd-shared-cancelled-before", l, 0});
     }
     {
         // 2 000 rows of 1 000 000 bytes, each a strip starting 8 bytes after the last.
@@ -329,7 +338,7 @@ TEST(TiffReadingHeap, NoReadAsksForMoreThanItsFileCanHold)
         l.counts.assign(1, 800);
         cases.push_back({"unknown-compression", l, -1});
     }
-    ASSERT_LT(cases[0].layout.bytes().size(), 3000u);
+    ASSERT_LT(cases[0].layout.bytes().size(), 10000u);
     ASSERT_LT(cases[2].layout.bytes().size(), 1040000u);
     ASSERT_LT(cases[4].layout.bytes().size(), 1000u);
 
@@ -365,6 +374,264 @@ TEST(TiffReadingHeap, NoReadAsksForMoreThanItsFileCanHold)
         }
     }
     testing::internal::GetCapturedStderr();
+}
+
+// Two files fuzzing found, each asking for more heap than the fuzzing bound of its
+// size (128 bytes a byte and 16 MiB): ZSTD strips of 560 bytes whose frame header
+// claims a window of 72 MiB (exponent 16, mantissa 1: 2^26 + 2^23 bytes), and 2 048
+// PackBits strips 8 bytes apart whose byte counts of about 28 900 overlap, so that
+// 36 890 bytes of the file stand for 32 MiB of pixels. Each is refused with a format
+// error that names the file and its sizes, within that bound.
+TEST(TiffReadingHeap, FoundFilesAreRefusedWithinTheFuzzingBound)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> sizes;  // in the refusal's text
+    } files[] = {
+        {"zstd-window.tif", {"75497472", "803"}},
+        {"packbits-shared-strips.tif", {"33554432", "36890"}},
+    };
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    testing::internal::CaptureStderr();
+    for (const auto& f : files) {
+        const std::string source = std::string(SERIVO_CORPUS_DIR) + "/tiff/" + f.name;
+        std::ifstream in(source, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << source;
+        const std::string name = dir.file(f.name);
+        ImageReader reader;
+        Image image;
+        std::string refusal;
+        bool format = false;
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        const long long peak = peakHeapGrowth([&] {
+            try {
+                reader.read(image, name);
+            } catch (const FileError& e) {
+                refusal = e.getFile() == name ? e.getWhat() : "another file";
+                format = dynamic_cast<const FileFormatError*>(&e) != nullptr;
+            }
+        });
+        const long long bound = 128 * static_cast<long long>(bytes.size()) + (16LL << 20);
+        EXPECT_LE(peak, bound) << f.name;
+        EXPECT_TRUE(format) << f.name << ": " << refusal;
+        for (const std::string& size : f.sizes)
+            EXPECT_NE(refusal.find(size), std::string::npos) << f.name << ": " << refusal;
+        EXPECT_EQ(image.getHeight(), 0) << f.name;
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// A ZSTD frame as the format lays it out: the magic number, the frame header
+// descriptor (content size field flag, single segment flag), the window descriptor
+// (exponent and mantissa) unless the frame is a single segment, the content size in
+// the field's bytes (a 2-byte field holds it less 256), and raw blocks of at most
+// `block` bytes holding the content, the last one flagged when the frame ends.
+struct ZstdFrame
+{
+    int window = 0;            // the window descriptor; a single segment when negative
+    int sizeField = 0;         // bytes of the content size field: 0, 1, 2, 4 or 8
+    unsigned long long size = 0;  // the content size it gives
+    std::size_t block = 256;
+    bool ends = true;
+
+    void append(std::vector<unsigned char>& out, const std::vector<unsigned char>& content) const
+    {
+        const unsigned char flag = sizeField == 8 ? 3 : sizeField == 4 ? 2 : sizeField == 2 ? 1 : 0;
+        out.insert(out.end(), {0x28, 0xB5, 0x2F, 0xFD});
+        out.push_back(static_cast<unsigned char>(flag << 6 | (window < 0 ? 1 << 5 : 0)));
+        if (window >= 0) out.push_back(static_cast<unsigned char>(window));
+        const unsigned long long field = sizeField == 2 ? size - 256 : size;
+        for (int i = 0; i < sizeField; ++i) out.push_back(static_cast<unsigned char>(field >> (8 * i)));
+        for (std::size_t at = 0; at < content.size(); at += block) {
+            const std::size_t n = std::min(block, content.size() - at);
+            const bool last = ends && at + n == content.size();
+            const auto header = static_cast<std::uint32_t>(n << 3 | (last ? 1 : 0));  // block type 0: raw
+            for (int i = 0; i < 3; ++i) out.push_back(static_cast<unsigned char>(header >> (8 * i)));
+            out.insert(out.end(), content.begin() + static_cast<std::ptrdiff_t>(at),
+                       content.begin() + static_cast<std::ptrdiff_t>(at + n));
+        }
+    }
+};
+
+// What a ZSTD strip makes the decoder allocate is what its frames' headers claim,
+// however few bytes the strip decodes to: a window (exponent e and mantissa m of the
+// descriptor: 2^(10+e) + m 2^(7+e) bytes) or, for a single segment, the content size,
+// and the smaller of the two when a frame gives both. A frame may claim 8 MiB (the
+// most the encoder gives a frame of unknown size below its ultra levels) whatever the
+// file's size, or what the file's size justifies; more is refused before decoding,
+// naming the size claimed and the file's. Strips of raw blocks of noise, each of one
+// frame or of two, the second taking over at a row, and a window justified by an
+// image of 512 kB.
+TEST(TiffReadingHeap, ZstdFramesClaimNoMoreThanTheFileJustifies)
+{
+    if (!TIFFIsCODECConfigured(COMPRESSION_ZSTD)) GTEST_SKIP() << "no ZSTD codec";
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const ZstdFrame kib{0x00};                 // 1 KiB
+    const ZstdFrame eightMib{13 << 3, 0, 0, 128 << 10};
+    const ZstdFrame found{16 << 3 | 1};        // 2^26 + 2^23: 72 MiB
+    const ZstdFrame huge{17 << 3, 0, 0, 128 << 10};     // 128 MiB
+    const ZstdFrame thirtyTwoMib{15 << 3, 0, 0, 128 << 10};
+    ZstdFrame sized = found;                   // 72 MiB, but content of one strip
+    sized.sizeField = 2;
+    sized.size = 512;
+    ZstdFrame segment{-1, 4, 64ull << 20};      // a single segment of 64 MiB, cut short
+    segment.ends = false;
+    struct Case
+    {
+        const char* name;
+        std::uint32_t width;
+        std::vector<ZstdFrame> frames;  // one frame a strip, or two: half of its rows each
+        unsigned long long claimed;     // refused with this size when not 0
+    };
+    const std::vector<Case> cases = {
+        {"window-1-kib", 64, {kib}, 0},
+        {"window-8-mib", 64, {eightMib}, 0},
+        {"window-72-mib", 64, {found}, 75497472},
+        {"window-128-mib", 64, {huge}, 134217728},
+        {"window-72-mib-content-512", 64, {sized}, 0},
+        {"single-segment-64-mib", 64, {segment}, 67108864},
+        {"two-frames", 64, {kib, kib}, 0},
+        {"second-frame-72-mib", 64, {kib, found}, 75497472},
+        {"window-32-mib-small-image", 64, {thirtyTwoMib}, 33554432},
+        {"window-32-mib-image-512-kb", 16384, {thirtyTwoMib}, 0},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        StripLayout l;
+        l.width = c.width;
+        l.height = 32;
+        l.rowsPerStrip = 8;
+        l.compression = COMPRESSION_ZSTD;
+        const std::vector<unsigned char> pixels = noiseBytes(static_cast<std::size_t>(c.width) * 32, 21);
+        const std::size_t strip = static_cast<std::size_t>(c.width) * 8;
+        for (std::size_t s = 0; s < 4; ++s) {
+            const std::size_t start = l.data.size();
+            const std::size_t parts = c.frames.size();
+            for (std::size_t f = 0; f < parts; ++f) {
+                const auto from = static_cast<std::ptrdiff_t>(s * strip + f * strip / parts);
+                const auto to = static_cast<std::ptrdiff_t>(s * strip + (f + 1) * strip / parts);
+                c.frames[f].append(l.data, std::vector<unsigned char>(pixels.begin() + from, pixels.begin() + to));
+            }
+            l.offsets.push_back(static_cast<std::uint32_t>(start));
+            l.counts.push_back(static_cast<std::uint32_t>(l.data.size() - start));
+        }
+        const std::vector<unsigned char> bytes = l.bytes();
+        const std::string name = dir.file(std::string(c.name) + ".tif");
+        ImageReader reader;
+        Image image;
+        std::string refusal;
+        bool format = false;
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        const long long peak = peakHeapGrowth([&] {
+            try {
+                reader.read(image, name);
+            } catch (const FileError& e) {
+                refusal = e.getFile() == name ? e.getWhat() : "another file";
+                format = dynamic_cast<const FileFormatError*>(&e) != nullptr;
+            }
+        });
+        EXPECT_LE(peak, 128 * static_cast<long long>(bytes.size()) + (16LL << 20)) << c.name;
+        if (c.claimed > 0) {
+            EXPECT_TRUE(format) << c.name << ": " << refusal;
+            EXPECT_NE(refusal.find(" " + std::to_string(c.claimed) + " "), std::string::npos) << c.name << ": " << refusal;
+            EXPECT_NE(refusal.find(" " + std::to_string(bytes.size()) + " "), std::string::npos)
+                << c.name << ": " << refusal;
+            EXPECT_EQ(image.getHeight(), 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(refusal, "") << c.name;
+        ASSERT_EQ(image.getHeight(), 32) << c.name;
+        ASSERT_EQ(image.bytesPerLine(), static_cast<int>(c.width)) << c.name;
+        EXPECT_EQ(std::memcmp(image.getData(), pixels.data(), pixels.size()), 0) << c.name;
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+// The frames are walked as the decoder sees them: in a file of the other fill order
+// the TIFF library reverses the bits of each byte first (a window descriptor of 0x81,
+// 72 MiB, reads the same either way). Strips that start one frame apart, each running
+// to the end of a chain of empty frames of 9 bytes, would take steps of the square of
+// their number and are refused.
+TEST(TiffReadingHeap, ZstdFramesAreWalkedAsTheDecoderSeesThem)
+{
+    if (!TIFFIsCODECConfigured(COMPRESSION_ZSTD)) GTEST_SKIP() << "no ZSTD codec";
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string name = dir.file("reversed.tif");
+    const std::vector<unsigned char> pixels = noiseBytes(64 * 32, 5);
+    TIFF* tif = TIFFOpen(name.c_str(), "w");
+    ASSERT_TRUE(tif);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 64);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 32);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
+    TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    for (std::uint32_t r = 0; r < 32; ++r) {
+        std::vector<unsigned char> row(pixels.begin() + 64 * r, pixels.begin() + 64 * (r + 1));
+        ASSERT_GE(TIFFWriteScanline(tif, row.data(), r, 0), 0);
+    }
+    TIFFClose(tif);
+    tif = TIFFOpen(name.c_str(), "r");
+    ASSERT_TRUE(tif);
+    const uint64_t first = TIFFGetStrileOffset(tif, 0);
+    TIFFClose(tif);
+    std::ifstream in(name, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_LT(first + 6, bytes.size());
+    // The magic number 28 B5 2F FD with the bits of each byte reversed.
+    ASSERT_EQ(std::vector<unsigned char>(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(first) + 4),
+              (std::vector<unsigned char>{0x14, 0xAD, 0xF4, 0xBF}));
+    {
+        ImageReader reader;
+        Image image;
+        reader.read(image, name);
+        ASSERT_EQ(image.getHeight(), 32);
+        EXPECT_EQ(std::memcmp(image.getData(), pixels.data(), pixels.size()), 0);
+    }
+    bytes[first + 5] = 0x81;
+    const std::string wide = dir.file("reversed-72-mib.tif");
+    std::ofstream(wide, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    expectError<FileFormatError>(
+        [&] {
+            ImageReader reader;
+            Image image;
+            reader.read(image, wide);
+        },
+        "void Image::readTiffPixels(Image&, TIFF*)",
+        "TIFF ZSTD frame claims a window of 75497472 bytes from a file of " + std::to_string(bytes.size()) + " bytes");
+
+    // 4 000 strips of a row, strip i from frame i to the end of the chain.
+    StripLayout chain;
+    chain.width = 1;
+    chain.height = 4000;
+    chain.compression = COMPRESSION_ZSTD;
+    for (std::uint32_t i = 0; i < 4000; ++i) {
+        chain.data.insert(chain.data.end(), {0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x00, 0x01, 0x00, 0x00});
+        chain.offsets.push_back(9 * i);
+        chain.counts.push_back(9 * (4000 - i));
+    }
+    const std::string chained = dir.file("chained.tif");
+    const std::vector<unsigned char> chainBytes = chain.bytes();
+    std::ofstream(chained, std::ios::binary).write(reinterpret_cast<const char*>(chainBytes.data()),
+                                                   static_cast<std::streamsize>(chainBytes.size()));
+    expectError<FileFormatError>(
+        [&] {
+            ImageReader reader;
+            Image image;
+            reader.read(image, chained);
+        },
+        "void Image::readTiffPixels(Image&, TIFF*)", "TIFF ZSTD strips overlap");
 }
 
 }  // namespace

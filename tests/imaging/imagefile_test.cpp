@@ -780,6 +780,81 @@ TEST_F(ImageFiles, CompressedFilesAreReadOnce)
     }
 }
 
+// ZSTD and PackBits files of the TIFF tools read with their pixels: copies made by
+// tiffcp (ZSTD without and with the horizontal predictor, PackBits) of 8- and 16-bit
+// images in strips of 16 rows, and ZSTD written at level 19, whose frames claim a
+// window of 8 MiB (the most below the ultra levels) for strips of a few kilobytes.
+TEST_F(ImageFiles, ZstdAndPackBitsFilesOfTheTiffToolsRead)
+{
+    ASSERT_TRUE(TIFFIsCODECConfigured(COMPRESSION_ZSTD));
+    for (int bits : {8, 16}) {
+        TiffFixture f;
+        f.width = 300;
+        f.height = 200;
+        f.bits = bits;
+        f.rowsPerStrip = 16;
+        const std::string source = dir.file("plain-" + std::to_string(bits) + ".tif");
+        ASSERT_TRUE(f.write(source));
+        std::vector<std::string> names;
+        for (const char* scheme : {"zstd", "zstd:2", "packbits"}) {
+            names.push_back(dir.file("copy-" + std::string(scheme) + "-" + std::to_string(bits) + ".tif"));
+            std::replace(names.back().begin(), names.back().end(), ':', '-');
+            const std::string out = run("tiffcp -c " + std::string(scheme) + " '" + source + "' '" + names.back() +
+                                        "' 2>&1 && echo copied");
+            ASSERT_NE(out.find("copied"), std::string::npos) << scheme << ": " << out;
+        }
+        names.push_back(dir.file("level-19-" + std::to_string(bits) + ".tif"));
+        {
+            TIFF* out = TIFFOpen(names.back().c_str(), "w");
+            ASSERT_TRUE(out);
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, f.width);
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, f.height);
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_ZSTD);
+            TIFFSetField(out, TIFFTAG_ZSTD_LEVEL, 19);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 16);
+            std::vector<std::uint16_t> row(static_cast<std::size_t>(f.width));
+            Bytes row8(row.size());
+            for (int r = 0; r < f.height; ++r) {
+                for (int c = 0; c < f.width; ++c) {
+                    row[c] = static_cast<std::uint16_t>(TiffFixture::value(r, c, 0) * 251);
+                    row8[c] = static_cast<unsigned char>(TiffFixture::value(r, c, 0));
+                }
+                void* data = bits == 8 ? static_cast<void*>(row8.data()) : static_cast<void*>(row.data());
+                ASSERT_GE(TIFFWriteScanline(out, data, static_cast<uint32_t>(r), 0), 0);
+            }
+            TIFFClose(out);
+        }
+        // The window descriptor of the first frame (after the magic number and a
+        // frame header descriptor without a content size): 2^(10 + 13) bytes.
+        const Bytes written = readBytes(names.back());
+        TIFF* check = TIFFOpen(names.back().c_str(), "r");
+        ASSERT_TRUE(check);
+        const uint64_t first = TIFFGetStrileOffset(check, 0);
+        TIFFClose(check);
+        ASSERT_LT(first + 6, written.size());
+        EXPECT_EQ(written[first + 4], 0x00);
+        EXPECT_EQ(written[first + 5], 13 << 3);
+        for (const std::string& name : names) {
+            Image image;
+            reader.read(image, name);
+            ASSERT_EQ(image.getWidth(), 300) << name;
+            ASSERT_EQ(image.getHeight(), 200) << name;
+            ASSERT_EQ(image.getDepth(), bits) << name;
+            for (int r = 0; r < 200; ++r)
+                for (int c = 0; c < 300; ++c) {
+                    const unsigned int v = TiffFixture::value(r, c, 0);
+                    if (bits == 8)
+                        ASSERT_EQ(image.getPixels()[r][c], static_cast<unsigned char>(v)) << name << " " << r << " " << c;
+                    else
+                        ASSERT_EQ(sample16(image, r, c), static_cast<std::uint16_t>(v * 251)) << name << " " << r << " " << c;
+                }
+        }
+    }
+}
+
 // Strips that share their bytes or overlap read as the TIFF library decodes them:
 // plain rows of one row's bytes, strips of two rows each overlapping the next by a
 // row, a large image of four distinct rows, and compressed strips that all hold the
