@@ -315,6 +315,7 @@ void SVXFusion::buildShapeSets()
         core_.addShapeSet(&set);
         shapeSets_.push_back(&set);
         outerShares_.push_back(std::move(shares));
+        pixelSides_.push_back(pixelOf(*stack));
         holder.set = nullptr;
         group_.addShapeSet(set);
     }
@@ -450,10 +451,9 @@ void SVXFusion::alignment(ProgressMonitor&)
             // The orientation nearest the first set's of those its reference structures fit.
             // Outlines rounded to pixels of side p are offset by up to half a pixel along
             // each axis, p / sqrt(12) root mean square.
-            const std::vector<SVXStack*>& stacks = config_.getStacks();
-            const auto pixel = [&stacks](int k) {
+            const auto pixel = [this](int k) {
                 const auto at = static_cast<std::size_t>(k);
-                return at < stacks.size() ? pixelOf(*stacks[at]) : 0.0;
+                return at < pixelSides_.size() ? pixelSides_[at] : 0.0;
             };
             orientation->setDigitisation(pixel(0) / std::sqrt(12.0), pixel(i) / std::sqrt(12.0));
             orientation->fit(group_[i], axes);
@@ -654,6 +654,7 @@ void SVXFusion::releaseShapeSets()
     }
     shapeSets_.clear();
     outerShares_.clear();
+    pixelSides_.clear();
     shapeSetsBuilt_ = false;
 }
 

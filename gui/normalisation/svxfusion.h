@@ -22,7 +22,7 @@ class ProgressMonitor;
 // signals. Owns its sets, their shapes and the mean set; the group and the core
 // share them. run() is meant for a thread of its own; everything else, and the
 // reading of the configured stacks (initLog, buildShapeSets), for the graphical
-// thread.
+// thread. Once the sets are built the run reads no stack: a stack may close meanwhile.
 class SVXFusion : public SVXProgressProxy
 {
     Q_OBJECT
@@ -104,6 +104,8 @@ private:
     // Per set and slot, the outer outlines' share of the largest for reference
     // structures (0 for other slots).
     std::vector<std::vector<double>> outerShares_;
+    // Per set, the largest pixel side of its stack's slices.
+    std::vector<double> pixelSides_;
     ShapeSet<float>* meanShapeSet_;
     ShapeSetGroup<float> group_;
     Fusion<float> core_;

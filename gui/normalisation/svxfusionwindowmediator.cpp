@@ -256,6 +256,9 @@ void SVXFusionWindowMediator::newFusion()
         worker_->initLog();
         worker_->buildShapeSets();
         itemProperties_ = itemPropertiesOf(*worker_);
+        // The shapes are in the stacks' coordinates, those of the first stack's unit.
+        const std::vector<SVXStack*>& stacks = config_.getStacks();
+        lengthUnit_ = stacks.empty() ? LengthUnit() : stacks.front()->getLengthUnit();
     });
     if (!built) {
         running_ = false;
@@ -316,6 +319,7 @@ void SVXFusionWindowMediator::releaseRun()
     delete worker_;
     worker_ = nullptr;
     itemProperties_.clear();
+    lengthUnit_ = LengthUnit();
 }
 
 void SVXFusionWindowMediator::deletePainters()
@@ -350,12 +354,13 @@ void SVXFusionWindowMediator::fusionComplete()
 {
     if (!running_ || !worker_) return;
     running_ = false;
-    SVXGuard::run(&window(), [this] { showShapes(*worker_, itemProperties_); });
+    SVXGuard::run(&window(), [this] { showShapes(*worker_, itemProperties_, lengthUnit_); });
     setStatusDisplaying();
 }
 
 void SVXFusionWindowMediator::showShapes(const SVXFusion& worker,
-                                         const std::vector<std::vector<ModelItemProperties>>& properties)
+                                         const std::vector<std::vector<ModelItemProperties>>& properties,
+                                         const LengthUnit& unit)
 {
     const ModelItemProperties none;
     const std::vector<ShapeSet<float>*>& sets = worker.getShapeSets();
@@ -379,9 +384,7 @@ void SVXFusionWindowMediator::showShapes(const SVXFusion& worker,
     }
     if (densityMappingWidget_) {
         densityMappingWidget_->setPainters(painters_);
-        // The shapes are in the stacks' coordinates, those of the first stack's unit.
-        const std::vector<SVXStack*>& stacks = worker.getConfig().getStacks();
-        densityMappingWidget_->setLengthUnit(stacks.empty() ? LengthUnit() : stacks.front()->getLengthUnit());
+        densityMappingWidget_->setLengthUnit(unit);
     }
     if (ViewerCanvasGL* canvas = getCanvas()) {
         canvas->initializeGL();

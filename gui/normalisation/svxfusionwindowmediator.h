@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
+#include "foundation/lengthunit.h"
 #include "gui/framework/svxprogressproxy.h"
 #include "gui/normalisation/svxfusionconfig.h"
 #include "render/viewermediator.h"
@@ -65,8 +66,9 @@ public:
     static std::vector<std::vector<ModelItemProperties>> itemPropertiesOf(const SVXFusion& worker);
     // The painters of the non-empty shapes of the worker's sets, with the properties
     // given per set and slot, then of its mean meshes; the table sorted and fitted, the
-    // canvas refitted.
-    void showShapes(const SVXFusion& worker, const std::vector<std::vector<ModelItemProperties>>& properties);
+    // canvas refitted; the density maps in the unit of the shapes' coordinates.
+    void showShapes(const SVXFusion& worker, const std::vector<std::vector<ModelItemProperties>>& properties,
+                    const LengthUnit& unit);
     // One painter for the shape, coloured by the properties or the flag table.
     void addShape(const Shape<float>& shape, const std::string& stackName, const ModelItemProperties& itemProperties);
 
@@ -127,8 +129,10 @@ private:
     SVXFusion* worker_;
     SVXProgressProxy progressRelay_;
     QPointer<QThread> thread_;
-    // Per set and slot, taken when the sets are built.
+    // Per set and slot, taken when the sets are built, as the first stack's length unit:
+    // the stacks are not read again, so that they may close while the run goes on.
     std::vector<std::vector<ModelItemProperties>> itemProperties_;
+    LengthUnit lengthUnit_;
     bool running_;
     // The editor shows the empty set, left so by processSelectionChange.
     bool editorCleared_;

@@ -101,6 +101,14 @@ void SVXRegistrationMediator::setStack(SVXStack& stack)
     panel_->setStack(stack);
 }
 
+void SVXRegistrationMediator::clearStack()
+{
+    stack_ = nullptr;
+    current_ = nullptr;
+    canvas_->clear(false);
+    panel_->clearStack();
+}
+
 void SVXRegistrationMediator::setSlice(StackSlice& slice)
 {
     if (!stack_ || &slice == current_) return;

@@ -36,6 +36,9 @@ public:
     void initialize();
 
     void setStack(SVXStack& stack);
+    // No stack and no slice, in the panel and the canvas too, so that nothing reads the
+    // stack's slices again (for a stack that is closed). Changes not applied are dropped.
+    void clearStack();
     SVXStack* getStack() const { return stack_; }
     StackSlice* currentSlice() const { return current_; }
     const Registration& workingRegistration() const { return working_; }

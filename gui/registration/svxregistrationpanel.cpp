@@ -157,6 +157,16 @@ void SVXRegistrationPanel::setStack(SVXStack& stack)
     sliceList_->removeSlice(*stack.getFirstSlice());
 }
 
+void SVXRegistrationPanel::clearStack()
+{
+    stack_ = nullptr;
+    slice_ = nullptr;
+    sliceList_->clear();
+    stackName_->clear();
+    background_->clear();
+    foreground_->clear();
+}
+
 void SVXRegistrationPanel::setSlice(StackSlice& slice)
 {
     slice_ = &slice;

@@ -27,6 +27,8 @@ public:
 
     // Lists every slice but the first.
     void setStack(SVXStack& stack);
+    // No stack: no rows, no slice and no names shown (for a stack that is closed).
+    void clearStack();
     void setSlice(StackSlice& slice);
     // Shows the registration without emitting; enables Restore.
     void setRegistration(const Registration& registration);

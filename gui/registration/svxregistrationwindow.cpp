@@ -128,5 +128,9 @@ void SVXRegistrationWindow::closeEvent(QCloseEvent* event)
 
 void SVXRegistrationWindow::stackCloseEvent(SVXStackCloseEvent& event)
 {
-    if (&event.getStack() == stack_) close();
+    if (&event.getStack() != stack_) return;
+    // The slices go now, not with the window, which later events of other stacks still
+    // reach; the stack stays known to the close, which clears its flag.
+    mediator_->clearStack();
+    close();
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QColor>
 #include <QtGui/QAction>
@@ -25,9 +27,12 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include "foundation/lengthunit.h"
 #include "geometry/boundingbox.h"
+#include "geometry/constvertexiterator.h"
 #include "geometry/shape.h"
 #include "gui/framework/svxstatusbar.h"
+#include "gui/normalisation/svxdensitymappingwidget.h"
 #include "imaging/colormap.h"
 #include "render/shapepaintergl.h"
 #include "gui/normalisation/svxfusion.h"
@@ -115,6 +120,93 @@ protected:
         return false;
     }
 };
+
+// When a stack of a run closes: as the run's thread is about to start (the sets just
+// built), while the thread runs (at its alignment), once the thread has ended (its
+// completion not yet shown), or with the results shown.
+enum class Moment { BeforeThread, DuringRun, AfterThread, AfterDisplay };
+
+const char* nameOf(Moment moment)
+{
+    switch (moment) {
+    case Moment::BeforeThread: return "before the thread";
+    case Moment::DuringRun: return "during the run";
+    case Moment::AfterThread: return "after the thread";
+    case Moment::AfterDisplay: return "after the display";
+    }
+    return "";
+}
+
+// Closes a stack as the main window's "Close" does. Before the thread, when the worker
+// moves to it; during the run, once the run's thread has reached its alignment, which
+// waits there until released.
+class StackCloser : public QObject
+{
+public:
+    StackCloser(SVXStack& stack, Moment moment) : stack_(stack), moment_(moment) { qApp->installEventFilter(this); }
+    ~StackCloser() override
+    {
+        released = true;
+        qApp->removeEventFilter(this);
+    }
+    void close()
+    {
+        if (closed) return;
+        closed = true;
+        SVXStackServer::stackServer.removeStack(stack_);
+    }
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+    bool closed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* worker = qobject_cast<SVXFusion*>(watched);
+        if (!worker || event->type() != QEvent::ThreadChange || QThread::currentThread() != qApp->thread())
+            return false;
+        if (moment_ == Moment::BeforeThread) close();
+        if (moment_ == Moment::DuringRun)
+            connect(
+                worker, qOverload<QString>(&SVXProgressProxy::progressed), worker,
+                [this](const QString& text) {
+                    if (QThread::currentThread() == qApp->thread() || text != QLatin1String("Aligning shapes..."))
+                        return;
+                    reached = true;
+                    for (int i = 0; i < 600000 && !released; ++i) QThread::usleep(100);
+                },
+                Qt::DirectConnection);
+        return false;
+    }
+
+private:
+    SVXStack& stack_;
+    Moment moment_;
+};
+
+// What a window shows of its run: the log, and per painter its stack and shape names and
+// the shape's coordinates.
+struct Shown {
+    QString log;
+    std::vector<std::string> rows;
+    std::vector<std::vector<float>> coordinates;
+};
+
+Shown shownBy(const SVXFusionWindow& w)
+{
+    Shown shown;
+    if (const SVXFusion* fusion = w.mediator().getFusion()) shown.log = fusion->getLog();
+    for (const SVXFusionShapeViewerPainterGL* painter : w.mediator().getPainters()) {
+        const Shape<float>* shape = painter->getProxy() ? painter->getProxy()->getShape() : nullptr;
+        if (!shape) continue;
+        shown.rows.push_back(painter->getStackName() + " " + shape->getName());
+        std::vector<float> coordinates;
+        for (ConstVertexIterator<float> it(*shape); it.current(); it++)
+            for (int k = 0; k < it.current()->getSize(); ++k) coordinates.push_back((*it.current())[k]);
+        shown.coordinates.push_back(std::move(coordinates));
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -421,6 +513,93 @@ TEST_F(FusionWindowTest, ClosedDuringARunTheWindowGoesOnceTheThreadHasEnded)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
     EXPECT_TRUE(finishedFirst);
     EXPECT_TRUE(windows().empty());
+}
+
+// A stack closed in the main window while its run goes on, or after, takes nothing from
+// the run: it goes on from the sets built at its start and shows, sums up and exports the
+// same results as with the stack open, in the first stack's length unit.
+TEST_F(FusionWindowTest, AStackClosedAroundItsRunLeavesTheRunWhole)
+{
+    const auto openStacks = [] {
+        const std::vector<SVXStack*> stacks = openTwo();
+        LengthUnit millimetre;
+        millimetre.setScale(-3);
+        stacks[0]->setLengthUnit(millimetre);
+        return stacks;
+    };
+    const auto closeAll = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SVXStackServer& server = SVXStackServer::stackServer;
+        while (server.getNumStacks() > 0) server.removeStack(*server.getStack(0));
+    };
+    // Aligned, which weighs each stack's pixel side; with one name, so that the logs compare.
+    const Answer aligned = [](SVXFusionConfigDialog& dialog) {
+        choose(dialog, {0, 1});
+        configdialogtest::toggleCheck(dialog.structurePanel().table(), 0);
+        dialog.strategyPanel().initializationGroup().setChecked(true);
+        dialog.nameLineEdit().setText(QStringLiteral("closing"));
+        ok(dialog);
+    };
+
+    Shown expected;
+    {
+        openStacks();
+        SVXFusionWindow& w = newWindow();
+        startRun(w, aligned);
+        waitDisplaying(w);
+        expected = shownBy(w);
+        delete &w;
+        closeAll();
+    }
+    ASSERT_EQ(expected.rows.size(), 7u);
+    ASSERT_TRUE(expected.log.contains(QLatin1String("Error after alignment")));
+
+    for (const Moment moment : {Moment::BeforeThread, Moment::DuringRun, Moment::AfterThread, Moment::AfterDisplay})
+        for (const int closing : {0, 1}) {
+            SCOPED_TRACE(std::string(nameOf(moment)) + ", stack " + std::to_string(closing));
+            const std::vector<SVXStack*> stacks = openStacks();
+            QPointer<SVXFusionWindow> w = &newWindow();
+            StackCloser closer(*stacks[static_cast<std::size_t>(closing)], moment);
+            startRun(*w, aligned);
+            if (moment == Moment::DuringRun) {
+                ASSERT_TRUE(QTest::qWaitFor([&closer] { return closer.reached.load(); }, 60000));
+                closer.close();
+                closer.released = true;
+            } else if (moment == Moment::AfterThread) {
+                QPointer<QThread> thread = w->mediator().runThread();
+                ASSERT_FALSE(thread.isNull());
+                ASSERT_TRUE(thread->wait(60000));
+                closer.close();
+            }
+            waitDisplaying(*w);
+            if (moment == Moment::AfterDisplay) closer.close();
+            ASSERT_TRUE(closer.closed);
+            EXPECT_EQ(SVXStackServer::stackServer.getNumStacks(), 1);
+
+            const Shown shown = shownBy(*w);
+            EXPECT_EQ(shown.log, expected.log);
+            EXPECT_EQ(shown.rows, expected.rows);
+            EXPECT_EQ(shown.coordinates, expected.coordinates);
+            EXPECT_EQ(w->shapeTable().rowCount(), 7);
+            EXPECT_EQ(w->densityMappingWidget().getLengthUnit().getScale(), -3);
+            EXPECT_EQ(w->densityMappingWidget().getPainters().size(), 7u);
+
+            w->mediator().summaryAction().trigger();
+            const QList<SVXFusionSummaryDialog*> summaries = w->findChildren<SVXFusionSummaryDialog*>();
+            ASSERT_EQ(summaries.size(), 1);
+            const QString text = summaries.front()->textView().toPlainText();
+            EXPECT_TRUE(text.contains(QStringLiteral("Stacks\ns1\ns2\nTotal 2 stacks"))) << text.toStdString();
+            summaries.front()->close();
+
+            QTemporaryDir out;
+            ASSERT_TRUE(out.isValid());
+            QDir directory(out.path());
+            w->mediator().exportResults(directory);
+            EXPECT_EQ(directory.entryList(QDir::Files).size(), 7);
+
+            delete w.data();
+            closeAll();
+        }
 }
 
 TEST_F(FusionWindowTest, StoppingARunCancelsItAndWaitsForItsThread)

@@ -71,9 +71,11 @@ struct StackBuilder {
     int files = 0;
 
     StackBuilder() { stack->setName("cells"); }
-    // The stack is closed, as the main window closes it, before it goes.
+    // The stack is closed, as the main window closes it, before it goes; unless it was
+    // given to the stack server.
     ~StackBuilder()
     {
+        if (!stack) return;
         SVXEventClient sender;
         SVXStackCloseEvent close(*stack);
         sender.notifyEvent(close);

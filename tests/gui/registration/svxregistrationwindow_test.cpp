@@ -1,5 +1,10 @@
 #include <QtGui/QScreen>
 
+#include "gui/framework/svxeventserver.h"
+#include "gui/framework/svxsliceevent.h"
+#include "imaging/pixelcalibration.h"
+#include "stack/stackslice.h"
+
 #include "gui/registration/svxregistrationicons.h"
 #include "tests/gui/registration/registrationfixture.h"
 
@@ -64,6 +69,65 @@ TEST_F(SVXRegistrationWindowTest, RemembersItsGeometryAndCancelCloses)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->size(), QSize(1000, 700));
     next->close();
+}
+
+// A closed stack's window, until it is deleted, keeps nothing of the stack: a calibration
+// change of another stack in that time finds no slice of the closed one to read.
+TEST_F(SVXRegistrationWindowTest, TheSlicesGoWithTheStackBeforeTheWindow)
+{
+    SVXStackServer& server = SVXStackServer::stackServer;
+    StackBuilder first;
+    first.add(3, 64, 64, pattern);
+    first.finish();
+    SVXStack& closing = *first.stack.release();
+    server.addStack(closing);
+    StackBuilder second;
+    second.add(2, 64, 64, pattern);
+    second.finish();
+    SVXStack& other = *second.stack.release();
+    server.addStack(other);
+
+    QPointer<SVXRegistrationWindow> a = SVXRegistrationWindow::open(closing);
+    QPointer<SVXRegistrationWindow> b = SVXRegistrationWindow::open(other);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    // The first stack's second slice over its first.
+    a->panel().button(QStringLiteral("First")).click();
+    ASSERT_EQ(a->mediator().currentSlice(), closing.getSlice(1));
+    ASSERT_EQ(a->panel().sliceList().list().count(), 2);
+
+    server.removeStack(closing);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(a->panel().sliceList().list().count(), 0);
+    EXPECT_EQ(a->mediator().getStack(), nullptr);
+    EXPECT_EQ(a->mediator().currentSlice(), nullptr);
+    EXPECT_EQ(a->canvas().currentSlice(), nullptr);
+    EXPECT_EQ(a->canvas().previousSlice(), nullptr);
+
+    // The other stack's calibration changed as its properties dialog changes it, while
+    // the first window waits for its deletion.
+    PixelCalibration calibration = other.getDefaultPixelCalibration();
+    calibration.setPixelWidth(0.5f);
+    calibration.setPixelHeight(0.5f);
+    for (int i = 0; i < other.getNumSlices(); ++i) {
+        StackSlice& slice = *other.getSlice(i);
+        slice.setPixelCalibration(calibration);
+        SVXSliceImageCalibrationEvent event(slice);
+        SVXEventServer::notifyEvent(event);
+    }
+    other.setDefaultPixelCalibration(calibration);
+    other.updateReconstruction();
+    SVXStackImageCalibrationEvent event(other);
+    SVXEventServer::notifyEvent(event);
+    QApplication::processEvents();
+
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(b->panel().sliceList().list().count(), 1);
+    EXPECT_EQ(b->mediator().getStack(), &other);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(a.isNull());
+    b->close();
 }
 
 }  // namespace svxregistrationwindow_test
