@@ -44,7 +44,8 @@ constexpr double BumpAngle = 1.0;
 constexpr double BumpDepth = 5.0;
 
 // A bump of the cell's normalised radius towards a direction of its own frame: the radius
-// grows by height * exp(-(1 - cos theta) / width), theta the angle from the direction.
+// grows by height * exp(-(1 - cos theta) / width), theta the angle from the direction, both
+// taken in the frame normalised by the semi-axes (where the ellipsoid is the unit sphere).
 struct DirectedBump {
     double direction[3];
     double height = 0.45;
@@ -122,6 +123,10 @@ inline std::vector<Placement> kinds()
 // How much the bumps grow the normalised radius towards a point of the cell's own frame.
 inline double growth(const Placement& at, double u, double v, double w)
 {
+    const double* semi = at.semiAxes;
+    u /= semi[0];
+    v /= semi[1];
+    w /= semi[2];
     const double r = std::hypot(u, v, w);
     double grow = 1;
     if (r == 0) return grow;

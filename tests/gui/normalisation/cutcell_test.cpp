@@ -80,6 +80,13 @@ TEST(CutCellTest, BumpGrowsTheRadiusByItsHeightTowardsItsDirection)
     // Opposite the bump the sphere is as it was.
     EXPECT_TRUE(cutcell::inside(at, 0, -6 * (1 - 1e-9), -8 * (1 - 1e-9)));
     EXPECT_FALSE(cutcell::inside(at, 0, -6 * (1 + 1e-6), -8 * (1 + 1e-6)));
+    // On an ellipsoid the direction and the angle are those of the frame normalised by its
+    // semi-axes: towards (1, 1, 0) there, the tip lies at 1.45 / sqrt(2) (20, 10, 0).
+    at.semiAxes[0] = 20;
+    at.bumps = {{{1, 1, 0}, 0.45, 0.08}};
+    const double tip = 1.45 / std::sqrt(2.0);
+    EXPECT_TRUE(cutcell::inside(at, 20 * tip * (1 - 1e-9), 10 * tip * (1 - 1e-9), 0));
+    EXPECT_FALSE(cutcell::inside(at, 20 * tip * (1 + 1e-9), 10 * tip * (1 + 1e-9), 0));
 }
 
 // An ellipsoid reaches the depths +-sqrt(sum_j (M_3j a_j)^2), M the placement's map and a
