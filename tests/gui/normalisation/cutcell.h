@@ -120,6 +120,17 @@ inline std::vector<Placement> kinds()
     return out;
 }
 
+// Whether a kind's references truly cannot tell how its copies lie: a mirror plane (the
+// ellipsoid; a bump in a plane of its axes or on one of them; a disc or a cigar, round
+// about an axis, with one bump) or a turn that maps it onto itself (a sphere with one
+// bump, nearly so at 15.2 / 15 / 14.8 um). The others are told by their bumps.
+inline bool referencesCannotTell(const std::string& kind)
+{
+    for (const char* told : {"bumped", "trial", "sphere 16/15/14", "three bumps", "bumped x 4"})
+        if (kind == told) return false;
+    return true;
+}
+
 // How much the bumps grow the normalised radius towards a point of the cell's own frame.
 inline double growth(const Placement& at, double u, double v, double w)
 {

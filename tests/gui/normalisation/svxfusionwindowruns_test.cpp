@@ -278,15 +278,11 @@ TEST_F(FusionWindowRunsTest, CoarsePixelsTellAnAsymmetricCellAsFinePixelsDo)
 
 namespace {
 
-// Whether a kind's references truly cannot tell its placement: a mirror plane (the
-// ellipsoid; a bump in a plane of its axes or on an axis of rotation; a disc or cigar
-// with one bump) or a turn that maps it onto itself (a sphere with one bump, nearly so
-// for 15.2 / 15 / 14.8 um).
-bool cannotTell(const std::string& kind)
+// A kind is named as the sweep names it, followed by " every S um" where both its stacks
+// are cut alike.
+bool cannotTell(const std::string& name)
 {
-    for (const char* told : {"bumped", "trial", "sphere 16/15/14", "three bumps", "bumped x 4"})
-        if (kind == told) return false;
-    return true;
+    return cutcell::referencesCannotTell(name.substr(0, name.find(" every")));
 }
 
 // A run of the sweep's kind: the first stack and its copy, and whether the copy's
@@ -336,6 +332,14 @@ Placement kindNamed(const std::string& name)
     return Placement{name};
 }
 
+// A kind with both its stacks cut every `spacing` um.
+Placement cutAlike(Placement kind, double spacing)
+{
+    kind.spacing = spacing;
+    kind.name += described(" every", spacing) + " um";
+    return kind;
+}
+
 } // namespace
 
 // One run of each kind of the sweep, and the runs the tester named, through the window.
@@ -378,14 +382,17 @@ TEST_F(FusionWindowRunsTest, DISABLED_EveryKindOfTheSweepLandsRightOrIsNamed)
     rows.push_back(sweepRow(sample, every(2, 1)));
     rows.push_back(sweepRow(sample, turn(40)));
     rows.push_back(sweepRow(sample, [&](Placement& at) { scale(0.8)(at), every(1.6)(at); }));
-    // The tests' bumped cell at 15 / 15 / 15 um cut every 1, 1.5 and 2.5 um, its copy in
-    // 1.5 um pixels, or x 0.9: mirrored, reversed, turned.
+    // The tests' bumped cell at 15 / 15 / 15 um with both stacks cut every 1, 1.5 and
+    // 2.5 um, or its copy in 1.5 um pixels or x 0.9: mirrored, reversed, turned.
     Placement round{"bumped 15/15/15", true};
     round.semiAxes[0] = round.semiAxes[1] = round.semiAxes[2] = 15;
-    for (const auto& vary : std::vector<std::function<void(Placement&)>>{
-             every(1), every(1.5), every(2.5), [](Placement& at) { at.pixel = 1.5; }, scale(0.9)})
+    const auto none = [](Placement&) {};
+    const std::vector<std::pair<Placement, std::function<void(Placement&)>>> rounds = {
+        {cutAlike(round, 1), none}, {cutAlike(round, 1.5), none}, {cutAlike(round, 2.5), none},
+        {round, [](Placement& at) { at.pixel = 1.5; }}, {round, scale(0.9)}};
+    for (const auto& [first, vary] : rounds)
         for (int kind = 0; kind < 3; ++kind) {
-            SweepRow row = sweepRow(round, [&](Placement& at) { vary(at), turn(120, kind == 0, kind == 1)(at); });
+            SweepRow row = sweepRow(first, [&](Placement& at) { vary(at), turn(120, kind == 0, kind == 1)(at); });
             row.cannotTell = true;
             rows.push_back(row);
         }
@@ -406,10 +413,11 @@ TEST_F(FusionWindowRunsTest, DISABLED_EveryKindOfTheSweepLandsRightOrIsNamed)
         rows.push_back(sweepRow(trial, [&](Placement& at) { scale(0.75)(at), turn(t)(at); }));
     for (const double f : {1.15, 1.3})
         rows.push_back(sweepRow(bumped, [&](Placement& at) { scale(f)(at), turn(230)(at); }));
-    // The tests' cell cut every 0.25 to 1.5 um and turned; x 4 cut every 8 um.
-    for (const double t : {80.0, 160.0, 280.0}) rows.push_back(sweepRow(bumped, [&](Placement& at) { every(0.5)(at), turn(t)(at); }));
-    for (const double spacing : {0.25, 1.0, 1.5})
-        rows.push_back(sweepRow(bumped, [&](Placement& at) { every(spacing)(at), turn(280)(at); }));
+    // The tests' cell with both stacks cut every 0.25 to 1.5 um, the copy turned; x 4 cut
+    // every 8 um, turned, and as the copy of the cell cut every 2 um.
+    for (const double t : {80.0, 160.0, 280.0}) rows.push_back(sweepRow(cutAlike(bumped, 0.5), turn(t)));
+    for (const double spacing : {0.25, 1.0, 1.5}) rows.push_back(sweepRow(cutAlike(bumped, spacing), turn(280)));
+    for (const double t : {80.0, 200.0, 280.0}) rows.push_back(sweepRow(kindNamed("bumped x 4"), turn(t)));
     rows.push_back(sweepRow(bumped, [&](Placement& at) { scale(4)(at), every(8)(at); }));
 
     for (const SweepRow& row : rows) {

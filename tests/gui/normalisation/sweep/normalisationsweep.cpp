@@ -8,7 +8,9 @@
 //   normalisation_sweep --table FILE...
 //
 // Each row prints "row", its name, the spots' mean / largest distance (um), the letters
-// of the summary's lines about the copy, its class and the run's seconds, tab-separated;
+// of the summary's lines about the copy, its class, whether it is an only turned copy
+// called a mirror image, whether its kind's references can tell ("told") or cannot
+// ("cannot-tell") and the run's seconds, tab-separated;
 // --lines adds the lines themselves. The end (or --table over the rows of other runs)
 // counts the classes and lists the rows of each.
 #include <chrono>
@@ -37,6 +39,7 @@ using cutcell::Placement;
 struct Row {
     std::string name;
     Placement first, copy;
+    bool cannotTell = false;  // the kind's references
     bool proposed = true;  // the dialog's resampling, or 24 x 64
 };
 
@@ -102,7 +105,8 @@ std::vector<Row> withResamplings(const std::string& name, const Placement& first
     std::vector<Row> rows;
     for (const bool proposed : {true, false}) {
         if (resampling != "both" && (resampling == "proposed") != proposed) continue;
-        Row row{name + " | " + (proposed ? "proposed" : "24x64"), first, copy, proposed};
+        Row row{name + " | " + (proposed ? "proposed" : "24x64"), first, copy, cutcell::referencesCannotTell(first.name),
+                proposed};
         row.first.name = "first";
         row.copy.name = "copy";
         rows.push_back(row);
@@ -235,14 +239,16 @@ Result runRow(const Row& row)
 
 struct Counted {
     std::map<std::string, std::vector<std::string>> rows;  // by class
-    std::vector<std::string> turnedCalledMirror;
+    std::vector<std::string> turnedCalledMirror, toldCalledMirror, toldRightNamed;
     int total = 0;
     double seconds = 0;
 
-    void add(const std::string& name, const std::string& category, bool mirror, double time)
+    void add(const std::string& name, const std::string& category, bool mirror, bool told, double time)
     {
         rows[category].push_back(name);
         if (mirror) turnedCalledMirror.push_back(name);
+        if (mirror && told) toldCalledMirror.push_back(name);
+        if (category == "right named" && told) toldRightNamed.push_back(name);
         ++total;
         seconds += time;
     }
@@ -262,6 +268,8 @@ struct Counted {
             show(category, it == rows.end() ? none : it->second);
         }
         show("only turned, called a mirror image", turnedCalledMirror);
+        show("  of which references can tell", toldCalledMirror);
+        show("right named, references can tell", toldRightNamed);
     }
 };
 
@@ -280,8 +288,9 @@ int table(int argc, char** argv, int from)
             std::vector<std::string> fields;
             std::stringstream split(line);
             for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
-            if (fields.size() < 7 || fields[0] != "row") continue;
-            counted.add(fields[1], fields[4], fields[5] == "turned-called-mirror", std::atof(fields[6].c_str()));
+            if (fields.size() < 8 || fields[0] != "row") continue;
+            counted.add(fields[1], fields[4], fields[5] == "turned-called-mirror", fields[6] == "told",
+                        std::atof(fields[7].c_str()));
         }
     }
     counted.print(true);
@@ -354,13 +363,13 @@ int main(int argc, char** argv)
             continue;
         }
         const Result r = runRow(row);
-        std::printf("row\t%s\t%6.2f / %6.2f\t%s\t%s\t%s\t%.2f\n", row.name.c_str(), r.mean, r.largest,
+        std::printf("row\t%s\t%6.2f / %6.2f\t%s\t%s\t%s\t%s\t%.2f\n", row.name.c_str(), r.mean, r.largest,
                     r.letters.c_str(), r.category.c_str(), r.turnedCalledMirror ? "turned-called-mirror" : "-",
-                    r.seconds);
+                    row.cannotTell ? "cannot-tell" : "told", r.seconds);
         if (lines)
             for (const QString& line : r.lines) std::printf("    %s\n", line.toStdString().c_str());
         std::fflush(stdout);
-        counted.add(row.name, r.category, r.turnedCalledMirror, r.seconds);
+        counted.add(row.name, r.category, r.turnedCalledMirror, !row.cannotTell, r.seconds);
     }
     if (!list) counted.print(!only.empty() || shards == 1);
     return 0;
