@@ -342,7 +342,7 @@ Placement cutAlike(Placement kind, double spacing)
 
 } // namespace
 
-// One run of each kind of the sweep, and the runs the tester named, through the window.
+// One run of each kind of the sweep, and runs that went wrong before, through the window.
 // With s the copy's spacing and p its pixel side, a copy whose spots lie on average more
 // than max(1.5, 0.75 s) + p / sqrt(3) um from the first's is named by a line of the summary;
 // one within max(1, 0.5 s) + p / sqrt(3) um is named only where its references cannot tell;
