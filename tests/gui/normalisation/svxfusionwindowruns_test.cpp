@@ -405,10 +405,9 @@ TEST_F(FusionWindowRunsTest, DISABLED_EveryKindOfTheSweepLandsRightOrIsNamed)
         rows.push_back(sweepRow(kindNamed("sphere 16/15/14"), turn(t, true)));
     }
     for (const double t : {120.0, 200.0, 280.0}) rows.push_back(sweepRow(kindNamed("sphere 15/15/15"), turn(t)));
-    // The trial cell x 0.8 cut every 2 um, x 0.75 turned 70 and 230 degrees; the tests'
-    // cell turned 230 degrees x 1.15 and x 1.3.
+    // The trial cell x 0.75 turned 70 and 230 degrees (x 0.8 is among the kinds' rows); the
+    // tests' cell turned 230 degrees x 1.15 and x 1.3.
     const Placement trial = kindNamed("trial"), bumped = kindNamed("bumped");
-    rows.push_back(sweepRow(trial, scale(0.8)));
     for (const double t : {70.0, 230.0})
         rows.push_back(sweepRow(trial, [&](Placement& at) { scale(0.75)(at), turn(t)(at); }));
     for (const double f : {1.15, 1.3})
