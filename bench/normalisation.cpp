@@ -277,7 +277,7 @@ void fusionWindowShapes(benchmark::State& state)
         state.PauseTiming();
         auto window = std::make_unique<SVXFusionWindow>();
         state.ResumeTiming();
-        window->mediator().showShapes(run.worker, run.properties);
+        window->mediator().showShapes(run.worker, run.properties, run.stacks.front()->getLengthUnit());
         shown = window->mediator().getPainters().size();
         benchmark::DoNotOptimize(window->shapeTable().rowCount());
         state.PauseTiming();
@@ -317,7 +317,7 @@ void plainShapeTableRows(benchmark::State& state)
     std::vector<PlainRow> rows;
     {
         SVXFusionWindow window;
-        window.mediator().showShapes(run.worker, run.properties);
+        window.mediator().showShapes(run.worker, run.properties, run.stacks.front()->getLengthUnit());
         const int size = window.shapeTable().swatchSize();
         QHash<QRgb, QIcon> icons;
         for (const SVXFusionShapeViewerPainterGL* p : window.mediator().getPainters()) {
