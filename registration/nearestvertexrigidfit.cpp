@@ -1,10 +1,14 @@
 #include "registration/nearestvertexrigidfit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "geometry/constvertexiterator.h"
+#include "geometry/quadmesh.h"
 #include "geometry/shapeset.h"
+#include "geometry/trimesh.h"
+#include "geometry/trimeshquery.h"
 #include "geometry/vertexstack.h"
 #include "registration/leastsquaresrigidshaperegistration.h"
 
@@ -39,14 +43,6 @@ double squaredDistance(const Vector<T>& p, const Vector<T>& q)
     return sum;
 }
 
-// Appends the distance from every vertex of the list to the nearest vertex of the tree.
-template <class T>
-void nearestDistances(const Vertices<T>& points, const KDTree<T>& tree, std::vector<double>& out)
-{
-    for (int k = 0; k < points.getNumVertices(); ++k)
-        out.push_back(std::sqrt(squaredDistance(points[k], tree.nearestVertex(points[k]))));
-}
-
 // Centroid and root mean square distance from it of the vertices of point lists.
 template <class T>
 void spreadOf(const std::vector<Vertices<T>*>& lists, int space, std::vector<double>& centre, double& radius)
@@ -68,7 +64,112 @@ void spreadOf(const std::vector<Vertices<T>*>& lists, int space, std::vector<dou
     radius = std::sqrt(sum / static_cast<double>(std::max(1LL, n)));
 }
 
+// The triangles of a mesh of three-dimensional curves: its quads, and for closed curves
+// its first and last curves closed by fans to their centroids; none for another shape.
+template <class T>
+std::unique_ptr<TriMesh<T>> surfaceOf(const Shape<T>& shape)
+{
+    const auto* mesh = dynamic_cast<const QuadMesh<T>*>(&shape);
+    if (!mesh || mesh->getHeight() < 1) return nullptr;
+    const int height = mesh->getHeight(), width = mesh->getWidth();
+    if (width < 3) return nullptr;
+    for (int i = 0; i < height; ++i)
+        if (mesh->level(i).getNumVertices() != width || mesh->level(i).vertex(0).getSize() != 3) return nullptr;
+    const bool closed = !mesh->isOpen();
+    const int body = height * width;
+    auto surface = std::make_unique<TriMesh<T>>(3, body + (closed ? 2 : 0), 0, 0);
+    for (int i = 0, k = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j, ++k) surface->vertex(k) = mesh->level(i).vertex(j);
+    std::vector<unsigned int> corners;
+    const auto w = static_cast<unsigned int>(width);
+    const unsigned int across = closed ? w : w - 1;
+    for (unsigned int i = 1; i < static_cast<unsigned int>(height); ++i)
+        for (unsigned int j = 0; j < across; ++j) {
+            const unsigned int a = (i - 1) * w + j, b = (i - 1) * w + (j + 1) % w;
+            corners.insert(corners.end(), {a, a + w, b + w, a, b + w, b});
+        }
+    if (closed) {
+        for (int end = 0; end < 2; ++end) {
+            const int level = end == 0 ? 0 : height - 1;
+            const auto centre = static_cast<unsigned int>(body + end);
+            Vector<T>& c = surface->vertex(static_cast<int>(centre));
+            c = mesh->level(level).cog();
+            const unsigned int first = static_cast<unsigned int>(level) * w;
+            for (unsigned int j = 0; j < w; ++j) corners.insert(corners.end(), {centre, first + j, first + (j + 1) % w});
+        }
+    }
+    surface->setTriangles(std::move(corners));
+    return surface;
+}
+
 } // namespace
+
+// Per slot of a set, its reference structure's surface (or its vertices alone).
+template <class T>
+struct NearestVertexRigidFit<T>::Surfaces {
+    struct Slot {
+        std::unique_ptr<TriMesh<T>> mesh;
+        std::unique_ptr<TriMeshQuery<T>> query;
+        std::unique_ptr<Vertices<T>> points;
+        std::unique_ptr<KDTree<T>> tree;
+        // Of a mesh: its curves' vertices (listed first) and the faces between them (the
+        // fans of its ends come after).
+        int bodyVertices = std::numeric_limits<int>::max();
+        int bodyFaces = std::numeric_limits<int>::max();
+    };
+    std::vector<Slot> slots;
+
+    // Distance from p to the structure in slot j; negative where its nearest point lies on
+    // an end of a mesh, beyond the outer sections, where the surface is not known.
+    double distance(int j, const Vector<T>& p) const
+    {
+        const Slot& s = slots[static_cast<std::size_t>(j)];
+        if (s.query) {
+            Vector<T> on;
+            int face = 0;
+            const double d = static_cast<double>(s.query->closestPoint(p, on, face));
+            return face < s.bodyFaces ? d : -1.0;
+        }
+        return std::sqrt(squaredDistance(p, s.tree->nearestVertex(p)));
+    }
+    int bodyVertices(int j) const { return slots[static_cast<std::size_t>(j)].bodyVertices; }
+    bool has(int j) const
+    {
+        return j >= 0 && static_cast<std::size_t>(j) < slots.size() && (slots[static_cast<std::size_t>(j)].query ||
+                                                                          slots[static_cast<std::size_t>(j)].tree);
+    }
+};
+
+template <class T>
+std::shared_ptr<const typename NearestVertexRigidFit<T>::Surfaces> NearestVertexRigidFit<T>::surfacesOf(
+    const ShapeSet<T>& set) const
+{
+    auto surfaces = std::make_shared<Surfaces>();
+    surfaces->slots.resize(static_cast<std::size_t>(std::max(0, set.getSize())));
+    for (const Target& target : targets_) {
+        const int j = target.slot;
+        if (j >= set.getSize() || !set.isReference(j) || !set[j]) continue;
+        typename Surfaces::Slot& slot = surfaces->slots[static_cast<std::size_t>(j)];
+        slot.mesh = surfaceOf(*set[j]);
+        if (slot.mesh) {
+            const auto& mesh = dynamic_cast<const QuadMesh<T>&>(*set[j]);
+            slot.bodyVertices = mesh.getHeight() * mesh.getWidth();
+            slot.bodyFaces = 2 * (mesh.getHeight() - 1) * (mesh.isOpen() ? mesh.getWidth() - 1 : mesh.getWidth());
+            slot.query = std::make_unique<TriMeshQuery<T>>();
+            slot.query->setTriMesh(*slot.mesh);
+            continue;
+        }
+        slot.points = ownPoints(*set[j]);
+        if (slot.points->getNumVertices() == 0 || slot.points->vertex(0).getSize() != space_) {
+            slot.points.reset();
+            continue;
+        }
+        slot.tree = std::make_unique<KDTree<T>>();
+        slot.tree->setShape(*slot.points);
+        slot.tree->build();
+    }
+    return surfaces;
+}
 
 template <class T>
 NearestVertexRigidFit<T>::NearestVertexRigidFit(const ShapeSet<T>& target)
@@ -88,6 +189,7 @@ NearestVertexRigidFit<T>::NearestVertexRigidFit(const ShapeSet<T>& target)
         targets_.push_back(std::move(entry));
     }
     spreadOf(lists, space_, centre_, radius_);
+    targetSurfaces_ = surfacesOf(target);
 }
 
 template <class T>
@@ -96,10 +198,12 @@ NearestVertexRigidFit<T>::~NearestVertexRigidFit() = default;
 template <class T>
 typename NearestVertexRigidFit<T>::Candidate NearestVertexRigidFit<T>::start(const ShapeSet<T>& set,
                                                                              const SquareMatrix<T>& R,
-                                                                             const Vector<T>& t) const
+                                                                             const Vector<T>& t,
+                                                                             std::shared_ptr<const Surfaces> own) const
 {
     Candidate c;
     c.turn.setIdentity(space_);
+    c.own = own ? std::move(own) : surfacesOf(set);
     c.moving.resize(targets_.size());
     std::vector<Vertices<T>*> lists;
     for (std::size_t s = 0; s < targets_.size(); ++s) {
@@ -123,6 +227,16 @@ typename NearestVertexRigidFit<T>::Candidate NearestVertexRigidFit<T>::start(con
     spreadOf(lists, space_, centre, radius);
     const double scale = radius > 0 ? radius_ / radius : 1.0;
     c.scale = scale;
+    // p -> centre_ + scale (R p + t - centre).
+    c.linear = R;
+    c.offset = t;
+    c.centre = t;
+    for (int a = 0; a < space_; ++a) {
+        const auto i = static_cast<std::size_t>(a);
+        for (int b = 0; b < space_; ++b) c.linear[a][b] = static_cast<T>(scale * static_cast<double>(R[a][b]));
+        c.offset[a] = static_cast<T>(centre_[i] + scale * (static_cast<double>(t[a]) - centre[i]));
+        c.centre[a] = static_cast<T>(centre[i]);
+    }
     for (Vertices<T>* list : lists) {
         Vertices<T>& points = *list;
         for (int k = 0; k < points.getNumVertices(); ++k)
@@ -174,7 +288,122 @@ void NearestVertexRigidFit<T>::step(Candidate& c, int until) const
             if (points)
                 for (int k = 0; k < points->getNumVertices(); ++k) fit.apply((*points)[k]);
         c.turn = fit.getRotationMatrix() * c.turn;
+        c.linear = fit.getRotationMatrix() * c.linear;
+        c.offset = fit.getRotationMatrix() * c.offset + fit.getTranslationVector();
         ++c.steps;
+    }
+}
+
+template <class T>
+void NearestVertexRigidFit<T>::refine(Candidate& c, int steps) const
+{
+    // Each step the least-squares small turn w and shift u about the vertices' centroid g
+    // that carry every vertex p onto the tangent plane of its nearest surface point q
+    // (normal n): rows (p - g) x n, n against (q - p) . n; the turn then made exact.
+    for (int n = 0; n < steps; ++n) {
+        std::vector<std::array<double, 3>> from, onto, normals;
+        for (std::size_t s = 0; s < targets_.size(); ++s) {
+            if (!c.moving[s]) continue;
+            const auto& slot = targetSurfaces_->slots[static_cast<std::size_t>(targets_[s].slot)];
+            if (!slot.query) continue;
+            const int size = c.moving[s]->getNumVertices();
+            const int stride = (size + StepPoints - 1) / StepPoints;
+            for (int k = 0; k < size; k += stride) {
+                const Vector<T>& p = (*c.moving[s])[k];
+                Vector<T> q = p;
+                int face = 0;
+                slot.query->closestPoint(p, q, face);
+                const Vector<unsigned int>& corners = slot.mesh->getTriangleIndexes(static_cast<unsigned int>(face));
+                std::array<double, 3> a{}, b{}, e{};
+                for (int x = 0; x < 3; ++x) {
+                    const auto at = static_cast<std::size_t>(x);
+                    a[at] = static_cast<double>(slot.mesh->vertex(static_cast<int>(corners[1]))[x]) -
+                            static_cast<double>(slot.mesh->vertex(static_cast<int>(corners[0]))[x]);
+                    b[at] = static_cast<double>(slot.mesh->vertex(static_cast<int>(corners[2]))[x]) -
+                            static_cast<double>(slot.mesh->vertex(static_cast<int>(corners[0]))[x]);
+                }
+                e = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+                const double length = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+                if (!(length > 0)) continue;
+                for (double& x : e) x /= length;
+                from.push_back({static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])});
+                onto.push_back({static_cast<double>(q[0]), static_cast<double>(q[1]), static_cast<double>(q[2])});
+                normals.push_back(e);
+            }
+        }
+        if (from.size() < 6 || space_ != 3) return;
+        std::array<double, 3> g{};
+        for (const auto& p : from)
+            for (std::size_t x = 0; x < 3; ++x) g[x] += p[x] / static_cast<double>(from.size());
+        double m[6][7] = {};
+        double sum = 0;
+        for (std::size_t k = 0; k < from.size(); ++k) {
+            const auto& p = from[k];
+            const auto& e = normals[k];
+            const std::array<double, 3> r = {p[0] - g[0], p[1] - g[1], p[2] - g[2]};
+            const double row[6] = {r[1] * e[2] - r[2] * e[1], r[2] * e[0] - r[0] * e[2], r[0] * e[1] - r[1] * e[0],
+                                   e[0], e[1], e[2]};
+            const double rhs = (onto[k][0] - p[0]) * e[0] + (onto[k][1] - p[1]) * e[1] + (onto[k][2] - p[2]) * e[2];
+            sum += rhs * rhs;
+            for (int a = 0; a < 6; ++a) {
+                for (int b = 0; b < 6; ++b) m[a][b] += row[a] * row[b];
+                m[a][6] += row[a] * rhs;
+            }
+        }
+        c.stepError = std::sqrt(sum / static_cast<double>(from.size()));
+        // Turns the surfaces do not tell (about a sphere's centre) are damped, not taken.
+        double trace = 0;
+        for (int a = 0; a < 6; ++a) trace += m[a][a];
+        for (int a = 0; a < 6; ++a) m[a][a] += 1e-9 * trace + 1e-300;
+        for (int col = 0; col < 6; ++col) {
+            int pivot = col;
+            for (int r = col + 1; r < 6; ++r)
+                if (std::abs(m[r][col]) > std::abs(m[pivot][col])) pivot = r;
+            if (!(std::abs(m[pivot][col]) > 0)) return;
+            for (int x = 0; x < 7; ++x) std::swap(m[col][x], m[pivot][x]);
+            for (int r = 0; r < 6; ++r) {
+                if (r == col) continue;
+                const double f = m[r][col] / m[col][col];
+                for (int x = col; x < 7; ++x) m[r][x] -= f * m[col][x];
+            }
+        }
+        double w[3], u[3];
+        for (int a = 0; a < 3; ++a) {
+            w[a] = m[a][6] / m[a][a];
+            u[a] = m[a + 3][6] / m[a + 3][a + 3];
+        }
+        const double angle = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        // Rodrigues: the turn by angle about w / angle.
+        SquareMatrix<T> turn;
+        turn.setIdentity(3);
+        if (angle > 0) {
+            const double k[3] = {w[0] / angle, w[1] / angle, w[2] / angle};
+            const double cs = std::cos(angle), sn = std::sin(angle);
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
+                    double v = (1 - cs) * k[a] * k[b] + (a == b ? cs : 0.0);
+                    if (a != b) {
+                        const int other = 3 - a - b;
+                        const double sign = ((a + 1) % 3 == b) ? -1.0 : 1.0;
+                        v += sign * sn * k[other];
+                    }
+                    turn[a][b] = static_cast<T>(v);
+                }
+        }
+        // p -> turn (p - g) + g + u.
+        Vector<T> shift(3u);
+        for (int a = 0; a < 3; ++a) {
+            double v = g[static_cast<std::size_t>(a)] + u[a];
+            for (int b = 0; b < 3; ++b) v -= static_cast<double>(turn[a][b]) * g[static_cast<std::size_t>(b)];
+            shift[a] = static_cast<T>(v);
+        }
+        for (const auto& points : c.moving)
+            if (points)
+                for (int k = 0; k < points->getNumVertices(); ++k) (*points)[k] = turn * (*points)[k] + shift;
+        c.turn = turn * c.turn;
+        c.linear = turn * c.linear;
+        c.offset = turn * c.offset + shift;
+        if (angle < 1e-7 && std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) < 1e-7 * (1 + radius_)) return;
     }
 }
 
@@ -182,13 +411,32 @@ template <class T>
 std::vector<double> NearestVertexRigidFit<T>::residuals(const Candidate& c) const
 {
     std::vector<double> out;
+    // The target's vertices taken into the set's frame, p = linear^-1 (q - offset), where
+    // linear^-1 = linear^T / scale^2; distances there are 1 / scale of the target's.
+    const double scale = c.scale;
+    Vector<T> q(static_cast<unsigned int>(space_));
     for (std::size_t s = 0; s < targets_.size(); ++s) {
         if (!c.moving[s]) continue;
-        KDTree<T> back;
-        back.setShape(*c.moving[s]);
-        back.build();
-        nearestDistances(*c.moving[s], *targets_[s].tree, out);
-        nearestDistances(*targets_[s].points, back, out);
+        const int j = targets_[s].slot;
+        if (!c.own || !c.own->has(j) || !targetSurfaces_->has(j)) continue;
+        // Vertices of the outer sections' ends, or whose nearest point is on one, do not count.
+        const Vertices<T>& moving = *c.moving[s];
+        for (int k = 0; k < std::min(moving.getNumVertices(), c.own->bodyVertices(j)); ++k) {
+            const double d = targetSurfaces_->distance(j, moving[k]);
+            if (d >= 0) out.push_back(d);
+        }
+        const Vertices<T>& points = *targets_[s].points;
+        for (int k = 0; k < std::min(points.getNumVertices(), targetSurfaces_->bodyVertices(j)); ++k) {
+            for (int a = 0; a < space_; ++a) {
+                double sum = 0;
+                for (int b = 0; b < space_; ++b)
+                    sum += static_cast<double>(c.linear[b][a]) *
+                           (static_cast<double>(points[k][b]) - static_cast<double>(c.offset[b]));
+                q[a] = static_cast<T>(sum / (scale * scale));
+            }
+            const double d = c.own->distance(j, q);
+            if (d >= 0) out.push_back(scale * d);
+        }
     }
     return out;
 }

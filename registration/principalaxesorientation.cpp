@@ -1,6 +1,7 @@
 #include "registration/principalaxesorientation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "foundation/sharework.h"
+#include "geometry/quadmesh.h"
 #include "geometry/shapeset.h"
 #include "registration/nearestvertexrigidfit.h"
 
@@ -82,6 +84,169 @@ std::vector<double> extentsOf(const typename NearestVertexRigidFit<T>::Candidate
     return extents;
 }
 
+using Point3 = std::array<double, 3>;
+
+Point3 minus(const Point3& a, const Point3& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+Point3 cross(const Point3& a, const Point3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double norm(const Point3& a)
+{
+    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
+
+// Volume, first and second moments of a solid, by the signed tetrahedra of its faces.
+struct Moments {
+    double volume = 0;
+    Point3 first{};
+    double second[3][3] = {};
+
+    // The tetrahedron of the origin and a triangle.
+    void add(const Point3& a, const Point3& b, const Point3& c)
+    {
+        const Point3 bc = cross(b, c);
+        const double v = (a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]) / 6.0;
+        const Point3 s = {a[0] + b[0] + c[0], a[1] + b[1] + c[1], a[2] + b[2] + c[2]};
+        volume += v;
+        for (int i = 0; i < 3; ++i) {
+            first[static_cast<std::size_t>(i)] += v * s[static_cast<std::size_t>(i)] / 4.0;
+            for (int j = 0; j < 3; ++j) {
+                const auto u = static_cast<std::size_t>(i), w = static_cast<std::size_t>(j);
+                second[i][j] += v / 20.0 * (a[u] * a[w] + b[u] * b[w] + c[u] * c[w] + s[u] * s[w]);
+            }
+        }
+    }
+    void add(const Moments& m, double sign)
+    {
+        volume += sign * m.volume;
+        for (std::size_t i = 0; i < 3; ++i) {
+            first[i] += sign * m.first[i];
+            for (std::size_t j = 0; j < 3; ++j) second[i][j] += sign * m.second[i][j];
+        }
+    }
+};
+
+// The moments of the body a mesh of closed curves encloses, its curves taken about the
+// origin o. Beyond its first and last curves the body goes on as a paraboloid, to where
+// the curves' areas, extrapolated from the last two, come to nothing (at most the end
+// curve's radius, flat where they do not shrink): so that it does not depend on where
+// the outer sections fall.
+template <class T>
+bool bodyMoments(const QuadMesh<T>& mesh, const Point3& o, Moments& out)
+{
+    const int height = mesh.getHeight();
+    if (height < 2 || mesh.isOpen()) return false;
+    const int width = mesh.getWidth();
+    if (width < 3) return false;
+    using Ring = std::vector<Point3>;
+    std::vector<Ring> rings;
+    for (int i = 0; i < height; ++i) {
+        const Curve<T>& curve = mesh.level(i);
+        if (curve.getNumVertices() != width || curve.vertex(0).getSize() != 3) return false;
+        Ring ring;
+        for (int j = 0; j < width; ++j) {
+            const Vector<T>& p = curve.vertex(j);
+            ring.push_back({static_cast<double>(p[0]) - o[0], static_cast<double>(p[1]) - o[1],
+                            static_cast<double>(p[2]) - o[2]});
+        }
+        rings.push_back(std::move(ring));
+    }
+    const auto centroid = [](const Ring& ring) {
+        Point3 c{};
+        for (const Point3& p : ring)
+            for (std::size_t a = 0; a < 3; ++a) c[a] += p[a] / static_cast<double>(ring.size());
+        return c;
+    };
+    const auto area = [&centroid](const Ring& ring) {
+        const Point3 c = centroid(ring);
+        Point3 sum{};
+        for (std::size_t j = 0; j < ring.size(); ++j) {
+            const Point3 n = cross(minus(ring[j], c), minus(ring[(j + 1) % ring.size()], c));
+            for (std::size_t a = 0; a < 3; ++a) sum[a] += n[a] / 2;
+        }
+        return norm(sum);
+    };
+    // The dome beyond an end ring, from its neighbour inwards: rings of the end's shape,
+    // shrunk by f at (1 - f^2) of the height, and its tip.
+    const auto dome = [&](const Ring& end, const Ring& inner) {
+        const Point3 c = centroid(end), towards = minus(c, centroid(inner));
+        const double gap = norm(towards), a = area(end), before = area(inner);
+        double h = before > a && gap > 0 ? a * gap / (before - a) : 0.0;
+        h = std::min(h, std::sqrt(a / std::numbers::pi));
+        std::vector<Ring> out;
+        for (const double f : {0.75, 0.5, 0.25, 0.0}) {
+            Ring ring;
+            for (const Point3& p : end) {
+                Point3 q{};
+                for (std::size_t k = 0; k < 3; ++k)
+                    q[k] = c[k] + f * (p[k] - c[k]) + (gap > 0 ? (1 - f * f) * h * towards[k] / gap : 0.0);
+                ring.push_back(q);
+            }
+            out.push_back(std::move(ring));
+        }
+        return out;
+    };
+    std::vector<Ring> begin = dome(rings.front(), rings[1]);
+    std::vector<Ring> end = dome(rings.back(), rings[rings.size() - 2]);
+    std::vector<Ring> all(begin.rbegin(), begin.rend());
+    all.insert(all.end(), rings.begin(), rings.end());
+    all.insert(all.end(), end.begin(), end.end());
+    Moments m;
+    for (std::size_t i = 1; i < all.size(); ++i)
+        for (std::size_t j = 0; j < static_cast<std::size_t>(width); ++j) {
+            const std::size_t k = (j + 1) % static_cast<std::size_t>(width);
+            m.add(all[i - 1][j], all[i][j], all[i][k]);
+            m.add(all[i - 1][j], all[i][k], all[i - 1][k]);
+        }
+    // Faces turned inwards give the volume's sign.
+    out.add(m, m.volume < 0 ? -1.0 : 1.0);
+    return true;
+}
+
+// Root mean square extent along each axis of the map p -> R p of the bodies the set's
+// reference meshes enclose; empty unless every reference structure is such a mesh.
+template <class T>
+std::vector<double> bodyExtentsOf(const ShapeSet<T>& set, const SquareMatrix<T>& R)
+{
+    if (R.getSize() != 3) return {};
+    Moments sum;
+    Point3 o{};
+    bool found = false;
+    for (int j = 0; j < set.getSize(); ++j) {
+        if (!set.isReference(j) || !set[j]) continue;
+        const auto* mesh = dynamic_cast<const QuadMesh<T>*>(set[j]);
+        if (!mesh || mesh->getHeight() < 2) return {};
+        if (!found) {
+            const Vector<T>& p = mesh->level(0).vertex(0);
+            if (p.getSize() != 3) return {};
+            o = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+            found = true;
+        }
+        if (!bodyMoments(*mesh, o, sum)) return {};
+    }
+    if (!found || !(sum.volume > 0)) return {};
+    double central[3][3];
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            central[i][j] = sum.second[i][j] / sum.volume - sum.first[i] * sum.first[j] / (sum.volume * sum.volume);
+    std::vector<double> extents(3, 0.0);
+    for (int a = 0; a < 3; ++a) {
+        // Row a of R is the axis a.
+        double v = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                v += static_cast<double>(R[a][i]) * central[i][j] * static_cast<double>(R[a][j]);
+        extents[static_cast<std::size_t>(a)] = std::sqrt(std::max(0.0, v));
+    }
+    return extents;
+}
+
 // The turn by the given degrees in the plane of axes i and j.
 template <class T>
 SquareMatrix<T> planeTurn(int d, int i, int j, double degrees)
@@ -96,23 +261,56 @@ SquareMatrix<T> planeTurn(int d, int i, int j, double degrees)
     return q;
 }
 
-// The turns, besides those of the axes' orders and signs, from which the fits start
-// where the extents of two axes are nearly equal: every StartTurn degrees in the plane
-// of each such pair.
-template <class T>
-std::vector<SquareMatrix<T>> startTurns(const std::vector<double>& extents)
+// The pairs of axes whose extents are nearly equal.
+std::vector<std::pair<int, int>> nearlyEqualPairs(const std::vector<double>& extents, double share)
 {
-    using Orientation = PrincipalAxesOrientation<T>;
+    std::vector<std::pair<int, int>> pairs;
     const int d = static_cast<int>(extents.size());
-    std::vector<SquareMatrix<T>> turns;
     for (int i = 0; i < d; ++i)
         for (int j = i + 1; j < d; ++j) {
             const double a = extents[static_cast<std::size_t>(i)], b = extents[static_cast<std::size_t>(j)];
-            if (!(std::max(a, b) > 0 && std::abs(a - b) < Orientation::NearlyEqualAxes * std::max(a, b))) continue;
-            for (double degrees = Orientation::StartTurn; degrees < 90.0 - 1e-9; degrees += Orientation::StartTurn)
-                turns.push_back(planeTurn<T>(d, i, j, degrees));
+            if (std::max(a, b) > 0 && std::abs(a - b) < share * std::max(a, b)) pairs.emplace_back(i, j);
         }
+    return pairs;
+}
+
+// The turns, besides those of the axes' orders and signs, from which the fits start
+// where two axes are nearly equal: every StartTurn degrees in the plane of each such pair.
+template <class T>
+std::vector<SquareMatrix<T>> planeTurns(int d, const std::vector<std::pair<int, int>>& pairs)
+{
+    using Orientation = PrincipalAxesOrientation<T>;
+    std::vector<SquareMatrix<T>> turns;
+    for (const auto& [i, j] : pairs)
+        for (double degrees = Orientation::StartTurn; degrees < 90.0 - 1e-9; degrees += Orientation::StartTurn)
+            turns.push_back(planeTurn<T>(d, i, j, degrees));
     return turns;
+}
+
+// n rotations spread evenly over all of them: the super-Fibonacci spiral of unit
+// quaternions (phi = sqrt 2, psi the root of psi^4 = psi + 4), as matrices.
+template <class T>
+std::vector<SquareMatrix<T>> evenRotations(int n)
+{
+    double psi = 1.5;
+    for (int k = 0; k < 8; ++k) psi -= (psi * psi * psi * psi - psi - 4) / (4 * psi * psi * psi - 1);
+    const double phi = std::sqrt(2.0);
+    std::vector<SquareMatrix<T>> out;
+    for (int i = 0; i < n; ++i) {
+        const double s = i + 0.5, r = std::sqrt(s / n), big = std::sqrt(1 - s / n);
+        const double alpha = 2 * std::numbers::pi * s / phi, beta = 2 * std::numbers::pi * s / psi;
+        const double w = r * std::sin(alpha), x = r * std::cos(alpha), y = big * std::sin(beta),
+                     z = big * std::cos(beta);
+        const double m[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                                {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                                {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+        SquareMatrix<T> q;
+        q.setIdentity(3);
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) q[a][b] = static_cast<T>(m[a][b]);
+        out.push_back(q);
+    }
+    return out;
 }
 
 } // namespace
@@ -165,23 +363,43 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
     if (d == 0 || d != target_->space() || firstAxes_.getSize() != d) return decision_;
 
     std::vector<Choice> choices = choicesOf(this->R, this->t);
-    // About nearly equal axes the fitted ones are any in their plane: the fits start from
-    // turns in it too, so that the kept turn does not depend on where the orders and
-    // signs alone would leave them.
     // The first choice is the fitted map itself.
-    typename NearestVertexRigidFit<T>::Candidate fitted = target_->start(set, this->R, this->t);
-    const std::vector<SquareMatrix<T>> turns = startTurns<T>(extentsOf<T>(fitted, d));
-    const bool nearlyRound = !turns.empty();
-    for (const SquareMatrix<T>& q : turns) {
-        const std::vector<Choice> turned = choicesOf(SquareMatrix<T>(q * this->R), Vector<T>(q * this->t));
-        choices.insert(choices.end(), turned.begin(), turned.end());
+    const auto own = target_->surfacesOf(set);
+    typename NearestVertexRigidFit<T>::Candidate fitted = target_->start(set, this->R, this->t, own);
+    // Nearly equal axes are measured on the enclosed bodies, else on the vertices.
+    std::vector<double> extents = bodyExtentsOf(set, this->R);
+    if (extents.empty()) extents = extentsOf<T>(fitted, d);
+    const std::vector<std::pair<int, int>> pairs = nearlyEqualPairs(extents, NearlyEqualAxes);
+    // About nearly equal axes the fitted ones are any about them: the fits start from
+    // turns about them too, so that the kept turn does not depend on where the orders
+    // and signs alone would leave them. With three such axes, from rotations and
+    // reflections all over.
+    if (d == 3 && pairs.size() >= 2) {
+        SquareMatrix<T> flip;
+        flip.setIdentity(3);
+        flip[2][2] = T(-1);
+        for (const SquareMatrix<T>& q : evenRotations<T>(RoundStarts))
+            for (const bool mirrored : {false, true}) {
+                const SquareMatrix<T> turn = mirrored ? SquareMatrix<T>(q * flip) : q;
+                Choice c;
+                c.rotation = turn * this->R;
+                c.translation = turn * this->t;
+                c.proper = c.rotation.det() > 0;
+                choices.push_back(c);
+            }
+    } else {
+        for (const SquareMatrix<T>& q : planeTurns<T>(d, pairs)) {
+            const std::vector<Choice> turned = choicesOf(SquareMatrix<T>(q * this->R), Vector<T>(q * this->t));
+            choices.insert(choices.end(), turned.begin(), turned.end());
+        }
     }
+    const bool nearlyRound = !pairs.empty();
     const int count = static_cast<int>(choices.size());
     // The candidates read the set here; their steps touch only their own point lists.
     std::vector<typename NearestVertexRigidFit<T>::Candidate> fits;
     fits.push_back(std::move(fitted));
     for (std::size_t i = 1; i < choices.size(); ++i)
-        fits.push_back(target_->start(set, choices[i].rotation, choices[i].translation));
+        fits.push_back(target_->start(set, choices[i].rotation, choices[i].translation, own));
     if (fits.front().moving.empty() || std::none_of(fits.front().moving.begin(), fits.front().moving.end(),
                                                     [](const auto& p) { return static_cast<bool>(p); }))
         return decision_;
@@ -205,8 +423,15 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
             return;
         }
         target_->step(fits[k], NearestVertexRigidFit<T>::Iterations);
+        target_->refine(fits[k], NearestVertexRigidFit<T>::RefineIterations);
         c.error = target_->error(fits[k]);
         c.fitted = fits[k].turn * c.rotation;
+        // Where the scaled fit puts the set's centroid: offset + scale turn (centre - t).
+        const Vector<T> arm = fits[k].turn * Vector<T>(fits[k].centre - c.translation);
+        c.fittedTranslation = fits[k].offset;
+        for (int a = 0; a < d; ++a)
+            c.fittedTranslation[a] = static_cast<T>(static_cast<double>(fits[k].offset[a]) +
+                                                    (fits[k].scale - 1.0) * static_cast<double>(arm[a]));
     });
 
     std::size_t best = choices.size(), bestMirror = choices.size();
@@ -233,8 +458,8 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
             kept = i;
     decision_.kept = choices[kept];
     decision_.kept.turn = turnBetween(choices[kept].fitted, firstAxes_);
-    this->R = choices[kept].rotation;
-    this->t = choices[kept].translation;
+    this->R = choices[kept].fitted;
+    this->t = choices[kept].fittedTranslation;
 
     // The other orientations, one choice each (the best fitting), by increasing turn.
     std::vector<std::size_t> order(choices.size());
@@ -260,12 +485,7 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
               [](const Choice& a, const Choice& b) { return a.turn < b.turn; });
     decision_.mirror = bestMirror != choices.size() && !alike(choices[bestMirror].error, choices[best].error, digitisation);
     if (decision_.mirror) decision_.reflectionAlike = false;
-    // About nearly equal axes a mirror image is not told.
     decision_.nearlyRound = nearlyRound;
-    if (decision_.nearlyRound && bestMirror != choices.size()) {
-        decision_.mirror = false;
-        decision_.reflectionAlike = true;
-    }
     return decision_;
 }
 

@@ -14,10 +14,12 @@ class ShapeSet;
 // The orientation of a set's principal axes onto those of a first set. The axes of a
 // set tell its frame up to the order of nearly equal axes and the sign of each; every
 // signed permutation of the fitted axes (rotations and reflections) is tried, turned
-// besides in the plane of nearly equal axes, its reference shapes fitted onto the first set's by a nearest-vertex rigid fit, and the
-// rotations that fit about as well as the best are the set's possible orientations.
-// Of these the one nearest to the first set's is kept: R and t become its map
-// p -> R p + t (the fitted axes' map, turned, with its rows permuted and signed).
+// besides about nearly equal axes, its reference shapes fitted onto the first set's by a
+// nearest-vertex rigid fit and its error measured from the first set's surfaces, and
+// the rotations that fit about as well as the best are the set's possible orientations.
+// Of these the one nearest to the first set's is kept: R and t become its fitted map
+// p -> R p + t (the fitted axes' map, turned, with its rows permuted and signed, then
+// turned by the fit, the set's centroid where the fit puts it).
 //
 // Two fits are alike (fit about as well) when the extra misfit of the worse one, the
 // square root of the difference of their squared errors, is below the noise of the
@@ -33,9 +35,9 @@ class ShapeSet;
 // The orientation is decided when every rotation alike to the best ends, once fitted,
 // within GuessTurn degrees of the kept one, and no reflection fits about as well; a
 // reflection that fits better than every rotation, beyond the noise, makes the set look
-// like a mirror image of the first. About nearly equal axes the errors of either kind
-// depend on where the vertices of the two surfaces fall along the outlines more than on
-// the kind: there a reflection always counts as fitting about as well.
+// like a mirror image of the first. The errors are distances to the other surface, so
+// that two fits of one surface differ by the digitisation, whatever the kind of map:
+// a shape that is its own mirror image fits as well mirrored, a chiral one does not.
 template <class T>
 class PrincipalAxesOrientation : public RigidShapeRegistration<T>
 {
@@ -47,11 +49,16 @@ public:
     // the noise added to both, take no more steps and count as not fitting.
     static constexpr int RankingSteps = 4;
     static constexpr double Contenders = 2.0;
-    // Two axes whose root mean square extents (of the set's reference vertices) differ
-    // by less than NearlyEqualAxes of the larger are nearly equal: the fits start from
-    // every StartTurn degrees in their plane as well.
+    // Two axes whose root mean square extents differ by less than NearlyEqualAxes of the
+    // larger are nearly equal: the fits start from every StartTurn degrees in their plane
+    // as well; where two pairs are, from RoundStarts rotations spread over all of them and
+    // as many reflections. The extents are those of the bodies the reference meshes
+    // enclose, their ends carried on to where their curves' areas come to nothing, so
+    // that they do not depend on the number of levels or where the outer sections fall;
+    // of the reference vertices for other shapes.
     static constexpr double NearlyEqualAxes = 0.03;
     static constexpr double StartTurn = 30.0;
+    static constexpr int RoundStarts = 144;
 
     // One signed permutation of a set's axes and how it fits.
     struct Choice {
@@ -59,8 +66,10 @@ public:
         SquareMatrix<T> rotation;
         Vector<T> translation;
         bool proper = true;
-        // The orientation the fit ends in (a reflection for an improper choice).
+        // The orientation the fit ends in (a reflection for an improper choice), and the
+        // translation that goes with it at the set's own size.
         SquareMatrix<T> fitted;
+        Vector<T> fittedTranslation;
         // Root mean square distance of the fitted surfaces; infinite when dropped.
         double error = 0;
         // Degrees: of the kept choice, the turn of its fitted orientation from the first
@@ -78,8 +87,7 @@ public:
         // A reflection fits better than every rotation, beyond the noise (it is not
         // applied).
         bool mirror = false;
-        // The set has nearly equal axes: a reflection counts as fitting as well, and the
-        // set is never taken for a mirror image.
+        // The set has nearly equal axes (the fits started from turns about them).
         bool nearlyRound = false;
         // The digitisation's noise of the fit.
         double digitisation = 0;
