@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "geometry/constvertexiterator.h"
 #include "geometry/quadmesh.h"
@@ -102,7 +103,160 @@ std::unique_ptr<TriMesh<T>> surfaceOf(const Shape<T>& shape)
     return surface;
 }
 
+using Point3 = std::array<double, 3>;
+
+Point3 minus(const Point3& a, const Point3& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+Point3 cross(const Point3& a, const Point3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double norm(const Point3& a)
+{
+    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
+
+// Volume, first and second moments of a solid, by the signed tetrahedra of its faces.
+struct Moments {
+    double volume = 0;
+    Point3 first{};
+    double second[3][3] = {};
+
+    // The tetrahedron of the origin and a triangle.
+    void add(const Point3& a, const Point3& b, const Point3& c)
+    {
+        const Point3 bc = cross(b, c);
+        const double v = (a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]) / 6.0;
+        const Point3 s = {a[0] + b[0] + c[0], a[1] + b[1] + c[1], a[2] + b[2] + c[2]};
+        volume += v;
+        for (int i = 0; i < 3; ++i) {
+            first[static_cast<std::size_t>(i)] += v * s[static_cast<std::size_t>(i)] / 4.0;
+            for (int j = 0; j < 3; ++j) {
+                const auto u = static_cast<std::size_t>(i), w = static_cast<std::size_t>(j);
+                second[i][j] += v / 20.0 * (a[u] * a[w] + b[u] * b[w] + c[u] * c[w] + s[u] * s[w]);
+            }
+        }
+    }
+    void add(const Moments& m, double sign)
+    {
+        volume += sign * m.volume;
+        for (std::size_t i = 0; i < 3; ++i) {
+            first[i] += sign * m.first[i];
+            for (std::size_t j = 0; j < 3; ++j) second[i][j] += sign * m.second[i][j];
+        }
+    }
+};
+
+// The moments of the body a mesh of closed curves encloses, its curves taken about the
+// origin o. Beyond its first and last curves the body goes on as a paraboloid, to where
+// the curves' areas, extrapolated from the last two, come to nothing (at most the end
+// curve's radius, flat where they do not shrink): so that it does not depend on where
+// the outer sections fall.
+template <class T>
+bool bodyMoments(const QuadMesh<T>& mesh, const Point3& o, Moments& out)
+{
+    const int height = mesh.getHeight();
+    if (height < 2 || mesh.isOpen()) return false;
+    const int width = mesh.getWidth();
+    if (width < 3) return false;
+    using Ring = std::vector<Point3>;
+    std::vector<Ring> rings;
+    for (int i = 0; i < height; ++i) {
+        const Curve<T>& curve = mesh.level(i);
+        if (curve.getNumVertices() != width || curve.vertex(0).getSize() != 3) return false;
+        Ring ring;
+        for (int j = 0; j < width; ++j) {
+            const Vector<T>& p = curve.vertex(j);
+            ring.push_back({static_cast<double>(p[0]) - o[0], static_cast<double>(p[1]) - o[1],
+                            static_cast<double>(p[2]) - o[2]});
+        }
+        rings.push_back(std::move(ring));
+    }
+    const auto centroid = [](const Ring& ring) {
+        Point3 c{};
+        for (const Point3& p : ring)
+            for (std::size_t a = 0; a < 3; ++a) c[a] += p[a] / static_cast<double>(ring.size());
+        return c;
+    };
+    const auto area = [&centroid](const Ring& ring) {
+        const Point3 c = centroid(ring);
+        Point3 sum{};
+        for (std::size_t j = 0; j < ring.size(); ++j) {
+            const Point3 n = cross(minus(ring[j], c), minus(ring[(j + 1) % ring.size()], c));
+            for (std::size_t a = 0; a < 3; ++a) sum[a] += n[a] / 2;
+        }
+        return norm(sum);
+    };
+    // The dome beyond an end ring, from its neighbour inwards: rings of the end's shape,
+    // shrunk by f at (1 - f^2) of the height, and its tip.
+    const auto dome = [&](const Ring& end, const Ring& inner) {
+        const Point3 c = centroid(end), towards = minus(c, centroid(inner));
+        const double gap = norm(towards), a = area(end), before = area(inner);
+        double h = before > a && gap > 0 ? a * gap / (before - a) : 0.0;
+        h = std::min(h, std::sqrt(a / std::numbers::pi));
+        std::vector<Ring> out;
+        for (const double f : {0.75, 0.5, 0.25, 0.0}) {
+            Ring ring;
+            for (const Point3& p : end) {
+                Point3 q{};
+                for (std::size_t k = 0; k < 3; ++k)
+                    q[k] = c[k] + f * (p[k] - c[k]) + (gap > 0 ? (1 - f * f) * h * towards[k] / gap : 0.0);
+                ring.push_back(q);
+            }
+            out.push_back(std::move(ring));
+        }
+        return out;
+    };
+    std::vector<Ring> begin = dome(rings.front(), rings[1]);
+    std::vector<Ring> end = dome(rings.back(), rings[rings.size() - 2]);
+    std::vector<Ring> all(begin.rbegin(), begin.rend());
+    all.insert(all.end(), rings.begin(), rings.end());
+    all.insert(all.end(), end.begin(), end.end());
+    Moments m;
+    for (std::size_t i = 1; i < all.size(); ++i)
+        for (std::size_t j = 0; j < static_cast<std::size_t>(width); ++j) {
+            const std::size_t k = (j + 1) % static_cast<std::size_t>(width);
+            m.add(all[i - 1][j], all[i][j], all[i][k]);
+            m.add(all[i - 1][j], all[i][k], all[i - 1][k]);
+        }
+    // Faces turned inwards give the volume's sign.
+    out.add(m, m.volume < 0 ? -1.0 : 1.0);
+    return true;
+}
+
 } // namespace
+
+template <class T>
+bool NearestVertexRigidFit<T>::bodyOf(const ShapeSet<T>& set, Body& body)
+{
+    Moments sum;
+    Point3 o{};
+    bool found = false;
+    for (int j = 0; j < set.getSize(); ++j) {
+        if (!set.isReference(j) || !set[j]) continue;
+        const auto* mesh = dynamic_cast<const QuadMesh<T>*>(set[j]);
+        if (!mesh || mesh->getHeight() < 2) return false;
+        if (!found) {
+            const Vector<T>& p = mesh->level(0).vertex(0);
+            if (p.getSize() != 3) return false;
+            o = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+            found = true;
+        }
+        if (!bodyMoments(*mesh, o, sum)) return false;
+    }
+    if (!found || !(sum.volume > 0)) return false;
+    body.volume = sum.volume;
+    for (std::size_t i = 0; i < 3; ++i) {
+        body.centroid[i] = o[i] + sum.first[i] / sum.volume;
+        for (std::size_t j = 0; j < 3; ++j)
+            body.second[i][j] = sum.second[i][j] / sum.volume - sum.first[i] * sum.first[j] / (sum.volume * sum.volume);
+    }
+    return true;
+}
 
 // Per slot of a set, its reference structure's surface (or its vertices alone).
 template <class T>
@@ -118,6 +272,8 @@ struct NearestVertexRigidFit<T>::Surfaces {
         int bodyFaces = std::numeric_limits<int>::max();
     };
     std::vector<Slot> slots;
+    // Of the set's body (0 without one).
+    double volume = 0;
 
     // Distance from p to the structure in slot j; negative where its nearest point lies on
     // an end of a mesh, beyond the outer sections, where the surface is not known.
@@ -146,6 +302,8 @@ std::shared_ptr<const typename NearestVertexRigidFit<T>::Surfaces> NearestVertex
 {
     auto surfaces = std::make_shared<Surfaces>();
     surfaces->slots.resize(static_cast<std::size_t>(std::max(0, set.getSize())));
+    Body body;
+    if (bodyOf(set, body)) surfaces->volume = body.volume;
     for (const Target& target : targets_) {
         const int j = target.slot;
         if (j >= set.getSize() || !set.isReference(j) || !set[j]) continue;
@@ -190,6 +348,7 @@ NearestVertexRigidFit<T>::NearestVertexRigidFit(const ShapeSet<T>& target)
     }
     spreadOf(lists, space_, centre_, radius_);
     targetSurfaces_ = surfacesOf(target);
+    targetVolume_ = targetSurfaces_->volume;
 }
 
 template <class T>
@@ -225,7 +384,10 @@ typename NearestVertexRigidFit<T>::Candidate NearestVertexRigidFit<T>::start(con
     std::vector<double> centre;
     double radius = 0;
     spreadOf(lists, space_, centre, radius);
-    const double scale = radius > 0 ? radius_ / radius : 1.0;
+    // The bodies' volumes where both have one, else the vertices' spreads.
+    const double scale = targetVolume_ > 0 && c.own->volume > 0 ? std::cbrt(targetVolume_ / c.own->volume)
+                         : radius > 0                           ? radius_ / radius
+                                                                : 1.0;
     c.scale = scale;
     // p -> centre_ + scale (R p + t - centre).
     c.linear = R;

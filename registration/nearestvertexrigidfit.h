@@ -48,6 +48,20 @@ public:
     // The space dimension of the target's reference vertices (0 without any).
     int space() const { return space_; }
 
+    // The body the set's reference meshes of closed three-dimensional curves enclose,
+    // carried on beyond their first and last curves as a paraboloid to where the curves'
+    // areas, extrapolated from the last two, come to nothing (no further than the end
+    // curve's radius; flat where they do not shrink): volume, centroid and central second
+    // moments per volume, so that they do not depend on the number of curves or where
+    // the outer sections fall. False, and the body untouched, unless every reference
+    // structure is such a mesh.
+    struct Body {
+        double volume = 0;
+        double centroid[3] = {};
+        double second[3][3] = {};
+    };
+    static bool bodyOf(const ShapeSet<T>& set, Body& body);
+
     // The surfaces of a set's reference structures, in the set's own frame, as the
     // candidates of that set measure their error by; read once, shared by them.
     struct Surfaces;
@@ -80,7 +94,7 @@ public:
     };
 
     // The set's reference shapes moved by p -> R p + t and brought to the target's size
-    // about their centroid; without vertices when they have no structure in common with
+    // (of its body where both have one, else of its vertices' spread) about their centroid; without vertices when they have no structure in common with
     // the target (or R is of another order).
     // The set's surfaces are built unless given (surfacesOf the same set).
     Candidate start(const ShapeSet<T>& set, const SquareMatrix<T>& R, const Vector<T>& t,
@@ -106,6 +120,7 @@ private:
     };
     std::vector<Target> targets_;
     std::shared_ptr<const Surfaces> targetSurfaces_;
+    double targetVolume_ = 0;
     int space_ = 0;
     std::vector<double> centre_;
     double radius_ = 0;

@@ -84,164 +84,21 @@ std::vector<double> extentsOf(const typename NearestVertexRigidFit<T>::Candidate
     return extents;
 }
 
-using Point3 = std::array<double, 3>;
-
-Point3 minus(const Point3& a, const Point3& b)
-{
-    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
-Point3 cross(const Point3& a, const Point3& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-double norm(const Point3& a)
-{
-    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-}
-
-// Volume, first and second moments of a solid, by the signed tetrahedra of its faces.
-struct Moments {
-    double volume = 0;
-    Point3 first{};
-    double second[3][3] = {};
-
-    // The tetrahedron of the origin and a triangle.
-    void add(const Point3& a, const Point3& b, const Point3& c)
-    {
-        const Point3 bc = cross(b, c);
-        const double v = (a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]) / 6.0;
-        const Point3 s = {a[0] + b[0] + c[0], a[1] + b[1] + c[1], a[2] + b[2] + c[2]};
-        volume += v;
-        for (int i = 0; i < 3; ++i) {
-            first[static_cast<std::size_t>(i)] += v * s[static_cast<std::size_t>(i)] / 4.0;
-            for (int j = 0; j < 3; ++j) {
-                const auto u = static_cast<std::size_t>(i), w = static_cast<std::size_t>(j);
-                second[i][j] += v / 20.0 * (a[u] * a[w] + b[u] * b[w] + c[u] * c[w] + s[u] * s[w]);
-            }
-        }
-    }
-    void add(const Moments& m, double sign)
-    {
-        volume += sign * m.volume;
-        for (std::size_t i = 0; i < 3; ++i) {
-            first[i] += sign * m.first[i];
-            for (std::size_t j = 0; j < 3; ++j) second[i][j] += sign * m.second[i][j];
-        }
-    }
-};
-
-// The moments of the body a mesh of closed curves encloses, its curves taken about the
-// origin o. Beyond its first and last curves the body goes on as a paraboloid, to where
-// the curves' areas, extrapolated from the last two, come to nothing (at most the end
-// curve's radius, flat where they do not shrink): so that it does not depend on where
-// the outer sections fall.
-template <class T>
-bool bodyMoments(const QuadMesh<T>& mesh, const Point3& o, Moments& out)
-{
-    const int height = mesh.getHeight();
-    if (height < 2 || mesh.isOpen()) return false;
-    const int width = mesh.getWidth();
-    if (width < 3) return false;
-    using Ring = std::vector<Point3>;
-    std::vector<Ring> rings;
-    for (int i = 0; i < height; ++i) {
-        const Curve<T>& curve = mesh.level(i);
-        if (curve.getNumVertices() != width || curve.vertex(0).getSize() != 3) return false;
-        Ring ring;
-        for (int j = 0; j < width; ++j) {
-            const Vector<T>& p = curve.vertex(j);
-            ring.push_back({static_cast<double>(p[0]) - o[0], static_cast<double>(p[1]) - o[1],
-                            static_cast<double>(p[2]) - o[2]});
-        }
-        rings.push_back(std::move(ring));
-    }
-    const auto centroid = [](const Ring& ring) {
-        Point3 c{};
-        for (const Point3& p : ring)
-            for (std::size_t a = 0; a < 3; ++a) c[a] += p[a] / static_cast<double>(ring.size());
-        return c;
-    };
-    const auto area = [&centroid](const Ring& ring) {
-        const Point3 c = centroid(ring);
-        Point3 sum{};
-        for (std::size_t j = 0; j < ring.size(); ++j) {
-            const Point3 n = cross(minus(ring[j], c), minus(ring[(j + 1) % ring.size()], c));
-            for (std::size_t a = 0; a < 3; ++a) sum[a] += n[a] / 2;
-        }
-        return norm(sum);
-    };
-    // The dome beyond an end ring, from its neighbour inwards: rings of the end's shape,
-    // shrunk by f at (1 - f^2) of the height, and its tip.
-    const auto dome = [&](const Ring& end, const Ring& inner) {
-        const Point3 c = centroid(end), towards = minus(c, centroid(inner));
-        const double gap = norm(towards), a = area(end), before = area(inner);
-        double h = before > a && gap > 0 ? a * gap / (before - a) : 0.0;
-        h = std::min(h, std::sqrt(a / std::numbers::pi));
-        std::vector<Ring> out;
-        for (const double f : {0.75, 0.5, 0.25, 0.0}) {
-            Ring ring;
-            for (const Point3& p : end) {
-                Point3 q{};
-                for (std::size_t k = 0; k < 3; ++k)
-                    q[k] = c[k] + f * (p[k] - c[k]) + (gap > 0 ? (1 - f * f) * h * towards[k] / gap : 0.0);
-                ring.push_back(q);
-            }
-            out.push_back(std::move(ring));
-        }
-        return out;
-    };
-    std::vector<Ring> begin = dome(rings.front(), rings[1]);
-    std::vector<Ring> end = dome(rings.back(), rings[rings.size() - 2]);
-    std::vector<Ring> all(begin.rbegin(), begin.rend());
-    all.insert(all.end(), rings.begin(), rings.end());
-    all.insert(all.end(), end.begin(), end.end());
-    Moments m;
-    for (std::size_t i = 1; i < all.size(); ++i)
-        for (std::size_t j = 0; j < static_cast<std::size_t>(width); ++j) {
-            const std::size_t k = (j + 1) % static_cast<std::size_t>(width);
-            m.add(all[i - 1][j], all[i][j], all[i][k]);
-            m.add(all[i - 1][j], all[i][k], all[i - 1][k]);
-        }
-    // Faces turned inwards give the volume's sign.
-    out.add(m, m.volume < 0 ? -1.0 : 1.0);
-    return true;
-}
-
 // Root mean square extent along each axis of the map p -> R p of the bodies the set's
 // reference meshes enclose; empty unless every reference structure is such a mesh.
 template <class T>
 std::vector<double> bodyExtentsOf(const ShapeSet<T>& set, const SquareMatrix<T>& R)
 {
     if (R.getSize() != 3) return {};
-    Moments sum;
-    Point3 o{};
-    bool found = false;
-    for (int j = 0; j < set.getSize(); ++j) {
-        if (!set.isReference(j) || !set[j]) continue;
-        const auto* mesh = dynamic_cast<const QuadMesh<T>*>(set[j]);
-        if (!mesh || mesh->getHeight() < 2) return {};
-        if (!found) {
-            const Vector<T>& p = mesh->level(0).vertex(0);
-            if (p.getSize() != 3) return {};
-            o = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
-            found = true;
-        }
-        if (!bodyMoments(*mesh, o, sum)) return {};
-    }
-    if (!found || !(sum.volume > 0)) return {};
-    double central[3][3];
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            central[i][j] = sum.second[i][j] / sum.volume - sum.first[i] * sum.first[j] / (sum.volume * sum.volume);
+    typename NearestVertexRigidFit<T>::Body body;
+    if (!NearestVertexRigidFit<T>::bodyOf(set, body)) return {};
     std::vector<double> extents(3, 0.0);
     for (int a = 0; a < 3; ++a) {
         // Row a of R is the axis a.
         double v = 0;
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                v += static_cast<double>(R[a][i]) * central[i][j] * static_cast<double>(R[a][j]);
+                v += static_cast<double>(R[a][i]) * body.second[i][j] * static_cast<double>(R[a][j]);
         extents[static_cast<std::size_t>(a)] = std::sqrt(std::max(0.0, v));
     }
     return extents;
@@ -404,7 +261,8 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
                                                     [](const auto& p) { return static_cast<bool>(p); }))
         return decision_;
     const double scaled = fits.front().scale * setDigitisation_;
-    const double digitisation = std::sqrt(firstDigitisation_ * firstDigitisation_ + scaled * scaled);
+    const double digitisation =
+        DigitisationShare * std::sqrt(firstDigitisation_ * firstDigitisation_ + scaled * scaled);
     decision_.digitisation = digitisation;
     // Errors as compared, the noise added in quadrature.
     const auto level = [digitisation](double e) { return std::sqrt(e * e + digitisation * digitisation); };
@@ -414,6 +272,7 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
         double& lead = leading[choices[i].proper ? 1 : 0];
         lead = std::min(lead, fits[i].stepError);
     }
+    std::vector<char> live(choices.size(), 0);
     eachOnThreads(count, [&](int i) {
         const auto k = static_cast<std::size_t>(i);
         Choice& c = choices[k];
@@ -423,16 +282,64 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
             return;
         }
         target_->step(fits[k], NearestVertexRigidFit<T>::Iterations);
+        live[k] = 1;
+    });
+    // Where the scaled fit puts the set's centroid: offset + scale turn (centre - t).
+    const auto heart = [&](std::size_t k) {
+        const Vector<T> arm = fits[k].turn * Vector<T>(fits[k].centre - choices[k].translation);
+        std::vector<double> p(static_cast<std::size_t>(d));
+        for (int a = 0; a < d; ++a)
+            p[static_cast<std::size_t>(a)] =
+                static_cast<double>(fits[k].offset[a]) + fits[k].scale * static_cast<double>(arm[a]);
+        return p;
+    };
+    // Fits that ended in one pose (of one kind) are measured once, from the one whose
+    // pairs lay nearest.
+    std::vector<std::size_t> ranked;
+    for (std::size_t k = 0; k < choices.size(); ++k)
+        if (live[k]) ranked.push_back(k);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&](std::size_t a, std::size_t b) { return fits[a].stepError < fits[b].stepError; });
+    std::vector<std::size_t> source(choices.size(), choices.size()), measured;
+    std::vector<std::vector<double>> hearts(choices.size());
+    for (std::size_t k : ranked) {
+        hearts[k] = heart(k);
+        const SquareMatrix<T> pose = fits[k].turn * choices[k].rotation;
+        for (std::size_t r : measured) {
+            if (choices[r].proper != choices[k].proper) continue;
+            double apart = 0;
+            for (std::size_t a = 0; a < hearts[k].size(); ++a)
+                apart += (hearts[k][a] - hearts[r][a]) * (hearts[k][a] - hearts[r][a]);
+            if (std::sqrt(apart) > SamePlace * target_->radius()) continue;
+            if (turnBetween(pose, SquareMatrix<T>(fits[r].turn * choices[r].rotation)) > SameTurn) continue;
+            source[k] = r;
+            break;
+        }
+        if (source[k] == choices.size()) {
+            source[k] = k;
+            measured.push_back(k);
+        }
+    }
+    eachOnThreads(static_cast<int>(measured.size()), [&](int i) {
+        const std::size_t k = measured[static_cast<std::size_t>(i)];
+        Choice& c = choices[k];
         target_->refine(fits[k], NearestVertexRigidFit<T>::RefineIterations);
         c.error = target_->error(fits[k]);
         c.fitted = fits[k].turn * c.rotation;
-        // Where the scaled fit puts the set's centroid: offset + scale turn (centre - t).
-        const Vector<T> arm = fits[k].turn * Vector<T>(fits[k].centre - c.translation);
+        const std::vector<double> centre = heart(k);
         c.fittedTranslation = fits[k].offset;
+        // The same turn at the set's own size: its centroid where the scaled fit puts it.
+        const Vector<T> arm = fits[k].turn * Vector<T>(fits[k].centre - c.translation);
         for (int a = 0; a < d; ++a)
-            c.fittedTranslation[a] = static_cast<T>(static_cast<double>(fits[k].offset[a]) +
-                                                    (fits[k].scale - 1.0) * static_cast<double>(arm[a]));
+            c.fittedTranslation[a] =
+                static_cast<T>(centre[static_cast<std::size_t>(a)] - static_cast<double>(arm[a]));
     });
+    for (std::size_t k : ranked)
+        if (source[k] != k) {
+            choices[k].error = choices[source[k]].error;
+            choices[k].fitted = choices[source[k]].fitted;
+            choices[k].fittedTranslation = choices[source[k]].fittedTranslation;
+        }
 
     std::size_t best = choices.size(), bestMirror = choices.size();
     for (std::size_t i = 0; i < choices.size(); ++i) {

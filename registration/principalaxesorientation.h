@@ -42,13 +42,24 @@ template <class T>
 class PrincipalAxesOrientation : public RigidShapeRegistration<T>
 {
 public:
-    static constexpr double ErrorShare = 0.5;
+    static constexpr double ErrorShare = 0.6;
+    // Of the digitisation's offset between two copies, the share left between their
+    // surfaces once resampled and fitted: the offset along each axis moves a vertex off
+    // the other surface only along its normal, and resampling along the outlines and
+    // between the levels averages it: turned copies of a cell fit with about 0.06 of the
+    // 0.10 um offset at 0.25 um pixels, 0.39 of 0.82 um at 2 um pixels, and the noise
+    // allowed lies between (fits of different surfaces on 2 um pixels differ by 0.7 um).
+    static constexpr double DigitisationShare = 0.67;
     static constexpr double GuessTurn = 45.0;
     // Choices are ranked after RankingSteps steps; those whose pairs are then more than
     // Contenders times as far apart as the best of their kind (rotation or reflection),
     // the noise added to both, take no more steps and count as not fitting.
     static constexpr int RankingSteps = 4;
     static constexpr double Contenders = 2.0;
+    // Fits that end within SameTurn degrees and SamePlace of the first set's radius of
+    // each other, of one kind, are one pose: ended on the surfaces and measured once.
+    static constexpr double SameTurn = 2.0;
+    static constexpr double SamePlace = 0.02;
     // Two axes whose root mean square extents differ by less than NearlyEqualAxes of the
     // larger are nearly equal: the fits start from every StartTurn degrees in their plane
     // as well; where two pairs are, from RoundStarts rotations spread over all of them and
@@ -102,8 +113,8 @@ public:
     // The root mean square offset along each axis that rounding to pixels gives the
     // vertices of the first set and of the sets fitted next, each in its own units
     // (p / sqrt(12) for pixels of side p); 0 until set. Two copies of one surface then
-    // lie sqrt(first^2 + (s set)^2) apart across it, s the scale that brings a set to the
-    // first's size: the digitisation's noise of the fit.
+    // lie DigitisationShare sqrt(first^2 + (s set)^2) apart across it, s the scale that
+    // brings a set to the first's size: the digitisation's noise of the fit.
     void setDigitisation(double first, double set)
     {
         firstDigitisation_ = first;

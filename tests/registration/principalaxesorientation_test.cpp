@@ -207,7 +207,7 @@ TYPED_TEST(PrincipalAxesOrientationTest, ASymmetricShapeFitsAsWellTurnedByHalfTu
 }
 
 // Fits are alike when the worse one's extra misfit, sqrt(worse^2 - better^2), is below
-// the noise sqrt(digitisation^2 + (better / 2)^2).
+// the noise sqrt(digitisation^2 + (0.6 better)^2).
 // The ellipsoid's vertices lie on rings evenly spaced in polar angle, which crowd at the
 // poles: their spreads along y and z are 2 / 2 and 1.4 / sqrt(2), within 1 % of each
 // other, but the body's semi-axes 2 and 1.4 are 30 % apart, and so are its axes' extents:
@@ -354,7 +354,7 @@ TYPED_TEST(PrincipalAxesOrientationTest, FitsAreAlikeWithinTheirNoise)
     };
     const std::vector<Case> cases = {
         {0.1, 0, 0.099, true},      {0.1, 0, 0.101, false},    // the digitisation alone
-        {0, 1, 1.118, true},        {0, 1, 1.119, false},      // sqrt(1.25)
+        {0, 1, 1.166, true},        {0, 1, 1.167, false},      // sqrt(1.36)
         {0.1, 0.062, 0.189, false}, {0.1, 0.083, 0.098, true}, // spread threefold; within the noise
         {0.1, 0.3, 0.3, true},      {0.1, 1.0, 1.4, false},
         // Coarse pixels: the better fit carries all of the digitisation's noise already.
@@ -365,7 +365,8 @@ TYPED_TEST(PrincipalAxesOrientationTest, FitsAreAlikeWithinTheirNoise)
 }
 
 // A copy twice the size of the first set is halved by the fit, its digitisation with
-// it: the noise is sqrt(0.03^2 + (0.08 / 2)^2) = 0.05.
+// it: the noise is 0.67 of sqrt(0.03^2 + (0.08 / 2)^2) = 0.05, the share of it left
+// between the surfaces.
 TYPED_TEST(PrincipalAxesOrientationTest, TheDigitisationOfAScaledSetIsScaledWithIt)
 {
     using T = TypeParam;
@@ -377,7 +378,7 @@ TYPED_TEST(PrincipalAxesOrientationTest, TheDigitisationOfAScaledSetIsScaledWith
     PrincipalAxesOrientation<T> orientation(*sets.first, sets.firstAxes);
     orientation.setDigitisation(0.03, 0.08);
     const auto& decision = orientLater(sets, orientation);
-    EXPECT_NEAR(decision.digitisation, 0.05, 1e-5);
+    EXPECT_NEAR(decision.digitisation, 0.0335, 1e-5);
     EXPECT_TRUE(decision.decided());
     EXPECT_NEAR(decision.kept.turn, 60.0, 0.1);
 }
