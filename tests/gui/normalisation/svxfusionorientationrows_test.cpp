@@ -18,6 +18,8 @@ struct Row {
     cutcell::Placement copy;
     // Lands within max(1, s / 2) + p / sqrt(3) um (else it may land anywhere, but named).
     bool lands;
+    // Told: no line names it.
+    bool silent = false;
 };
 
 // Mean spot distance of the copy, and whether a line after the stacks names it.
@@ -48,7 +50,7 @@ std::tuple<double, bool, bool> normalised(const cutcell::Placement& first, const
 // three nearly equal axes however it is cut; only turned, it is not called a mirror
 // image, and cut every 2.5 um it lands right; mirrored, it is named. Every copy that
 // lands off is named. The bumped 16 / 15 / 14 um
-// cell has no nearly equal axes and lands right.
+// cell has no nearly equal axes: it lands right and is told.
 TEST(SVXFusionOrientationRowsTest, CopiesLandRightOrAreNamedWhereverTheirSectionsFall)
 {
     using cutcell::Placement;
@@ -85,7 +87,7 @@ TEST(SVXFusionOrientationRowsTest, CopiesLandRightOrAreNamedWhereverTheirSection
         {sphere("first", 2.5, 0, false), {sphere("15/15/15 every 2.5 mirrored 80", 2.5, 80, true), false}},
         {sphere("first", 1.0, 0, false), {sphere("15/15/15 every 1 mirrored 160", 1.0, 160, true), false}},
         {sphere("first", 2.0, 0, false), {sphere("15/15/15 in 1.5 um pixels turned 240", 2.0, 240, false, 1.5), false}},
-        {unevenFirst, {uneven, true}},
+        {unevenFirst, {uneven, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row.copy.name);
@@ -93,6 +95,9 @@ TEST(SVXFusionOrientationRowsTest, CopiesLandRightOrAreNamedWhereverTheirSection
         const double rounding = c.row.copy.pixel / std::sqrt(3.0);
         if (c.row.lands) {
             EXPECT_LT(mean, std::max(1.0, 0.5 * c.row.copy.spacing) + rounding);
+        }
+        if (c.row.silent) {
+            EXPECT_FALSE(named);
         }
         if (!c.row.copy.mirrored && !c.row.copy.reversed) {
             EXPECT_FALSE(mirror);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -383,6 +384,13 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
         if (row.lines == Lines::None) {
             EXPECT_LT(largest, 1.0) << "mean " << mean;
         }
+        // The ellipsoid's own turn is the nearest to the sample's where it lies within 45
+        // degrees of it: kept, whatever its half turns.
+        if (!row.bumped && (name == "c0" || name == "c40")) {
+            EXPECT_LT(largest, 1.0) << "mean " << mean;
+        }
+        std::printf("%-24s %6.2f / %6.2f\n", ((row.bumped ? "asymmetric " : "sample's ") + name).c_str(), mean,
+                    largest);
     }
 }
 
