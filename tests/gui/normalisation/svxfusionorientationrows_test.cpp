@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QSignalSpy>
+
+#include "geometry/constvertexiterator.h"
+#include "gui/normalisation/svxfusion.h"
+#include "tests/gui/normalisation/fusionfixture.h"
+
 #include "tests/gui/normalisation/cutcell.h"
 
 // This source's names, kept apart from those of the other sources of its unity batch.
@@ -22,13 +28,41 @@ struct Row {
     bool silent = false;
 };
 
-// Mean spot distance of the copy, and whether a line after the stacks names it.
-std::tuple<double, bool, bool> normalised(const cutcell::Placement& first, const cutcell::Placement& copy)
+// The calls of the window's mediator, in its order, for the user's default run resampled
+// height x 64.
+cutcell::Normalised resampled(const std::vector<std::unique_ptr<SVXStack>>& stacks, int height)
+{
+    SVXFusion fusion;
+    fusion.setConfig(fusionfixture::defaultRun(stacks, "cell", height, 64));
+    QSignalSpy completed(&fusion, &SVXFusion::completed);
+    fusion.initLog();
+    fusion.buildShapeSets();
+    fusion.run();
+    cutcell::Normalised run;
+    run.log = fusion.getLog();
+    if (completed.count() != 1) return run;
+    for (const ShapeSet<float>* set : fusion.getShapeSets()) {
+        std::vector<cutcell::Point> points;
+        if (set->getSize() == 2 && (*set)[1])
+            for (ConstVertexIterator<float> it(*(*set)[1]); it.current(); it++) {
+                const Vector<float>& p = *it.current();
+                points.push_back({p[0], p[1], p[2]});
+            }
+        run.spots.push_back(points);
+    }
+    return run;
+}
+
+// Mean spot distance of the copy, and whether a line after the stacks names it, and
+// whether one says it looks like a mirror image; resampled 24 x 64 unless another height
+// is given.
+std::tuple<double, bool, bool> normalised(const cutcell::Placement& first, const cutcell::Placement& copy,
+                                          int height = 0)
 {
     std::vector<std::unique_ptr<SVXStack>> stacks;
     stacks.push_back(cutcell::cut(first));
     stacks.push_back(cutcell::cut(copy));
-    const cutcell::Normalised run = cutcell::normalise(stacks);
+    const cutcell::Normalised run = height > 0 ? resampled(stacks, height) : cutcell::normalise(stacks);
     EXPECT_EQ(run.spots.size(), 2u) << run.log.toStdString();
     if (run.spots.size() != 2) return {0, false, false};
     const auto [mean, largest] = cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], first),
@@ -37,7 +71,7 @@ std::tuple<double, bool, bool> normalised(const cutcell::Placement& first, const
     const QString after = run.log.mid(run.log.indexOf(QStringLiteral("Total 2 stacks")));
     const bool named = after.contains(name);
     const bool mirror = after.contains(name + " looks like a mirror image");
-    std::printf("%-40s %6.2f / %6.2f%s%s\n", copy.name.c_str(), mean, largest, named ? " named" : "",
+    std::printf("%-40s %2d %6.2f / %6.2f%s%s\n", copy.name.c_str(), height, mean, largest, named ? " named" : "",
                 mirror ? " mirror" : "");
     return {mean, named, mirror};
 }
@@ -50,7 +84,10 @@ std::tuple<double, bool, bool> normalised(const cutcell::Placement& first, const
 // three nearly equal axes however it is cut; only turned, it is not called a mirror
 // image, and cut every 2.5 um it lands right; mirrored, it is named. Every copy that
 // lands off is named. The bumped 16 / 15 / 14 um
-// cell has no nearly equal axes: it lands right and is told.
+// cell has no nearly equal axes: it lands right and is told. The same near-sphere cut
+// every 2 um and resampled 16 or 28 curves high, and a disc of 20 / 20 / 9 um with the
+// bump, the same: turned, they are not called mirror images (the disc lands right);
+// mirrored or reversed, they are named.
 TEST(SVXFusionOrientationRowsTest, CopiesLandRightOrAreNamedWhereverTheirSectionsFall)
 {
     using cutcell::Placement;
@@ -76,6 +113,18 @@ TEST(SVXFusionOrientationRowsTest, CopiesLandRightOrAreNamedWhereverTheirSection
     struct Case {
         Placement first;
         Row row;
+        int height = 0;
+    };
+    Placement disc{"first", true, 0};
+    disc.semiAxes[0] = disc.semiAxes[1] = 20;
+    disc.semiAxes[2] = 9;
+    const auto discCopy = [&disc](const char* name, double degrees, bool mirrored, bool reversed) {
+        Placement at = disc;
+        at.name = name;
+        at.degrees = degrees;
+        at.mirrored = mirrored;
+        at.reversed = reversed;
+        return at;
     };
     const std::vector<Case> cases = {
         {Placement{"first", false, 0}, {Placement{"sample's unturned", false, 0}, true}},
@@ -88,10 +137,17 @@ TEST(SVXFusionOrientationRowsTest, CopiesLandRightOrAreNamedWhereverTheirSection
         {sphere("first", 1.0, 0, false), {sphere("15/15/15 every 1 mirrored 160", 1.0, 160, true), false}},
         {sphere("first", 2.0, 0, false), {sphere("15/15/15 in 1.5 um pixels turned 240", 2.0, 240, false, 1.5), false}},
         {unevenFirst, {uneven, true, true}},
+        {sphere("first", 2.0, 0, false), {sphere("15/15/15 resampled 16 turned 200", 2.0, 200, false), false}, 16},
+        {sphere("first", 2.0, 0, false), {sphere("15/15/15 resampled 28 turned 200", 2.0, 200, false), false}, 28},
+        {sphere("first", 2.0, 0, false), {sphere("15/15/15 resampled 16 mirrored 80", 2.0, 80, true), false}, 16},
+        {sphere("first", 2.0, 0, false), {sphere("15/15/15 resampled 28 mirrored 80", 2.0, 80, true), false}, 28},
+        {disc, {discCopy("disc turned 120", 120, false, false), true}},
+        {disc, {discCopy("disc mirrored 40", 40, true, false), false}},
+        {disc, {discCopy("disc reversed 200", 200, false, true), false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row.copy.name);
-        const auto [mean, named, mirror] = normalised(c.first, c.row.copy);
+        const auto [mean, named, mirror] = normalised(c.first, c.row.copy, c.height);
         const double rounding = c.row.copy.pixel / std::sqrt(3.0);
         if (c.row.lands) {
             EXPECT_LT(mean, std::max(1.0, 0.5 * c.row.copy.spacing) + rounding);
