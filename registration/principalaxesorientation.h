@@ -15,7 +15,8 @@ class ShapeSet;
 // set tell its frame up to the order of nearly equal axes and the sign of each; every
 // signed permutation of the fitted axes (rotations and reflections) is tried, turned
 // besides about nearly equal axes, its reference shapes fitted onto the first set's by a
-// nearest-vertex rigid fit and its error measured from the first set's surfaces, and
+// nearest-vertex rigid fit ended on the first set's surfaces, its error measured as the
+// distance between the surfaces, and
 // the rotations that fit about as well as the best are the set's possible orientations.
 // Of these the one nearest to the first set's is kept: R and t become its fitted map
 // p -> R p + t (the fitted axes' map, turned, with its rows permuted and signed, then
@@ -25,12 +26,11 @@ class ShapeSet;
 // square root of the difference of their squared errors, is below the noise of the
 // fit: in quadrature, ErrorShare of the better one's own error (the differences of shape
 // and sampling between the sets, which move the errors of alike fits by a share of it)
-// and of the digitisation's offset between two copies of one surface (setDigitisation)
-// what the better fit does not carry already: the better fit's error holds the noise
-// its own pairs of vertices have, and the worse fit's pairs have no more than the
-// digitisation's. A pair of copies on one pixel grid fits with next to no error, and
-// then the whole offset is left; resampled coarse outlines fit with an error of about
-// the offset, and then none is.
+// and of the digitisation's noise (setDigitisation) what the better fit does not carry
+// already: the better fit's error holds the noise of its own surfaces, and the worse
+// fit's have no more than the digitisation's. A pair of copies on one pixel grid fits
+// with next to no error, and then the whole noise is left; resampled coarse outlines
+// fit with an error of about the noise, and then none is.
 //
 // The orientation is decided when every rotation alike to the best ends, once fitted,
 // within GuessTurn degrees of the kept one, and no reflection fits about as well; a
@@ -73,7 +73,7 @@ public:
 
     // One signed permutation of a set's axes and how it fits.
     struct Choice {
-        // The map p -> rotation p + translation it gives the set.
+        // The map p -> rotation p + translation the fit starts from.
         SquareMatrix<T> rotation;
         Vector<T> translation;
         bool proper = true;
