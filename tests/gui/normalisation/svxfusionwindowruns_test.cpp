@@ -3,6 +3,7 @@
 // says of each stack, against where its spots land on the first stack's.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <tuple>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 #include "gui/normalisation/svxfusion.h"
@@ -281,6 +283,176 @@ TEST_F(FusionWindowRunsTest, CoarsePixelsTellAnAsymmetricCellAsFinePixelsDo)
             EXPECT_FALSE(at.lines.named());
             EXPECT_LT(at.mean, 1.5 + pixel / std::sqrt(3.0));
         }
+}
+
+namespace {
+
+// Whether a kind's references truly cannot tell its placement: a mirror plane (the
+// ellipsoid; a bump in a plane of its axes or on an axis of rotation; a disc or cigar
+// with one bump) or a turn that maps it onto itself (a sphere with one bump, nearly so
+// for 15.2 / 15 / 14.8 um).
+bool cannotTell(const std::string& kind)
+{
+    for (const char* told : {"bumped", "trial", "sphere 16/15/14", "three bumps", "bumped x 4"})
+        if (kind == told) return false;
+    return true;
+}
+
+// A run of the sweep's kind: the first stack and its copy, and whether the copy's
+// references cannot tell its placement.
+struct SweepRow {
+    Placement first, copy;
+    bool cannotTell;
+};
+
+std::string withoutFirst(std::string text)
+{
+    return text.empty() ? "as is" : text.substr(2);
+}
+
+// What sets the copy apart from the first, as the sweep names it.
+std::string apart(const Placement& first, const Placement& copy)
+{
+    std::string out;
+    if (copy.scaleXY != first.scaleXY) out += described(", x", copy.scaleXY / first.scaleXY);
+    if (copy.spacing != first.spacing || copy.sliceOffset != first.sliceOffset) {
+        out += described(", every", copy.spacing) + " um";
+        const long third = std::lround(3 * (copy.sliceOffset - 0.5));
+        if (third) out += " from +" + std::to_string(third) + "/3";
+    }
+    if (copy.pixel != first.pixel) out += described(", pixels", copy.pixel) + " um";
+    if (copy.degrees != first.degrees) out += described(", turned", copy.degrees - first.degrees);
+    if (copy.tilt != first.tilt) out += described(", tilted", copy.tilt - first.tilt);
+    if (copy.mirrored) out += ", mirrored";
+    if (copy.reversed) out += ", reversed";
+    return withoutFirst(out);
+}
+
+SweepRow sweepRow(const Placement& kind, const std::function<void(Placement&)>& vary)
+{
+    SweepRow row{kind, kind, cannotTell(kind.name)};
+    row.first.name = "first";
+    vary(row.copy);
+    row.copy.name = kind.name + " | " + apart(kind, row.copy);
+    return row;
+}
+
+Placement kindNamed(const std::string& name)
+{
+    for (const Placement& at : cutcell::kinds())
+        if (at.name == name) return at;
+    ADD_FAILURE() << "no kind " << name;
+    return Placement{name};
+}
+
+} // namespace
+
+// One run of each kind of the sweep, and the runs the tester named, through the window.
+// With s the copy's spacing and p its pixel side, a copy whose spots lie on average more
+// than max(1.5, 0.75 s) + p / sqrt(3) um from the first's is named by a line of the summary;
+// one within max(1, 0.5 s) + p / sqrt(3) um is named only where its references cannot tell;
+// no copy that is only turned is said to look like a mirror image, nor to maybe be one
+// where its references can tell.
+TEST_F(FusionWindowRunsTest, DISABLED_EveryKindOfTheSweepLandsRightOrIsNamed)
+{
+    std::vector<SweepRow> rows;
+    const auto scale = [](double f) { return [f](Placement& at) { at.scaleXY *= f, at.scaleZ *= f; }; };
+    const auto turn = [](double degrees, bool mirrored = false, bool reversed = false, double tilt = 0) {
+        return [=](Placement& at) {
+            at.degrees += degrees;
+            at.tilt += tilt;
+            at.mirrored = mirrored;
+            at.reversed = reversed;
+        };
+    };
+    const auto every = [](double spacing, int third = 0) {
+        return [=](Placement& at) {
+            at.spacing = spacing;
+            at.sliceOffset = 0.5 + third / 3.0;
+        };
+    };
+    for (const Placement& kind : cutcell::kinds()) {
+        rows.push_back(sweepRow(kind, scale(0.8)));
+        rows.push_back(sweepRow(kind, scale(1.25)));
+        rows.push_back(sweepRow(kind, every(1, 1)));
+        rows.push_back(sweepRow(kind, [](Placement& at) { at.pixel = 2; }));
+        rows.push_back(sweepRow(kind, turn(150)));
+        rows.push_back(sweepRow(kind, turn(60, false, false, 20)));
+        rows.push_back(sweepRow(kind, turn(90, true)));
+        rows.push_back(sweepRow(kind, turn(210, false, true)));
+    }
+    // The sample's ellipsoid kept half-turned: as is, turned 40 degrees, x 0.8 cut at the
+    // same relative depths.
+    const Placement sample = kindNamed("sample");
+    rows.push_back(sweepRow(sample, every(2, 1)));
+    rows.push_back(sweepRow(sample, turn(40)));
+    rows.push_back(sweepRow(sample, [&](Placement& at) { scale(0.8)(at), every(1.6)(at); }));
+    // The tests' bumped cell at 15 / 15 / 15 um cut every 1, 1.5 and 2.5 um, its copy in
+    // 1.5 um pixels, or x 0.9: mirrored, reversed, turned.
+    Placement round{"bumped 15/15/15", true};
+    round.semiAxes[0] = round.semiAxes[1] = round.semiAxes[2] = 15;
+    for (const auto& vary : std::vector<std::function<void(Placement&)>>{
+             every(1), every(1.5), every(2.5), [](Placement& at) { at.pixel = 1.5; }, scale(0.9)})
+        for (int kind = 0; kind < 3; ++kind) {
+            SweepRow row = sweepRow(round, [&](Placement& at) { vary(at), turn(120, kind == 0, kind == 1)(at); });
+            row.cannotTell = true;
+            rows.push_back(row);
+        }
+    // The disc mirrored and reversed; 16 / 15 / 14 um turned and mirrored; the sphere with
+    // one bump turned 120 to 280 degrees.
+    for (const double t : {40.0, 200.0}) {
+        rows.push_back(sweepRow(kindNamed("disc 20/20/9"), turn(t, true)));
+        rows.push_back(sweepRow(kindNamed("disc 20/20/9"), turn(t, false, true)));
+        rows.push_back(sweepRow(kindNamed("sphere 16/15/14"), turn(t)));
+        rows.push_back(sweepRow(kindNamed("sphere 16/15/14"), turn(t, true)));
+    }
+    for (const double t : {120.0, 200.0, 280.0}) rows.push_back(sweepRow(kindNamed("sphere 15/15/15"), turn(t)));
+    // The trial cell x 0.8 cut every 2 um, x 0.75 turned 70 and 230 degrees; the tests'
+    // cell turned 230 degrees x 1.15 and x 1.3.
+    const Placement trial = kindNamed("trial"), bumped = kindNamed("bumped");
+    rows.push_back(sweepRow(trial, scale(0.8)));
+    for (const double t : {70.0, 230.0})
+        rows.push_back(sweepRow(trial, [&](Placement& at) { scale(0.75)(at), turn(t)(at); }));
+    for (const double f : {1.15, 1.3})
+        rows.push_back(sweepRow(bumped, [&](Placement& at) { scale(f)(at), turn(230)(at); }));
+    // The tests' cell cut every 0.25 to 1.5 um and turned; x 4 cut every 8 um.
+    for (const double t : {80.0, 160.0, 280.0}) rows.push_back(sweepRow(bumped, [&](Placement& at) { every(0.5)(at), turn(t)(at); }));
+    for (const double spacing : {0.25, 1.0, 1.5})
+        rows.push_back(sweepRow(bumped, [&](Placement& at) { every(spacing)(at), turn(280)(at); }));
+    rows.push_back(sweepRow(bumped, [&](Placement& at) { scale(4)(at), every(8)(at); }));
+
+    for (const SweepRow& row : rows) {
+        SCOPED_TRACE(row.copy.name);
+        const cutcell::Normalised run = runInWindow({row.first, row.copy});
+        ASSERT_EQ(run.spots.size(), 2u) << run.log.toStdString();
+        const auto [mean, largest] = cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], row.first),
+                                                            cutcell::inCellOrder(run.spots[1], row.copy));
+        const QString name = "<i>" + QString::fromStdString(row.copy.name).toHtmlEscaped() + "</i>";
+        const QStringList all = run.log.split(QStringLiteral("<br >"));
+        QStringList named;
+        for (qsizetype k = all.indexOf(QRegularExpression(QStringLiteral("^Total \\d+ stacks$"))) + 1; k > 0 && k < all.size(); ++k)
+            if (all[k].contains(name)) named << all[k];
+        const Lines lines = linesOf(run.log, row.copy.name);
+        const bool paired = run.log.contains("Paired vertices of <i>cell</i> in " + name);
+        const bool other = !named.isEmpty() && !lines.named() && !paired;
+        std::printf("%-64s %6.2f / %6.2f %s%s%s\n", row.copy.name.c_str(), mean, largest, lines.letters().c_str(),
+                    paired ? " P" : "", other ? " O" : "");
+        const double rounding = row.copy.pixel / std::sqrt(3.0);
+        const std::string log = run.log.toStdString();
+        if (mean > std::max(1.5, 0.75 * row.copy.spacing) + rounding) {
+            EXPECT_FALSE(named.isEmpty()) << log;
+        }
+        if (mean < std::max(1.0, 0.5 * row.copy.spacing) + rounding && !row.cannotTell) {
+            EXPECT_TRUE(named.isEmpty()) << log;
+        }
+        if (!row.copy.mirrored && !row.copy.reversed) {
+            EXPECT_FALSE(lines.mirror) << log;
+            if (!row.cannotTell) {
+                EXPECT_FALSE(lines.mayMirror) << log;
+            }
+        }
+        EXPECT_FALSE(run.log.contains(QStringLiteral("<i>first</i> may"))) << log;
+    }
 }
 
 } // namespace svxfusionwindowruns_test
