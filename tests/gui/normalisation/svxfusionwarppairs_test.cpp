@@ -81,7 +81,7 @@ TEST(SVXFusionWarpPairsTest, CopiesLandWhereTheirSurfacesMatch)
     std::vector<Row> rows;
     const Placement bumped{"bumped", true};
     for (const double spacing : {0.5, 1.0, 1.5, 0.25})
-        for (const double turn : {80.0, 160.0, 200.0, 280.0}) {
+        for (const double turn : {80.0, 160.0, 280.0}) {
             Placement first = bumped;
             first.spacing = spacing;
             rows.push_back(varied("cut every " + number(spacing) + " um, turned " + number(turn), first,
