@@ -254,8 +254,8 @@ QuadMesh<T> SurfacePairing<T>::resample(const CurveStack<T>& stack, const Ends& 
     const double angle0 = std::atan2(start.outline[0][1] - start.centre[1], start.outline[0][0] - start.centre[0]);
     // Levels run from the end of the first section of the stack.
     const bool upward = inOrder.front().depth <= inOrder.back().depth;
-    // Rays four to a point, whose outline the points then share out evenly.
-    const int fine = 4 * width;
+    // Rays eight to a point, whose outline the points then share out evenly.
+    const int fine = 8 * width;
     std::vector<P2> directions;
     for (int j = 0; j < fine; ++j) {
         const double a = angle0 + turn * 2 * std::numbers::pi * j / fine;

@@ -35,7 +35,7 @@ public:
 
     // A closed mesh of height levels (at least 2) of width points (at least 3): level k
     // at the share from + (1 - 2 from) k / (height - 1) of the depth between the ends.
-    // Its outline passes through the ends of rays at equal angles from its centre, four
+    // Its outline passes through the ends of rays at equal angles from its centre, eight
     // to a point, the first towards the first section's first point, turning as the
     // first section turns; the points are spread evenly along it from the first ray's
     // end. Between two sections centre and ray lengths are interpolated in depth;

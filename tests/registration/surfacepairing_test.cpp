@@ -152,8 +152,8 @@ TYPED_TEST(SurfacePairingTest, LevelsBeyondTheOuterSectionShrinkTowardsTheEnd)
     const QuadMesh<T> mesh = SurfacePairing<T>::resample(stack, SurfacePairing<T>::endsOf(stack), 0.5 / 13, 13, 16);
     ASSERT_EQ(mesh.getHeight(), 13);
     // Rays meet the sections' 64-point polygons on chords, and the points spread evenly
-    // along the 64 rays' polygon lie on chords again: within 2 r (1 - cos(pi / 64)) <
-    // 0.02 of the outline at their own angle.
+    // along the 128 rays' polygon lie on chords again: within r (1 - cos(pi / 64)) +
+    // r (1 - cos(pi / 128)) < 0.02 of the outline at their own angle.
     for (int j = 0; j < 16; ++j) {
         const Vector<T>& outer = mesh[0].vertex(j);
         const double x0 = static_cast<double>(outer[0]), y0 = static_cast<double>(outer[1]);
