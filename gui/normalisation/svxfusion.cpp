@@ -26,6 +26,7 @@
 #include "registration/principalaxesorientation.h"
 #include "registration/principalaxesshaperegistration.h"
 #include "registration/shapesetgroupregistration.h"
+#include "registration/surfacepairing.h"
 #include "registration/targetshapesetgroupregistration.h"
 #include "registration/targetshapesetgroupwarping.h"
 #include "stack/model.h"
@@ -63,13 +64,26 @@ double referenceRadius(const ShapeSet<float>& set)
     return spread(set.referenceShapeSet().asVertexStack());
 }
 
-// The size of the outermost outlines of a structure, in shares of its largest one.
-double outerShare(const CurveStack<float>& outlines)
+// The depths (coordinate 2) of a structure's outer sections.
+SurfacePairing<float>::Ends sectionsRange(const CurveStack<float>& outlines)
 {
-    double largest = 0;
-    for (int k = 0; k < outlines.getHeight(); ++k) largest = std::max(largest, spread(outlines[k]));
-    if (largest <= 0) return 0.0;
-    return (spread(outlines.getFirstCurve()) + spread(outlines.getLastCurve())) / (2 * largest);
+    SurfacePairing<float>::Ends range;
+    bool any = false;
+    for (int k = 0; k < outlines.getHeight(); ++k)
+        for (int j = 0; j < outlines[k].getNumVertices(); ++j) {
+            const double z = static_cast<double>(outlines[k].vertex(j)[2]);
+            range.low = any ? std::min(range.low, z) : z;
+            range.high = any ? std::max(range.high, z) : z;
+            any = true;
+        }
+    return range;
+}
+
+// The mean distance between the depths (coordinate 2) of a structure's outer sections.
+double sectionSpacing(const CurveStack<float>& outlines)
+{
+    const SurfacePairing<float>::Ends range = sectionsRange(outlines);
+    return outlines.getHeight() > 1 ? (range.high - range.low) / (outlines.getHeight() - 1) : 0.0;
 }
 
 // The mean error of each pair of sets, from an error vector of n sets (pairs (i, j),
@@ -253,6 +267,26 @@ std::vector<std::string> SVXFusion::listAllStructureNames() const
     return {names.begin(), names.end()};
 }
 
+std::set<std::string> SVXFusion::pairedStructures(StackReconstruction<float>& reconstruction) const
+{
+    std::set<std::string> paired;
+    for (const SVXFusionSurfaceStructure<float>& s : config_.getStructures()) {
+        if (!s.isReference()) continue;
+        bool suits = true;
+        for (const SVXStack* stack : config_.getStacks()) {
+            const int index = stack->findModel(s.getName());
+            if (index < 0) continue;
+            reconstruction.setStack(*stack);
+            std::unique_ptr<Shape<float>> shape(reconstruction.apply(*stack->getModel(index)));
+            const auto* outlines = dynamic_cast<const CurveStack<float>*>(shape.get());
+            suits = outlines && SurfacePairing<float>::suits(*outlines);
+            if (!suits) break;
+        }
+        if (suits) paired.insert(s.getName());
+    }
+    return paired;
+}
+
 void SVXFusion::buildShapeSets()
 {
     releaseShapeSets();
@@ -261,13 +295,14 @@ void SVXFusion::buildShapeSets()
     const std::vector<SVXStack*>& stacks = config_.getStacks();
     notifyProgressed("Initializing shape sets...");
     notifyProgressed(0u, static_cast<unsigned int>(stacks.size()));
+    const std::set<std::string> paired = pairedStructures(reconstruction);
     for (const SVXStack* stack : stacks) {
         SetHolder holder;
         holder.set = new ShapeSet<float>;
         ShapeSet<float>& set = *holder.set;
         set.setName(stack->getName());
         reconstruction.setStack(*stack);
-        std::vector<double> shares(names.size(), 0.0);
+        double spacing = 0;
         for (const std::string& name : names) {
             const int index = stack->findModel(name);
             if (index < 0) {
@@ -285,9 +320,14 @@ void SVXFusion::buildShapeSets()
             const ModelProperties& properties = model.getProperties();
             if (structure) {
                 CurveStack<float>& outlines = asCurveStack(*shape);
-                if (structure->isReference()) shares[static_cast<std::size_t>(set.getSize())] = outerShare(outlines);
+                const int height = structure->getResamplingHeight(), width = structure->getResamplingWidth();
+                if (structure->isReference() && spacing == 0 && outlines.getHeight() > 1)
+                    spacing = sectionSpacing(outlines);
+                // Levels at equal steps of depth from the first section to the last.
                 std::unique_ptr<QuadMesh<float>> mesh(new QuadMesh<float>(
-                    outlines.resample(structure->getResamplingHeight(), structure->getResamplingWidth())));
+                    paired.count(model.getName()) > 0 && height >= 2 && width >= 3
+                        ? SurfacePairing<float>::resample(outlines, sectionsRange(outlines), 0.0, height, width)
+                        : outlines.resample(height, width)));
                 if (properties.hasBeginCapFlag() && properties.getBeginCapFlag()) mesh->buildBeginCap();
                 if (properties.hasEndCapFlag() && properties.getEndCapFlag()) mesh->buildEndCap();
                 mesh->extendToCaps();
@@ -314,8 +354,8 @@ void SVXFusion::buildShapeSets()
         }
         core_.addShapeSet(&set);
         shapeSets_.push_back(&set);
-        outerShares_.push_back(std::move(shares));
         pixelSides_.push_back(pixelOf(*stack));
+        spacings_.push_back(spacing);
         holder.set = nullptr;
         group_.addShapeSet(set);
     }
@@ -412,26 +452,6 @@ QString SVXFusion::agreedLess(const QString& step, const Vector<float>& before, 
     return lines;
 }
 
-QString SVXFusion::sectionNotes() const
-{
-    QString lines;
-    if (outerShares_.empty()) return lines;
-    const std::vector<double>& first = outerShares_.front();
-    for (std::size_t i = 1; i < outerShares_.size() && i < shapeSets_.size(); ++i)
-        for (std::size_t k = 0; k < first.size() && k < outerShares_[i].size(); ++k) {
-            const double a = first[k], b = outerShares_[i][k];
-            if (a <= 0 || b <= 0 || (b >= SectionsAlike * a && a >= SectionsAlike * b)) continue;
-            const QString name = escaped(shapeSets_[i]->getName());
-            const QString structure = escaped((*shapeSets_[i])[static_cast<int>(k)]->getName());
-            lines += "Sections of <i>" + structure + "</i> in <i>" + name + "</i> end elsewhere on it than in <i>" +
-                     escaped(shapeSets_[0]->getName()) + "</i> (outer sections " + number(static_cast<float>(b)) +
-                     " of the largest against " + number(static_cast<float>(a)) +
-                     "): levels are paired from the first section to the last, so <i>" + name +
-                     "</i> may land off<br >";
-        }
-    return lines;
-}
-
 void SVXFusion::alignment(ProgressMonitor&)
 {
     notifyProgressed("Aligning shapes...");
@@ -478,6 +498,7 @@ void SVXFusion::registration(ProgressMonitor& monitor)
 {
     notifyProgressed("Registering shapes...");
     log_ += "<br ><b>Rigid registration</b><br >";
+    pairSurfaces();
     // After the alignment the references are known to give an error; without it the
     // registration's own checks come first.
     const Vector<float> before = config_.getStrategy().isAlignment() ? errors() : Vector<float>();
@@ -539,9 +560,58 @@ void SVXFusion::registration(ProgressMonitor& monitor)
     }
 }
 
+void SVXFusion::pairSurfaces()
+{
+    const int n = group_.getNumShapeSets();
+    for (int i = 1; i < n; ++i)
+        for (int k = 0; k < group_[0].getSize() && k < group_[i].getSize(); ++k) {
+            if (!group_[0].isReference(k) || !group_[i].isReference(k)) continue;
+            const auto* target = dynamic_cast<const QuadMesh<float>*>(group_[0][k]);
+            auto* moving = dynamic_cast<QuadMesh<float>*>(group_[i][k]);
+            if (target && moving && !target->isOpen() && !moving->isOpen())
+                SurfacePairing<float>::pair(*moving, *target);
+        }
+}
+
+QString SVXFusion::slidingNotes() const
+{
+    QString lines;
+    const int n = group_.getNumShapeSets();
+    if (n < 2 || pixelSides_.size() != static_cast<std::size_t>(n) || spacings_.size() != static_cast<std::size_t>(n))
+        return lines;
+    const ShapeSet<float>& first = group_[0];
+    for (int i = 1; i < n; ++i) {
+        const ShapeSet<float>& set = group_[i];
+        const auto at = static_cast<std::size_t>(i);
+        // Pairs that lie apart by half a section or by the pixels' rounding (p / sqrt(3)
+        // root mean square between two copies of one surface) sit where sections and
+        // pixels let them.
+        const double pixel = std::max(pixelSides_[0], pixelSides_[at]);
+        const double limit = std::max(spacings_[0], spacings_[at]) / 2 + pixel / std::sqrt(3.0);
+        for (int k = 0; k < set.getSize() && k < first.getSize(); ++k) {
+            if (!set.isReference(k) || !first.isReference(k)) continue;
+            const auto* mesh = dynamic_cast<const QuadMesh<float>*>(set[k]);
+            const auto* target = dynamic_cast<const QuadMesh<float>*>(first[k]);
+            if (!mesh || !target) continue;
+            // Pairs that a scaling along the first stack's axes brings together the warp
+            // brings without bending; what is left slides.
+            const SurfacePairing<float>::Distances d = SurfacePairing<float>::distances(*mesh, *target, true);
+            const double slide = std::sqrt(std::max(0.0, d.pairs * d.pairs - d.surfaces * d.surfaces));
+            if (!(slide > limit)) continue;
+            const QString name = escaped(set.getName());
+            lines += "Paired vertices of <i>" + escaped(set[k]->getName()) + "</i> in <i>" + name + "</i> lie " +
+                     number(static_cast<float>(d.pairs)) + " apart where the surfaces lie " +
+                     number(static_cast<float>(d.surfaces)) + " apart: the pairs slide along the surfaces, so warping "
+                     "may move the points of <i>" + name + "</i> by about " + number(static_cast<float>(slide)) + "<br >";
+        }
+    }
+    return lines;
+}
+
 void SVXFusion::averaging()
 {
     notifyProgressed("Averaging shapes...");
+    pairSurfaces();
     matchSurfaces(false);
     releaseMeanShapeSet();
     meanShapeSet_ = new ShapeSet<float>(ShapeSet<float>::computeMean(shapeSets_));
@@ -552,6 +622,7 @@ void SVXFusion::warping(ProgressMonitor& monitor)
     log_ += "<br ><b>Warping</b><br >";
     notifyProgressed("Warping shapes...");
     const SVXFusionStrategy& strategy = config_.getStrategy();
+    const QString sliding = slidingNotes();
     switch (strategy.getWarpingModel()) {
     case SVXFusionPolynomialWarping: {
         const Vector<float> before = errors();
@@ -572,6 +643,7 @@ void SVXFusion::warping(ProgressMonitor& monitor)
         const Vector<float> after = errors();
         log_ += "Error after warping: " + errorText(after) + "<br >";
         log_ += agreedLess(QStringLiteral("Warping"), before, after);
+        log_ += sliding;
         break;
     }
     case SVXFusionThinPlateSplineWarping: {
@@ -582,6 +654,7 @@ void SVXFusion::warping(ProgressMonitor& monitor)
         const Vector<float> after = errors();
         log_ += "Error after warping: " + errorText(after) + "<br >";
         log_ += agreedLess(QStringLiteral("Warping"), before, after);
+        log_ += sliding;
         break;
     }
     default:
@@ -604,8 +677,6 @@ void SVXFusion::run()
             initLog();
             buildShapeSets();
         }
-        // Whoever built the sets (the window builds them before the run's thread starts).
-        log_ += sectionNotes();
         if (!isCanceled() && strategy.isAlignment()) alignment(alignmentProxy);
         if (!isCanceled() && strategy.isRegistration()) registration(registrationProxy);
         if (!isCanceled()) averaging();
@@ -653,8 +724,8 @@ void SVXFusion::releaseShapeSets()
         delete set;
     }
     shapeSets_.clear();
-    outerShares_.clear();
     pixelSides_.clear();
+    spacings_.clear();
     shapeSetsBuilt_ = false;
 }
 

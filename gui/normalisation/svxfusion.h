@@ -1,6 +1,7 @@
 #ifndef GUI_NORMALISATION_SVXFUSION_H
 #define GUI_NORMALISATION_SVXFUSION_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "gui/normalisation/svxfusionconfig.h"
 
 class ProgressMonitor;
+template <class T>
+class StackReconstruction;
 
 // One normalisation run: the configured stacks' models become one shape set per
 // stack (one slot per structure name, in the same order in every set), which the
@@ -88,11 +91,16 @@ private:
     // An error grows only by more than AgreementNoise times the root mean square radius
     // of the first set's reference structures.
     static constexpr double AgreementNoise = 0.01;
-    // The log lines saying that a stack's sections of a reference structure end elsewhere
-    // on it than the first stack's: the size of its outermost outlines, in shares of its
-    // largest, differs from the first stack's by more than the factor SectionsAlike.
-    QString sectionNotes() const;
-    static constexpr double SectionsAlike = 0.8;
+    // The reference structures whose sections suit SurfacePairing in every stack.
+    std::set<std::string> pairedStructures(StackReconstruction<float>& reconstruction) const;
+    // Re-places the vertices of the reference meshes of every set but the first to
+    // pair with the first set's by where they lie on the structure.
+    void pairSurfaces();
+    // The log lines naming each stack but the first and reference structure whose
+    // paired vertices lie farther from the first stack's, once scaled onto them, than
+    // the surfaces do, beyond what sections and pixels allow: the warp fits the pairs
+    // and moves the points inside with them.
+    QString slidingNotes() const;
     void averaging();
     // The sets and the mean set deleted, shapes included; the group and the core
     // keep none of them.
@@ -101,11 +109,10 @@ private:
 
     SVXFusionConfig<float> config_;
     std::vector<ShapeSet<float>*> shapeSets_;
-    // Per set and slot, the outer outlines' share of the largest for reference
-    // structures (0 for other slots).
-    std::vector<std::vector<double>> outerShares_;
     // Per set, the largest pixel side of its stack's slices.
     std::vector<double> pixelSides_;
+    // Per set, the section spacing of its first reference structure (0 without one).
+    std::vector<double> spacings_;
     ShapeSet<float>* meanShapeSet_;
     ShapeSetGroup<float> group_;
     Fusion<float> core_;

@@ -104,57 +104,82 @@ TEST(SVXFusionSummaryLinesTest, AStepThatMakesTheStructuresAgreeLessIsSaid)
     }
 }
 
-// The levels of a reference structure are paired across stacks from its first section
-// to its last. A copy of the cell scaled in 3-D and cut at the sample's spacing, or cut
-// through its middle, has its outer sections nearer its poles than the sample's: their
-// size, in shares of the largest section, is sqrt(1 - z^2) for the outer section's depth
-// z in shares of the semi-axis (the sample's: 11 of 13 um, against 15 of 16.25 um for
-// the copy scaled by 1.25). The summary names those copies; copies scaled in the slice
-// plane, or in 3-D and cut at a spacing scaled alike, get no line and land within 1 um.
-TEST(SVXFusionSummaryLinesTest, SectionsThatEndElsewhereOnTheCellAreSaid)
+// Copies of the cell scaled in 3-D and cut at the sample's spacing, or cut through its
+// middle, have their outer sections elsewhere on the cell than the sample's (15 of
+// 16.25 um from the middle for the copy scaled by 1.25, against 11 of 13 um); their
+// vertices pair with the sample's at the same shares of the depth between the cell's
+// ends. No pair slides, no line names them, and their spots land within 1 um.
+TEST(SVXFusionSummaryLinesTest, CellsCutElsewhereLandRightWithoutALine)
 {
-    struct Row {
-        Placement copy;
-        double outerDepth;  // of the outer sections, in shares of the semi-axis; 0: no line
-        double middleDepth; // of the largest section
-    };
-    const double sampleShare = std::sqrt(1 - std::pow(11.0 / 13, 2)) / std::sqrt(1 - std::pow(1.0 / 13, 2));
     for (const bool bumped : {false, true}) {
         SCOPED_TRACE(bumped ? "asymmetric cell" : "sample's cell");
-        std::vector<Row> rows = {
-            {{"scaled 1.25", bumped, 0, 0, 1.25, 1.25}, 15 / 16.25, 1 / 16.25},
-            {{"scaled 0.8 through the middle", bumped, 0, 0, 0.8, 0.8, 2.0, false, 0.0}, 10 / 10.4, 0},
-            {{"cut through the middle", bumped, 0, 0, 1, 1, 2.0, false, 0.0}, 12 / 13.0, 0},
-            {{"scaled 1.25, spacing 2.5", bumped, 0, 0, 1.25, 1.25, 2.5}, 0, 0},
-            {{"scaled 0.8, spacing 1.6", bumped, 0, 0, 0.8, 0.8, 1.6}, 0, 0},
-            {{"scaled 0.8", bumped, 0, 0, 0.8, 0.8}, 0, 0},
-            {{"scaled 1.25 in the slice plane", bumped, 0, 0, 1.25, 1}, 0, 0}};
-        for (const Row& row : rows) {
-            SCOPED_TRACE(row.copy.name);
+        const std::vector<Placement> copies = {
+            {"scaled 1.25", bumped, 0, 0, 1.25, 1.25},
+            {"scaled 0.8 through the middle", bumped, 0, 0, 0.8, 0.8, 2.0, false, 0.0},
+            {"cut through the middle", bumped, 0, 0, 1, 1, 2.0, false, 0.0},
+            {"scaled 1.25, spacing 2.5", bumped, 0, 0, 1.25, 1.25, 2.5},
+            {"scaled 0.8, spacing 1.6", bumped, 0, 0, 0.8, 0.8, 1.6},
+            {"scaled 0.8", bumped, 0, 0, 0.8, 0.8},
+            {"scaled 1.25 in the slice plane", bumped, 0, 0, 1.25, 1}};
+        for (const Placement& copy : copies) {
+            SCOPED_TRACE(copy.name);
             const Placement sample{"sample", bumped};
-            const cutcell::Normalised run = cutcell::normalise(cutAll({sample, row.copy}));
-            const QString start =
-                QString::fromStdString("Sections of <i>cell</i> in <i>" + row.copy.name + "</i> end elsewhere on it ");
-            ASSERT_EQ(run.log.count(start), row.outerDepth > 0 ? 1 : 0) << run.log.toStdString();
-            EXPECT_EQ(run.log.count(QStringLiteral("end elsewhere on it")), run.log.count(start));
-            if (row.outerDepth > 0) {
-                const double share = std::sqrt(1 - row.outerDepth * row.outerDepth) /
-                                     std::sqrt(1 - row.middleDepth * row.middleDepth);
-                const QString line = run.log.mid(run.log.indexOf(start));
-                // The outlines are polygons of whole pixels.
-                if (!bumped) {
-                    EXPECT_NEAR(numberAfter(line, QStringLiteral("(outer sections ")), share, 0.02);
-                    EXPECT_NEAR(numberAfter(line, QStringLiteral(" of the largest against ")), sampleShare, 0.01);
-                }
-                continue;
-            }
+            const cutcell::Normalised run = cutcell::normalise(cutAll({sample, copy}));
+            EXPECT_FALSE(run.log.contains(QStringLiteral("Paired vertices of"))) << run.log.toStdString();
             ASSERT_EQ(run.spots.size(), 2u);
             EXPECT_LT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], sample),
-                                             cutcell::inCellOrder(run.spots[1], row.copy))
-                          .second,
+                                             cutcell::inCellOrder(run.spots[1], copy))
+                          .first,
                       1.0);
         }
     }
+}
+
+// A copy of the asymmetric cell cut 20 degrees out of the slice plane has the levels of
+// its sections across the cell's where the sample's lie along it: paired at the same
+// shares of depth, its vertices lie farther from the sample's than its surface does
+// beyond half a section and the pixels' rounding (1 + 0.25 / sqrt(3) um), by M =
+// sqrt(P^2 - S^2) once scaled onto them along the axes. The summary names the copy with
+// P, S and M, and it lands off. A turned copy and one scaled in the slice plane get no
+// such line.
+TEST(SVXFusionSummaryLinesTest, PairsThatSlideAlongTheSurfacesAreNamedWithHowFarTheWarpMayMove)
+{
+    const Placement sample{"sample", true};
+    const Placement tilted{"tilted", true, 0, 20};
+    const cutcell::Normalised run = cutcell::normalise(cutAll({sample, tilted}));
+    const QString start = QStringLiteral("Paired vertices of <i>cell</i> in <i>tilted</i> lie ");
+    ASSERT_EQ(run.log.count(QStringLiteral("Paired vertices of")), 1) << run.log.toStdString();
+    const QString line = run.log.mid(run.log.indexOf(start));
+    const QRegularExpression form(QRegularExpression::escape(start) + QStringLiteral("([-0-9.e+]+)") +
+                                  QRegularExpression::escape(" apart where the surfaces lie ") +
+                                  QStringLiteral("([-0-9.e+]+)") +
+                                  QRegularExpression::escape(" apart: the pairs slide along the surfaces, so warping "
+                                                             "may move the points of <i>tilted</i> by about ") +
+                                  QStringLiteral("([-0-9.e+]+)<br >"));
+    const QRegularExpressionMatch match = form.match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+    EXPECT_EQ(match.capturedStart(), 0);
+    const double pairs = match.captured(1).toDouble(), surfaces = match.captured(2).toDouble(),
+                 moved = match.captured(3).toDouble();
+    EXPECT_GT(pairs, surfaces);
+    EXPECT_NEAR(moved, std::sqrt(pairs * pairs - surfaces * surfaces), 1e-4 * pairs);
+    EXPECT_GT(moved, 1 + 0.25 / std::sqrt(3.0));
+    // The line belongs to the warping.
+    EXPECT_GT(run.log.indexOf(start), run.log.indexOf(QStringLiteral("<b>Warping</b>")));
+    ASSERT_EQ(run.spots.size(), 2u);
+    EXPECT_GT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], sample),
+                                     cutcell::inCellOrder(run.spots[1], tilted))
+                  .first,
+              1.5 + 0.25 / std::sqrt(3.0));
+
+    for (const Placement& copy : {Placement{"turned", true, 130}, Placement{"flat", true, 40, 0, 0.8, 1}}) {
+        SCOPED_TRACE(copy.name);
+        const cutcell::Normalised right = cutcell::normalise(cutAll({sample, copy}));
+        EXPECT_FALSE(right.log.contains(QStringLiteral("Paired vertices of"))) << right.log.toStdString();
+    }
+    // Without warping nothing is said of it.
+    const cutcell::Normalised unwarped = cutcell::normalise(cutAll({sample, tilted}), true, false);
+    EXPECT_FALSE(unwarped.log.contains(QStringLiteral("Paired vertices of"))) << unwarped.log.toStdString();
 }
 
 // A stack with two models of one name: the first is normalised, and the summary names

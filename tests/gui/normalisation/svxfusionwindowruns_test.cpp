@@ -92,15 +92,15 @@ namespace {
 
 // The lines the summary has about the copy, by the letters the table prints.
 struct Lines {
-    bool guess = false, mayMirror = false, nearlyRound = false, mirror = false, sections = false;
-    bool named() const { return guess || mayMirror || mirror || sections; }
+    bool guess = false, mayMirror = false, nearlyRound = false, mirror = false, sliding = false;
+    bool named() const { return guess || mayMirror || mirror || sliding; }
     std::string letters() const
     {
         std::string out;
         if (guess) out += " G";
         if (mayMirror) out += nearlyRound ? " R" : " M";
         if (mirror) out += " X";
-        if (sections) out += " S";
+        if (sliding) out += " P";
         return out;
     }
 };
@@ -113,7 +113,7 @@ Lines linesOf(const QString& log, const std::string& copy)
     lines.mayMirror = log.contains(name + " may be a mirror image of <i>first</i>");
     lines.nearlyRound = log.contains(QStringLiteral("cannot tell: its reference structures have two nearly equal axes"));
     lines.mirror = log.contains(name + " looks like a mirror image of <i>first</i>");
-    lines.sections = log.contains("Sections of <i>cell</i> in " + name + " end elsewhere");
+    lines.sliding = log.contains("Paired vertices of <i>cell</i> in " + name + " lie ");
     return lines;
 }
 
@@ -162,9 +162,10 @@ std::string described(const char* what, double value)
 
 // Cells of the first's shape scaled in 3-D by 0.8 and 1.25, cut every 2 um or at the
 // same relative depths (every 1.6 and 2.5 um), turned 0 and 150 degrees. The sample's
-// ellipsoid tells no half turn and no mirror image; the asymmetric cell is told, and
-// only its copy scaled by 1.25 and cut every 2 um, whose outer sections lie nearer its
-// poles (15 of 16.25 um against 11 of 13), is named for its sections.
+// ellipsoid tells no half turn and no mirror image; the asymmetric cell is told, and its
+// vertices pair at the same shares of depth between the cell's ends whatever the cut
+// (the copy scaled by 1.25 and cut every 2 um has its outer sections at 15 of 16.25 um
+// against 11 of 13): no pair slides, and every copy lands within 1 um.
 TEST_F(FusionWindowRunsTest, CellsOfOtherSizesLandRightOrAreNamed)
 {
     for (const bool bumped : {false, true})
@@ -177,14 +178,14 @@ TEST_F(FusionWindowRunsTest, CellsOfOtherSizesLandRightOrAreNamed)
                                 described(" every", copy.spacing) + described(" um, turned", turn);
                     SCOPED_TRACE(copy.name);
                     const Landing at = landed(first, copy, !bumped);
-                    EXPECT_EQ(at.lines.sections, !alike && scale > 1);
+                    EXPECT_FALSE(at.lines.sliding);
                     EXPECT_FALSE(at.lines.mirror);
                     if (!bumped) {
                         EXPECT_TRUE(at.lines.guess);
                         EXPECT_TRUE(at.lines.mayMirror && !at.lines.nearlyRound);
                     } else {
                         EXPECT_FALSE(at.lines.guess || at.lines.mayMirror);
-                        EXPECT_LT(at.mean, at.lines.sections ? 3.0 : 1.0);
+                        EXPECT_LT(at.mean, 1.0);
                     }
                 }
     // Between and beyond, cut every 2 um: sections that end near a pole (x 0.85: 11 of
