@@ -46,10 +46,11 @@ public:
     // Of the digitisation's offset between two copies, the share left between their
     // surfaces once resampled and fitted: the offset along each axis moves a vertex off
     // the other surface only along its normal, and resampling along the outlines and
-    // between the levels averages it: turned copies of a cell fit with about 0.06 of the
-    // 0.10 um offset at 0.25 um pixels, 0.39 of 0.82 um at 2 um pixels, and the noise
-    // allowed lies between (fits of different surfaces on 2 um pixels differ by 0.7 um).
-    static constexpr double DigitisationShare = 0.67;
+    // between the levels averages it. Turned copies of a cell, whose levels pair by share
+    // of depth and direction, fit with 0.063 to 0.076 of the 0.102 um offset at 0.25 um
+    // pixels and 0.43 to 0.48 of 0.82 um at 2 um pixels, where the mirror images of a
+    // chiral cell fit with 0.70 to 0.79 um: the share allowed lies between.
+    static constexpr double DigitisationShare = 0.75;
     static constexpr double GuessTurn = 45.0;
     // Choices are ranked after RankingSteps steps; those whose pairs are then more than
     // Contenders times as far apart as the best of their kind (rotation or reflection),

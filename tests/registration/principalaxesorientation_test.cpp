@@ -372,8 +372,8 @@ TYPED_TEST(PrincipalAxesOrientationTest, FitsAreAlikeWithinTheirNoise)
 }
 
 // A copy twice the size of the first set is halved by the fit, its digitisation with
-// it: the noise is 0.67 of sqrt(0.03^2 + (0.08 / 2)^2) = 0.05, the share of it left
-// between the surfaces.
+// it: the noise is the share DigitisationShare of sqrt(0.03^2 + (0.08 / 2)^2) = 0.05 that
+// is left between the surfaces.
 TYPED_TEST(PrincipalAxesOrientationTest, TheDigitisationOfAScaledSetIsScaledWithIt)
 {
     using T = TypeParam;
@@ -385,7 +385,7 @@ TYPED_TEST(PrincipalAxesOrientationTest, TheDigitisationOfAScaledSetIsScaledWith
     PrincipalAxesOrientation<T> orientation(*sets.first, sets.firstAxes);
     orientation.setDigitisation(0.03, 0.08);
     const auto& decision = orientLater(sets, orientation);
-    EXPECT_NEAR(decision.digitisation, 0.0335, 1e-5);
+    EXPECT_NEAR(decision.digitisation, PrincipalAxesOrientation<T>::DigitisationShare * 0.05, 1e-5);
     EXPECT_TRUE(decision.decided());
     EXPECT_NEAR(decision.kept.turn, 60.0, 0.1);
 }
