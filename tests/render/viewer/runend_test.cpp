@@ -28,21 +28,25 @@ TEST(RunEnd, ASpinningThreadIsAwakeAWaitingOneAsleep)
     const std::size_t before = runend::otherThreadStates().size();
 
     std::atomic<bool> spin{true};
+    std::atomic<bool> spinning{false};
     std::atomic<bool> parked{false};
     bool done = false;
     std::mutex mutex;
     std::condition_variable wake;
     std::thread worker([&] {
+        spinning = true;
         while (spin.load()) {
         }
         std::unique_lock<std::mutex> lock(mutex);
         parked = true;
         wake.wait(lock, [&] { return done; });
     });
+    // Past its start, which can block for a moment.
+    while (!spinning.load()) std::this_thread::yield();
 
-    const std::vector<char> spinning = runend::otherThreadStates();
-    EXPECT_EQ(spinning.size(), before + 1);
-    EXPECT_NE(std::find(spinning.begin(), spinning.end(), 'R'), spinning.end());
+    const std::vector<char> states = runend::otherThreadStates();
+    EXPECT_EQ(states.size(), before + 1);
+    EXPECT_NE(std::find(states.begin(), states.end(), 'R'), states.end());
     EXPECT_FALSE(runend::otherThreadsAsleep());
     EXPECT_FALSE(runend::waitUntilOtherThreadsSleep(3));
 
@@ -64,11 +68,12 @@ TEST(RunEnd, ASpinningThreadIsAwakeAWaitingOneAsleep)
 // The calling thread is never among the others, awake as it is while it reads.
 TEST(RunEnd, TheCallingThreadIsLeftOut)
 {
+    ASSERT_TRUE(runend::waitUntilOtherThreadsSleep(10000));
+    const std::vector<char> fromHere = runend::otherThreadStates();
     std::vector<char> fromWorker;
     std::thread worker([&] { fromWorker = runend::otherThreadStates(); });
     worker.join();
-    const std::vector<char> fromHere = runend::otherThreadStates();
-    // The worker sees this thread (blocked in join) where this thread saw none of its own.
+    // The worker sees this thread, blocked in join, besides the others.
     EXPECT_EQ(fromWorker.size(), fromHere.size() + 1);
     EXPECT_EQ(std::count(fromWorker.begin(), fromWorker.end(), '?'), 0);
 }
