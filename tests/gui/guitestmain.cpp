@@ -7,8 +7,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtGui/QSurfaceFormat>
 #include <QtWidgets/QApplication>
+
+#include "tests/gui/runend.h"
 
 // The GUI tests run with an application object and a settings store of their own,
 // fresh for every run, under the organisation and application names of the system.
@@ -38,11 +41,16 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
 
     // The application object is never destroyed: the display connection then stays
-    // open to the end, and with it the GL driver, so the leak check at exit can still
+    // open to the end, and with it the GL driver, so the leak check at the end can still
     // name the driver's frames (its own allocations are suppressed by library name).
     new QApplication(argc, argv);
+    // The pooled threads (the raster paint engine's) stay parked to the end rather than
+    // ending after an idle time, which could fall in the leak check.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     // The application object takes the environment's locale; text stays classic.
     std::setlocale(LC_ALL, "C");
     std::locale::global(std::locale::classic());
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    runend::checkLeaks();
+    return result;
 }
