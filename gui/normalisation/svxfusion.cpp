@@ -350,7 +350,7 @@ void SVXFusion::alignment(ProgressMonitor&)
             orientation->fit(group_[i], axes);
             orientation->apply(group_[i]);
             notes += SVXFusionOrientationNotes::lines(group_[i].getName(), group_[0].getName(),
-                                                     orientation->getDecision());
+                                                     orientation->getDecision(), group_[i]);
             continue;
         }
         axes.apply(group_[i]);
