@@ -103,6 +103,17 @@ CurveStack<float>& asCurveStack(Shape<float>& shape)
     return *stack;
 }
 
+// Refuses outlines of a model that the resampling cannot take, naming the model and its stack.
+void checkResampled(const CurveStack<float>& outlines, const Model& model, const Stack& stack)
+{
+    const char* problem = outlines.getHeight() == 0 ? " has no contour to resample" : nullptr;
+    for (int k = 0; k < outlines.getHeight() && !problem; ++k)
+        if (outlines[k].getSize() == 0) problem = " has a contour without points";
+    if (problem)
+        raise<UsageError>("void SVXFusion::buildShapeSets()",
+                          "Model " + model.getName() + " of stack " + stack.getName() + problem);
+}
+
 // Deletes a set under construction, shapes included, unless released.
 struct SetHolder {
     ~SetHolder()
@@ -167,6 +178,8 @@ void SVXFusion::buildShapeSets()
             }
             const Model& model = *stack->getModel(index);
             std::unique_ptr<Shape<float>> shape(reconstruction.apply(model));
+            if (const auto* outlines = dynamic_cast<const CurveStack<float>*>(shape.get()))
+                checkResampled(*outlines, model, *stack);
             const SVXFusionSurfaceStructure<float>* structure = nullptr;
             for (const SVXFusionSurfaceStructure<float>& s : config_.getStructures())
                 if (s.getName() == model.getName()) {

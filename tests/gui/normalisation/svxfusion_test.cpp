@@ -673,6 +673,43 @@ TEST(SVXFusionTest, BuildErrorKeepsTheCompletedSets)
     EXPECT_TRUE(f.getShapeSets().empty());
 }
 
+// A model that is resampled needs a contour on a slice and points on each: the build
+// stops with a usage error naming the model and its stack, whether the model is a
+// configured structure or another contour model, and keeps the sets built before.
+TEST(SVXFusionTest, ModelsWithoutOutlinesAreNamedWithTheirStack)
+{
+    struct Case {
+        const char* model;
+        bool emptyContour;  // one item without points; otherwise no item at all
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"R", false, "Model R of stack s2 has no contour to resample"},
+        {"S", false, "Model S of stack s2 has no contour to resample"},
+        {"R", true, "Model R of stack s2 has a contour without points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stacks stacks;
+        stacks.push_back(makeStack("s1", {{"R", Polygon}, {"S", Polygon}}));
+        const std::string other = c.model == std::string("R") ? "S" : "R";
+        stacks.push_back(makeStack("s2", {{other, Polygon}}));
+        Model* model = stackfixture::addModel(*stacks[1], c.model, Polygon);
+        if (c.emptyContour) stackfixture::addItem(model, stacks[1]->getSlice(1), {});
+        SVXFusion f;
+        f.setConfig(configOf(stacks));
+        try {
+            f.buildShapeSets();
+            FAIL() << "no error";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.getWhere(), "void SVXFusion::buildShapeSets()");
+            EXPECT_EQ(e.getWhat(), c.what);
+        }
+        ASSERT_EQ(f.getShapeSets().size(), 1u);
+        EXPECT_EQ(f.getShapeSets()[0]->getName(), "s1");
+    }
+}
+
 // Stacks whose sets already coincide settle at once, and their error does not grow;
 // a cancelled worker leaves the registration before its first pass.
 TEST(SVXFusionTest, GlobalRegistrationOfCoincidingStacksSettlesAtOnce)
