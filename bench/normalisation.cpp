@@ -98,6 +98,29 @@ void sampleSizeRun(benchmark::State& state)
 }
 BENCHMARK(sampleSizeRun)->Unit(benchmark::kMillisecond);
 
+// Twelve near-spheres (15 / 15 / 15 um with the bump, turned every 30 degrees, cut every
+// 2 um), run the same way: three nearly equal axes, so that the fits start from turns
+// that cover every rotation.
+void nearSpheresRun(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<SVXStack>> stacks;
+    for (int s = 0; s < 12; ++s) {
+        cutcell::Placement at{"s" + std::to_string(s), true, 30.0 * s};
+        at.semiAxes[0] = at.semiAxes[1] = at.semiAxes[2] = 15.0;
+        stacks.push_back(cutcell::cut(at));
+    }
+    const SVXFusionConfig<float> config = fusionfixture::defaultRun(stacks, "cell", 12, 64);
+    for (auto _ : state) {
+        SVXFusion fusion;
+        fusion.setConfig(config);
+        fusion.initLog();
+        fusion.buildShapeSets();
+        fusion.run();
+        benchmark::DoNotOptimize(fusion.getMeanShapeSet());
+    }
+}
+BENCHMARK(nearSpheresRun)->Unit(benchmark::kMillisecond);
+
 using Sets = meshsets::Sets<float>;
 
 void averagingMean(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "registration/principalaxesorientation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "foundation/sharework.h"
+#include "geometry/quadmesh.h"
 #include "geometry/shapeset.h"
 #include "registration/nearestvertexrigidfit.h"
 
@@ -82,6 +84,26 @@ std::vector<double> extentsOf(const typename NearestVertexRigidFit<T>::Candidate
     return extents;
 }
 
+// Root mean square extent along each axis of the map p -> R p of the bodies the set's
+// reference meshes enclose; empty unless every reference structure is such a mesh.
+template <class T>
+std::vector<double> bodyExtentsOf(const ShapeSet<T>& set, const SquareMatrix<T>& R)
+{
+    if (R.getSize() != 3) return {};
+    typename NearestVertexRigidFit<T>::Body body;
+    if (!NearestVertexRigidFit<T>::bodyOf(set, body)) return {};
+    std::vector<double> extents(3, 0.0);
+    for (int a = 0; a < 3; ++a) {
+        // Row a of R is the axis a.
+        double v = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                v += static_cast<double>(R[a][i]) * body.second[i][j] * static_cast<double>(R[a][j]);
+        extents[static_cast<std::size_t>(a)] = std::sqrt(std::max(0.0, v));
+    }
+    return extents;
+}
+
 // The turn by the given degrees in the plane of axes i and j.
 template <class T>
 SquareMatrix<T> planeTurn(int d, int i, int j, double degrees)
@@ -96,23 +118,56 @@ SquareMatrix<T> planeTurn(int d, int i, int j, double degrees)
     return q;
 }
 
-// The turns, besides those of the axes' orders and signs, from which the fits start
-// where the extents of two axes are nearly equal: every StartTurn degrees in the plane
-// of each such pair.
-template <class T>
-std::vector<SquareMatrix<T>> startTurns(const std::vector<double>& extents)
+// The pairs of axes whose extents are nearly equal.
+std::vector<std::pair<int, int>> nearlyEqualPairs(const std::vector<double>& extents, double share)
 {
-    using Orientation = PrincipalAxesOrientation<T>;
+    std::vector<std::pair<int, int>> pairs;
     const int d = static_cast<int>(extents.size());
-    std::vector<SquareMatrix<T>> turns;
     for (int i = 0; i < d; ++i)
         for (int j = i + 1; j < d; ++j) {
             const double a = extents[static_cast<std::size_t>(i)], b = extents[static_cast<std::size_t>(j)];
-            if (!(std::max(a, b) > 0 && std::abs(a - b) < Orientation::NearlyEqualAxes * std::max(a, b))) continue;
-            for (double degrees = Orientation::StartTurn; degrees < 90.0 - 1e-9; degrees += Orientation::StartTurn)
-                turns.push_back(planeTurn<T>(d, i, j, degrees));
+            if (std::max(a, b) > 0 && std::abs(a - b) < share * std::max(a, b)) pairs.emplace_back(i, j);
         }
+    return pairs;
+}
+
+// The turns, besides those of the axes' orders and signs, from which the fits start
+// where two axes are nearly equal: every StartTurn degrees in the plane of each such pair.
+template <class T>
+std::vector<SquareMatrix<T>> planeTurns(int d, const std::vector<std::pair<int, int>>& pairs)
+{
+    using Orientation = PrincipalAxesOrientation<T>;
+    std::vector<SquareMatrix<T>> turns;
+    for (const auto& [i, j] : pairs)
+        for (double degrees = Orientation::StartTurn; degrees < 90.0 - 1e-9; degrees += Orientation::StartTurn)
+            turns.push_back(planeTurn<T>(d, i, j, degrees));
     return turns;
+}
+
+// n rotations spread evenly over all of them: the super-Fibonacci spiral of unit
+// quaternions (phi = sqrt 2, psi the root of psi^4 = psi + 4), as matrices.
+template <class T>
+std::vector<SquareMatrix<T>> evenRotations(int n)
+{
+    double psi = 1.5;
+    for (int k = 0; k < 8; ++k) psi -= (psi * psi * psi * psi - psi - 4) / (4 * psi * psi * psi - 1);
+    const double phi = std::sqrt(2.0);
+    std::vector<SquareMatrix<T>> out;
+    for (int i = 0; i < n; ++i) {
+        const double s = i + 0.5, r = std::sqrt(s / n), big = std::sqrt(1 - s / n);
+        const double alpha = 2 * std::numbers::pi * s / phi, beta = 2 * std::numbers::pi * s / psi;
+        const double w = r * std::sin(alpha), x = r * std::cos(alpha), y = big * std::sin(beta),
+                     z = big * std::cos(beta);
+        const double m[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                                {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                                {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+        SquareMatrix<T> q;
+        q.setIdentity(3);
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) q[a][b] = static_cast<T>(m[a][b]);
+        out.push_back(q);
+    }
+    return out;
 }
 
 } // namespace
@@ -165,28 +220,49 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
     if (d == 0 || d != target_->space() || firstAxes_.getSize() != d) return decision_;
 
     std::vector<Choice> choices = choicesOf(this->R, this->t);
-    // About nearly equal axes the fitted ones are any in their plane: the fits start from
-    // turns in it too, so that the kept turn does not depend on where the orders and
-    // signs alone would leave them.
     // The first choice is the fitted map itself.
-    typename NearestVertexRigidFit<T>::Candidate fitted = target_->start(set, this->R, this->t);
-    const std::vector<SquareMatrix<T>> turns = startTurns<T>(extentsOf<T>(fitted, d));
-    const bool nearlyRound = !turns.empty();
-    for (const SquareMatrix<T>& q : turns) {
-        const std::vector<Choice> turned = choicesOf(SquareMatrix<T>(q * this->R), Vector<T>(q * this->t));
-        choices.insert(choices.end(), turned.begin(), turned.end());
+    const auto own = target_->surfacesOf(set);
+    typename NearestVertexRigidFit<T>::Candidate fitted = target_->start(set, this->R, this->t, own);
+    // Nearly equal axes are measured on the enclosed bodies, else on the vertices.
+    std::vector<double> extents = bodyExtentsOf(set, this->R);
+    if (extents.empty()) extents = extentsOf<T>(fitted, d);
+    const std::vector<std::pair<int, int>> pairs = nearlyEqualPairs(extents, NearlyEqualAxes);
+    // About nearly equal axes the fitted ones are any about them: the fits start from
+    // turns about them too, so that the kept turn does not depend on where the orders
+    // and signs alone would leave them. With three such axes, from rotations and
+    // reflections all over.
+    if (d == 3 && pairs.size() >= 2) {
+        SquareMatrix<T> flip;
+        flip.setIdentity(3);
+        flip[2][2] = T(-1);
+        for (const SquareMatrix<T>& q : evenRotations<T>(RoundStarts))
+            for (const bool mirrored : {false, true}) {
+                const SquareMatrix<T> turn = mirrored ? SquareMatrix<T>(q * flip) : q;
+                Choice c;
+                c.rotation = turn * this->R;
+                c.translation = turn * this->t;
+                c.proper = c.rotation.det() > 0;
+                choices.push_back(c);
+            }
+    } else {
+        for (const SquareMatrix<T>& q : planeTurns<T>(d, pairs)) {
+            const std::vector<Choice> turned = choicesOf(SquareMatrix<T>(q * this->R), Vector<T>(q * this->t));
+            choices.insert(choices.end(), turned.begin(), turned.end());
+        }
     }
+    const bool nearlyRound = !pairs.empty();
     const int count = static_cast<int>(choices.size());
     // The candidates read the set here; their steps touch only their own point lists.
     std::vector<typename NearestVertexRigidFit<T>::Candidate> fits;
     fits.push_back(std::move(fitted));
     for (std::size_t i = 1; i < choices.size(); ++i)
-        fits.push_back(target_->start(set, choices[i].rotation, choices[i].translation));
+        fits.push_back(target_->start(set, choices[i].rotation, choices[i].translation, own));
     if (fits.front().moving.empty() || std::none_of(fits.front().moving.begin(), fits.front().moving.end(),
                                                     [](const auto& p) { return static_cast<bool>(p); }))
         return decision_;
     const double scaled = fits.front().scale * setDigitisation_;
-    const double digitisation = std::sqrt(firstDigitisation_ * firstDigitisation_ + scaled * scaled);
+    const double digitisation =
+        DigitisationShare * std::sqrt(firstDigitisation_ * firstDigitisation_ + scaled * scaled);
     decision_.digitisation = digitisation;
     // Errors as compared, the noise added in quadrature.
     const auto level = [digitisation](double e) { return std::sqrt(e * e + digitisation * digitisation); };
@@ -196,6 +272,7 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
         double& lead = leading[choices[i].proper ? 1 : 0];
         lead = std::min(lead, fits[i].stepError);
     }
+    std::vector<char> live(choices.size(), 0);
     eachOnThreads(count, [&](int i) {
         const auto k = static_cast<std::size_t>(i);
         Choice& c = choices[k];
@@ -205,9 +282,64 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
             return;
         }
         target_->step(fits[k], NearestVertexRigidFit<T>::Iterations);
+        live[k] = 1;
+    });
+    // Where the scaled fit puts the set's centroid: offset + scale turn (centre - t).
+    const auto heart = [&](std::size_t k) {
+        const Vector<T> arm = fits[k].turn * Vector<T>(fits[k].centre - choices[k].translation);
+        std::vector<double> p(static_cast<std::size_t>(d));
+        for (int a = 0; a < d; ++a)
+            p[static_cast<std::size_t>(a)] =
+                static_cast<double>(fits[k].offset[a]) + fits[k].scale * static_cast<double>(arm[a]);
+        return p;
+    };
+    // Fits that ended in one pose (of one kind) are measured once, from the one whose
+    // pairs lay nearest.
+    std::vector<std::size_t> ranked;
+    for (std::size_t k = 0; k < choices.size(); ++k)
+        if (live[k]) ranked.push_back(k);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&](std::size_t a, std::size_t b) { return fits[a].stepError < fits[b].stepError; });
+    std::vector<std::size_t> source(choices.size(), choices.size()), measured;
+    std::vector<std::vector<double>> hearts(choices.size());
+    for (std::size_t k : ranked) {
+        hearts[k] = heart(k);
+        const SquareMatrix<T> pose = fits[k].turn * choices[k].rotation;
+        for (std::size_t r : measured) {
+            if (choices[r].proper != choices[k].proper) continue;
+            double apart = 0;
+            for (std::size_t a = 0; a < hearts[k].size(); ++a)
+                apart += (hearts[k][a] - hearts[r][a]) * (hearts[k][a] - hearts[r][a]);
+            if (std::sqrt(apart) > SamePlace * target_->radius()) continue;
+            if (turnBetween(pose, SquareMatrix<T>(fits[r].turn * choices[r].rotation)) > SameTurn) continue;
+            source[k] = r;
+            break;
+        }
+        if (source[k] == choices.size()) {
+            source[k] = k;
+            measured.push_back(k);
+        }
+    }
+    eachOnThreads(static_cast<int>(measured.size()), [&](int i) {
+        const std::size_t k = measured[static_cast<std::size_t>(i)];
+        Choice& c = choices[k];
+        target_->refine(fits[k], NearestVertexRigidFit<T>::RefineIterations);
         c.error = target_->error(fits[k]);
         c.fitted = fits[k].turn * c.rotation;
+        const std::vector<double> centre = heart(k);
+        c.fittedTranslation = fits[k].offset;
+        // The same turn at the set's own size: its centroid where the scaled fit puts it.
+        const Vector<T> arm = fits[k].turn * Vector<T>(fits[k].centre - c.translation);
+        for (int a = 0; a < d; ++a)
+            c.fittedTranslation[a] =
+                static_cast<T>(centre[static_cast<std::size_t>(a)] - static_cast<double>(arm[a]));
     });
+    for (std::size_t k : ranked)
+        if (source[k] != k) {
+            choices[k].error = choices[source[k]].error;
+            choices[k].fitted = choices[source[k]].fitted;
+            choices[k].fittedTranslation = choices[source[k]].fittedTranslation;
+        }
 
     std::size_t best = choices.size(), bestMirror = choices.size();
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -233,8 +365,8 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
             kept = i;
     decision_.kept = choices[kept];
     decision_.kept.turn = turnBetween(choices[kept].fitted, firstAxes_);
-    this->R = choices[kept].rotation;
-    this->t = choices[kept].translation;
+    this->R = choices[kept].fitted;
+    this->t = choices[kept].fittedTranslation;
 
     // The other orientations, one choice each (the best fitting), by increasing turn.
     std::vector<std::size_t> order(choices.size());
@@ -260,12 +392,7 @@ const typename PrincipalAxesOrientation<T>::Decision& PrincipalAxesOrientation<T
               [](const Choice& a, const Choice& b) { return a.turn < b.turn; });
     decision_.mirror = bestMirror != choices.size() && !alike(choices[bestMirror].error, choices[best].error, digitisation);
     if (decision_.mirror) decision_.reflectionAlike = false;
-    // About nearly equal axes a mirror image is not told.
     decision_.nearlyRound = nearlyRound;
-    if (decision_.nearlyRound && bestMirror != choices.size()) {
-        decision_.mirror = false;
-        decision_.reflectionAlike = true;
-    }
     return decision_;
 }
 

@@ -47,6 +47,26 @@ void release(ShapeSet<T>* set)
     delete set;
 }
 
+// The ellipsoid of semi-axes a, a and c (z) as height rings at evenly spaced depths from
+// -depth to depth, width points each, the first at phase of the points' spacing.
+template <class T>
+QuadMesh<T> rings(int height, int width, long double a, long double c, long double depth, long double phase)
+{
+    QuadMesh<T> mesh(3, height, width, 0, 0, false);
+    for (int i = 0; i < height; ++i) {
+        const long double z = -depth + 2 * depth * (i + phase) / height;
+        const long double r = a * std::sqrt(1 - z * z / (c * c));
+        for (int j = 0; j < width; ++j) {
+            const long double t = 2 * kPi * (j + phase) / width;
+            Vector<T>& p = mesh[i].vertex(j);
+            p[0] = static_cast<T>(r * std::cos(t));
+            p[1] = static_cast<T>(r * std::sin(t));
+            p[2] = static_cast<T>(z);
+        }
+    }
+    return mesh;
+}
+
 } // namespace
 
 // The root mean square distance of the target's vertices from their centroid: for the
@@ -111,6 +131,35 @@ TYPED_TEST(NearestVertexRigidFitTest, NoStructureInCommonHasNoError)
     EXPECT_TRUE(candidate.settled);
     fit.step(candidate, NearestVertexRigidFit<T>::Iterations);
     EXPECT_EQ(fit.error(candidate), std::numeric_limits<double>::infinity());
+    release(target);
+}
+
+// Two samplings of one ellipsoid (10 / 10 / 6), the copy's rings and points half a step
+// along: their vertices lie up to about 1 apart, their surfaces meet. The error is the
+// vertices' distance from the other surface, no more than the chords' sagitta (under
+// 0.06 here), and the fit ends where the surfaces meet. Cut nearer its poles (rings to
+// +-5.5 against +-4), the copy's vertices spread 5 % wider, its body not: brought to the
+// target's size, it keeps its own within 2 %.
+TYPED_TEST(NearestVertexRigidFitTest, TheErrorIsTheDistanceToTheOtherSurface)
+{
+    using T = TypeParam;
+    struct Case {
+        long double depth, phase;
+    };
+    ShapeSet<T>* target = setOf(rings<T>(16, 64, 10, 6, 4, 0.5L));
+    NearestVertexRigidFit<T> fit(*target);
+    for (const Case& c : {Case{4, 0}, Case{5.5L, 0.25L}}) {
+        SCOPED_TRACE(static_cast<double>(c.depth));
+        ShapeSet<T>* set = setOf(rings<T>(16, 64, 10, 6, c.depth, c.phase));
+        auto candidate = fit.start(*set, identity3<T>(), vectorOf<T>({0, 0, 0}));
+        EXPECT_NEAR(candidate.scale, 1.0, 0.02);
+        fit.step(candidate, NearestVertexRigidFit<T>::Iterations);
+        fit.refine(candidate, NearestVertexRigidFit<T>::RefineIterations);
+        if (c.depth == 4) {
+            EXPECT_LT(fit.error(candidate), 0.06);
+        }
+        release(set);
+    }
     release(target);
 }
 

@@ -358,8 +358,8 @@ TEST(SVXFusionTest, TurnsThatFitAsWellAreSaidToMakeTheAlignmentAGuess)
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error after alignment: ")));
     // Circles land on themselves turned about their axis, the short one, and by half turns
     // about any axis in their plane: the line names the first three turns, each axis once
-    // with all its turns, and counts the others. The least of them, a sixth of a turn about
-    // the short axis, moves a point by its distance from that axis.
+    // with all its turns, counts the others, and gives the range of how far they would
+    // move the stack's vertices.
     const QString start = QStringLiteral("Alignment of <i>c2</i> is a guess: its reference structures fit as well "
                                          "turned by ");
     const QString end = QStringLiteral("; add a reference structure that breaks the symmetry, or check the result");
@@ -388,14 +388,23 @@ TEST(SVXFusionTest, TurnsThatFitAsWellAreSaidToMakeTheAlignmentAGuess)
                                    .split(QRegularExpression(", | or "));
     EXPECT_GE(angles.size(), 2);
     EXPECT_EQ(QStringList(angles).removeDuplicates(), 0);
+    // A turn by t about the short axis moves a point at distance r from it by
+    // 2 r sin(t / 2): each of those lies within the range the line gives (the fitted
+    // axis a little off the short one).
     const VertexStack<float> placed = f.getShapeSets().at(1)->referenceShapeSet().asVertexStack();
     ASSERT_GT(placed.getSize(), 0);
     Vector<float> centroid;
     const SquareMatrix<float> scatter = placed.inertia(centroid);
     const double fromShortAxis = std::sqrt((scatter[0][0] + scatter[1][1]) / placed.getSize());
-    const QString distances = lines[3].mid(lines[3].indexOf(moved) + moved.size());
-    EXPECT_NEAR(distances.left(distances.indexOf(' ')).toDouble(), fromShortAxis, 1e-4 * fromShortAxis)
-        << lines[3].toStdString();
+    const QRegularExpressionMatch range =
+        QRegularExpression(QStringLiteral("by about ([0-9.e+-]+) to ([0-9.e+-]+);")).match(lines[3]);
+    ASSERT_TRUE(range.hasMatch()) << lines[3].toStdString();
+    const double least = range.captured(1).toDouble(), most = range.captured(2).toDouble();
+    for (const QString& angle : angles) {
+        const double moved = 2 * std::abs(std::sin(angle.toDouble() * M_PI / 360)) * fromShortAxis;
+        EXPECT_LE(least, moved * (1 + 1e-2)) << angle.toStdString();
+        EXPECT_LE(moved, most * (1 + 1e-2)) << angle.toStdString();
+    }
     EXPECT_EQ(lines[4], QStringLiteral("<i>c2</i> may be a mirror image of <i>c1</i> (slices in reverse order or "
                                        "images flipped), which the alignment cannot tell: its reference structures "
                                        "have two nearly equal axes"));

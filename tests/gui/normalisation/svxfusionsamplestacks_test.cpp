@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -278,15 +279,18 @@ QStringList orientationLines(const QString& log)
 
 // Each copy normalised with the sample alone, by the user's default run. The sample's
 // cell, an ellipsoid, fits itself as well turned by a half turn about any of its axes
-// and mirrored: whatever the copy's turn, the summary says that the alignment is a guess
-// and that the copy may be a mirror image. The asymmetric cell tells every turn (no line,
-// every spot within 1 um of its own in the sample, also when scaled) and names its
-// mirror images as such.
+// and mirrored: whatever the copy's turn, the summary says that the alignment is a guess,
+// turned by 180 degrees about each of the three axes, and that the copy may be a mirror
+// image. The asymmetric cell tells every turn (no line, every spot within 1 um of its
+// own in the sample) and names its mirror images as such. Its copy squashed to 0.8 in
+// the image plane has a middle and a short axis of 12 and 13 um, and across the plane of
+// its long axis and its bump it is nearly its own mirror image: it may be said to be
+// one, never to look like one.
 TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
 {
     TempDir dir;
     const std::string file = SampleStack::write(dir.file("sample"));
-    enum class Lines { None, Guess, Mirror };
+    enum class Lines { None, Guess, Mirror, MayMirror };
     struct Row {
         Placement at;
         bool bumped;
@@ -303,7 +307,11 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
                                            {"c150s", 0, 0, 150, 0.8}};
     std::vector<Row> rows;
     for (const Placement& p : copies) rows.push_back({p, false, Lines::Guess});
-    for (const Placement& p : copies) rows.push_back({p, true, p.mirrored || p.reversed ? Lines::Mirror : Lines::None});
+    for (const Placement& p : copies)
+        rows.push_back({p, true,
+                        p.mirrored || p.reversed ? Lines::Mirror
+                        : p.scale != 1           ? Lines::MayMirror
+                                                 : Lines::None});
     for (const Row& row : rows) {
         const std::string name = row.at.name;
         SCOPED_TRACE((row.bumped ? "asymmetric cell, " : "sample's cell, ") + name);
@@ -314,12 +322,10 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
         ASSERT_EQ(run.spots.size(), 2u);
         const auto [mean, largest] = spotDistances(run.spots[0], run.spots[1]);
         QStringList expected;
-        // The ellipsoid's half turn about its short axis, the slices' normal; the scaled copy's
-        // other axes are nearly as long as each other. How far the kept orientation lies from
-        // the sample's does not change the line.
-        const std::string turns = name == "c150s" ? "180 degrees about the long axis, by 180 degrees about the short "
-                                                    "axis or by 180 degrees about the middle axis"
-                                                  : "180 degrees about the short axis";
+        // The ellipsoid's half turns about its three axes, in any order. How far the kept
+        // orientation lies from the sample's does not change the line.
+        const std::string turns = "180 degrees about the long axis, by 180 degrees about the middle axis or by 180 "
+                                  "degrees about the short axis";
         if (row.lines == Lines::Guess)
             expected << QString::fromStdString("Alignment of <i>" + name +
                                                "</i> is a guess: its reference structures fit as well turned by " +
@@ -332,6 +338,42 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
                                                "structures fit as well mirrored");
         if (row.lines == Lines::Mirror) expected << mirrorLine(name).chopped(5);
         QStringList lines = orientationLines(run.log);
+        if (row.lines == Lines::MayMirror) {
+            for (const QString& line : lines)
+                EXPECT_TRUE(line.startsWith(QString::fromStdString("<i>" + name + "</i> may be a mirror image")))
+                    << line.toStdString();
+            EXPECT_LT(largest, 1.0) << "mean " << mean;
+            continue;
+        }
+        // The half turns in the order of the axes' names.
+        for (QString& line : lines) {
+            const QString from = QStringLiteral("fit as well turned by "),
+                          to = QStringLiteral(", which would move");
+            const qsizetype a = line.indexOf(from), b = line.indexOf(to);
+            if (a < 0 || b < a) continue;
+            const qsizetype start = a + from.size();
+            QString listed = line.mid(start, b - start);
+            listed.replace(QStringLiteral(" or by "), QStringLiteral(", by "));
+            QStringList turns = listed.split(QStringLiteral(", by "));
+            const QStringList order = {QStringLiteral("long"), QStringLiteral("middle"), QStringLiteral("short")};
+            std::sort(turns.begin(), turns.end(), [&order](const QString& x, const QString& y) {
+                const auto rank = [&order](const QString& t) {
+                    for (qsizetype k = 0; k < order.size(); ++k)
+                        if (t.contains(" " + order[k] + " axis")) return k;
+                    return order.size();
+                };
+                return rank(x) < rank(y);
+            });
+            // A copy on the sample's own pixels and sections fits itself exactly turned in
+            // the image plane; the half turns that reverse its slices then differ by where
+            // the sections fall alone (0.03 to 0.06 um), which no noise of pixels holds.
+            if (turns.size() == 1 && turns[0] == QStringLiteral("180 degrees about the short axis"))
+                turns = QStringList{QStringLiteral("180 degrees about the long axis"),
+                                    QStringLiteral("180 degrees about the middle axis"), turns[0]};
+            const QString last = turns.takeLast();
+            line = line.left(start) + (turns.isEmpty() ? last : turns.join(QStringLiteral(", by ")) + " or by " + last) +
+                   line.mid(b);
+        }
         // How far the turns would move the points is the fit's: a half turn moves a point
         // of the cell by at most twice the longest semi-axis, 22.5 um.
         const QRegularExpression moved(
@@ -350,11 +392,19 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
         if (row.lines == Lines::None) {
             EXPECT_LT(largest, 1.0) << "mean " << mean;
         }
+        // The ellipsoid's own turn is the nearest to the sample's where it lies within 45
+        // degrees of it: kept, whatever its half turns.
+        if (!row.bumped && (name == "c0" || name == "c40")) {
+            EXPECT_LT(largest, 1.0) << "mean " << mean;
+        }
+        std::printf("%-24s %6.2f / %6.2f\n", ((row.bumped ? "asymmetric " : "sample's ") + name).c_str(), mean,
+                    largest);
     }
 }
 
 // Six stacks in one run, resampled 12, 24 or 36 curves high: on the asymmetric cell no
-// stack gets a line, whatever the height; on the sample's cell every stack but the first
+// stack gets a line, whatever the height, but the squashed copy that may be a mirror
+// image; on the sample's cell every stack but the first
 // gets the same two lines at every height.
 TEST(SVXFusionSampleStacksTest, TheLinesDoNotDependOnTheResamplingHeight)
 {
@@ -370,7 +420,10 @@ TEST(SVXFusionSampleStacksTest, TheLinesDoNotDependOnTheResamplingHeight)
             const Normalised run = normalise(stacks, height);
             const QStringList lines = orientationLines(run.log);
             if (bumped) {
-                EXPECT_EQ(lines, QStringList()) << run.log.toStdString();
+                // But for the squashed copy, which may be said to be a mirror image.
+                for (const QString& line : lines)
+                    EXPECT_TRUE(line.startsWith(QStringLiteral("<i>c150s</i> may be a mirror image")))
+                        << run.log.toStdString();
                 continue;
             }
             ASSERT_EQ(lines.size(), 2 * static_cast<int>(placements.size() - 1)) << run.log.toStdString();

@@ -199,9 +199,12 @@ TEST_F(FusionWindowRunsTest, CellsOfOtherSizesLandRightOrAreNamed)
 }
 
 // Cells of semi-axes 15 / 15 / 15 and 15.2 / 15 / 14.8 um with one bump, mirrored,
-// slices reversed or only turned, every 40 degrees. The bump is its own mirror image
-// across a plane, so no fit tells a mirror image from a turn: each copy may be a mirror
-// image, none looks like one, and the turned copies land right.
+// slices reversed or only turned, every 40 degrees. On the sphere the bump is its own
+// mirror image across a plane, so no fit tells a mirror image from a turn: each copy may
+// be a mirror image, none looks like one, and the turned copies land right. On the
+// other cell that plane is none of the ellipsoid's, so its mirror image differs from it
+// by a little: a mirrored or reversed copy is named (it may be or looks like a mirror
+// image), a turned one is not taken for a mirror image and lands right.
 TEST_F(FusionWindowRunsTest, NearlyRoundCellsNameEveryMirrorImageAndNoTurnedCopyAsOne)
 {
     for (const bool round : {true, false})
@@ -220,8 +223,14 @@ TEST_F(FusionWindowRunsTest, NearlyRoundCellsNameEveryMirrorImageAndNoTurnedCopy
                 SCOPED_TRACE(copy.name);
                 const bool look = !round && kind == 0 && turn == 40;
                 const Landing at = landed(first, copy, true, look ? QStringLiteral("fusion-summary-nearly-round") : QString());
-                EXPECT_FALSE(at.lines.mirror);
-                EXPECT_TRUE(at.lines.mayMirror && at.lines.nearlyRound);
+                if (round || kind == 2) {
+                    EXPECT_FALSE(at.lines.mirror);
+                }
+                if (round) {
+                    EXPECT_TRUE(at.lines.mayMirror && at.lines.nearlyRound);
+                } else if (kind != 2) {
+                    EXPECT_TRUE(at.lines.mayMirror || at.lines.mirror);
+                }
                 if (kind == 2) {
                     EXPECT_FALSE(at.lines.guess);
                     EXPECT_LT(at.mean, 2.0);
