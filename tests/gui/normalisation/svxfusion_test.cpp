@@ -70,6 +70,21 @@ SVXFusionConfig<float> configOf(const Stacks& stacks, const SVXFusionStrategy& s
     return config;
 }
 
+// How far a half turn about the short axis (the third) moves the vertices of the named
+// set's reference structures, root mean square: twice their distance from that axis
+// through their centroid.
+double halfTurnAboutShortAxis(const SVXFusion& f, const std::string& name)
+{
+    for (const ShapeSet<float>* set : f.getShapeSets()) {
+        if (set->getName() != name) continue;
+        const VertexStack<float> placed = set->referenceShapeSet().asVertexStack();
+        Vector<float> centroid;
+        const SquareMatrix<float> scatter = placed.inertia(centroid);
+        return 2 * std::sqrt((static_cast<double>(scatter[0][0]) + scatter[1][1]) / placed.getSize());
+    }
+    return -1;
+}
+
 // The lines of the log that follow the given start, up to the next section.
 QStringList linesAfter(const QString& log, const QString& start)
 {
@@ -342,20 +357,30 @@ TEST(SVXFusionTest, TurnsThatFitAsWellAreSaidToMakeTheAlignmentAGuess)
     ASSERT_EQ(lines.size(), 5) << f.getLog().toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Error after alignment: ")));
     // Circles land on themselves turned about their axis, the short one, and by half turns
-    // about any axis in their plane: each axis is named once, with all its turns.
+    // about any axis in their plane: the line names the first three turns, each axis once
+    // with all its turns, counts the others, and gives the range of how far they would
+    // move the stack's vertices.
     const QString start = QStringLiteral("Alignment of <i>c2</i> is a guess: its reference structures fit as well "
                                          "turned by ");
-    const QString end = QStringLiteral("; the turn nearest <i>c1</i> was kept");
-    ASSERT_TRUE(lines[3].startsWith(start) && lines[3].endsWith(end)) << lines[3].toStdString();
-    const QStringList turns =
-        lines[3].mid(start.size(), lines[3].size() - start.size() - end.size()).split(QRegularExpression(", by | or by "));
-    ASSERT_GE(turns.size(), 2) << lines[3].toStdString();
+    const QString end = QStringLiteral("; add a reference structure that breaks the symmetry, or check the result");
+    const QString moved = QStringLiteral(", which would move its points by about ");
+    ASSERT_TRUE(lines[3].startsWith(start) && lines[3].endsWith(end) && lines[3].contains(moved))
+        << lines[3].toStdString();
+    const QString listed = lines[3].mid(start.size(), lines[3].indexOf(moved) - start.size());
+    const QRegularExpressionMatch others =
+        QRegularExpression(QStringLiteral(" or in (\\d+) other ways$")).match(listed);
+    ASSERT_TRUE(others.hasMatch()) << lines[3].toStdString();
+    EXPECT_GE(others.captured(1).toInt(), 2);
+    const QStringList turns = listed.left(others.capturedStart()).split(QRegularExpression(", by | or by "));
     QStringList axes;
+    int named = 0;
     for (const QString& turn : turns) {
         const qsizetype about = turn.indexOf(QStringLiteral(" degrees about "));
         ASSERT_GT(about, 0) << turn.toStdString();
         axes << turn.mid(about);
+        named += static_cast<int>(turn.left(about).split(QRegularExpression(", | or ")).size());
     }
+    EXPECT_EQ(named, 3) << lines[3].toStdString();
     EXPECT_EQ(axes.removeDuplicates(), 0) << lines[3].toStdString();
     EXPECT_TRUE(turns[0].endsWith(QStringLiteral(" degrees about the short axis"))) << lines[3].toStdString();
     // The short axis' turns, signed, each once.
@@ -363,6 +388,23 @@ TEST(SVXFusionTest, TurnsThatFitAsWellAreSaidToMakeTheAlignmentAGuess)
                                    .split(QRegularExpression(", | or "));
     EXPECT_GE(angles.size(), 2);
     EXPECT_EQ(QStringList(angles).removeDuplicates(), 0);
+    // A turn by t about the short axis moves a point at distance r from it by
+    // 2 r sin(t / 2): each of those lies within the range the line gives (the fitted
+    // axis a little off the short one).
+    const VertexStack<float> placed = f.getShapeSets().at(1)->referenceShapeSet().asVertexStack();
+    ASSERT_GT(placed.getSize(), 0);
+    Vector<float> centroid;
+    const SquareMatrix<float> scatter = placed.inertia(centroid);
+    const double fromShortAxis = std::sqrt((scatter[0][0] + scatter[1][1]) / placed.getSize());
+    const QRegularExpressionMatch range =
+        QRegularExpression(QStringLiteral("by about ([0-9.e+-]+) to ([0-9.e+-]+);")).match(lines[3]);
+    ASSERT_TRUE(range.hasMatch()) << lines[3].toStdString();
+    const double least = range.captured(1).toDouble(), most = range.captured(2).toDouble();
+    for (const QString& angle : angles) {
+        const double moved = 2 * std::abs(std::sin(angle.toDouble() * M_PI / 360)) * fromShortAxis;
+        EXPECT_LE(least, moved * (1 + 1e-2)) << angle.toStdString();
+        EXPECT_LE(moved, most * (1 + 1e-2)) << angle.toStdString();
+    }
     EXPECT_EQ(lines[4], QStringLiteral("<i>c2</i> may be a mirror image of <i>c1</i> (slices in reverse order or "
                                        "images flipped), which the alignment cannot tell: its reference structures "
                                        "have two nearly equal axes"));
@@ -399,14 +441,26 @@ TEST(SVXFusionTest, AlignmentAndGlobalRegistrationLogTheGroupErrors)
     // stacks' orientation is not told.
     QStringList expected = {"Method: principal axes alignement", "Error before alignment: " + before,
                             "Error after alignment: " + after};
+    // A half turn about the short axis moves each point by twice its distance from it.
     for (const QString& name : {QStringLiteral("s2"), QStringLiteral("s3")})
         expected << "Alignment of <i>" + name +
                         "</i> is a guess: its reference structures fit as well turned by 180 degrees about the "
-                        "short axis; the turn nearest <i>s1</i> was kept"
+                        "short axis, which would move its points by about M; add a reference structure that "
+                        "breaks the symmetry, or check the result"
                  << "<i>" + name +
                         "</i> may be a mirror image of <i>s1</i> (slices in reverse order or images flipped), which "
                         "the alignment cannot tell: its reference structures fit as well mirrored";
-    EXPECT_EQ(linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >")), expected);
+    QStringList aligned = linesAfter(f.getLog(), QStringLiteral("<br ><b>Alignment</b><br >"));
+    // The distance the fitted half turn would move, as M once checked.
+    const QRegularExpression moved(QStringLiteral("^Alignment of <i>(\\w+)</i> .* by about ([0-9.e+-]+); "));
+    for (QString& line : aligned) {
+        const QRegularExpressionMatch m = moved.match(line);
+        if (!m.hasMatch()) continue;
+        const double exact = halfTurnAboutShortAxis(f, m.captured(1).toStdString());
+        EXPECT_NEAR(m.captured(2).toDouble(), exact, 1e-3 * exact) << line.toStdString();
+        line.replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("M"));
+    }
+    EXPECT_EQ(aligned, expected);
 
     f.registration(monitor);
     const QStringList lines = linesAfter(f.getLog(), QStringLiteral("<br ><b>Rigid registration</b><br >"));
@@ -626,6 +680,43 @@ TEST(SVXFusionTest, BuildErrorKeepsTheCompletedSets)
               QStringLiteral("void SVXFusion::buildShapeSets()\nNon CurveStack shape passed as function argument"));
     f.clear();
     EXPECT_TRUE(f.getShapeSets().empty());
+}
+
+// A model that is resampled needs a contour on a slice and points on each: the build
+// stops with a usage error naming the model and its stack, whether the model is a
+// configured structure or another contour model, and keeps the sets built before.
+TEST(SVXFusionTest, ModelsWithoutOutlinesAreNamedWithTheirStack)
+{
+    struct Case {
+        const char* model;
+        bool emptyContour;  // one item without points; otherwise no item at all
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"R", false, "Model R of stack s2 has no contour to resample"},
+        {"S", false, "Model S of stack s2 has no contour to resample"},
+        {"R", true, "Model R of stack s2 has a contour without points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stacks stacks;
+        stacks.push_back(makeStack("s1", {{"R", Polygon}, {"S", Polygon}}));
+        const std::string other = c.model == std::string("R") ? "S" : "R";
+        stacks.push_back(makeStack("s2", {{other, Polygon}}));
+        Model* model = stackfixture::addModel(*stacks[1], c.model, Polygon);
+        if (c.emptyContour) stackfixture::addItem(model, stacks[1]->getSlice(1), {});
+        SVXFusion f;
+        f.setConfig(configOf(stacks));
+        try {
+            f.buildShapeSets();
+            FAIL() << "no error";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.getWhere(), "void SVXFusion::buildShapeSets()");
+            EXPECT_EQ(e.getWhat(), c.what);
+        }
+        ASSERT_EQ(f.getShapeSets().size(), 1u);
+        EXPECT_EQ(f.getShapeSets()[0]->getName(), "s1");
+    }
 }
 
 // Stacks whose sets already coincide settle at once, and their error does not grow;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 
 #include "examples/samplestack.h"
@@ -321,20 +322,16 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
         ASSERT_EQ(run.spots.size(), 2u);
         const auto [mean, largest] = spotDistances(run.spots[0], run.spots[1]);
         QStringList expected;
-        // The ellipsoid's half turns about its three axes, in any order. The copy turned by
-        // 100 degrees has no such turn within 45 degrees of the sample's (100 and -80), nor
-        // has a mirror image, whose frame only a reflection maps onto the sample's.
+        // The ellipsoid's half turns about its three axes, in any order. How far the kept
+        // orientation lies from the sample's does not change the line.
         const std::string turns = "180 degrees about the long axis, by 180 degrees about the middle axis or by 180 "
                                   "degrees about the short axis";
-        // The copy squashed in the image plane has its middle axis across the slices (13
-        // against 12 um): the fit turns it by a quarter about its long axis.
-        const std::string kept = name == "c100" || name == "mirrored" || name == "c150s"
-                                     ? "none lies within 45 degrees of <i>sample</i>: the nearest, "
-                                     : "the turn nearest <i>sample</i> was kept";
         if (row.lines == Lines::Guess)
             expected << QString::fromStdString("Alignment of <i>" + name +
                                                "</i> is a guess: its reference structures fit as well turned by " +
-                                               turns + "; " + kept)
+                                               turns +
+                                               ", which would move its points by about M; add a reference structure "
+                                               "that breaks the symmetry, or check the result")
                      << QString::fromStdString("<i>" + name +
                                                "</i> may be a mirror image of <i>sample</i> (slices in reverse order "
                                                "or images flipped), which the alignment cannot tell: its reference "
@@ -350,7 +347,8 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
         }
         // The half turns in the order of the axes' names.
         for (QString& line : lines) {
-            const QString from = QStringLiteral("fit as well turned by "), to = QStringLiteral("; ");
+            const QString from = QStringLiteral("fit as well turned by "),
+                          to = QStringLiteral(", which would move");
             const qsizetype a = line.indexOf(from), b = line.indexOf(to);
             if (a < 0 || b < a) continue;
             const qsizetype start = a + from.size();
@@ -376,10 +374,20 @@ TEST(SVXFusionSampleStacksTest, TheSummarySaysWhereTheOrientationIsNotTold)
             line = line.left(start) + (turns.isEmpty() ? last : turns.join(QStringLiteral(", by ")) + " or by " + last) +
                    line.mid(b);
         }
-        // How far the kept turn lies is the fit's; the words around it are checked.
-        const QString far = QStringLiteral(" degrees from it, was kept");
-        for (QString& line : lines)
-            if (line.endsWith(far)) line = line.left(line.lastIndexOf(QStringLiteral("the nearest, ")) + 13);
+        // How far the turns would move the points is the fit's: a half turn moves a point
+        // of the cell by at most twice the longest semi-axis, 22.5 um.
+        const QRegularExpression moved(
+            QStringLiteral("which would move its points by about ([0-9.e+-]+)( to ([0-9.e+-]+))?;"));
+        for (QString& line : lines) {
+            const QRegularExpressionMatch m = moved.match(line);
+            if (!m.hasMatch()) continue;
+            const double least = m.captured(1).toDouble();
+            const double most = m.hasCaptured(3) ? m.captured(3).toDouble() : least;
+            EXPECT_GT(least, 0.0) << line.toStdString();
+            EXPECT_LE(least, most) << line.toStdString();
+            EXPECT_LE(most, 45.0) << line.toStdString();
+            line.replace(m.capturedStart(1), m.capturedEnd(0) - 1 - m.capturedStart(1), QStringLiteral("M"));
+        }
         EXPECT_EQ(lines, expected) << run.log.toStdString();
         if (row.lines == Lines::None) {
             EXPECT_LT(largest, 1.0) << "mean " << mean;

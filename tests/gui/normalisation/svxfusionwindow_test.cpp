@@ -492,6 +492,56 @@ TEST_F(FusionWindowTest, FailedBuildOrRunIsShownAndLeavesTheWindowReady)
     EXPECT_EQ(w.shapeTable().rowCount(), 7);
 }
 
+// A stack whose model of the reference structure has no contour: the run stops with an
+// error that names the model and the stack, shown as the window shows other run errors,
+// and the window is ready for another run.
+TEST_F(FusionWindowTest, AnEmptyReferenceModelIsNamedWithItsStack)
+{
+    open(fusionfixture::makeStack("s1", {{"A", Polygon, true}, {"B", Polygon}}));
+    std::unique_ptr<SVXStack> empty = fusionfixture::makeStack("s2 <&>", {{"B", Polygon}});
+    Model* a = stackfixture::addModel(*empty, "A", Polygon);
+    // As the first stack's "A".
+    a->getProperties().setQuadMeshHeight(6);
+    a->getProperties().setQuadMeshWidth(10);
+    a->getProperties().setBeginCapFlag(true);
+    a->getProperties().setEndCapFlag(true);
+    open(std::move(empty));
+    SVXFusionWindow& w = newWindow();
+    QString shownTitle, shownText;
+    windowtest::answerModal<QMessageBox>([&](QMessageBox& box) {
+        shownTitle = box.windowTitle();
+        shownText = box.text();
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        box.button(QMessageBox::Ok)->click();
+    });
+    startRun(w, [&](SVXFusionConfigDialog& dialog) {
+        choose(dialog, {0, 1});
+        // "A", the first stack's first model, is the table's first row.
+        configdialogtest::toggleCheck(dialog.structurePanel().table(), 0);
+        dialog.strategyPanel().initializationGroup().setChecked(true);
+        ok(dialog);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownText.isEmpty() && !w.mediator().runThread(); }, 60000));
+    EXPECT_EQ(shownTitle, "Error");
+    EXPECT_EQ(shownText.toStdString(), "Model A of stack s2 <&> has no contour to resample");
+    expectState(w, ready, QStringLiteral("Serivo - Normalization"), "after the error");
+    EXPECT_EQ(w.mediator().getFusion(), nullptr);
+    EXPECT_EQ(w.shapeTable().rowCount(), 0);
+    // Drawn, the model takes part in the next run.
+    for (int k = 0; k < 4; ++k) {
+        stackfixture::Points points;
+        for (int p = 0; p < 16; ++p) {
+            const double t = 2 * M_PI * p / 16;
+            points.push_back({static_cast<int>(std::lround(300 + 25 * std::cos(t))),
+                              static_cast<int>(std::lround(250 + 12 * std::sin(t)))});
+        }
+        stackfixture::addItem(a, SVXStackServer::stackServer.getStack(1)->getSlice(k), points);
+    }
+    startRun(w, chooseAllAndAccept());
+    waitDisplaying(w);
+    EXPECT_GT(w.shapeTable().rowCount(), 0);
+}
+
 TEST_F(FusionWindowTest, ClosedDuringARunTheWindowGoesOnceTheThreadHasEnded)
 {
     openTwo();
