@@ -376,6 +376,10 @@ bool sameSize(const QuadMesh<T>& a, const QuadMesh<T>& b)
 
 namespace {
 
+// Target levels more than this many degrees across the moving ones are taken as cut at
+// another slant of the structure.
+constexpr double AcrossDegrees = 5.0;
+
 // The levels of a mesh along its depth: their planes, the depth axis (the levels'
 // mean normal, turned so that depths grow with the level index), each level's depth
 // and area, and the ends. Not valid unless every level has a plane, the normals agree
@@ -447,48 +451,109 @@ void SurfacePairing<T>::pair(QuadMesh<T>& moving, const QuadMesh<T>& target)
     const int h = moving.getHeight();
     const std::size_t n = mine.depth.size();
     std::vector<std::vector<P3>> placed(static_cast<std::size_t>(h));
+    // The moving surface at a depth: the levels about it and the weight of the upper
+    // one, the centre on the depth axis; beyond the outer level, that level with its ray
+    // lengths shrunk towards the end.
+    struct Section {
+        std::size_t lo = 0, hi = 0;
+        double f = 0, shrink = 1;
+        P3 centre{};
+    };
+    const auto sectionAt = [&mine, n](double depth) {
+        Section at;
+        if (depth <= mine.depth.front() || depth >= mine.depth.back()) {
+            const bool low = depth <= mine.depth.front();
+            at.lo = at.hi = low ? 0 : n - 1;
+            const double end = low ? mine.low : mine.high;
+            const double span = std::abs(mine.depth[at.lo] - end);
+            at.shrink = span > 0 ? std::sqrt(std::clamp(std::abs(depth - end) / span, 0.0, 1.0)) : 1.0;
+        } else {
+            at.hi = 1;
+            while (at.hi < n - 1 && mine.depth[at.hi] < depth) ++at.hi;
+            at.lo = at.hi - 1;
+            at.f = (depth - mine.depth[at.lo]) / (mine.depth[at.hi] - mine.depth[at.lo]);
+        }
+        const Plane& a = mine.planes[at.lo];
+        const Plane& b = mine.planes[at.hi];
+        for (std::size_t c = 0; c < 3; ++c) at.centre[c] = a.centre[c] + at.f * (b.centre[c] - a.centre[c]);
+        const double offset = depth - dot(at.centre, mine.axis);
+        for (std::size_t c = 0; c < 3; ++c) at.centre[c] += offset * mine.axis[c];
+        return at;
+    };
+    // The reach of the surface from its section's centre towards v across the levels,
+    // in units of v; negative where a level's outline has no such ray.
+    const auto reachOf = [&mine](const Section& at, const P3& v) {
+        const double la = lengthAlong(mine.planes[at.lo], v), lb = lengthAlong(mine.planes[at.hi], v);
+        if (la < 0 || lb < 0) return -1.0;
+        return at.shrink * (la + at.f * (lb - la));
+    };
+    // Whether a point lies inside the moving surface.
+    const auto inside = [&](const P3& p) {
+        const double depth = dot(p, mine.axis);
+        if (!(depth > mine.low && depth < mine.high)) return false;
+        const Section at = sectionAt(depth);
+        P3 w = minus(p, at.centre);
+        const double along = dot(w, mine.axis);
+        for (std::size_t c = 0; c < 3; ++c) w[c] -= along * mine.axis[c];
+        if (!(dot(w, w) > 0)) return true;
+        const double reach = reachOf(at, w);
+        return reach >= 1;
+    };
+    const double middle = (mine.low + mine.high) / 2;
+    const P3 hub = sectionAt(middle).centre;
+    // The target's depth axis, running as the moving one does.
+    P3 axis = theirs.axis;
+    if (reversed)
+        for (double& x : axis) x = -x;
     for (int i = 0; i < h; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const Plane& other = theirs.planes[at];
         double share = (theirs.depth[at] - theirs.low) / (theirs.high - theirs.low);
         if (reversed) share = 1 - share;
         const double depth = mine.low + share * (mine.high - mine.low);
-        // The moving levels about that depth and the weight of the upper one; beyond the
-        // outer level, that level with its ray lengths shrunk towards the end.
-        std::size_t lo = 0, hi = 0;
-        double f = 0, shrink = 1;
-        if (depth <= mine.depth.front() || depth >= mine.depth.back()) {
-            const bool low = depth <= mine.depth.front();
-            lo = hi = low ? 0 : n - 1;
-            const double end = low ? mine.low : mine.high;
-            const double span = std::abs(mine.depth[lo] - end);
-            shrink = span > 0 ? std::sqrt(std::clamp(std::abs(depth - end) / span, 0.0, 1.0)) : 1.0;
-        } else {
-            hi = 1;
-            while (hi < n - 1 && mine.depth[hi] < depth) ++hi;
-            lo = hi - 1;
-            f = (depth - mine.depth[lo]) / (mine.depth[hi] - mine.depth[lo]);
-        }
-        const Plane& a = mine.planes[lo];
-        const Plane& b = mine.planes[hi];
-        P3 centre;
-        for (std::size_t c = 0; c < 3; ++c) centre[c] = a.centre[c] + f * (b.centre[c] - a.centre[c]);
-        const double offset = depth - dot(centre, mine.axis);
-        for (std::size_t c = 0; c < 3; ++c) centre[c] += offset * mine.axis[c];
+        const Section section = sectionAt(depth);
+        const P3& centre = section.centre;
+        const bool across = std::abs(dot(other.normal, mine.axis)) < std::cos(AcrossDegrees * std::numbers::pi / 180);
+        // There the target level's centre stands at its depth along the target's axis
+        // from the moving surface's middle, not on the moving levels' line of centres.
+        P3 origin = centre;
+        if (across)
+            for (std::size_t c = 0; c < 3; ++c) origin[c] = hub[c] + (depth - middle) * axis[c];
         const Curve<T>& level = target[i];
         for (int j = 0; j < level.getNumVertices(); ++j) {
             const Vector<T>& q = level.vertex(j);
-            P3 v = minus({static_cast<double>(q[0]), static_cast<double>(q[1]), static_cast<double>(q[2])},
-                         other.centre);
+            const P3 towards = minus({static_cast<double>(q[0]), static_cast<double>(q[1]), static_cast<double>(q[2])},
+                                     other.centre);
             // The direction across the moving levels.
+            P3 v = towards;
             const double along = dot(v, mine.axis);
             for (std::size_t c = 0; c < 3; ++c) v[c] -= along * mine.axis[c];
-            const double la = lengthAlong(a, v), lb = lengthAlong(b, v);
-            if (la < 0 || lb < 0) {
+            double t = reachOf(section, v);
+            if (t < 0) {
                 placed[at].clear();
                 break;
             }
-            const double t = shrink * (la + f * (lb - la));
+            // Levels of the target that lie across the moving ones (sections cut at
+            // another slant of the structure): the point lies where the target level's
+            // own direction from the centre leaves the moving surface, out of the
+            // moving level's plane. Levels a few degrees apart are those of sections
+            // cut alike, which the principal axes leave that far across each other.
+            if (across && inside(origin)) {
+                const auto point = [&](double s) {
+                    return P3{origin[0] + s * towards[0], origin[1] + s * towards[1], origin[2] + s * towards[2]};
+                };
+                double in = 0, out = t > 0 ? t : 1;
+                for (int grow = 0; grow < 8 && inside(point(out)); ++grow) out *= 2;
+                if (!inside(point(out))) {
+                    for (int step = 0; step < 48; ++step) {
+                        const double mid = 0.5 * (in + out);
+                        (inside(point(mid)) ? in : out) = mid;
+                    }
+                    const P3 p = point(in);
+                    placed[at].push_back(p);
+                    continue;
+                }
+            }
             placed[at].push_back({centre[0] + t * v[0], centre[1] + t * v[1], centre[2] + t * v[2]});
         }
     }

@@ -136,17 +136,45 @@ TEST(SVXFusionSummaryLinesTest, CellsCutElsewhereLandRightWithoutALine)
 }
 
 // A copy of the asymmetric cell cut 20 degrees out of the slice plane has the levels of
-// its sections across the cell's where the sample's lie along it: paired at the same
-// shares of depth, its vertices lie farther from the sample's than its surface does
-// beyond half a section and the pixels' rounding (1 + 0.25 / sqrt(3) um), by M =
-// sqrt(P^2 - S^2) once scaled onto them along the axes. The summary names the copy with
-// P, S and M, and it lands off. A turned copy and one scaled in the slice plane get no
-// such line.
-TEST(SVXFusionSummaryLinesTest, PairsThatSlideAlongTheSurfacesAreNamedWithHowFarTheWarpMayMove)
+// its sections across the cell's where the sample's lie along it: its points are placed
+// where the sample's levels cross its surface, so its pairs do not slide, and it lands
+// right but for the spots' rounding (1 + 0.25 / sqrt(3) um) with no sliding line; a
+// turned copy and one scaled in the slice plane get none either.
+TEST(SVXFusionSummaryLinesTest, CopiesCutAtASlantPairWhereTheirSurfacesMatch)
 {
     const Placement sample{"sample", true};
-    const Placement tilted{"tilted", true, 0, 20};
-    const cutcell::Normalised run = cutcell::normalise(cutAll({sample, tilted}));
+    for (const Placement& copy : {Placement{"tilted", true, 0, 20}, Placement{"tilted and turned", true, 130, 20},
+                                  Placement{"turned", true, 130}, Placement{"flat", true, 40, 0, 0.8, 1}}) {
+        SCOPED_TRACE(copy.name);
+        const cutcell::Normalised run = cutcell::normalise(cutAll({sample, copy}));
+        EXPECT_FALSE(run.log.contains(QStringLiteral("Paired vertices of"))) << run.log.toStdString();
+        ASSERT_EQ(run.spots.size(), 2u);
+        EXPECT_LT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], sample),
+                                         cutcell::inCellOrder(run.spots[1], copy))
+                      .first,
+                  1 + 0.25 / std::sqrt(3.0));
+    }
+}
+
+// A cigar (30 / 12 / 12 um) lying in the slice plane, its copy cut 20 degrees out of it,
+// resampled as the dialog proposes (the most sections by the largest outline): so few
+// levels across a slender cell leave its pairs apart farther than its surfaces, beyond
+// half a section and the pixels' rounding (1 + 0.25 / sqrt(3) um), by M = sqrt(P^2 -
+// S^2) once scaled onto them along the axes. The summary names the copy with P, S and M
+// in the warping's section, and it lands off; without warping nothing is said of it.
+TEST(SVXFusionSummaryLinesTest, PairsThatSlideAlongTheSurfacesAreNamedWithHowFarTheWarpMayMove)
+{
+    Placement cigar{"sample"};
+    cigar.semiAxes[0] = 30;
+    cigar.semiAxes[1] = 12;
+    cigar.semiAxes[2] = 12;
+    cigar.bumps = {cutcell::trialBump()};
+    Placement tilted = cigar;
+    tilted.name = "tilted";
+    tilted.tilt = 20;
+    const Stacks stacks = cutAll({cigar, tilted});
+    const auto [height, width] = cutcell::proposedResampling(stacks);
+    const cutcell::Normalised run = cutcell::normalise(stacks, true, true, height, width);
     const QString start = QStringLiteral("Paired vertices of <i>cell</i> in <i>tilted</i> lie ");
     ASSERT_EQ(run.log.count(QStringLiteral("Paired vertices of")), 1) << run.log.toStdString();
     const QString line = run.log.mid(run.log.indexOf(start));
@@ -167,18 +195,12 @@ TEST(SVXFusionSummaryLinesTest, PairsThatSlideAlongTheSurfacesAreNamedWithHowFar
     // The line belongs to the warping.
     EXPECT_GT(run.log.indexOf(start), run.log.indexOf(QStringLiteral("<b>Warping</b>")));
     ASSERT_EQ(run.spots.size(), 2u);
-    EXPECT_GT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], sample),
+    EXPECT_GT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], cigar),
                                      cutcell::inCellOrder(run.spots[1], tilted))
                   .first,
               1.5 + 0.25 / std::sqrt(3.0));
 
-    for (const Placement& copy : {Placement{"turned", true, 130}, Placement{"flat", true, 40, 0, 0.8, 1}}) {
-        SCOPED_TRACE(copy.name);
-        const cutcell::Normalised right = cutcell::normalise(cutAll({sample, copy}));
-        EXPECT_FALSE(right.log.contains(QStringLiteral("Paired vertices of"))) << right.log.toStdString();
-    }
-    // Without warping nothing is said of it.
-    const cutcell::Normalised unwarped = cutcell::normalise(cutAll({sample, tilted}), true, false);
+    const cutcell::Normalised unwarped = cutcell::normalise(stacks, true, false, height, width);
     EXPECT_FALSE(unwarped.log.contains(QStringLiteral("Paired vertices of"))) << unwarped.log.toStdString();
 }
 
