@@ -76,14 +76,15 @@ void synchronousRun(benchmark::State& state)
 }
 BENCHMARK(synchronousRun)->Unit(benchmark::kMillisecond);
 
-// Twelve stacks of the sample's size (the asymmetric cell turned every 30 degrees, cut
-// every 2 um), run as the window runs them: the sets built, then aligned, registered
+// Twelve stacks of the asymmetric cell, shaped by `place`, turned every 30 degrees and
+// cut every 2 um, run as the window runs them: the sets built, then aligned, registered
 // globally and warped by polynomials of degree 2, resampled 12 x 64.
-void sampleSizeRun(benchmark::State& state)
+void turnedCellsRun(benchmark::State& state, void (*place)(cutcell::Placement&))
 {
     std::vector<std::unique_ptr<SVXStack>> stacks;
     for (int s = 0; s < 12; ++s) {
         cutcell::Placement at{"s" + std::to_string(s), true, 30.0 * s};
+        place(at);
         stacks.push_back(cutcell::cut(at));
     }
     const SVXFusionConfig<float> config = fusionfixture::defaultRun(stacks, "cell", 12, 64);
@@ -96,28 +97,19 @@ void sampleSizeRun(benchmark::State& state)
         benchmark::DoNotOptimize(fusion.getMeanShapeSet());
     }
 }
+
+// The cell of the sample's size.
+void sampleSizeRun(benchmark::State& state)
+{
+    turnedCellsRun(state, [](cutcell::Placement&) {});
+}
 BENCHMARK(sampleSizeRun)->Unit(benchmark::kMillisecond);
 
-// Twelve near-spheres (15 / 15 / 15 um with the bump, turned every 30 degrees, cut every
-// 2 um), run the same way: three nearly equal axes, so that the fits start from turns
-// that cover every rotation.
+// Near-spheres (15 / 15 / 15 um with the bump): three nearly equal axes, so that the
+// fits start from turns that cover every rotation.
 void nearSpheresRun(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<SVXStack>> stacks;
-    for (int s = 0; s < 12; ++s) {
-        cutcell::Placement at{"s" + std::to_string(s), true, 30.0 * s};
-        at.semiAxes[0] = at.semiAxes[1] = at.semiAxes[2] = 15.0;
-        stacks.push_back(cutcell::cut(at));
-    }
-    const SVXFusionConfig<float> config = fusionfixture::defaultRun(stacks, "cell", 12, 64);
-    for (auto _ : state) {
-        SVXFusion fusion;
-        fusion.setConfig(config);
-        fusion.initLog();
-        fusion.buildShapeSets();
-        fusion.run();
-        benchmark::DoNotOptimize(fusion.getMeanShapeSet());
-    }
+    turnedCellsRun(state, [](cutcell::Placement& at) { at.semiAxes[0] = at.semiAxes[1] = at.semiAxes[2] = 15.0; });
 }
 BENCHMARK(nearSpheresRun)->Unit(benchmark::kMillisecond);
 

@@ -40,9 +40,10 @@ long long peakHeapGrowth(F f)
 }
 
 // Writes the bytes as the file and reads it into the image: the peak heap of the
-// read, and in `refusal` the text of a file error that names the file.
+// read, in `refusal` the text of a file error that names the file, and in `format`
+// whether that error is a format error.
 long long peakOfRead(ImageReader& reader, const std::string& name, const std::vector<unsigned char>& bytes,
-                     Image& image, std::string& refusal)
+                     Image& image, std::string& refusal, bool& format)
 {
     std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
@@ -51,8 +52,16 @@ long long peakOfRead(ImageReader& reader, const std::string& name, const std::ve
             reader.read(image, name);
         } catch (const FileError& e) {
             refusal = e.getFile() == name ? e.getWhat() : "another file";
+            format = dynamic_cast<const FileFormatError*>(&e) != nullptr;
         }
     });
+}
+
+long long peakOfRead(ImageReader& reader, const std::string& name, const std::vector<unsigned char>& bytes,
+                     Image& image, std::string& refusal)
+{
+    bool format = false;
+    return peakOfRead(reader, name, bytes, image, refusal, format);
 }
 
 // A 16-bit image of 4096 x 2048 (16 MiB of pixels) stored plainly or compressed, in
@@ -405,16 +414,7 @@ TEST(TiffReadingHeap, FoundFilesAreRefusedWithinTheFuzzingBound)
         Image image;
         std::string refusal;
         bool format = false;
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        const long long peak = peakHeapGrowth([&] {
-            try {
-                reader.read(image, name);
-            } catch (const FileError& e) {
-                refusal = e.getFile() == name ? e.getWhat() : "another file";
-                format = dynamic_cast<const FileFormatError*>(&e) != nullptr;
-            }
-        });
+        const long long peak = peakOfRead(reader, name, bytes, image, refusal, format);
         const long long bound = 128 * static_cast<long long>(bytes.size()) + (16LL << 20);
         EXPECT_LE(peak, bound) << f.name;
         EXPECT_TRUE(format) << f.name << ": " << refusal;
@@ -526,16 +526,7 @@ TEST(TiffReadingHeap, ZstdFramesClaimNoMoreThanTheFileJustifies)
         Image image;
         std::string refusal;
         bool format = false;
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        const long long peak = peakHeapGrowth([&] {
-            try {
-                reader.read(image, name);
-            } catch (const FileError& e) {
-                refusal = e.getFile() == name ? e.getWhat() : "another file";
-                format = dynamic_cast<const FileFormatError*>(&e) != nullptr;
-            }
-        });
+        const long long peak = peakOfRead(reader, name, bytes, image, refusal, format);
         EXPECT_LE(peak, 128 * static_cast<long long>(bytes.size()) + (16LL << 20)) << c.name;
         if (c.claimed > 0) {
             EXPECT_TRUE(format) << c.name << ": " << refusal;

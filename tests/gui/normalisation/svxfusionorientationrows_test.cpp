@@ -2,16 +2,11 @@
 // their principal axes decides where they land.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include <QtTest/QSignalSpy>
-
-#include "geometry/constvertexiterator.h"
-#include "gui/normalisation/svxfusion.h"
-#include "tests/gui/normalisation/fusionfixture.h"
 
 #include "tests/gui/normalisation/cutcell.h"
 
@@ -28,31 +23,6 @@ struct Row {
     bool silent = false;
 };
 
-// The calls of the window's mediator, in its order, for the user's default run resampled
-// height x 64.
-cutcell::Normalised resampled(const std::vector<std::unique_ptr<SVXStack>>& stacks, int height)
-{
-    SVXFusion fusion;
-    fusion.setConfig(fusionfixture::defaultRun(stacks, "cell", height, 64));
-    QSignalSpy completed(&fusion, &SVXFusion::completed);
-    fusion.initLog();
-    fusion.buildShapeSets();
-    fusion.run();
-    cutcell::Normalised run;
-    run.log = fusion.getLog();
-    if (completed.count() != 1) return run;
-    for (const ShapeSet<float>* set : fusion.getShapeSets()) {
-        std::vector<cutcell::Point> points;
-        if (set->getSize() == 2 && (*set)[1])
-            for (ConstVertexIterator<float> it(*(*set)[1]); it.current(); it++) {
-                const Vector<float>& p = *it.current();
-                points.push_back({p[0], p[1], p[2]});
-            }
-        run.spots.push_back(points);
-    }
-    return run;
-}
-
 // Mean spot distance of the copy, and whether a line after the stacks names it, and
 // whether one says it looks like a mirror image; resampled 24 x 64 unless another height
 // is given.
@@ -62,7 +32,7 @@ std::tuple<double, bool, bool> normalised(const cutcell::Placement& first, const
     std::vector<std::unique_ptr<SVXStack>> stacks;
     stacks.push_back(cutcell::cut(first));
     stacks.push_back(cutcell::cut(copy));
-    const cutcell::Normalised run = height > 0 ? resampled(stacks, height) : cutcell::normalise(stacks);
+    const cutcell::Normalised run = cutcell::normalise(stacks, true, true, height > 0 ? height : 24);
     EXPECT_EQ(run.spots.size(), 2u) << run.log.toStdString();
     if (run.spots.size() != 2) return {0, false, false};
     const auto [mean, largest] = cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], first),

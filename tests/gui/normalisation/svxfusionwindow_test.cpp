@@ -93,6 +93,29 @@ const State ready{false, true, false};
 const State running{false, false, false};
 const State shown{true, true, true};
 
+// The message box a failed run shows, answered with "OK": its title and text, which
+// it shows as plain text.
+struct ShownError {
+    QString title;
+    QString text;
+
+    // Answers the next message box.
+    void answerNext()
+    {
+        windowtest::answerModal<QMessageBox>([this](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            box.button(QMessageBox::Ok)->click();
+        });
+    }
+    // Whether the box was answered and the window's run thread has ended in time.
+    bool shownAfterRun(const SVXFusionWindow& w) const
+    {
+        return QTest::qWaitFor([&] { return !text.isEmpty() && !w.mediator().runThread(); }, 60000);
+    }
+};
+
 QString proposal(int offset) { return QStringLiteral("normalization") + QString::number(SVXFusionWindowMediator::numFusions() + offset); }
 
 // Blocks the worker's thread at its first progress report there until the worker is
@@ -462,13 +485,8 @@ TEST_F(FusionWindowTest, FailedBuildOrRunIsShownAndLeavesTheWindowReady)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::int32_t before = SVXFusionWindowMediator::numFusions();
-        QString shownTitle, shownText;
-        windowtest::answerModal<QMessageBox>([&](QMessageBox& box) {
-            shownTitle = box.windowTitle();
-            shownText = box.text();
-            EXPECT_EQ(box.textFormat(), Qt::PlainText);
-            box.button(QMessageBox::Ok)->click();
-        });
+        ShownError error;
+        error.answerNext();
         startRun(w, [&](SVXFusionConfigDialog& dialog) {
             choose(dialog, {0, 1});
             configdialogtest::toggleCheck(dialog.structurePanel().table(), 0);
@@ -477,9 +495,9 @@ TEST_F(FusionWindowTest, FailedBuildOrRunIsShownAndLeavesTheWindowReady)
             a->getProperties().setGeometry(c.geometry);
             ok(dialog);
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shownText.isEmpty() && !w.mediator().runThread(); }, 60000));
-        EXPECT_EQ(shownTitle, "Error");
-        EXPECT_TRUE(shownText.contains(QLatin1String(c.text))) << shownText.toStdString();
+        ASSERT_TRUE(error.shownAfterRun(w));
+        EXPECT_EQ(error.title, "Error");
+        EXPECT_TRUE(error.text.contains(QLatin1String(c.text))) << error.text.toStdString();
         expectState(w, ready, QStringLiteral("Serivo - Normalization"), c.text);
         EXPECT_EQ(w.mediator().getFusion(), nullptr);
         EXPECT_EQ(w.shapeTable().rowCount(), 0);
@@ -507,13 +525,8 @@ TEST_F(FusionWindowTest, AnEmptyReferenceModelIsNamedWithItsStack)
     a->getProperties().setEndCapFlag(true);
     open(std::move(empty));
     SVXFusionWindow& w = newWindow();
-    QString shownTitle, shownText;
-    windowtest::answerModal<QMessageBox>([&](QMessageBox& box) {
-        shownTitle = box.windowTitle();
-        shownText = box.text();
-        EXPECT_EQ(box.textFormat(), Qt::PlainText);
-        box.button(QMessageBox::Ok)->click();
-    });
+    ShownError error;
+    error.answerNext();
     startRun(w, [&](SVXFusionConfigDialog& dialog) {
         choose(dialog, {0, 1});
         // "A", the first stack's first model, is the table's first row.
@@ -521,9 +534,9 @@ TEST_F(FusionWindowTest, AnEmptyReferenceModelIsNamedWithItsStack)
         dialog.strategyPanel().initializationGroup().setChecked(true);
         ok(dialog);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownText.isEmpty() && !w.mediator().runThread(); }, 60000));
-    EXPECT_EQ(shownTitle, "Error");
-    EXPECT_EQ(shownText.toStdString(), "Model A of stack s2 <&> has no contour to resample");
+    ASSERT_TRUE(error.shownAfterRun(w));
+    EXPECT_EQ(error.title, "Error");
+    EXPECT_EQ(error.text.toStdString(), "Model A of stack s2 <&> has no contour to resample");
     expectState(w, ready, QStringLiteral("Serivo - Normalization"), "after the error");
     EXPECT_EQ(w.mediator().getFusion(), nullptr);
     EXPECT_EQ(w.shapeTable().rowCount(), 0);
