@@ -38,6 +38,16 @@ Stacks cutAll(const std::vector<Placement>& placements)
     return stacks;
 }
 
+// The mean distance of the copy's spots from the first stack's same spots, run as two
+// stacks.
+double meanSpotDistance(const cutcell::Normalised& run, const Placement& first, const Placement& copy)
+{
+    EXPECT_EQ(run.spots.size(), 2u);
+    if (run.spots.size() != 2) return -1.0;
+    return cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], first), cutcell::inCellOrder(run.spots[1], copy))
+        .first;
+}
+
 // The number that the log writes after the given start.
 double numberAfter(const QString& log, const QString& start)
 {
@@ -126,11 +136,7 @@ TEST(SVXFusionSummaryLinesTest, CellsCutElsewhereLandRightWithoutALine)
             const Placement sample{"sample", bumped};
             const cutcell::Normalised run = cutcell::normalise(cutAll({sample, copy}));
             EXPECT_FALSE(run.log.contains(QStringLiteral("Paired vertices of"))) << run.log.toStdString();
-            ASSERT_EQ(run.spots.size(), 2u);
-            EXPECT_LT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], sample),
-                                             cutcell::inCellOrder(run.spots[1], copy))
-                          .first,
-                      1.0);
+            EXPECT_LT(meanSpotDistance(run, sample, copy), 1.0);
         }
     }
 }
@@ -148,11 +154,7 @@ TEST(SVXFusionSummaryLinesTest, CopiesCutAtASlantPairWhereTheirSurfacesMatch)
         SCOPED_TRACE(copy.name);
         const cutcell::Normalised run = cutcell::normalise(cutAll({sample, copy}));
         EXPECT_FALSE(run.log.contains(QStringLiteral("Paired vertices of"))) << run.log.toStdString();
-        ASSERT_EQ(run.spots.size(), 2u);
-        EXPECT_LT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], sample),
-                                         cutcell::inCellOrder(run.spots[1], copy))
-                      .first,
-                  1 + 0.25 / std::sqrt(3.0));
+        EXPECT_LT(meanSpotDistance(run, sample, copy), 1 + 0.25 / std::sqrt(3.0));
     }
 }
 
@@ -194,11 +196,7 @@ TEST(SVXFusionSummaryLinesTest, PairsThatSlideAlongTheSurfacesAreNamedWithHowFar
     EXPECT_GT(moved, 1 + 0.25 / std::sqrt(3.0));
     // The line belongs to the warping.
     EXPECT_GT(run.log.indexOf(start), run.log.indexOf(QStringLiteral("<b>Warping</b>")));
-    ASSERT_EQ(run.spots.size(), 2u);
-    EXPECT_GT(cutcell::spotDistances(cutcell::inCellOrder(run.spots[0], cigar),
-                                     cutcell::inCellOrder(run.spots[1], tilted))
-                  .first,
-              1.5 + 0.25 / std::sqrt(3.0));
+    EXPECT_GT(meanSpotDistance(run, cigar, tilted), 1.5 + 0.25 / std::sqrt(3.0));
 
     const cutcell::Normalised unwarped = cutcell::normalise(stacks, true, false, height, width);
     EXPECT_FALSE(unwarped.log.contains(QStringLiteral("Paired vertices of"))) << unwarped.log.toStdString();
