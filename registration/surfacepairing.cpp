@@ -261,12 +261,12 @@ QuadMesh<T> SurfacePairing<T>::resample(const CurveStack<T>& stack, const Ends& 
         const double a = angle0 + turn * 2 * std::numbers::pi * j / fine;
         directions.push_back({std::cos(a), std::sin(a)});
     }
-    const auto lengths = [&directions](const Section& s) {
-        std::vector<double> r;
-        for (const P2& d : directions) r.push_back(std::max(0.0, rayLength(s.outline, s.centre, d)));
-        return r;
-    };
+    // Each section's ray lengths, once.
     const std::size_t n = sections.size();
+    std::vector<std::vector<double>> rays(n);
+    for (std::size_t k = 0; k < n; ++k)
+        for (const P2& d : directions)
+            rays[k].push_back(std::max(0.0, rayLength(sections[k].outline, sections[k].centre, d)));
     for (int k = 0; k < height; ++k) {
         const double share = from + (1 - 2 * from) * k / (height - 1);
         const double depth = upward ? ends.low + share * (ends.high - ends.low)
@@ -275,12 +275,13 @@ QuadMesh<T> SurfacePairing<T>::resample(const CurveStack<T>& stack, const Ends& 
         std::vector<double> r;
         if (depth <= sections.front().depth || depth >= sections.back().depth) {
             const bool low = depth <= sections.front().depth;
-            const Section& outer = low ? sections.front() : sections.back();
+            const std::size_t at = low ? 0 : n - 1;
+            const Section& outer = sections[at];
             const double end = low ? ends.low : ends.high;
             const double span = std::abs(outer.depth - end);
             const double left = span > 0 ? std::clamp(std::abs(depth - end) / span, 0.0, 1.0) : 1.0;
             centre = outer.centre;
-            r = lengths(outer);
+            r = rays[at];
             for (double& x : r) x *= std::sqrt(left);
         } else {
             std::size_t b = 1;
@@ -289,7 +290,8 @@ QuadMesh<T> SurfacePairing<T>::resample(const CurveStack<T>& stack, const Ends& 
             const Section& hi = sections[b];
             const double f = (depth - lo.depth) / (hi.depth - lo.depth);
             centre = {lo.centre[0] + f * (hi.centre[0] - lo.centre[0]), lo.centre[1] + f * (hi.centre[1] - lo.centre[1])};
-            const std::vector<double> ra = lengths(lo), rb = lengths(hi);
+            const std::vector<double>& ra = rays[b - 1];
+            const std::vector<double>& rb = rays[b];
             for (std::size_t j = 0; j < ra.size(); ++j) r.push_back(ra[j] + f * (rb[j] - ra[j]));
         }
         std::vector<P2> ring;
@@ -454,13 +456,13 @@ void SurfacePairing<T>::pair(QuadMesh<T>& moving, const QuadMesh<T>& target)
     // The moving surface at a depth: the levels about it and the weight of the upper
     // one, the centre on the depth axis; beyond the outer level, that level with its ray
     // lengths shrunk towards the end.
-    struct Section {
+    struct Slab {
         std::size_t lo = 0, hi = 0;
         double f = 0, shrink = 1;
         P3 centre{};
     };
     const auto sectionAt = [&mine, n](double depth) {
-        Section at;
+        Slab at;
         if (depth <= mine.depth.front() || depth >= mine.depth.back()) {
             const bool low = depth <= mine.depth.front();
             at.lo = at.hi = low ? 0 : n - 1;
@@ -482,7 +484,7 @@ void SurfacePairing<T>::pair(QuadMesh<T>& moving, const QuadMesh<T>& target)
     };
     // The reach of the surface from its section's centre towards v across the levels,
     // in units of v; negative where a level's outline has no such ray.
-    const auto reachOf = [&mine](const Section& at, const P3& v) {
+    const auto reachOf = [&mine](const Slab& at, const P3& v) {
         const double la = lengthAlong(mine.planes[at.lo], v), lb = lengthAlong(mine.planes[at.hi], v);
         if (la < 0 || lb < 0) return -1.0;
         return at.shrink * (la + at.f * (lb - la));
@@ -491,7 +493,7 @@ void SurfacePairing<T>::pair(QuadMesh<T>& moving, const QuadMesh<T>& target)
     const auto inside = [&](const P3& p) {
         const double depth = dot(p, mine.axis);
         if (!(depth > mine.low && depth < mine.high)) return false;
-        const Section at = sectionAt(depth);
+        const Slab at = sectionAt(depth);
         P3 w = minus(p, at.centre);
         const double along = dot(w, mine.axis);
         for (std::size_t c = 0; c < 3; ++c) w[c] -= along * mine.axis[c];
@@ -511,7 +513,7 @@ void SurfacePairing<T>::pair(QuadMesh<T>& moving, const QuadMesh<T>& target)
         double share = (theirs.depth[at] - theirs.low) / (theirs.high - theirs.low);
         if (reversed) share = 1 - share;
         const double depth = mine.low + share * (mine.high - mine.low);
-        const Section section = sectionAt(depth);
+        const Slab section = sectionAt(depth);
         const P3& centre = section.centre;
         const bool across = std::abs(dot(other.normal, mine.axis)) < std::cos(AcrossDegrees * std::numbers::pi / 180);
         // There the target level's centre stands at its depth along the target's axis
